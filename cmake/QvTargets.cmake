@@ -6,9 +6,13 @@ function(qv_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# qv_test(name SOURCES ... DEPS ...): a GoogleTest executable registered with CTest.
+# qv_test(name [LABEL label] SOURCES ... DEPS ...): a GoogleTest executable registered with
+# CTest; the label is "unit" unless told (integration tests run the real programs).
 function(qv_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL unit)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -17,5 +21,5 @@ function(qv_test name)
     QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QV_BINARY_DIR="${CMAKE_BINARY_DIR}"
     QV_PROGRAM_DIR="${QV_PROGRAM_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "TZ=America/Sao_Paulo;LC_ALL=C.UTF-8")
+    PROPERTIES ENVIRONMENT "TZ=America/Sao_Paulo;LC_ALL=C.UTF-8" LABELS ${ARG_LABEL})
 endfunction()

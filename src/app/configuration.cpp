@@ -1,0 +1,77 @@
+#include "app/configuration.h"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "platform/ini_file.h"
+
+namespace app {
+
+namespace {
+
+// Reads the key, first writing `padrao` into the file when the key is missing or blank.
+std::string lerComPadrao(platform::IniFile& ini, const char* secao, const char* chave,
+                         const std::string& padrao) {
+    if (trim(ini.readString(secao, chave)).empty()) {
+        ini.writeString(secao, chave, padrao);
+    }
+    return ini.readString(secao, chave);
+}
+
+int paraInteiro(const platform::IniFile& ini, const char* secao, const char* chave,
+                const std::string& valor) {
+    const std::string texto = trim(valor);
+    int numero = 0;
+    const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), numero);
+    if (texto.empty() || erro != std::errc() || fim != texto.data() + texto.size()) {
+        throw std::runtime_error("O valor \"" + valor + "\" da chave " + chave + " da seção [" +
+                                 secao + "] do arquivo " + ini.path() +
+                                 " não é um número inteiro válido.");
+    }
+    return numero;
+}
+
+}  // namespace
+
+std::string caminhoQvtalp(const ContextoExecucao& contexto) {
+    return contexto.caminhoRaiz("QVTALP.ini");
+}
+
+Configuracao LerConfiguracao(ContextoExecucao& contexto,
+                             const SelecaoCertificado& selecionarCertificado) {
+    Configuracao c;
+    platform::IniFile verovi(contexto.caminhoEmpresa("VeroviRI.ini"));
+
+    if (trim(verovi.readString("CERTIFICADO", "SerieCertificado")).empty()) {
+        const std::string serie = selecionarCertificado ? selecionarCertificado() : std::string();
+        verovi.writeString("CERTIFICADO", "SerieCertificado", serie);
+    }
+    c.SerieCertificado = verovi.readString("CERTIFICADO", "SerieCertificado");
+    c.AvisoVencCertificado =
+        paraInteiro(verovi, "CERTIFICADO", "AvisoVencCertificado",
+                    lerComPadrao(verovi, "CERTIFICADO", "AvisoVencCertificado", "15"));
+
+    c.atualizado = lerComPadrao(verovi, "CTe", "atualizado", "");
+    c.gravarLogCTe = lerComPadrao(verovi, "CTe", "gravarLogCTe", "N");
+    c.DiretorioXML = trim(verovi.readString("CTe", "DiretorioXML"));
+    c.NumCopias = lerComPadrao(verovi, "CTe", "NumCopias", "1");
+    c.ExibirDadosAutorizacao = lerComPadrao(verovi, "CTe", "ExibirDadosAutorizacao", "");
+    c.ExibirNomeFantasiaDacte = lerComPadrao(verovi, "CTe", "ExibirNomeFantasiaDacte", "N");
+    c.OBS_CPG = lerComPadrao(verovi, "CTe", "OBS_CPG", "N");
+    c.visualizaStatus = lerComPadrao(verovi, "CTe", "visualizaStatus", "");
+    c.DacteMeiaFolha = lerComPadrao(verovi, "CTe", "DacteMeiaFolha", "N");
+    c.SSLType = lerComPadrao(verovi, "CTe", "SSLType", "0");
+    c.ProxyHost = lerComPadrao(verovi, "PROXY", "HOST", "");
+    c.ProxyUsuario = lerComPadrao(verovi, "PROXY", "USUARIO", "");
+    c.ProxySenha = lerComPadrao(verovi, "PROXY", "SENHA", "");
+    c.ProxyPorta = lerComPadrao(verovi, "PROXY", "PORTA", "");
+    c.emailBackUP = lerComPadrao(verovi, "NFE", "emailBackUP", "");
+
+    platform::IniFile qvtalp(caminhoQvtalp(contexto));
+    contexto.BancoDados =
+        paraInteiro(qvtalp, "GERAL", "BDCS", lerComPadrao(qvtalp, "GERAL", "BDCS", "0"));
+    c.DirServidor = lerComPadrao(qvtalp, "GERAL", "DIRSERVIDOR", "");
+    return c;
+}
+
+}  // namespace app

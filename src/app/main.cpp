@@ -1,0 +1,32 @@
+#include <unistd.h>
+
+#include <exception>
+#include <iostream>
+
+#include "app/command_line.h"
+#include "app/principal.h"
+#include "platform/paths.h"
+#include "platform/shutdown.h"
+#include "ui/console/console_ui.h"
+
+// The host reads the outcome from its tables and files: the exit code is always 0.
+int main(int argc, char** argv) {
+    try {
+        const app::LinhaComando linha = app::lerLinhaComando(argc, argv);
+        ui::ConsoleUi console({ui::parseRespostas(linha.respostas), ::isatty(STDIN_FILENO) == 1},
+                              std::cin, std::cout, std::cerr);
+        const platform::SystemClock relogio;
+        app::FrmPrincipal principal(
+            linha.parametros, platform::unidade(), platform::programFolder(),
+            ui::UserInterface{console, console, console}, relogio, app::Subsistemas{});
+        try {
+            principal.FormActivate();
+            console.aguardarFechamento();
+        } catch (const platform::ProgramEnd&) {
+        }
+    } catch (const std::exception& falha) {
+        std::cerr << "ERRO: " << falha.what() << "\n";
+    }
+    platform::runShutdownSteps();
+    return 0;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app {
+
+// Process-wide values of one run, set at start-up and read by every operation.
+struct ContextoExecucao {
+    std::string Unidade;         // installation volume root, prefixed to every company path
+    std::string PastaPrograma;   // folder of the executable, with a trailing '/'
+    std::string PastaEmpresa;    // parameter 1 as the host passed it
+    std::string RaizSistema;     // PastaEmpresa up to and including the separator before "FIRMA"
+    std::string CaminhoEmpresa;  // Unidade + PastaEmpresa, normalised, with a trailing '/'
+    std::string Operacao;
+    std::string NumeroCTe;  // zero-filled to 6
+    std::string SerieCTe;   // trimmed, not padded
+    std::string CodigoUsuario;
+    std::string NomeBaseFDB;
+    int BancoDados = 0;  // 0 DBF tables, 1 Firebird
+    std::string UltimaMensagem;
+    int UltimoCStat = 0;
+    std::string ModeloCTe;
+    std::string CodigoNumerico;
+    std::optional<std::string> VersaoLayout;  // from the emitter's data, once loaded
+
+    // Unidade + PastaEmpresa + suffix, normalised ("CTe/XML/" -> ".../FIRMA01/CTe/XML/").
+    std::string caminhoEmpresa(std::string_view sufixo) const;
+    // Unidade + RaizSistema + name: the host ERP's root folder.
+    std::string caminhoRaiz(std::string_view nome) const;
+};
+
+// Trims the text and puts `digito` in front until it is `tamanho` characters long.
+std::string ZerosEsquerda(std::string_view texto, std::size_t tamanho, char digito = '0');
+
+// PastaEmpresa up to and including the separator of the first "\FIRMA" (any case, either
+// separator); empty when there is none.
+std::string raizSistemaDe(std::string_view pastaEmpresa);
+
+// The run context from the six positional parameters (missing ones are empty).
+ContextoExecucao derivarContexto(const std::vector<std::string>& parametros, std::string unidade,
+                                 std::string pastaPrograma);
+
+std::string trim(std::string_view texto);
+
+}  // namespace app

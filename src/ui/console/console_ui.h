@@ -1,0 +1,59 @@
+#pragma once
+
+#include <deque>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "ui/port/main_window.h"
+#include "ui/port/memo_lines.h"
+#include "ui/port/message_window.h"
+#include "ui/port/waiting_window.h"
+
+namespace ui {
+
+// The program on a terminal: windows become printed blocks, Sim/Não answers come from the
+// --respostas list, then the terminal, then the default "Não" when nobody can answer.
+class ConsoleUi final : public MessageWindow, public WaitingWindow, public MainWindow {
+  public:
+    struct Options {
+        std::vector<bool> respostas;  // answers given on the command line, in order
+        bool terminalInterativo = false;
+    };
+    ConsoleUi(Options options, std::istream& entrada, std::ostream& saida, std::ostream& avisos);
+
+    bool Mensagem(std::string_view titulo, std::string_view texto, Botoes botoes) override;
+    void informacao(std::string_view texto) override;
+    void erro(std::string_view texto) override;
+
+    void mostrar(std::string_view texto, std::string_view linhaVersao) override;
+    void fechar() override;
+
+    void definirTitulo(std::string_view titulo) override;
+    void limparMemo() override { memo_.clear(); }
+    void adicionarMemo(std::string_view texto) override { memo_.add(texto); }
+    std::string memo() const override { return memo_.joined(); }
+    void mostrarPaginaXmlRetorno(bool) override {}
+    void botaoVisualizar(bool, std::string_view) override {}
+    void mostrar() override { janelaVisivel_ = true; }
+    void aguardarFechamento() override;
+    bool aplicarSkin(std::string_view) override { return false; }
+
+  private:
+    bool perguntar();
+    void imprimirBloco(std::string_view titulo, std::string_view texto);
+
+    std::deque<bool> respostas_;
+    bool terminalInterativo_;
+    std::istream& entrada_;
+    std::ostream& saida_;
+    std::ostream& avisos_;
+    std::string titulo_;
+    MemoLines memo_;
+    bool janelaVisivel_ = false;
+};
+
+// "S,N,s" -> {true, false, true}; any answer other than S/N is an error.
+std::vector<bool> parseRespostas(std::string_view lista);
+
+}  // namespace ui

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+// The program's main window: a message memo the run's outcome goes to, shown at the end.
+class MainWindow {
+  public:
+    virtual ~MainWindow() = default;
+    virtual void definirTitulo(std::string_view titulo) = 0;
+    virtual void limparMemo() = 0;
+    // Adds the text as memo lines; CR LF, CR or LF inside it start new lines.
+    virtual void adicionarMemo(std::string_view texto) = 0;
+    virtual std::string memo() const = 0;  // the memo's lines joined by LF
+    virtual void mostrarPaginaXmlRetorno(bool visivel) = 0;
+    virtual void botaoVisualizar(bool visivel, std::string_view legenda) = 0;
+    virtual void mostrar() = 0;
+    // Returns when the user has closed the shown window (at once when it was never shown).
+    virtual void aguardarFechamento() = 0;
+    // The user's look for this program; false when no style of that name exists here.
+    virtual bool aplicarSkin(std::string_view nome) = 0;
+};
+
+}  // namespace ui

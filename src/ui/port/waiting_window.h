@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+namespace ui {
+
+// Shown while the program works, with a text and a version line, until closed.
+class WaitingWindow {
+  public:
+    virtual ~WaitingWindow() = default;
+    virtual void mostrar(std::string_view texto, std::string_view linhaVersao) = 0;
+    virtual void fechar() = 0;
+};
+
+}  // namespace ui

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "ui/port/main_window.h"
+#include "ui/port/memo_lines.h"
+#include "ui/port/message_window.h"
+#include "ui/port/user_interface.h"
+#include "ui/port/waiting_window.h"
+
+namespace ui {
+
+// A user interface for tests: records what was shown, answers Sim/Não from a script.
+class ScriptedUi final : public MessageWindow, public WaitingWindow, public MainWindow {
+  public:
+    struct Janela {
+        std::string titulo;
+        std::string texto;
+        Botoes botoes;
+    };
+
+    std::deque<bool> respostas;     // answers for Sim/Não windows; Não when empty
+    std::vector<Janela> mensagens;  // message windows, in order
+    std::vector<std::string> informacoes, erros, esperas, skinsPedidas;
+    std::string titulo;
+    bool esperaAberta = false;
+    bool janelaMostrada = false;
+    bool paginaXmlRetorno = false;
+    bool botaoVisivel = false;
+    std::string legendaBotao;
+    std::vector<std::string> skinsDisponiveis;
+
+    bool Mensagem(std::string_view tituloJanela, std::string_view texto, Botoes botoes) override;
+    void informacao(std::string_view texto) override { informacoes.emplace_back(texto); }
+    void erro(std::string_view texto) override { erros.emplace_back(texto); }
+
+    void mostrar(std::string_view texto, std::string_view linhaVersao) override;
+    void fechar() override { esperaAberta = false; }
+
+    void definirTitulo(std::string_view t) override { titulo = t; }
+    void limparMemo() override { memo_.clear(); }
+    void adicionarMemo(std::string_view texto) override { memo_.add(texto); }
+    std::string memo() const override { return memo_.joined(); }
+    void mostrarPaginaXmlRetorno(bool visivel) override { paginaXmlRetorno = visivel; }
+    void botaoVisualizar(bool visivel, std::string_view legenda) override;
+    void mostrar() override { janelaMostrada = true; }
+    void aguardarFechamento() override {}
+    bool aplicarSkin(std::string_view nome) override;
+
+    UserInterface port() { return UserInterface{*this, *this, *this}; }
+
+  private:
+    MemoLines memo_;
+};
+
+}  // namespace ui

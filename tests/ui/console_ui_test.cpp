@@ -1,0 +1,58 @@
+#include "ui/console/console_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+TEST(ParseRespostas, ListaDeSimENao) {
+    EXPECT_EQ(ui::parseRespostas(""), std::vector<bool>{});
+    EXPECT_EQ(ui::parseRespostas("S,n,s"), (std::vector<bool>{true, false, true}));
+    for (const char* invalida : {"X", "S,", ",S", "SIM"}) {
+        EXPECT_THROW(ui::parseRespostas(invalida), std::invalid_argument) << invalida;
+    }
+}
+
+struct Console {
+    std::istringstream entrada;
+    std::ostringstream saida, avisos;
+    ui::ConsoleUi tela;
+    Console(std::vector<bool> respostas, bool terminal, const std::string& digitado)
+        : entrada(digitado), tela({std::move(respostas), terminal}, entrada, saida, avisos) {}
+    bool perguntar() { return tela.Mensagem("Pergunta", "Continuar?", ui::Botoes::SimNao); }
+};
+
+TEST(ConsoleUi, RespostasDaListaDepoisDoTerminalDepoisNao) {
+    Console c({true, false}, true, "x\ns\n");
+    EXPECT_TRUE(c.perguntar());   // from the list
+    EXPECT_FALSE(c.perguntar());  // from the list
+    EXPECT_TRUE(c.perguntar());   // "x" is asked again, then "s"
+    EXPECT_FALSE(c.perguntar());  // the terminal has nothing more: Não
+
+    Console semTerminal({}, false, "s\n");
+    EXPECT_FALSE(semTerminal.perguntar());  // nobody reads the terminal
+}
+
+TEST(ConsoleUi, JanelaPrincipalImprimeOMemoSoSeFoiMostrada) {
+    Console c({}, false, "");
+    c.tela.definirTitulo("QV CTe - Versão: 3.0.0.1");
+    c.tela.adicionarMemo(" \r\n Parametro inválido.\r\n\r\n");
+    c.tela.aguardarFechamento();
+    EXPECT_EQ(c.saida.str(), "");
+    c.tela.mostrar();
+    c.tela.aguardarFechamento();
+    EXPECT_EQ(c.saida.str(), "=== QV CTe - Versão: 3.0.0.1 ===\n \n Parametro inválido.\n\n");
+}
+
+TEST(ConsoleUi, EsperaEErrosVaoParaOsAvisos) {
+    Console c({}, false, "");
+    c.tela.mostrar("Enviando CT-e 000012", "Versão 3.0.0.1 - Homologação ");
+    c.tela.erro("Erro na criação do arquivo");
+    EXPECT_EQ(c.avisos.str(),
+              "Aguarde: Enviando CT-e 000012 (Versão 3.0.0.1 - Homologação )\n"
+              "ERRO: Erro na criação do arquivo\n");
+    EXPECT_EQ(c.saida.str(), "");
+}
+
+}  // namespace
