@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "db/backend.h"
+
+// Opening the company database on Firebird.
+//
+// The path is a local file ("/dados/EMPRESA.fdb", opened by the engine inside this process)
+// or names a server ("servidor:/dados/EMPRESA.fdb", "servidor/3051:/dados/EMPRESA.fdb").
+// Text travels as UTF-8. Reads run in read-committed transactions; every write is committed
+// before execute() returns, so the process may end at any moment without losing it.
+//
+// The password is deployment configuration, never part of the program. Its two sources, in
+// order: the environment variable QVCTE_FIREBIRD_SENHA, then QVTALP.ini [GERAL] key SENHAFB
+// (see senhaConfigurada). It is never logged and never appears in an error text.
+namespace db::firebird {
+
+inline constexpr std::string_view kUsuarioPadrao = "SYSDBA";
+inline constexpr const char* kVariavelSenha = "QVCTE_FIREBIRD_SENHA";
+
+// The password to use: QVCTE_FIREBIRD_SENHA when set, else the value of [GERAL] SENHAFB.
+std::string senhaConfigurada(std::string_view senhaDoIni);
+
+// Connects; throws db::Error with the server's message and the database path.
+std::unique_ptr<Backend> configuraConexaoBD(const std::string& caminhoBanco,
+                                            const std::string& usuario, const std::string& senha);
+
+// Creates a new, empty database (UTF8, dialect 3, forced writes) and connects to it.
+std::unique_ptr<Backend> criaBancoDeDados(const std::string& caminhoBanco,
+                                          const std::string& usuario, const std::string& senha);
+
+// The text shown when the connection fails, from the message of the db::Error.
+std::string mensagemErroConexao(std::string_view falha);
+
+}  // namespace db::firebird
