@@ -13,8 +13,11 @@ struct DateTimeParts {
     int hour = 0, minute = 0, second = 0, millisecond = 0;
 };
 
+// Throws std::invalid_argument (Portuguese message) for a date or time that does not exist.
 TDateTime encodeDateTime(const DateTimeParts& parts);
-// Rounds to the millisecond first, as the host's tools do.
+// Rounds to the millisecond first, as the host's tools do. Before 1899-12-30 the fraction is
+// still the time of day (-1.25 is 29/12/1899 06:00). A value outside years 1-9999 (or not a
+// number) decodes as 1899-12-30 00:00.
 DateTimeParts decodeDateTime(TDateTime value);
 
 // Delphi FormatDateTime tokens: yyyy yy m mm mmm mmmm d dd ddd dddd h hh n nn s ss z zzz
@@ -32,13 +35,13 @@ TDateTime now();
 
 // Where "now" comes from, so that logs and timings can be tested exactly.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual TDateTime now() const = 0;
 };
 
 class SystemClock final : public Clock {
-public:
+  public:
     TDateTime now() const override { return platform::now(); }
 };
 

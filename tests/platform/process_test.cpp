@@ -1,0 +1,129 @@
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/temp_folder.h"
+
+namespace platform {
+namespace {
+
+using testing::readBytes;
+using testing::TempFolder;
+using testing::writeBytes;
+
+std::string joined(const std::vector<std::string>& arguments) {
+    std::string out;
+    for (const std::string& argument : arguments) {
+        out += argument;
+        out += '\0';
+    }
+    return out;
+}
+
+TEST(StartProgram, ArgumentsReachTheChildUntouched) {
+    const std::vector<std::string> arguments = {
+        "com espaço", "\"aspas\"", "'simples'", "a;b",           "$(touch /tmp/qv-injected)",
+        "`id`",       "*",         "",          "\\QV\\FIRMA01", "linha\nnova",
+        "|| true"};
+    TempFolder folder;
+    const std::string output = folder / "args";
+    std::vector<std::string> all = {output, "0"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    EXPECT_EQ(startProgram(ARGV_PROBE, all, true), 0);
+    EXPECT_EQ(readBytes(output), joined(arguments));
+    EXPECT_FALSE(std::filesystem::exists("/tmp/qv-injected"));
+}
+
+TEST(StartProgram, ReturnsTheExitStatus) {
+    TempFolder folder;
+    const struct {
+        const char* exitAs;
+        int expected;
+    } cases[] = {{"0", 0}, {"3", 3}, {"255", 255}, {"kill", -1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(startProgram(ARGV_PROBE, {folder / "out", c.exitAs}, true), c.expected)
+            << c.exitAs;
+    }
+}
+
+TEST(StartProgram, WithoutWaitingReturnsOnceStarted) {
+    TempFolder folder;
+    const std::string output = folder / "args";
+    EXPECT_EQ(startProgram(ARGV_PROBE, {output, "7", "ok"}, false), 0);
+    int status = 0;
+    ASSERT_GT(::waitpid(-1, &status, 0), 0);
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+    EXPECT_EQ(readBytes(output), joined({"ok"}));
+}
+
+TEST(StartProgram, SearchesPathOnlyForBareNames) {
+    EXPECT_EQ(startProgram("true", {}, true), 0);
+    EXPECT_EQ(startProgram("false", {}, true), 1);
+
+    TempFolder folder;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    EXPECT_THROW(startProgram("./true", {}, true), std::runtime_error);
+    std::filesystem::current_path(previous);
+}
+
+TEST(StartProgram, FailureToStartNamesTheProgram) {
+    TempFolder folder;
+    const std::string notExecutable = folder / "dados.txt";
+    writeBytes(notExecutable, "texto");
+    const struct {
+        std::string program;
+        std::string reason;
+    } cases[] = {{"qv-programa-inexistente", "No such file or directory"},
+                 {folder / "nao/existe", "No such file or directory"},
+                 {notExecutable, "Permission denied"}};
+    for (const auto& c : cases) {
+        try {
+            startProgram(c.program, {"x"}, true);
+            ADD_FAILURE() << c.program << " started";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Não foi possível executar o programa " + c.program + ": " + c.reason);
+        }
+    }
+}
+
+// Children of this process, read from /proc, so the test can end what it started.
+std::vector<pid_t> ownChildren() {
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid, name, state;
+        pid_t parent = 0;
+        if (stat >> pid >> name >> state >> parent && parent == ::getpid()) {
+            children.push_back(std::stoi(pid));
+        }
+    }
+    return children;
+}
+
+TEST(IsProgramRunning, FindsAProcessOfThisUserByExecutableName) {
+    startProgram("sleep", {"30"}, false);
+    EXPECT_TRUE(isProgramRunning("sleep"));
+    EXPECT_TRUE(isProgramRunning("SLEEP"));
+    EXPECT_FALSE(isProgramRunning("slee"));
+    EXPECT_FALSE(isProgramRunning("qv-nenhum-programa"));
+    // The caller counts like any other process.
+    EXPECT_TRUE(isProgramRunning("test_platform"));
+    for (const pid_t child : ownChildren()) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+}
+
+}  // namespace
+}  // namespace platform
