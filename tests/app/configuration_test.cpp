@@ -54,6 +54,7 @@ TEST_F(ConfiguracaoTest, ChavesEmBrancoSaoSobrescritasEAsPreenchidasFicam) {
 }
 
 TEST_F(ConfiguracaoTest, SerieEmBrancoPedeOCertificadoEGravaOEscolhido) {
+    std::filesystem::create_directories(verovi().parent_path());
     int perguntas = 0;
     const app::Configuracao c = app::LerConfiguracao(contexto, [&] {
         ++perguntas;
