@@ -253,6 +253,10 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
         throw writeError(path_,
                          fmt::format("seção [{}], chave \"{}\" ou valor inválido", section, key));
     }
+    // Bytes that are not UTF-8 would make a UTF-8 file read as Windows-1252 from then on.
+    if (!isValidUtf8(section) || !isValidUtf8(key) || !isValidUtf8(value)) {
+        throw writeError(path_, fmt::format("texto que não é UTF-8 para a chave \"{}\"", key));
+    }
     load();
     std::vector<Line> previous = lines_;
 

@@ -28,8 +28,8 @@ class IniFile {
 
     // Throws std::runtime_error with a Portuguese message naming the file when it cannot save,
     // or when the section, key or value would break the line structure (a line break, a ']' in
-    // the section, a '=' in the key). The file is read again first, so that changes made by
-    // another program since this object loaded it are kept.
+    // the section, a '=' in the key) or is not valid UTF-8. The file is read again first, so that
+    // changes made by another program since this object loaded it are kept.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
 
     const std::string& path() const { return path_; }

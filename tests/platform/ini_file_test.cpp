@@ -229,7 +229,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, IniRejects,
                                            Rejected{"A", "x", "1\nSerie=9"},
                                            Rejected{"A]\r\n[B", "x", "1"},
                                            Rejected{"A", "x=y", "1"}, Rejected{"A", " ", "1"},
-                                           Rejected{"A", ";x", "1"}, Rejected{"A", "[x", "1"}));
+                                           Rejected{"A", ";x", "1"}, Rejected{"A", "[x", "1"},
+                                           Rejected{"A", "x", "a\xE7\xE3o"}));
 
 }  // namespace
 }  // namespace platform
