@@ -1,0 +1,345 @@
+#include "db/dbf/table_file.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "db/backend.h"
+#include "db/dbf/byte_range_lock.h"
+#include "db/dbf/field_codec.h"
+#include "db/dbf/language_driver.h"
+
+namespace db::dbf {
+namespace {
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::optional<std::filesystem::path> findIgnoringCase(const std::filesystem::path& wanted) {
+    std::error_code error;
+    if (std::filesystem::exists(wanted, error)) {
+        return wanted;
+    }
+    const std::filesystem::path folder =
+        wanted.has_parent_path() ? wanted.parent_path() : std::filesystem::path(".");
+    const std::string name = wanted.filename().string();
+    std::optional<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string candidate = entry.path().filename().string();
+        // Name order keeps the choice stable when two spellings exist.
+        if (equalsIgnoringAsciiCase(candidate, name) &&
+            (!found || candidate < found->filename().string())) {
+            found = entry.path();
+        }
+    }
+    return found;
+}
+
+std::string memoExtension(const std::filesystem::path& tablePath, MemoFormat format) {
+    const std::string extension = tablePath.extension().string();
+    const bool upper = std::any_of(extension.begin(), extension.end(), [](char c) {
+        return std::isupper(static_cast<unsigned char>(c));
+    });
+    const std::string name = format == MemoFormat::FoxPro ? ".fpt" : ".dbt";
+    if (!upper) {
+        return name;
+    }
+    std::string result;
+    for (char c : name) {
+        result += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return result;
+}
+
+std::uint32_t readU32(const std::uint8_t* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+           (static_cast<std::uint32_t>(bytes[2]) << 16) |
+           (static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+
+std::optional<MemoFormat> memoFormatFor(const TableHeader& header,
+                                        const std::filesystem::path& tablePath) {
+    if (!header.hasMemoFields()) {
+        return std::nullopt;
+    }
+    if (header.version == 0x83) {
+        return MemoFormat::DBase3;
+    }
+    if (header.version == 0xF5 || header.visualFoxPro()) {
+        return MemoFormat::FoxPro;
+    }
+    // A plain 0x03 header with memo fields says nothing: go by the file that is there.
+    return findIgnoringCase(memoPathFor(tablePath, MemoFormat::FoxPro)) ? MemoFormat::FoxPro
+                                                                        : MemoFormat::DBase3;
+}
+
+}  // namespace
+
+std::filesystem::path memoPathFor(const std::filesystem::path& tablePath, MemoFormat format) {
+    std::filesystem::path wanted = tablePath;
+    wanted.replace_extension(memoExtension(tablePath, format));
+    return findIgnoringCase(wanted).value_or(wanted);
+}
+
+TableFile::TableFile(std::filesystem::path path, FileHandle file, TableHeader header, bool writable)
+    : path_(std::move(path)),
+      file_(std::move(file)),
+      header_(std::move(header)),
+      writable_(writable),
+      codePage_(codePageForLanguageDriver(header_.languageDriver)) {}
+
+TableHeader readTableHeader(int fd, const std::filesystem::path& path) {
+    const std::uint64_t size = fileSize(fd, path);
+    if (size < kHeaderPrefixSize) {
+        throw Error(
+            fmt::format("A tabela {} está danificada: cabeçalho incompleto.", path.string()));
+    }
+    std::vector<std::uint8_t> bytes(kHeaderPrefixSize);
+    readExactly(fd, 0, bytes, path);
+    const std::uint16_t headerLength = storedHeaderLength(bytes);
+    if (headerLength > size) {
+        throw Error(
+            fmt::format("A tabela {} está danificada: cabeçalho incompleto.", path.string()));
+    }
+    bytes.resize(std::max<std::size_t>(headerLength, kHeaderPrefixSize));
+    readExactly(fd, 0, bytes, path);
+    return parseTableHeader(bytes, path.string());
+}
+
+std::unique_ptr<TableFile> TableFile::open(const std::filesystem::path& path, OpenMode mode) {
+    const bool writable = mode == OpenMode::ReadWrite;
+    FileHandle file = openFile(path, writable ? O_RDWR : O_RDONLY);
+    TableHeader header = readTableHeader(file.get(), path);
+    std::unique_ptr<TableFile> table(
+        new TableFile(path, std::move(file), std::move(header), writable));
+    table->openMemo();
+    return table;
+}
+
+void TableFile::openMemo() {
+    const auto format = memoFormatFor(header_, path_);
+    if (!format) {
+        return;
+    }
+    const std::filesystem::path memoPath = memoPathFor(path_, *format);
+    if (!std::filesystem::exists(memoPath)) {
+        throw Error(fmt::format("O arquivo de memorando {} da tabela {} não foi encontrado.",
+                                memoPath.string(), path_.string()));
+    }
+    memo_ = MemoFile::open(memoPath, *format, writable_);
+}
+
+std::unique_ptr<TableFile> TableFile::create(const std::filesystem::path& path,
+                                             const std::vector<FieldDescriptor>& fields,
+                                             TableFormat format, platform::CodePage codePage) {
+    TableHeader header = newTableHeader(fields, format, codePage, path.string());
+    std::vector<std::uint8_t> bytes = serializeTableHeader(header);
+    bytes.push_back(kEndOfFile);
+    std::optional<std::filesystem::path> memoPath;
+    if (header.hasMemoFields()) {
+        const MemoFormat memoFormat =
+            format == TableFormat::DBase3 ? MemoFormat::DBase3 : MemoFormat::FoxPro;
+        memoPath = memoPathFor(path, memoFormat);
+        MemoFile::create(*memoPath, memoFormat);
+    }
+    try {
+        FileHandle file = openFile(path, O_WRONLY | O_CREAT | O_EXCL);
+        try {
+            writeExactly(file.get(), 0, bytes, path);
+            syncData(file.get(), path);
+        } catch (...) {
+            std::filesystem::remove(path);
+            throw;
+        }
+        syncFolder(path.parent_path());
+    } catch (...) {
+        if (memoPath) {
+            std::filesystem::remove(*memoPath);
+        }
+        throw;
+    }
+    return open(path, OpenMode::ReadWrite);
+}
+
+std::optional<std::size_t> TableFile::findField(std::string_view name) const {
+    for (std::size_t i = 0; i < header_.fields.size(); ++i) {
+        if (equalsIgnoringAsciiCase(header_.fields[i].name, name)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+const FieldDescriptor& TableFile::field(std::string_view name) const {
+    if (const auto index = findField(name)) {
+        return header_.fields[*index];
+    }
+    throw Error(fmt::format("O campo {} não existe na tabela {}.", name, path_.string()));
+}
+
+std::uint32_t TableFile::storedRecordCount() const {
+    std::uint8_t count[4];
+    readExactly(file_.get(), kRecordCountOffset, count, path_);
+    return readU32(count);
+}
+
+std::uint32_t TableFile::recordCount() const {
+    const std::uint32_t stored = storedRecordCount();
+    return std::min(stored, header_.recordsInFile(fileSize(file_.get(), path_)));
+}
+
+std::vector<std::uint8_t> TableFile::readRecordBytes(std::uint32_t recordNumber) const {
+    const std::uint32_t count = recordCount();
+    if (recordNumber < 1 || recordNumber > count) {
+        throw Error(fmt::format("O registro {} não existe na tabela {} ({} registros).",
+                                recordNumber, path_.string(), count));
+    }
+    std::vector<std::uint8_t> bytes(header_.recordLength);
+    readExactly(file_.get(),
+                header_.headerLength + std::uint64_t{recordNumber - 1} * header_.recordLength,
+                bytes, path_);
+    return bytes;
+}
+
+RecordView TableFile::view(std::span<const std::uint8_t> bytes, std::uint32_t recordNumber) const {
+    return RecordView{&header_.fields, bytes, recordNumber, codePage_};
+}
+
+std::string TableFile::readMemo(std::span<const std::uint8_t> pointer) const {
+    const auto block = decodeMemoBlock(pointer);
+    if (!block) {
+        throw Error(fmt::format("A tabela {} está danificada: ponteiro de memorando inválido.",
+                                path_.string()));
+    }
+    if (*block == 0) {
+        return {};
+    }
+    if (!memo_) {
+        throw Error(fmt::format("A tabela {} não tem arquivo de memorando.", path_.string()));
+    }
+    return memo_->read(*block);
+}
+
+std::uint32_t TableFile::writeMemo(std::string_view data) {
+    if (!memo_) {
+        throw Error(fmt::format("A tabela {} não tem arquivo de memorando.", path_.string()));
+    }
+    return memo_->write(data, lockTimeout_);
+}
+
+void TableFile::attachIndex(std::unique_ptr<IndexMaintainer> index) {
+    indexes_.push_back(std::move(index));
+}
+
+void TableFile::lockRecord(std::uint32_t recordNumber) {
+    if (lockedRecords_.count(recordNumber) != 0) {
+        throw Error(fmt::format("O registro {} da tabela {} já está em edição.", recordNumber,
+                                path_.string()));
+    }
+    if (!lockByte(file_.get(), recordLockOffset(recordNumber), lockTimeout_)) {
+        throw Error(fmt::format("Registro {} da tabela {} está bloqueado por outro usuário.",
+                                recordNumber, path_.string()));
+    }
+    lockedRecords_.insert(recordNumber);
+}
+
+void TableFile::unlockRecord(std::uint32_t recordNumber) {
+    if (lockedRecords_.erase(recordNumber) != 0) {
+        unlockByte(file_.get(), recordLockOffset(recordNumber));
+    }
+}
+
+void TableFile::checkRowCount(std::uint32_t storedCount, std::uint64_t size) const {
+    const std::uint32_t held = header_.recordsInFile(size);
+    if (storedCount > held) {
+        throw Error(fmt::format(
+            "A tabela {} está danificada: o cabeçalho indica {} registros, mas o arquivo contém "
+            "{}. Nenhuma alteração foi gravada.",
+            path_.string(), storedCount, held));
+    }
+}
+
+void TableFile::checkWritable() const {
+    if (!writable_) {
+        throw Error(fmt::format("A tabela {} foi aberta somente para leitura.", path_.string()));
+    }
+    checkRowCount(storedRecordCount(), fileSize(file_.get(), path_));
+    for (const auto& index : indexes_) {
+        try {
+            index->checkWritable();
+        } catch (const Error&) {
+            throw;
+        } catch (const std::exception& error) {
+            throw Error(
+                fmt::format("A tabela {} não pode ser alterada: {}", path_.string(), error.what()));
+        }
+    }
+}
+
+void TableFile::updateRecord(std::uint32_t recordNumber, std::span<const std::uint8_t> before,
+                             std::span<const std::uint8_t> after) {
+    if (lockedRecords_.count(recordNumber) == 0 || after.size() != header_.recordLength) {
+        throw Error(fmt::format("O registro {} da tabela {} não está bloqueado para edição.",
+                                recordNumber, path_.string()));
+    }
+    writeExactly(file_.get(),
+                 header_.headerLength + std::uint64_t{recordNumber - 1} * header_.recordLength,
+                 after, path_);
+    syncData(file_.get(), path_);
+    const RecordView oldView = view(before, recordNumber);
+    const RecordView newView = view(after, recordNumber);
+    for (const auto& index : indexes_) {
+        index->recordChanged(oldView, newView);
+    }
+}
+
+std::uint32_t TableFile::appendRecord(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() != header_.recordLength) {
+        throw Error(fmt::format("Registro de tamanho errado para a tabela {}.", path_.string()));
+    }
+    if (!lockByte(file_.get(), kHeaderLockOffset, lockTimeout_)) {
+        throw Error(fmt::format(
+            "A tabela {} está bloqueada por outro usuário; o registro não foi incluído.",
+            path_.string()));
+    }
+    ByteLock headerLock(file_.get(), kHeaderLockOffset);
+    const std::uint32_t count = storedRecordCount();
+    checkRowCount(count, fileSize(file_.get(), path_));
+    if (count == UINT32_MAX ||
+        header_.headerLength + (std::uint64_t{count} + 1) * header_.recordLength + 1 >=
+            recordLockOffset(count + 1)) {
+        throw Error(fmt::format("A tabela {} atingiu o tamanho máximo.", path_.string()));
+    }
+    const std::uint32_t recordNumber = count + 1;
+
+    std::vector<std::uint8_t> stored(bytes.begin(), bytes.end());
+    stored.push_back(kEndOfFile);
+    writeExactly(file_.get(), header_.headerLength + std::uint64_t{count} * header_.recordLength,
+                 stored, path_);
+    syncData(file_.get(), path_);
+
+    std::uint8_t dateAndCount[7];
+    const auto today = todayAsUpdateDate();
+    std::copy(today.begin(), today.end(), dateAndCount);
+    for (int i = 0; i < 4; ++i) {
+        dateAndCount[3 + i] = static_cast<std::uint8_t>(recordNumber >> (8 * i));
+    }
+    writeExactly(file_.get(), kUpdateDateOffset, dateAndCount, path_);
+    syncData(file_.get(), path_);
+
+    const RecordView appended = view(bytes, recordNumber);
+    for (const auto& index : indexes_) {
+        index->recordAppended(appended);
+    }
+    return recordNumber;
+}
+
+}  // namespace db::dbf
