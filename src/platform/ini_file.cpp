@@ -266,7 +266,8 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
             line.text = fmt::format("{}={}", *keyName(line.text), value);
         } else {
             std::size_t last = *header;
-            for (std::size_t i = *header + 1; i < sectionEnd(*header); ++i) {
+            const std::size_t end = sectionEnd(*header);
+            for (std::size_t i = *header + 1; i < end; ++i) {
                 if (!isBlank(lines_[i].text)) {
                     last = i;
                 }
