@@ -9,6 +9,7 @@
 
 #include "platform/code_page.h"
 #include "platform/paths.h"
+#include "platform/system_error.h"
 
 namespace app {
 
@@ -27,7 +28,7 @@ struct Arquivo {
 
 [[noreturn]] void falha(const std::string& caminho) {
     throw std::runtime_error("Não foi possível gravar o log de eventos " + caminho + ": " +
-                             std::strerror(errno));
+                             platform::descricaoErro(errno));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "platform/paths.h"
+#include "platform/system_error.h"
 
 namespace platform {
 namespace {
@@ -135,7 +136,7 @@ void IniFile::load() {
     Descriptor file(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0 && errno != ENOENT) {
         throw std::runtime_error(
-            fmt::format("Não foi possível ler o arquivo {}: {}", path_, std::strerror(errno)));
+            fmt::format("Não foi possível ler o arquivo {}: {}", path_, descricaoErro(errno)));
     }
     if (file.get() >= 0) {
         char buffer[65536];
@@ -146,7 +147,7 @@ void IniFile::load() {
             }
             if (got < 0) {
                 throw std::runtime_error(fmt::format("Não foi possível ler o arquivo {}: {}", path_,
-                                                     std::strerror(errno)));
+                                                     descricaoErro(errno)));
             }
             if (got == 0) {
                 break;
@@ -319,7 +320,7 @@ void IniFile::save() const {
     } while (fd < 0 && errno == EEXIST);
     Descriptor file(fd);
     if (file.get() < 0) {
-        throw writeError(path_, std::strerror(errno));
+        throw writeError(path_, descricaoErro(errno));
     }
 
     struct stat old {};
@@ -331,7 +332,7 @@ void IniFile::save() const {
     if (!ok) {
         const int error = errno;
         ::unlink(temporary.c_str());
-        throw writeError(path_, std::strerror(error));
+        throw writeError(path_, descricaoErro(error));
     }
     Descriptor folder(::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() >= 0) {

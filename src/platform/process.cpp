@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "platform/code_page.h"
+#include "platform/system_error.h"
 
 extern char** environ;
 
@@ -61,7 +62,7 @@ int startProgram(const std::string& program, const std::vector<std::string>& arg
         ::posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
     if (error != 0) {
         throw std::runtime_error(fmt::format("Não foi possível executar o programa {}: {}", program,
-                                             std::strerror(error)));
+                                             descricaoErro(error)));
     }
     if (!wait) {
         return 0;
@@ -70,7 +71,7 @@ int startProgram(const std::string& program, const std::vector<std::string>& arg
     while (::waitpid(child, &status, 0) < 0) {
         if (errno != EINTR) {
             throw std::runtime_error(fmt::format("Não foi possível aguardar o programa {}: {}",
-                                                 program, std::strerror(errno)));
+                                                 program, descricaoErro(errno)));
         }
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

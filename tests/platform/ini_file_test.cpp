@@ -166,7 +166,7 @@ TEST(IniFileWrite, MissingFolderNamesTheFile) {
         FAIL() << "no error";
     } catch (const std::runtime_error& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "Não foi possível gravar o arquivo " + path + ": No such file or directory");
+                  "Não foi possível gravar o arquivo " + path + ": arquivo ou pasta não encontrado");
     }
     EXPECT_EQ(ini.readString("A", "x", "antes"), "antes");
 }

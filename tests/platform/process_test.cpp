@@ -83,9 +83,9 @@ TEST(StartProgram, FailureToStartNamesTheProgram) {
     const struct {
         std::string program;
         std::string reason;
-    } cases[] = {{"qv-programa-inexistente", "No such file or directory"},
-                 {folder / "nao/existe", "No such file or directory"},
-                 {notExecutable, "Permission denied"}};
+    } cases[] = {{"qv-programa-inexistente", "arquivo ou pasta não encontrado"},
+                 {folder / "nao/existe", "arquivo ou pasta não encontrado"},
+                 {notExecutable, "permissão negada"}};
     for (const auto& c : cases) {
         try {
             startProgram(c.program, {"x"}, true);
