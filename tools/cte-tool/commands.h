@@ -9,4 +9,8 @@ namespace cte_tool {
 
 using Argumentos = std::vector<std::string>;
 
+// chave: check an access key or build one from its parts.
+extern const char* const usoChave;
+int chave(const Argumentos& args);
+
 }  // namespace cte_tool

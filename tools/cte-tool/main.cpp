@@ -13,7 +13,9 @@ struct Subcomando {
 };
 
 const std::map<std::string, Subcomando>& subcomandos() {
-    static const std::map<std::string, Subcomando> tabela = {};
+    static const std::map<std::string, Subcomando> tabela = {
+        {"chave", {cte_tool::usoChave, cte_tool::chave}},
+    };
     return tabela;
 }
 
