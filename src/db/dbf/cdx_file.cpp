@@ -1,0 +1,463 @@
+#include "db/dbf/cdx_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+#include "db/backend.h"
+#include "db/dbf/cdx_tag_header.h"
+
+namespace db::dbf {
+
+using cdx::KeyEntry;
+using cdx::KeyFormat;
+using cdx::PageFile;
+using cdx::Tree;
+
+struct CdxFile::LoadedTag {
+    CdxTag info;
+    KeyFormat format;
+    std::optional<KeyExpression> key;
+    std::optional<KeyExpression> filter;
+};
+
+namespace {
+
+const KeyFormat kDirectoryFormat{cdx::kTagNameLength, ' '};
+
+std::string upperAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+std::string directoryKey(std::string_view name) {
+    std::string key = upperAscii(name);
+    key.resize(cdx::kTagNameLength, ' ');
+    return key;
+}
+
+std::string trimmedName(const std::string& key) {
+    return key.substr(0, key.find_last_not_of(' ') + 1);
+}
+
+char padFor(ExpressionType type) {
+    return type == ExpressionType::Numeric || type == ExpressionType::Date ? '\0' : ' ';
+}
+
+cdx::TagHeaderBytes readHeader(const PageFile& file, std::uint32_t offset) {
+    if (offset < cdx::kFileHeaderSize || offset % cdx::kPageSize != 0 ||
+        std::uint64_t{offset} + cdx::kTagHeaderSize > file.size()) {
+        file.damaged(fmt::format("cabeçalho de tag no ponteiro {} inválido", offset));
+    }
+    cdx::TagHeaderBytes bytes{};
+    const cdx::Page first = file.read(offset);
+    const cdx::Page second = file.read(offset + static_cast<std::uint32_t>(cdx::kPageSize));
+    std::copy(first.begin(), first.end(), bytes.begin());
+    std::copy(second.begin(), second.end(), bytes.begin() + cdx::kPageSize);
+    return bytes;
+}
+
+// (name, header offset) of every tag, in directory order.
+std::vector<std::pair<std::string, std::uint32_t>> readDirectory(PageFile& file) {
+    Tree directory(file, 0, kDirectoryFormat);
+    std::vector<std::pair<std::string, std::uint32_t>> entries;
+    for (cdx::Position p = directory.first(); p.valid(); directory.next(p)) {
+        entries.emplace_back(trimmedName(p.entry().key), p.entry().recordNumber);
+    }
+    return entries;
+}
+
+[[noreturn]] void refuseTag(const std::filesystem::path& path, std::string_view tag,
+                            std::string_view reason) {
+    throw db::Error(fmt::format("Índice {} do arquivo {}: {}.", tag, path.string(), reason));
+}
+
+void writeWholeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    auto fail = [&](const char* verb) {
+        throw db::Error(
+            fmt::format("Erro ao {} o índice {}: {}", verb, path.string(), std::strerror(errno)));
+    };
+    const std::filesystem::path temporary = path.string() + ".novo";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        fail("criar");
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            fail("gravar");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        ::unlink(temporary.c_str());
+        fail("gravar");
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        fail("substituir");
+    }
+    const std::filesystem::path folder =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+}  // namespace
+
+// ---- cursor ----
+
+CdxCursor::CdxCursor(std::shared_ptr<PageFile> file, std::uint32_t headerOffset, KeyFormat format,
+                     bool descending)
+    : file_(std::move(file)), tree_(*file_, headerOffset, format), descending_(descending) {}
+
+bool CdxCursor::first() {
+    position_ = descending_ ? tree_.last() : tree_.first();
+    return valid();
+}
+
+bool CdxCursor::last() {
+    position_ = descending_ ? tree_.first() : tree_.last();
+    return valid();
+}
+
+bool CdxCursor::next() {
+    if (descending_) {
+        tree_.previous(position_);
+    } else {
+        tree_.next(position_);
+    }
+    return valid();
+}
+
+bool CdxCursor::previous() {
+    if (descending_) {
+        tree_.next(position_);
+    } else {
+        tree_.previous(position_);
+    }
+    return valid();
+}
+
+bool CdxCursor::seek(std::string_view key, SeekMode mode) {
+    key = key.substr(0, tree_.format().length);
+    if (descending_) {
+        // In descending order the first key "at or after" the value is the last one <= it.
+        position_ = tree_.seek(key, true);
+        if (position_.valid()) {
+            tree_.previous(position_);
+        } else {
+            position_ = tree_.last();
+        }
+    } else {
+        position_ = tree_.seek(key, false);
+    }
+    const bool found = valid() && std::string_view(this->key()).substr(0, key.size()) == key;
+    if (!found && mode == SeekMode::Exact) {
+        position_ = cdx::Position{};
+    }
+    return found;
+}
+
+// ---- file ----
+
+CdxFile::CdxFile(const std::filesystem::path& path, std::vector<FieldDescriptor> fields,
+                 Access access)
+    : file_(std::make_shared<PageFile>(path, access == Access::ReadWrite
+                                                 ? PageFile::Access::ReadWrite
+                                                 : PageFile::Access::ReadOnly)),
+      fields_(std::move(fields)) {
+    refreshTags();
+}
+
+CdxFile::~CdxFile() = default;
+
+const std::filesystem::path& CdxFile::path() const {
+    return file_->path();
+}
+
+const std::vector<CdxTag>& CdxFile::tags() const {
+    return tags_;
+}
+
+const CdxTag* CdxFile::findTag(std::string_view name) const {
+    const std::string wanted = upperAscii(name);
+    for (const CdxTag& tag : tags_) {
+        if (tag.name == wanted) {
+            return &tag;
+        }
+    }
+    return nullptr;
+}
+
+const CdxFile::LoadedTag& CdxFile::loaded(std::string_view name) const {
+    const std::string wanted = upperAscii(name);
+    for (const LoadedTag& tag : loaded_) {
+        if (tag.info.name == wanted) {
+            return tag;
+        }
+    }
+    throw db::Error(
+        fmt::format("O índice {} não tem a tag {}.", file_->path().string(), std::string(name)));
+}
+
+CdxCursor CdxFile::cursor(std::string_view tagName) const {
+    const LoadedTag& tag = loaded(tagName);
+    return CdxCursor(file_, tag.info.headerOffset, tag.format, tag.info.descending);
+}
+
+// The host may rebuild the index while we run: the directory is read again before each use.
+void CdxFile::refreshTags() const {
+    const auto directory = readDirectory(*file_);
+    const bool same =
+        directory.size() == loaded_.size() &&
+        std::equal(directory.begin(), directory.end(), loaded_.begin(),
+                   [](const auto& entry, const LoadedTag& tag) {
+                       return entry.first == tag.info.name && entry.second == tag.info.headerOffset;
+                   });
+    if (same) {
+        return;
+    }
+    std::vector<LoadedTag> fresh;
+    for (const auto& [name, offset] : directory) {
+        cdx::TagHeader header;
+        try {
+            header = cdx::decodeTagHeader(readHeader(*file_, offset));
+        } catch (const cdx::FormatError& error) {
+            file_->damaged(fmt::format("tag {}: {}", name, error.what()));
+        }
+        LoadedTag tag;
+        tag.info.name = name;
+        tag.info.keyExpression = header.keyExpression;
+        tag.info.forExpression = header.forExpression;
+        tag.info.descending = header.descending;
+        tag.info.unique = header.unique();
+        tag.info.keyLength = header.keyLength;
+        tag.info.headerOffset = offset;
+        tag.format = KeyFormat{header.keyLength, ' '};
+        try {
+            tag.key = KeyExpression::parse(header.keyExpression, fields_);
+            tag.format.pad = padFor(tag.key->type());
+            if (tag.key->keyLength() != header.keyLength) {
+                tag.info.unsupported =
+                    fmt::format("a expressão \"{}\" produz chaves de {} bytes e o índice guarda {}",
+                                header.keyExpression, tag.key->keyLength(), header.keyLength);
+            }
+            if (!header.forExpression.empty()) {
+                tag.filter = KeyExpression::parse(header.forExpression, fields_);
+                if (tag.filter->type() != ExpressionType::Logical) {
+                    tag.info.unsupported = "a condição FOR não é lógica";
+                }
+            }
+        } catch (const ExpressionError& error) {
+            tag.info.unsupported = error.what();
+        }
+        fresh.push_back(std::move(tag));
+    }
+    loaded_ = std::move(fresh);
+    verified_ = false;
+    tags_.clear();
+    for (const LoadedTag& tag : loaded_) {
+        tags_.push_back(tag.info);
+    }
+}
+
+std::vector<std::string> CdxFile::verify() const {
+    std::vector<std::string> problems;
+    Tree(*file_, 0, kDirectoryFormat).verify(problems);
+    for (const LoadedTag& tag : loaded_) {
+        std::vector<std::string> found;
+        Tree(*file_, tag.info.headerOffset, tag.format).verify(found);
+        for (const std::string& problem : found) {
+            problems.push_back(tag.info.name + ": " + problem);
+        }
+    }
+    return problems;
+}
+
+void CdxFile::checkWritable() const {
+    if (!file_->writable()) {
+        throw db::Error(
+            fmt::format("O índice {} foi aberto só para leitura.", file_->path().string()));
+    }
+    refreshTags();
+    for (const LoadedTag& tag : loaded_) {
+        if (!tag.info.unsupported.empty()) {
+            refuseTag(file_->path(), tag.info.name,
+                      "a chave não pode ser calculada (" + tag.info.unsupported +
+                          "); a gravação foi recusada para o índice não ficar desatualizado");
+        }
+    }
+    if (!verified_) {
+        const std::vector<std::string> problems = verify();
+        if (!problems.empty()) {
+            file_->damaged(problems.front());
+        }
+        verified_ = true;
+    }
+}
+
+namespace {
+
+// FoxPro keeps one entry per key value in a UNIQUE tag: the first record that had it.
+bool keyPresent(const Tree& tree, const std::string& key) {
+    const cdx::Position position = tree.seek(key, false);
+    return position.valid() && position.entry().key == key;
+}
+
+}  // namespace
+
+void CdxFile::recordAppended(const RecordView& record) {
+    checkWritable();
+    for (const LoadedTag& tag : loaded_) {
+        if (tag.filter && !tag.filter->matches(record)) {
+            continue;
+        }
+        Tree tree(*file_, tag.info.headerOffset, tag.format);
+        const std::string key = tag.key->key(record);
+        if (tag.info.unique && keyPresent(tree, key)) {
+            continue;
+        }
+        tree.insert(key, record.recordNumber);
+    }
+    file_->bumpVersion();
+}
+
+void CdxFile::recordChanged(const RecordView& before, const RecordView& after) {
+    checkWritable();
+    bool changed = false;
+    for (const LoadedTag& tag : loaded_) {
+        const bool wasIn = !tag.filter || tag.filter->matches(before);
+        const bool isIn = !tag.filter || tag.filter->matches(after);
+        const std::string oldKey = wasIn ? tag.key->key(before) : std::string();
+        const std::string newKey = isIn ? tag.key->key(after) : std::string();
+        if (wasIn == isIn && oldKey == newKey) {
+            continue;
+        }
+        changed = true;
+        Tree tree(*file_, tag.info.headerOffset, tag.format);
+        if (wasIn) {
+            tree.remove(oldKey, before.recordNumber);
+        }
+        if (isIn && !(tag.info.unique && keyPresent(tree, newKey))) {
+            tree.insert(newKey, after.recordNumber);
+        }
+    }
+    if (changed) {
+        file_->bumpVersion();
+    }
+}
+
+void CdxFile::create(const std::filesystem::path& path, const std::vector<FieldDescriptor>& fields,
+                     const std::vector<CdxTagDefinition>& definitions,
+                     const RecordSource& records) {
+    struct Building {
+        const CdxTagDefinition* definition;
+        std::string name;
+        KeyExpression key;
+        std::optional<KeyExpression> filter;
+        std::vector<KeyEntry> entries;
+    };
+    std::vector<Building> building;
+    std::set<std::string> names;
+    for (const CdxTagDefinition& definition : definitions) {
+        const std::string name = upperAscii(definition.name);
+        if (name.empty() || name.size() > cdx::kTagNameLength ||
+            !std::all_of(
+                name.begin(), name.end(),
+                [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }) ||
+            std::isdigit(static_cast<unsigned char>(name[0]))) {
+            refuseTag(path, definition.name, "nome de tag inválido (até 10 letras, dígitos ou _)");
+        }
+        if (!names.insert(name).second) {
+            refuseTag(path, name, "tag repetida");
+        }
+        try {
+            Building tag{&definition,
+                         name,
+                         KeyExpression::parse(definition.keyExpression, fields),
+                         std::nullopt,
+                         {}};
+            if (!definition.forExpression.empty()) {
+                tag.filter = KeyExpression::parse(definition.forExpression, fields);
+                if (tag.filter->type() != ExpressionType::Logical) {
+                    refuseTag(path, name, "a condição FOR não é lógica");
+                }
+            }
+            building.push_back(std::move(tag));
+        } catch (const ExpressionError& error) {
+            refuseTag(path, name, error.what());
+        }
+    }
+
+    for (const RecordView* record = records(); record != nullptr; record = records()) {
+        for (Building& tag : building) {
+            if (!tag.filter || tag.filter->matches(*record)) {
+                tag.entries.push_back({tag.key.key(*record), record->recordNumber, 0});
+            }
+        }
+    }
+
+    cdx::PageImage image(cdx::kFileHeaderSize);
+    std::vector<KeyEntry> directory;
+    for (Building& tag : building) {
+        std::sort(tag.entries.begin(), tag.entries.end(), [](const KeyEntry& a, const KeyEntry& b) {
+            return compareEntry(a, b.key, b.recordNumber) < 0;
+        });
+        if (tag.definition->unique) {
+            tag.entries.erase(
+                std::unique(tag.entries.begin(), tag.entries.end(),
+                            [](const KeyEntry& a, const KeyEntry& b) { return a.key == b.key; }),
+                tag.entries.end());
+        }
+        const std::uint32_t headerOffset = image.allocate();
+        image.allocate();
+        cdx::TagHeader header;
+        header.keyLength = static_cast<std::uint16_t>(tag.key.keyLength());
+        header.options = cdx::kOptionCompact | cdx::kOptionCompound |
+                         (tag.definition->unique ? cdx::kOptionUnique : 0);
+        header.descending = tag.definition->descending;
+        header.keyExpression = tag.definition->keyExpression;
+        header.forExpression = tag.definition->forExpression;
+        header.root =
+            buildTree(tag.entries, KeyFormat{header.keyLength, padFor(tag.key.type())}, image);
+        cdx::TagHeaderBytes bytes;
+        try {
+            bytes = cdx::encodeTagHeader(header);
+        } catch (const cdx::FormatError& error) {
+            refuseTag(path, tag.name, error.what());
+        }
+        image.write(headerOffset, bytes.data(), bytes.size());
+        directory.push_back({directoryKey(tag.name), headerOffset, 0});
+    }
+    std::sort(directory.begin(), directory.end(),
+              [](const KeyEntry& a, const KeyEntry& b) { return a.key < b.key; });
+
+    cdx::TagHeader fileHeader;
+    fileHeader.keyLength = cdx::kTagNameLength;
+    fileHeader.options = cdx::kOptionCompact | cdx::kOptionCompound | cdx::kOptionDirectory;
+    fileHeader.root = buildTree(directory, kDirectoryFormat, image);
+    const cdx::TagHeaderBytes bytes = cdx::encodeTagHeader(fileHeader);
+    image.write(0, bytes.data(), bytes.size());
+    writeWholeFile(path, image.bytes());
+}
+
+}  // namespace db::dbf
