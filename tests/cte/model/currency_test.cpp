@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
 #include <stdexcept>
+#include <vector>
 
 namespace cte::model {
 namespace {
@@ -43,6 +46,30 @@ const Rounded kToCents[] = {
 TEST(CurrencyRoundedToCents, HalvesToEvenOnTheExactBinaryValue) {
     for (const Rounded& c : kToCents) {
         EXPECT_EQ(Currency::roundedToCents(c.value).units(), c.expectedUnits) << c.value;
+    }
+}
+
+// A second opinion over many values: with a 64-bit mantissa, long double holds the product of
+// a double and 100 exactly, and nearbyintl rounds it to even at halves.
+TEST(CurrencyRoundedToCents, AgreesWithExactExtendedPrecisionOverManyValues) {
+    if constexpr (std::numeric_limits<long double>::digits < 64) {
+        GTEST_SKIP() << "long double cannot hold the exact product here";
+    }
+    const auto expectedUnits = [](double value) {
+        return static_cast<std::int64_t>(std::nearbyintl(static_cast<long double>(value) * 100)) *
+               100;
+    };
+    std::vector<double> values;
+    for (int thousandths = -100000; thousandths <= 100000; ++thousandths) {
+        values.push_back(thousandths / 1000.0);  // every x.xx5 is an awkward half
+    }
+    std::mt19937_64 random(20261214);
+    std::uniform_real_distribution<double> exponent(-12.0, 13.0);
+    for (int i = 0; i < 30000; ++i) {
+        values.push_back(std::pow(10.0, exponent(random)) * (i % 2 == 0 ? 1 : -1));
+    }
+    for (const double value : values) {
+        ASSERT_EQ(Currency::roundedToCents(value).units(), expectedUnits(value)) << value;
     }
 }
 
