@@ -22,10 +22,8 @@ bool fits(UInt128 magnitude, bool negative) {
     return magnitude < kMaxMagnitude || (magnitude == kMaxMagnitude && negative);
 }
 
-std::int64_t withSign(UInt128 magnitude, bool negative, std::string_view what) {
-    if (!fits(magnitude, negative)) {
-        throwOutOfRange(what);
-    }
+// The magnitude with its sign; callers check that it fits first.
+std::int64_t signedUnits(UInt128 magnitude, bool negative) {
     if (negative) {
         return static_cast<std::int64_t>(-static_cast<Int128>(magnitude));
     }
@@ -70,7 +68,10 @@ std::int64_t scaleHalfEven(double value, std::uint16_t scale) {
             }
         }  // otherwise the value is far below half a unit
     }
-    return withSign(magnitude, value < 0, fmt::format("{}", value));
+    if (!fits(magnitude, value < 0)) {
+        throwOutOfRange(fmt::format("{}", value));
+    }
+    return signedUnits(magnitude, value < 0);
 }
 
 }  // namespace
@@ -144,7 +145,7 @@ std::optional<Currency> Currency::parse(std::string_view text) {
     if (!fits(magnitude, negative)) {
         return std::nullopt;
     }
-    return Currency(withSign(magnitude, negative, text));
+    return Currency(signedUnits(magnitude, negative));
 }
 
 double Currency::toDouble() const {
@@ -195,7 +196,10 @@ Currency& Currency::operator*=(Currency other) {
     if (roundsUp(magnitude % kUnitsPerWhole, kUnitsPerWhole, quotient)) {
         ++quotient;
     }
-    units_ = withSign(quotient, negative, fmt::format("{} * {}", toString(), other.toString()));
+    if (!fits(quotient, negative)) {
+        throwOutOfRange(fmt::format("{} * {}", toString(), other.toString()));
+    }
+    units_ = signedUnits(quotient, negative);
     return *this;
 }
 
