@@ -96,7 +96,9 @@ KeyPlan planForTag(const KeyedTag& tag, const std::vector<ColumnConstraint>& con
         ++plan.equalColumns;
     }
     if (plan.equalColumns > 0) {
-        plan.estimatedRows = plan.equalColumns == tag.columns.size() ? 2 : 10;
+        // More key columns compared: fewer rows, so the longer key wins between two tags.
+        const double perKey = plan.equalColumns == tag.columns.size() ? 2 : 10;
+        plan.estimatedRows = perKey / static_cast<double>(plan.equalColumns);
     } else if (!tag.descending) {
         std::size_t position = 0;
         if (findUsable(constraints, tag.columns.front(), ConstraintKind::Lower, position)) {
