@@ -211,8 +211,6 @@ TEST_P(FirebirdBackendTest, TableVerbsAreNotOffered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, FirebirdBackendTest, ::testing::Values(Alvo::Embutido, Alvo::Servidor),
-                         [](const auto& alvo) {
-                             return alvo.param == Alvo::Embutido ? "Embutido" : "Servidor";
-                         });
+                         [](const auto& alvo) { return firebird_testing::nomeDoAlvo(alvo.param); });
 
 }  // namespace

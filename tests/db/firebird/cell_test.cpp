@@ -16,6 +16,10 @@ struct Leitura {
     double real;
 };
 
+void PrintTo(const Leitura& leitura, std::ostream* saida) {
+    *saida << '"' << leitura.texto << '"';
+}
+
 class CellReadingTest : public ::testing::TestWithParam<Leitura> {};
 
 TEST_P(CellReadingTest, ReadsAsTextIntegerAndReal) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "db/backend.h"
@@ -12,6 +13,13 @@
 namespace firebird_testing {
 
 enum class Alvo { Embutido, Servidor };
+
+inline const char* nomeDoAlvo(Alvo alvo) {
+    return alvo == Alvo::Embutido ? "Embutido" : "Servidor";
+}
+inline void PrintTo(Alvo alvo, std::ostream* saida) {
+    *saida << nomeDoAlvo(alvo);
+}
 
 struct ServidorDeTeste {
     std::string pasta;
