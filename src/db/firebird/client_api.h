@@ -47,7 +47,6 @@ class Ref {
 
     Interface* operator->() const { return pointer_; }
     Interface* get() const { return pointer_; }
-    explicit operator bool() const { return pointer_ != nullptr; }
     // For calls that release the interface themselves when they succeed (commit, close...).
     Interface* releaseOwnership() {
         Interface* pointer = pointer_;

@@ -18,7 +18,7 @@
 // (see senhaConfigurada). It is never logged and never appears in an error text.
 namespace db::firebird {
 
-inline constexpr std::string_view kUsuarioPadrao = "SYSDBA";
+inline constexpr const char* kUsuarioPadrao = "SYSDBA";  // the user unless configured otherwise
 inline constexpr const char* kVariavelSenha = "QVCTE_FIREBIRD_SENHA";
 
 // The password to use: QVCTE_FIREBIRD_SENHA when set, else the value of [GERAL] SENHAFB.

@@ -11,7 +11,7 @@ using db::firebird::configuraConexaoBD;
 
 std::string falhaAoConectar(const std::string& caminho, const std::string& senha) {
     try {
-        configuraConexaoBD(caminho, "SYSDBA", senha);
+        configuraConexaoBD(caminho, db::firebird::kUsuarioPadrao, senha);
     } catch (const db::Error& erro) {
         return erro.what();
     }

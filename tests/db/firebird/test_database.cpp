@@ -64,7 +64,7 @@ BancoDeTeste::BancoDeTeste(Alvo alvo, std::optional<std::string> caminhoExistent
                                       : std::filesystem::temp_directory_path();
     arquivo_ = arquivoUnico(pasta);
     caminho_ = caminhoNoAlvo(alvo, arquivo_);
-    db::firebird::criaBancoDeDados(caminho_, "SYSDBA", senha_);
+    db::firebird::criaBancoDeDados(caminho_, db::firebird::kUsuarioPadrao, senha_);
 }
 
 BancoDeTeste::~BancoDeTeste() {
@@ -75,7 +75,7 @@ BancoDeTeste::~BancoDeTeste() {
 }
 
 std::unique_ptr<db::Backend> BancoDeTeste::conecta() const {
-    return db::firebird::configuraConexaoBD(caminho_, "SYSDBA", senha_);
+    return db::firebird::configuraConexaoBD(caminho_, db::firebird::kUsuarioPadrao, senha_);
 }
 
 }  // namespace firebird_testing
