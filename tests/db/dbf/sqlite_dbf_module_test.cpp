@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -209,6 +210,61 @@ TEST_F(SqliteDbfModuleTest, AFailedWriteNamesTheProblemAndChangesNothing) {
         EXPECT_NE(std::string(error.what()).find("QTDE"), std::string::npos) << error.what();
     }
     EXPECT_EQ(test::readFile(folder / "tipos.DBF"), before);
+}
+
+// Statements whose own writes move rows along the index they are read through.
+TEST(SqliteDbfWrites, RowsWrittenByAStatementAreNotReadAgainByIt) {
+    test::TempFolder folder;
+    std::vector<std::vector<Value>> rows;
+    for (int i = 1; i <= 30; ++i) {
+        rows.push_back({fmt::format("{:06}", i), std::int64_t{i}});
+    }
+    makeTable(folder / "ITENS.DBF", {textField("CODIGO", 6), numberField("QTDE", 6)}, rows,
+              {tag("CODIGO", "CODIGO"), tag("QTDE", "QTDE")});
+    DbfBackend backend{DbfFolders{folder.path(), folder.path()}};
+    const auto count = [&](const char* where) {
+        auto result = backend.select(std::string("SELECT COUNT(*) n FROM ITENS WHERE ") + where);
+        result->next();
+        return result->integer("n");
+    };
+    EXPECT_EQ(backend.execute("UPDATE ITENS SET QTDE = QTDE + 100 WHERE QTDE > 10"), 20);
+    EXPECT_EQ(count("QTDE > 200"), 0);
+    EXPECT_EQ(count("QTDE BETWEEN 111 AND 130"), 20);
+    EXPECT_EQ(backend.execute("UPDATE ITENS SET CODIGO = '9' || CODIGO WHERE CODIGO >= '000025'"),
+              6);
+    EXPECT_EQ(count("CODIGO LIKE '99%'"), 0);
+    EXPECT_EQ(backend.execute("INSERT INTO ITENS SELECT * FROM ITENS WHERE CODIGO < '000004'"), 3);
+    EXPECT_EQ(count("CODIGO < '000004'"), 6);
+    const IndexedTable table = IndexedTable::open(folder / "ITENS.DBF", OpenMode::ReadOnly);
+    EXPECT_TRUE(table.index()->verify().empty());
+}
+
+// What SQL wrote, read by another program's DBF reader (python3-dbf).
+TEST(SqliteDbfWrites, AnotherReaderSeesWhatSqlWrote) {
+    test::TempFolder folder;
+    makeTable(folder / "CLIENTES.DBF",
+              {textField("CODIGO", 6), textField("NOME", 20), numberField("VALOR", 9, 2),
+               typedField("DATA", FieldType::Date), typedField("ATIVO", FieldType::Logical)},
+              {{"000001", "ANTIGO", 1.5, Date{2020, 1, 2}, std::int64_t{1}}},
+              {tag("CODIGO", "CODIGO")}, TableFormat::FoxPro2, platform::CodePage::Oem850);
+    DbfBackend backend{DbfFolders{folder.path(), folder.path()}};
+    backend.execute(
+        "INSERT INTO CLIENTES (CODIGO, NOME, VALOR, DATA, ATIVO) VALUES (?, ?, ?, ?, ?)",
+        {"000002", "CONCEIÇÃO 'Çá'", -12.25, Date{2024, 12, 31}, std::int64_t{0}});
+    backend.execute("UPDATE CLIENTES SET NOME = ?, VALOR = NULL WHERE CODIGO = ?",
+                    {"JOÃO", "000001"});
+    const char* script = R"(import sys, dbf
+table = dbf.Table(sys.argv[1])
+table.open(dbf.READ_ONLY)
+for record in table:
+    print('|'.join(str(value).strip() for value in record))
+)";
+    const test::ProcessResult result =
+        test::runPython(folder, script, {(folder / "CLIENTES.DBF").string()});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output,
+              "000001|JOÃO|None|2020-01-02|True\n"
+              "000002|CONCEIÇÃO 'Çá'|-12.25|2024-12-31|False\n");
 }
 
 }  // namespace
