@@ -334,7 +334,7 @@ std::vector<std::uint8_t> serializeTableHeader(const TableHeader& header) {
                                                             ? header.storedDescriptors[i]
                                                             : std::array<std::uint8_t, 32>{};
         std::fill_n(raw.begin(), kNameSize, 0);
-        std::copy_n(field.name.begin(), std::min(field.name.size(), kMaxNameLength), raw.begin());
+        std::copy_n(field.name.begin(), std::min(field.name.size(), kNameSize), raw.begin());
         raw[11] = static_cast<std::uint8_t>(field.type);
         writeU32(&raw[12], header.visualFoxPro() ? field.offset : 0);
         raw[16] = static_cast<std::uint8_t>(field.length & 0xFF);
