@@ -1,0 +1,272 @@
+#include "cte/xml/xml_text.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "platform/code_page.h"
+
+namespace cte::xml {
+
+namespace {
+
+// Length of the valid UTF-8 sequence starting at `pos`, or 0 when the byte starts none
+// (stray continuation, overlong form, surrogate, beyond U+10FFFF, cut short).
+std::size_t sequenciaUtf8(std::string_view texto, std::size_t pos, char32_t& codigo) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(texto[i]); };
+    const unsigned char primeiro = byte(pos);
+    if (primeiro < 0x80) {
+        codigo = primeiro;
+        return 1;
+    }
+    std::size_t tamanho = 0;
+    char32_t minimo = 0;
+    if ((primeiro & 0xE0) == 0xC0) {
+        tamanho = 2;
+        codigo = primeiro & 0x1F;
+        minimo = 0x80;
+    } else if ((primeiro & 0xF0) == 0xE0) {
+        tamanho = 3;
+        codigo = primeiro & 0x0F;
+        minimo = 0x800;
+    } else if ((primeiro & 0xF8) == 0xF0) {
+        tamanho = 4;
+        codigo = primeiro & 0x07;
+        minimo = 0x10000;
+    } else {
+        return 0;
+    }
+    if (pos + tamanho > texto.size()) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < tamanho; ++i) {
+        if ((byte(pos + i) & 0xC0) != 0x80) {
+            return 0;
+        }
+        codigo = (codigo << 6) | (byte(pos + i) & 0x3F);
+    }
+    if (codigo < minimo || codigo > 0x10FFFF || (codigo >= 0xD800 && codigo <= 0xDFFF)) {
+        return 0;
+    }
+    return tamanho;
+}
+
+// Accent-free stand-in of each Windows-1252 byte from 0xC0 on; 0 for none.
+constexpr std::array<char, 64> kSemAcento = {
+    'A', 'A', 'A', 'A', 'A', 'A', 'A', 'C', 'E', 'E', 'E', 'E', 'I', 'I', 'I', 'I',  // C0-CF
+    'D', 'N', 'O', 'O', 'O', 'O', 'O', 'x', '0', 'U', 'U', 'U', 'U', 'Y', 'b', 'B',  // D0-DF
+    'a', 'a', 'a', 'a', 'a', 'a', 'a', 'c', 'e', 'e', 'e', 'e', 'i', 'i', 'i', 'i',  // E0-EF
+    'o', 'n', 'o', 'o', 'o', 'o', 'o', '/', '0', 'u', 'u', 'u', 'u', 'y', 'b', 'y',  // F0-FF
+};
+
+// Backspace, allowed by the old rule, is not an XML character: it becomes a space too.
+char caractereSemAcento(unsigned char byte) {
+    if (byte == '\n' || byte == '\r' || (byte >= 32 && byte <= 126)) {
+        return static_cast<char>(byte);
+    }
+    if (byte >= 0xC0) {
+        return kSemAcento[byte - 0xC0];
+    }
+    return ' ';
+}
+
+std::string retirarAcentos(std::string_view texto) {
+    std::string resultado = platform::fromUtf8(texto, platform::CodePage::Windows1252, '?');
+    for (char& c : resultado) {
+        c = caractereSemAcento(static_cast<unsigned char>(c));
+    }
+    return resultado;
+}
+
+// Keeps the characters, replacing what would make the document ill-formed.
+std::string manterCaracteresXML(std::string_view texto) {
+    std::string resultado;
+    resultado.reserve(texto.size());
+    for (std::size_t pos = 0; pos < texto.size();) {
+        char32_t codigo = 0;
+        const std::size_t tamanho = sequenciaUtf8(texto, pos, codigo);
+        if (tamanho == 0) {
+            resultado += '?';
+            ++pos;
+        } else if (codigo < 0x20 && codigo != '\t' && codigo != '\n' && codigo != '\r') {
+            resultado += ' ';
+            ++pos;
+        } else if (codigo == 0xFFFE || codigo == 0xFFFF) {
+            resultado += '?';
+            pos += tamanho;
+        } else {
+            resultado.append(texto.substr(pos, tamanho));
+            pos += tamanho;
+        }
+    }
+    return resultado;
+}
+
+std::string escaparEColapsar(std::string_view texto, bool retirarEspacos) {
+    std::string resultado;
+    resultado.reserve(texto.size() + texto.size() / 8);
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        const char c = texto[i];
+        switch (c) {
+            case '&':
+                resultado += "&amp;";
+                break;
+            case '<':
+                resultado += "&lt;";
+                break;
+            case '>':
+                resultado += "&gt;";
+                break;
+            case '"':
+                resultado += "&quot;";
+                break;
+            case '\'':
+                resultado += "&#39;";
+                break;
+            case ' ':
+                if (!(retirarEspacos && !resultado.empty() && resultado.back() == ' ')) {
+                    resultado += ' ';
+                }
+                break;
+            case '\r':
+                resultado += ';';
+                if (i + 1 < texto.size() && texto[i + 1] == '\n') {
+                    ++i;
+                }
+                break;
+            case '\n':
+                resultado += ';';
+                break;
+            default:
+                resultado += c;
+        }
+    }
+    return resultado;
+}
+
+std::optional<char32_t> codigoHexadecimal(std::string_view digitos) {
+    if (digitos.empty() || digitos.size() > 6) {
+        return std::nullopt;
+    }
+    char32_t codigo = 0;
+    for (const char c : digitos) {
+        int valor = 0;
+        if (c >= '0' && c <= '9') {
+            valor = c - '0';
+        } else if (c >= 'a' && c <= 'f') {
+            valor = c - 'a' + 10;
+        } else if (c >= 'A' && c <= 'F') {
+            valor = c - 'A' + 10;
+        } else {
+            return std::nullopt;
+        }
+        codigo = codigo * 16 + static_cast<char32_t>(valor);
+    }
+    if (codigo == 0 || codigo > 0x10FFFF || (codigo >= 0xD800 && codigo <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    return codigo;
+}
+
+struct Entidade {
+    std::string_view nome;
+    char caractere;
+};
+
+constexpr std::array<Entidade, 5> kEntidades = {{
+    {"&amp;", '&'},
+    {"&lt;", '<'},
+    {"&gt;", '>'},
+    {"&quot;", '"'},
+    {"&#39;", '\''},
+}};
+
+}  // namespace
+
+std::string_view Aparar(std::string_view texto) {
+    while (!texto.empty() && static_cast<unsigned char>(texto.front()) <= ' ') {
+        texto.remove_prefix(1);
+    }
+    while (!texto.empty() && static_cast<unsigned char>(texto.back()) <= ' ') {
+        texto.remove_suffix(1);
+    }
+    return texto;
+}
+
+std::size_t ContarCaracteres(std::string_view utf8) {
+    std::size_t caracteres = 0;
+    for (std::size_t pos = 0; pos < utf8.size(); ++caracteres) {
+        char32_t codigo = 0;
+        const std::size_t tamanho = sequenciaUtf8(utf8, pos, codigo);
+        pos += tamanho == 0 ? 1 : tamanho;
+    }
+    return caracteres;
+}
+
+void AcrescentarUtf8(std::string& destino, char32_t codigo) {
+    if (codigo < 0x80) {
+        destino += static_cast<char>(codigo);
+    } else if (codigo < 0x800) {
+        destino += static_cast<char>(0xC0 | (codigo >> 6));
+        destino += static_cast<char>(0x80 | (codigo & 0x3F));
+    } else if (codigo < 0x10000) {
+        destino += static_cast<char>(0xE0 | (codigo >> 12));
+        destino += static_cast<char>(0x80 | ((codigo >> 6) & 0x3F));
+        destino += static_cast<char>(0x80 | (codigo & 0x3F));
+    } else {
+        destino += static_cast<char>(0xF0 | (codigo >> 18));
+        destino += static_cast<char>(0x80 | ((codigo >> 12) & 0x3F));
+        destino += static_cast<char>(0x80 | ((codigo >> 6) & 0x3F));
+        destino += static_cast<char>(0x80 | (codigo & 0x3F));
+    }
+}
+
+std::string ProcessarTextoXML(std::string_view texto, bool retirarAcentosAtivo,
+                              bool retirarEspacos) {
+    const std::string caracteres =
+        retirarAcentosAtivo ? retirarAcentos(texto) : manterCaracteresXML(texto);
+    return std::string(Aparar(escaparEColapsar(caracteres, retirarEspacos)));
+}
+
+std::string DecodificarEntidades(std::string_view texto) {
+    std::string resultado;
+    resultado.reserve(texto.size());
+    std::size_t pos = 0;
+    while (pos < texto.size()) {
+        const std::size_t amp = texto.find('&', pos);
+        if (amp == std::string_view::npos) {
+            resultado.append(texto.substr(pos));
+            break;
+        }
+        resultado.append(texto.substr(pos, amp - pos));
+        const std::string_view resto = texto.substr(amp);
+        pos = amp + 1;
+        bool decodificada = false;
+        for (const auto& entidade : kEntidades) {
+            if (resto.starts_with(entidade.nome)) {
+                resultado += entidade.caractere;
+                pos = amp + entidade.nome.size();
+                decodificada = true;
+                break;
+            }
+        }
+        if (!decodificada && resto.starts_with("&#x")) {
+            // At most six hexadecimal digits: look no further, or a long text of "&#x" would
+            // be scanned again and again.
+            const std::size_t fim = resto.substr(0, 10).find(';');
+            if (fim != std::string_view::npos) {
+                if (const auto codigo = codigoHexadecimal(resto.substr(3, fim - 3))) {
+                    AcrescentarUtf8(resultado, *codigo);
+                    pos = amp + fim + 1;
+                    decodificada = true;
+                }
+            }
+        }
+        if (!decodificada) {
+            resultado += '&';
+        }
+    }
+    return std::string(Aparar(resultado));
+}
+
+}  // namespace cte::xml
