@@ -21,5 +21,5 @@ function(qv_test name)
     QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QV_BINARY_DIR="${CMAKE_BINARY_DIR}"
     QV_PROGRAM_DIR="${QV_PROGRAM_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "TZ=America/Sao_Paulo;LC_ALL=C.UTF-8" LABELS ${ARG_LABEL})
+    PROPERTIES ENVIRONMENT TZ=America/Sao_Paulo LABELS ${ARG_LABEL})
 endfunction()

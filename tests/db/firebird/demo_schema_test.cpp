@@ -6,7 +6,7 @@
 
 namespace {
 
-using db::firebird::TipoCampo;
+using db::TipoCampo;
 
 // Firebird's own field type codes in RDB$FIELDS.
 int codigoDoTipo(TipoCampo tipo) {
@@ -39,7 +39,7 @@ class DemoSchemaTest : public ::testing::Test {
 };
 
 TEST_F(DemoSchemaTest, EveryColumnHasItsTypeAndWidth) {
-    for (const auto& tabela : db::firebird::tabelasDemo()) {
+    for (const auto& tabela : db::tabelasHost()) {
         auto colunas = conexao_->select(
             "SELECT RF.RDB$FIELD_NAME AS NOME, F.RDB$FIELD_TYPE AS TIPO, "
             "F.RDB$CHARACTER_LENGTH AS LARGURA, F.RDB$FIELD_PRECISION AS PRECISAO, "
