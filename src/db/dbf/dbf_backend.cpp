@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -10,32 +9,16 @@
 
 #include "db/dbf/dbf_backend_table.h"
 #include "db/dbf/field_codec.h"
+#include "db/dbf/sqlite_iso_date.h"
 #include "db/dbf/sqlite_key_plan.h"
 #include "platform/code_page.h"
 
 namespace db::dbf {
 namespace {
 
-std::string upper(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return result;
-}
-
 std::string_view withoutTrailingBlanks(std::string_view text) {
     const auto last = text.find_last_not_of(' ');
     return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
-}
-
-std::optional<Date> parseIsoDate(std::string_view text) {
-    Date date;
-    if (text.size() < 10 || text[4] != '-' || text[7] != '-' ||
-        std::sscanf(std::string(text.substr(0, 10)).c_str(), "%4d-%2d-%2d", &date.year, &date.month,
-                    &date.day) != 3) {
-        return std::nullopt;
-    }
-    return date;
 }
 
 class SqliteResultSet final : public ResultSet {
@@ -44,7 +27,6 @@ class SqliteResultSet final : public ResultSet {
         const int count = sqlite3_column_count(statement_.get());
         for (int i = 0; i < count; ++i) {
             names_.emplace_back(sqlite3_column_name(statement_.get(), i));
-            positions_.emplace(upper(names_.back()), i);  // keeps the first of a repeated name
         }
     }
 
@@ -82,7 +64,7 @@ class SqliteResultSet final : public ResultSet {
         if (withoutTrailingBlanks(stored).empty()) {
             return std::nullopt;
         }
-        const auto parsed = parseIsoDate(stored);
+        const auto parsed = parseIsoDate(std::string_view(stored).substr(0, 10));
         if (!parsed) {
             throw Error(
                 fmt::format("O campo {} da consulta não contém uma data: \"{}\".", column, stored));
@@ -94,19 +76,21 @@ class SqliteResultSet final : public ResultSet {
 
   private:
     int position(std::string_view column) const {
-        const auto found = positions_.find(upper(column));
-        if (found == positions_.end()) {
+        // The first of two columns with one name wins.
+        const auto found = std::find_if(names_.begin(), names_.end(), [&](const std::string& name) {
+            return platform::equalsIgnoringCase(name, column);
+        });
+        if (found == names_.end()) {
             throw Error(fmt::format("O campo {} não existe no resultado da consulta.", column));
         }
         if (!hasRow_) {
             throw Error(fmt::format("A consulta não tem registro para ler o campo {}.", column));
         }
-        return found->second;
+        return static_cast<int>(found - names_.begin());
     }
 
     SqliteStatement statement_;
     std::vector<std::string> names_;
-    std::map<std::string, int> positions_;
     bool hasRow_ = false;
 };
 

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "db/dbf/sqlite_iso_date.h"
 #include "platform/code_page.h"
 #include "platform/paths.h"
 

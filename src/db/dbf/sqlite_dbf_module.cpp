@@ -12,6 +12,7 @@
 
 #include "db/backend.h"
 #include "db/dbf/dbf_backend_table.h"
+#include "db/dbf/sqlite_iso_date.h"
 #include "db/dbf/sqlite_key_plan.h"
 
 namespace db::dbf {
@@ -400,8 +401,8 @@ db::Value fieldValue(const FieldDescriptor& field, sqlite3_value* value) {
     std::string text(bytes == nullptr ? "" : bytes,
                      static_cast<std::size_t>(sqlite3_value_bytes(value)));
     if (field.type == FieldType::Date) {
-        if (const auto parts = isoDateTime(text + " 00:00:00")) {
-            return db::Date{parts->year, parts->month, parts->day};
+        if (const auto date = parseIsoDate(text)) {
+            return *date;
         }
     }
     return text;
@@ -499,10 +500,6 @@ sqlite3_module makeModule() {
 const sqlite3_module kModule = makeModule();
 
 }  // namespace
-
-std::string isoDate(const db::Date& date) {
-    return fmt::format("{:04}-{:02}-{:02}", date.year, date.month, date.day);
-}
 
 void registerDbfModule(sqlite3* db, TablePathResolver resolve, DbfModuleStatistics* statistics) {
     auto* context = new ModuleContext{std::move(resolve), statistics};

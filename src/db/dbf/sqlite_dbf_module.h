@@ -3,12 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <string>
 #include <string_view>
 
 #include <sqlite3.h>
-
-#include "db/backend.h"
 
 // The SQLite module "dbf": `CREATE VIRTUAL TABLE name USING dbf` shows one DBF table as an
 // SQL table. Columns follow the fields: C as TEXT COLLATE RTRIM (compared like SQL CHAR),
@@ -25,9 +22,6 @@ using TablePathResolver = std::function<std::filesystem::path(std::string_view t
 struct DbfModuleStatistics {
     std::uint64_t rowsRead = 0;  // records read from the tables, deleted ones included
 };
-
-// How a date reads in SQL: 'YYYY-MM-DD', which sorts and compares like the date.
-std::string isoDate(const db::Date& date);
 
 // `statistics` may be null; when given it must outlive the connection.
 void registerDbfModule(sqlite3* db, TablePathResolver resolve, DbfModuleStatistics* statistics);

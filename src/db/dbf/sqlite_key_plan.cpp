@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "db/dbf/key_expression.h"
+#include "db/dbf/sqlite_iso_date.h"
 #include "platform/code_page.h"
 
 namespace db::dbf {
@@ -115,22 +116,12 @@ KeyPlan planForTag(const KeyedTag& tag, const std::vector<ColumnConstraint>& con
     return plan;
 }
 
-std::optional<std::int64_t> strictIsoDate(std::string_view text) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
+std::optional<std::int64_t> julianOf(std::string_view text) {
+    const auto date = parseIsoDate(text);
+    if (!date) {
         return std::nullopt;
     }
-    for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
-            return std::nullopt;
-        }
-    }
-    const int year = std::stoi(std::string(text.substr(0, 4)));
-    const int month = std::stoi(std::string(text.substr(5, 2)));
-    const int day = std::stoi(std::string(text.substr(8, 2)));
-    if (month < 1 || month > 12 || day < 1 || day > 31) {
-        return std::nullopt;
-    }
-    return julianDay(year, month, day);
+    return julianDay(date->year, date->month, date->day);
 }
 
 std::string_view valueText(sqlite3_value* value) {
@@ -261,7 +252,7 @@ KeyPart equalityKey(const FieldDescriptor& field, sqlite3_value* value,
         if (type != SQLITE_TEXT) {
             return noRowMatches();
         }
-        const auto julian = strictIsoDate(valueText(value));
+        const auto julian = julianOf(valueText(value));
         return julian ? key(dateKey(*julian)) : noRowMatches();
     }
     return unknown();
@@ -290,7 +281,7 @@ KeyPart boundKey(const FieldDescriptor& field, sqlite3_value* value, platform::C
         return number ? key(numberKey(*number)) : unknown();
     }
     if (field.type == FieldType::Date && type == SQLITE_TEXT) {
-        const auto julian = strictIsoDate(valueText(value));
+        const auto julian = julianOf(valueText(value));
         return julian ? key(dateKey(*julian)) : unknown();
     }
     return unknown();
