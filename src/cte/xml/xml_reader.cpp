@@ -1,0 +1,310 @@
+#include "cte/xml/xml_reader.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <utility>
+
+#include "cte/xml/dfe_exception.h"
+#include "cte/xml/digits.h"
+#include "cte/xml/xml_decimal.h"
+#include "cte/xml/xml_text.h"
+#include "platform/code_page.h"
+#include "platform/system_error.h"
+
+namespace cte::xml {
+
+namespace {
+
+constexpr auto npos = std::string_view::npos;
+
+char minuscula(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+std::size_t procurarSemCaixa(std::string_view texto, std::string_view alvo, std::size_t desde = 0) {
+    if (desde > texto.size()) {
+        return npos;
+    }
+    const auto it =
+        std::search(texto.begin() + static_cast<std::ptrdiff_t>(desde), texto.end(), alvo.begin(),
+                    alvo.end(), [](char a, char b) { return minuscula(a) == minuscula(b); });
+    return it == texto.end() && !alvo.empty() ? npos : static_cast<std::size_t>(it - texto.begin());
+}
+
+// Where the closing tag "</tag>" starts, else "</tag:", with the length of what was found.
+std::pair<std::size_t, std::size_t> procurarFechamento(std::string_view texto, std::string_view tag,
+                                                       std::size_t desde = 0) {
+    const std::string fechamento = fmt::format("</{}>", tag);
+    if (const auto pos = texto.find(fechamento, desde); pos != npos) {
+        return {pos, fechamento.size()};
+    }
+    const std::string comPrefixo = fmt::format("</{}:", tag);
+    return {texto.find(comPrefixo, desde), comPrefixo.size()};
+}
+
+// Characters `inicio` (from 1) to `inicio + tamanho - 1`, cut short at the end of the text.
+std::string_view copiar(std::string_view texto, std::size_t inicio, std::size_t tamanho) {
+    if (inicio > texto.size()) {
+        return {};
+    }
+    return texto.substr(inicio - 1, tamanho);
+}
+
+// The platform's integer conversion: leading blanks, an optional sign and digits only.
+int inteiroDaParte(std::string_view parte) {
+    std::string_view numero = parte;
+    while (!numero.empty() && numero.front() == ' ') {
+        numero.remove_prefix(1);
+    }
+    if (!numero.empty() && numero.front() == '+') {
+        numero.remove_prefix(1);
+    }
+    int valor = 0;
+    const auto [fim, erro] = std::from_chars(numero.data(), numero.data() + numero.size(), valor);
+    if (numero.empty() || erro != std::errc() || fim != numero.data() + numero.size()) {
+        throw std::invalid_argument(fmt::format("'{}' não é um valor inteiro válido", parte));
+    }
+    return valor;
+}
+
+struct PosicaoData {
+    std::size_t ano = 0, mes = 0, dia = 0, hora = 0, minuto = 0, segundo = 0;  // 0: absent
+    std::size_t tamanhoAno = 4;
+};
+
+platform::TDateTime lerData(std::string_view texto, const PosicaoData& posicao) {
+    platform::DateTimeParts partes;
+    const auto parte = [&](std::size_t inicio, std::size_t tamanho, int& destino) {
+        if (inicio != 0) {
+            destino = inteiroDaParte(copiar(texto, inicio, tamanho));
+        }
+    };
+    parte(posicao.ano, posicao.tamanhoAno, partes.year);
+    parte(posicao.mes, 2, partes.month);
+    parte(posicao.dia, 2, partes.day);
+    parte(posicao.hora, 2, partes.hour);
+    parte(posicao.minuto, 2, partes.minute);
+    parte(posicao.segundo, 2, partes.second);
+    return platform::encodeDateTime(partes);
+}
+
+PosicaoData posicaoData(TipoCampo tipo) {
+    switch (tipo) {
+        case TipoCampo::tcDat:
+            return {1, 6, 9};
+        case TipoCampo::tcDatHor:
+            return {1, 6, 9, 12, 15, 18};
+        case TipoCampo::tcHor:
+            return {0, 0, 0, 1, 4, 7};
+        case TipoCampo::tcDatVcto:
+            return {7, 4, 1};
+        case TipoCampo::tcDatCFe:
+            return {1, 5, 7};
+        case TipoCampo::tcHorCFe:
+            return {0, 0, 0, 1, 3, 5};
+        default:  // tcDatHorCFe
+            return {1, 5, 7, 9, 11, 13};
+    }
+}
+
+void lerDecimal(std::string_view texto, CampoLido& campo) {
+    const auto decimal = DecimalDeTexto(texto);
+    if (!decimal) {
+        return;
+    }
+    const auto inteiros = decimal->digitos.size() - static_cast<std::size_t>(decimal->escala);
+    const std::string normalizado =
+        fmt::format("{}{}.{}", decimal->negativo ? "-" : "", decimal->digitos.substr(0, inteiros),
+                    decimal->digitos.substr(inteiros));
+    double numero = 0;
+    const auto [fim, erro] =
+        std::from_chars(normalizado.data(), normalizado.data() + normalizado.size(), numero);
+    if (erro != std::errc() || fim != normalizado.data() + normalizado.size()) {
+        return;
+    }
+    campo.numero = numero;
+    campo.moeda = model::Currency::parse(normalizado).value_or(model::Currency());
+}
+
+std::int64_t inteiroDosDigitos(std::string_view texto) {
+    const std::string digitos = SomenteDigitos(texto);
+    std::int64_t valor = 0;
+    const auto [fim, erro] =
+        std::from_chars(digitos.data(), digitos.data() + digitos.size(), valor);
+    return erro == std::errc() && fim == digitos.data() + digitos.size() ? valor : 0;
+}
+
+CampoLido converter(TipoCampo tipo, std::string_view tag, std::string_view texto) {
+    CampoLido campo;
+    switch (tipo) {
+        case TipoCampo::tcStr:
+            campo.texto = DecodificarEntidades(texto);
+            return campo;
+        case TipoCampo::tcEsp:
+            campo.texto = std::string(texto);
+            return campo;
+        case TipoCampo::tcInt:
+            campo.texto = std::string(texto);
+            campo.inteiro = inteiroDosDigitos(texto);
+            campo.numero = static_cast<double>(campo.inteiro);
+            return campo;
+        case TipoCampo::tcDe2:
+        case TipoCampo::tcDe3:
+        case TipoCampo::tcDe4:
+        case TipoCampo::tcDe6:
+        case TipoCampo::tcDe10:
+            campo.texto = std::string(texto);
+            lerDecimal(texto, campo);
+            return campo;
+        case TipoCampo::tcDat:
+        case TipoCampo::tcDatHor:
+        case TipoCampo::tcHor:
+        case TipoCampo::tcDatVcto:
+        case TipoCampo::tcDatCFe:
+        case TipoCampo::tcHorCFe:
+        case TipoCampo::tcDatHorCFe:
+            campo.texto = std::string(texto);
+            if (!texto.empty()) {
+                campo.dataHora = lerData(texto, posicaoData(tipo));
+            }
+            return campo;
+        default:
+            throw DFeException(fmt::format("Tag <{}> com conteúdo inválido. {}", tag, texto));
+    }
+}
+
+std::string textoNativo(std::string bytes) {
+    return platform::isValidUtf8(bytes) ? std::move(bytes)
+                                        : platform::toUtf8(bytes, platform::CodePage::Windows1252);
+}
+
+}  // namespace
+
+void Leitor::setArquivo(std::string texto) {
+    for (auto& nivel : nivel_) {
+        nivel.clear();
+    }
+    nivel_[0] = std::move(texto);
+    Grupo = nivel_[0];
+}
+
+const std::string& Leitor::Nivel(int nivel) const {
+    static const std::string kVazio;
+    return nivel >= 0 && nivel < kNiveis ? nivel_[static_cast<std::size_t>(nivel)] : kVazio;
+}
+
+std::string Leitor::rExtrai(int nivel, std::string_view tagInicio, std::string_view tagFim,
+                            int ocorrencia) {
+    if (nivel < 1 || nivel >= kNiveis) {
+        return {};
+    }
+    if (tagFim.empty()) {
+        tagFim = tagInicio;
+    }
+    std::string_view texto = nivel_[static_cast<std::size_t>(nivel - 1)];
+    std::string grupo;
+    bool encontrado = !tagInicio.empty();
+    for (int pulados = 1; encontrado && pulados < ocorrencia; ++pulados) {
+        const auto [pos, tamanho] = procurarFechamento(texto, tagFim);
+        encontrado = pos != npos;
+        if (encontrado) {
+            texto.remove_prefix(pos + tamanho);
+        }
+    }
+    if (encontrado) {
+        const auto [fechamento, tamanhoFechamento] = procurarFechamento(texto, tagFim);
+        // The opening tag is looked for only before the first closing tag.
+        const std::string_view antes = texto.substr(0, fechamento);
+        std::size_t abertura = npos;
+        for (const char* apos : {">", " ", ":"}) {
+            abertura = antes.find(fmt::format("<{}{}", tagInicio, apos));
+            if (abertura != npos) {
+                break;
+            }
+        }
+        if (fechamento != npos && abertura != npos) {
+            grupo = std::string(texto.substr(abertura, fechamento + tamanhoFechamento - abertura));
+        }
+    }
+    nivel_[static_cast<std::size_t>(nivel)] = grupo;
+    Grupo = grupo;
+    return grupo;
+}
+
+CampoLido Leitor::rCampo(TipoCampo tipo, std::string_view tag, std::string_view tagParada) const {
+    const std::string abertura = fmt::format("<{}>", tag);
+    std::string_view texto;
+    const std::size_t pos = procurarSemCaixa(Grupo, abertura);
+    const bool parado =
+        !tagParada.empty() && procurarSemCaixa(Grupo, fmt::format("<{}>", tagParada)) < pos;
+    if (pos != npos && !parado) {
+        const std::size_t inicio = pos + abertura.size();
+        const std::size_t fim = procurarSemCaixa(Grupo, fmt::format("</{}>", tag), inicio);
+        if (fim != npos) {
+            texto = Aparar(std::string_view(Grupo).substr(inicio, fim - inicio));
+        }
+    }
+    return converter(tipo, tag, texto);
+}
+
+std::string Leitor::rCampoCNPJCPF(std::string_view tagParada) const {
+    std::string documento = rCampo(TipoCampo::tcStr, "CNPJ", tagParada).texto;
+    if (documento.empty()) {
+        documento = rCampo(TipoCampo::tcStr, "CPF", tagParada).texto;
+    }
+    return documento;
+}
+
+std::string Leitor::rAtributo(std::string_view atributo, std::string_view tag) const {
+    const std::string_view texto = Grupo;
+    if (atributo.empty()) {
+        return {};
+    }
+    std::size_t pos = texto.find(atributo);
+    if (pos == npos) {
+        return {};
+    }
+    if (!tag.empty()) {
+        if (const std::size_t posTag = texto.find(tag); posTag != npos && posTag > pos) {
+            pos = texto.find(atributo, posTag);
+            if (pos == npos) {
+                return {};
+            }
+        }
+    }
+    const std::size_t aspa = texto.find_first_of("\"'", pos + atributo.size());
+    if (aspa == npos) {
+        return {};
+    }
+    const std::size_t fecha = texto.find(texto[aspa], aspa + 1);
+    if (fecha == npos) {
+        return {};
+    }
+    return DecodificarEntidades(texto.substr(aspa + 1, fecha - aspa - 1));
+}
+
+void Leitor::CarregarArquivo(const std::filesystem::path& caminho) {
+    std::ifstream entrada(caminho, std::ios::binary);
+    std::ostringstream conteudo;
+    if (entrada) {
+        conteudo << entrada.rdbuf();
+    }
+    if (!entrada || entrada.bad()) {
+        const int erro = errno;
+        throw DFeException(fmt::format("Não foi possível ler o arquivo \"{}\": {}",
+                                       caminho.string(), platform::descricaoErro(erro)));
+    }
+    setArquivo(textoNativo(std::move(conteudo).str()));
+}
+
+void Leitor::CarregarArquivo(std::istream& entrada) {
+    setArquivo(textoNativo(std::string(std::istreambuf_iterator<char>(entrada), {})));
+}
+
+}  // namespace cte::xml
