@@ -1,0 +1,21 @@
+#pragma once
+
+#include "cte/sefaz/test_certificate.h"
+
+#include <filesystem>
+#include <string>
+
+namespace sefaz_testing {
+
+// One test authority and company certificate for the whole test program (RSA keys take a
+// while to make), in a folder removed at exit. CNPJ 11222333000181.
+const cte::sefaz::CertificadoTeste& certificadoEmpresa();
+std::filesystem::path pastaCertificados();
+
+std::string fixture(const std::string& nome);  // tests/cte/sefaz/data/<nome>
+std::filesystem::path pastaSchemas();          // the schemas shipped in the build tree
+
+// `xmlsec1 --verify` of the text against the test authority; true when it verifies.
+bool verificaComXmlsec1(const std::string& xml, const std::string& elementoAssinado);
+
+}  // namespace sefaz_testing

@@ -1,0 +1,197 @@
+#include "cte/sefaz/xml_signature.h"
+#include "cte/sefaz/certificate_store.h"
+#include "cte/sefaz/document_signing.h"
+#include "cte/xml/dfe_exception.h"
+#include "sefaz_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace cte::sefaz {
+namespace {
+
+using sefaz_testing::certificadoEmpresa;
+using sefaz_testing::fixture;
+using sefaz_testing::verificaComXmlsec1;
+
+std::size_t ocorrencias(const std::string& texto, const std::string& parte) {
+    std::size_t total = 0;
+    for (auto pos = texto.find(parte); pos != std::string::npos; pos = texto.find(parte, pos + 1)) {
+        ++total;
+    }
+    return total;
+}
+
+std::unique_ptr<DFeSSL> sslDaEmpresa() {
+    auto ssl =
+        std::make_unique<DFeSSL>(RepositorioCertificados(sefaz_testing::pastaCertificados()));
+    ssl->NumeroSerie = certificadoEmpresa().NumeroSerie;
+    return ssl;
+}
+
+struct Documento {
+    const char* arquivo;
+    const char* elementoDocumento;
+    const char* elementoAssinado;
+};
+
+class AssinaturaDeDocumento : public ::testing::TestWithParam<Documento> {};
+
+// What the authority checks: the signature verifies against the issuing authority, sits as
+// the last child of the document element, and the text carries the clean-up's guarantees.
+TEST_P(AssinaturaDeDocumento, VerificaComXmlsec1EFicaNoFimDoElementoDoDocumento) {
+    const Documento& doc = GetParam();
+    auto dono = sslDaEmpresa();
+    DFeSSL& ssl = *dono;
+    const std::string original = fixture(doc.arquivo);
+    const std::string assinado = ssl.Assinar(original, doc.elementoDocumento);
+
+    EXPECT_TRUE(verificaComXmlsec1(assinado, doc.elementoAssinado));
+    const std::string fechamento = std::string("</") + doc.elementoDocumento + ">";
+    ASSERT_TRUE(assinado.ends_with("</Signature>" + fechamento));
+    // Everything before the signature is the input, byte for byte.
+    const auto assinatura = assinado.find("<Signature ");
+    EXPECT_EQ(assinado.substr(0, assinatura), original.substr(0, original.rfind(fechamento)));
+    EXPECT_EQ(ocorrencias(assinado, "<X509Certificate>"), 1u);
+    EXPECT_EQ(assinado.find_first_of("\r\n"), std::string::npos);
+    const model::Signature valores = LerAssinatura(assinado);
+    EXPECT_EQ(valores.X509Certificate, ssl.certificado()->base64());
+    EXPECT_EQ(valores.SignatureValue.find(' '), std::string::npos);
+    EXPECT_EQ(valores.DigestValue.size(), 28u);  // SHA-1 in base64
+}
+
+INSTANTIATE_TEST_SUITE_P(Documentos, AssinaturaDeDocumento,
+                         ::testing::Values(Documento{"cte_rodoviario.xml", "CTe", "infCte"},
+                                           Documento{"evento_cancelamento.xml", "eventoCTe",
+                                                     "infEvento"},
+                                           Documento{"inutilizacao.xml", "inutCTe", "infInut"}));
+
+TEST(AssinarXml, ReassinarUmTextoAssinadoNaoCriaSegundoModelo) {
+    auto dono = sslDaEmpresa();
+    DFeSSL& ssl = *dono;
+    const std::string uma = ssl.Assinar(fixture("cte_rodoviario.xml"), "CTe");
+    const std::string duas = ssl.Assinar(uma, "CTe");
+    EXPECT_EQ(ocorrencias(duas, "<Signature "), 1u);
+    EXPECT_EQ(ocorrencias(duas, "<X509Certificate>"), 1u);
+    // RSA PKCS#1 v1.5 is deterministic: the same key over the same text gives the same value.
+    EXPECT_EQ(duas, uma);
+    EXPECT_TRUE(verificaComXmlsec1(duas, "infCte"));
+}
+
+TEST(AssinarXml, ResumosMaisFortesVerificam) {
+    for (const SSLDgst digest : {SSLDgst::dgstSHA256, SSLDgst::dgstSHA512}) {
+        auto dono = sslDaEmpresa();
+        DFeSSL& ssl = *dono;
+        ssl.digest = digest;
+        const std::string assinado = ssl.Assinar(fixture("cte_rodoviario.xml"), "CTe");
+        EXPECT_NE(assinado.find(digest == SSLDgst::dgstSHA256 ? "xmldsig-more#rsa-sha256"
+                                                              : "xmldsig-more#rsa-sha512"),
+                  std::string::npos);
+        EXPECT_TRUE(verificaComXmlsec1(assinado, "infCte"));
+    }
+}
+
+// The clean-up drops line breaks from the whole text; taking them out only after the digest
+// would ship a document whose signature no longer matches.
+TEST(AssinarXml, QuebrasDeLinhaSaemAntesDoResumo) {
+    auto dono = sslDaEmpresa();
+    DFeSSL& ssl = *dono;
+    std::string comQuebras = fixture("cte_rodoviario.xml");
+    comQuebras.insert(comQuebras.find("<ide>"), "\r\n  ");
+    comQuebras.insert(comQuebras.find("não empilhar"), "\n");
+    const std::string assinado = ssl.Assinar(comQuebras, "CTe");
+    EXPECT_EQ(assinado.find_first_of("\r\n"), std::string::npos);
+    EXPECT_TRUE(verificaComXmlsec1(assinado, "infCte"));
+}
+
+// A declaration naming another encoding is dropped (the text is UTF-8); dropped only after
+// the digest, the accented text would have been signed as Latin-1.
+TEST(AssinarXml, DeclaracaoQueNaoEhUTF8SaiAntesDoResumo) {
+    auto dono = sslDaEmpresa();
+    DFeSSL& ssl = *dono;
+    std::string texto = fixture("cte_rodoviario.xml");
+    texto.replace(0, texto.find("?>") + 2, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+    const std::string assinado = ssl.Assinar(texto, "CTe");
+    EXPECT_TRUE(assinado.starts_with("<CTe xmlns="));
+    EXPECT_TRUE(verificaComXmlsec1(assinado, "infCte"));
+}
+
+TEST(AssinarXml, DeclaracaoUTF8DaEntradaFicaNaFrente) {
+    auto dono = sslDaEmpresa();
+    DFeSSL& ssl = *dono;
+    std::string texto = fixture("cte_rodoviario.xml");
+    texto.replace(0, texto.find("?>") + 2, "<?xml version='1.0' encoding='utf-8'?>");
+    EXPECT_TRUE(
+        ssl.Assinar(texto, "CTe").starts_with("<?xml version='1.0' encoding='utf-8'?><CTe "));
+}
+
+TEST(AssinarXml, SemOFechamentoDoElementoDoDocumento) {
+    auto dono = sslDaEmpresa();
+    DFeSSL& ssl = *dono;
+    try {
+        ssl.Assinar(fixture("evento_cancelamento.xml"), "CTe");
+        FAIL() << "assinou sem o elemento do documento";
+    } catch (const xml::DFeException& erro) {
+        EXPECT_STREQ(erro.what(), "Não encontrei final do elemento: </CTe>");
+    }
+}
+
+TEST(AssinarXml, TextoQueNaoEhXmlDizQueNaoCarregou) {
+    auto dono = sslDaEmpresa();
+    DFeSSL& ssl = *dono;
+    try {
+        ssl.Assinar("<CTe><infCte Id=\"CTe1\"><ide></infCte></CTe>", "CTe");
+        FAIL();
+    } catch (const xml::DFeException& erro) {
+        EXPECT_TRUE(std::string(erro.what()).starts_with("Não foi possível carregar XML\r\n<CTe>"));
+    }
+}
+
+model::Conhecimento conhecimentoRodoviario(const std::string& cnpjEmitente) {
+    model::Conhecimento conhecimento;
+    conhecimento.CTe.ide.modelo = 57;
+    conhecimento.CTe.ide.nCT = 123;
+    conhecimento.CTe.emit.CNPJ = cnpjEmitente;
+    return conhecimento;
+}
+
+TEST(AssinarConhecimento, GuardaOTextoAssinadoELeDeVoltaAAssinatura) {
+    auto dono = sslDaEmpresa();
+    DFeSSL& ssl = *dono;
+    auto conhecimento = conhecimentoRodoviario("11222333000181");
+    std::string semDeclaracao = fixture("cte_rodoviario.xml");
+    semDeclaracao.erase(0, semDeclaracao.find("?>") + 2);
+
+    AssinarConhecimento(conhecimento, semDeclaracao, ssl);
+
+    EXPECT_TRUE(conhecimento.XMLAssinado.starts_with(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CTe xmlns="));
+    EXPECT_EQ(conhecimento.XMLOriginal, conhecimento.XMLAssinado);
+    const auto& assinatura = conhecimento.CTe.signature;
+    EXPECT_EQ(assinatura.URI, "#CTe35261211222333000181570010000001231123456788");
+    EXPECT_NE(
+        conhecimento.XMLAssinado.find("<DigestValue>" + assinatura.DigestValue + "</DigestValue>"),
+        std::string::npos);
+    EXPECT_NE(conhecimento.XMLAssinado.find("<SignatureValue>" + assinatura.SignatureValue +
+                                            "</SignatureValue>"),
+              std::string::npos);
+    EXPECT_EQ(assinatura.X509Certificate, ssl.certificado()->base64());
+}
+
+TEST(AssinarConhecimento, EmitenteDeOutraEmpresaNaoEhAssinadoNemAlterado) {
+    auto dono = sslDaEmpresa();
+    DFeSSL& ssl = *dono;
+    auto conhecimento = conhecimentoRodoviario("33444555000181");
+    try {
+        AssinarConhecimento(conhecimento, fixture("cte_rodoviario.xml"), ssl);
+        FAIL();
+    } catch (const xml::DFeException& erro) {
+        EXPECT_STREQ(erro.what(), "O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
+    }
+    EXPECT_TRUE(conhecimento.XMLAssinado.empty());
+    EXPECT_TRUE(conhecimento.CTe.signature.SignatureValue.empty());
+}
+
+}  // namespace
+}  // namespace cte::sefaz
