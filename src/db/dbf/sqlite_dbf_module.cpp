@@ -46,7 +46,7 @@ struct Cursor : sqlite3_vtab_cursor {
     std::uint32_t recordNumber = 0;
     std::optional<Record> record;
     bool atEnd = true;
-    // Full scan: records 1..lastRecord. Seek: the tag cursor and where its keys stop.
+    // Records 1..lastRecord, in order or through the tag cursor until its keys stop.
     std::uint32_t lastRecord = 0;
     std::optional<CdxCursor> tag;
     std::string equalPrefix;
@@ -226,7 +226,7 @@ void settle(Cursor& cursor, bool advance) {
                 break;
             }
             cursor.recordNumber = cursor.tag->recordNumber();
-            if (cursor.recordNumber > table.recordCount()) {
+            if (cursor.recordNumber > cursor.lastRecord) {
                 advance = true;
                 continue;
             }
@@ -302,6 +302,8 @@ int filter(sqlite3_vtab_cursor* base, int shape, const char* tagName, int, sqlit
         cursor.upperBound.reset();
         cursor.record.reset();
         cursor.atEnd = true;
+        // Rows appended while the statement runs (by us or by others) are not part of it.
+        cursor.lastRecord = vtab.table->table().recordCount();
         if (tagName != nullptr) {
             // The host may have rebuilt the index since the plan was made.
             const std::vector<KeyedTag> tags = vtab.tags();
@@ -318,7 +320,6 @@ int filter(sqlite3_vtab_cursor* base, int shape, const char* tagName, int, sqlit
             }
         }
         cursor.recordNumber = 1;
-        cursor.lastRecord = vtab.table->table().recordCount();
         settle(cursor, false);
         return SQLITE_OK;
     } catch (const std::exception& error) {
