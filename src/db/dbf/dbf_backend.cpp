@@ -145,6 +145,26 @@ bool fieldMatches(const Record& record, const FieldDescriptor& field, const Valu
     return parsed && *parsed == number;
 }
 
+// The index key of a number or a date to locate; nothing when the value is blank or does not
+// read as one (those rows are found by reading the table).
+std::optional<std::string> nonTextKey(const FieldDescriptor& field, const Value& value) {
+    if (field.type == FieldType::Date) {
+        const auto* date = std::get_if<Date>(&value);
+        const auto parsed = date ? std::optional<Date>(*date) : parseIsoDate(locateText(value));
+        return parsed ? std::optional<std::string>(dateKey(*parsed)) : std::nullopt;
+    }
+    if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+        return numberKey(static_cast<double>(*integer));
+    }
+    if (const auto* real = std::get_if<double>(&value)) {
+        return numberKey(*real);
+    }
+    const std::string text = locateText(value);
+    const auto parsed = decodeNumericText(
+        FieldBytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    return parsed ? std::optional<std::string>(numberKey(*parsed)) : std::nullopt;
+}
+
 class DbfTableCursor final : public TableCursor {
   public:
     explicit DbfTableCursor(IndexedTable table) : table_(std::move(table)) {}
@@ -240,7 +260,7 @@ class DbfTableCursor final : public TableCursor {
         }
     }
 
-    // The tag whose key is exactly these character fields, in this order.
+    // The tag whose key is exactly these fields, in this order.
     std::optional<KeyedTag> usableTag(const std::vector<std::size_t>& positions) const {
         if (table_.index() == nullptr) {
             return std::nullopt;
@@ -254,10 +274,7 @@ class DbfTableCursor final : public TableCursor {
                 std::equal(tag.columns.begin(), tag.columns.end(), positions.begin(),
                            [](int column, std::size_t position) {
                                return static_cast<std::size_t>(column) == position;
-                           }) &&
-                std::all_of(positions.begin(), positions.end(), [&](std::size_t position) {
-                    return table().fields()[position].type == FieldType::Character;
-                })) {
+                           })) {
                 return tag;
             }
         }
@@ -277,13 +294,20 @@ class DbfTableCursor final : public TableCursor {
         std::string key;
         for (std::size_t i = 0; i < positions.size(); ++i) {
             const FieldDescriptor& field = table().fields()[positions[i]];
-            std::string part = platform::fromUtf8(locateText(values[i]), table().codePage());
-            part = std::string(withoutTrailingBlanks(part));
-            if (part.size() > field.length) {
+            if (field.type != FieldType::Character) {
+                // Only a one-field tag gets here (see keyedTags).
+                const auto part = nonTextKey(field, values[i]);
+                if (!part) {
+                    return std::nullopt;
+                }
+                key = *part;
+                break;
+            }
+            const KeyPart part = textEqualityKey(field, locateText(values[i]), table().codePage());
+            if (part.outcome != KeyPart::Outcome::Key) {
                 return 0;
             }
-            part.resize(field.length, ' ');
-            key += part;
+            key += part.bytes;
         }
         CdxCursor cursor = table_.index()->cursor(tag->name);
         for (bool valid = cursor.seek(key, SeekMode::Exact);

@@ -116,14 +116,6 @@ KeyPlan planForTag(const KeyedTag& tag, const std::vector<ColumnConstraint>& con
     return plan;
 }
 
-std::optional<std::int64_t> julianOf(std::string_view text) {
-    const auto date = parseIsoDate(text);
-    if (!date) {
-        return std::nullopt;
-    }
-    return julianDay(date->year, date->month, date->day);
-}
-
 std::string_view valueText(sqlite3_value* value) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
     return text == nullptr
@@ -157,15 +149,6 @@ KeyPart unknown() {
     return {KeyPart::Outcome::Unknown, {}};
 }
 
-std::string numberKey(double number) {
-    return encodeKey(ExpressionValue{ExpressionType::Numeric, {}, number, false}, 8);
-}
-
-std::string dateKey(std::int64_t julian) {
-    return encodeKey(ExpressionValue{ExpressionType::Date, {}, static_cast<double>(julian), false},
-                     8);
-}
-
 }  // namespace
 
 std::vector<KeyedTag> keyedTags(const std::vector<CdxTag>& tags,
@@ -196,6 +179,27 @@ std::vector<KeyedTag> keyedTags(const std::vector<CdxTag>& tags,
         keyed.push_back(std::move(entry));
     }
     return keyed;
+}
+
+std::string numberKey(double number) {
+    return encodeKey(ExpressionValue{ExpressionType::Numeric, {}, number, false}, 8);
+}
+
+std::string dateKey(const db::Date& date) {
+    const auto julian = julianDay(date.year, date.month, date.day);
+    return encodeKey(ExpressionValue{ExpressionType::Date, {}, static_cast<double>(julian), false},
+                     8);
+}
+
+KeyPart textEqualityKey(const FieldDescriptor& field, std::string_view utf8,
+                        platform::CodePage codePage) {
+    std::string stored = storedText(field, utf8, codePage);
+    stored.erase(stored.find_last_not_of(' ') + 1);
+    if (stored.size() > field.length) {
+        return noRowMatches();
+    }
+    stored.resize(field.length, ' ');
+    return key(std::move(stored));
 }
 
 KeyPlan chooseKeyPlan(const std::vector<KeyedTag>& tags,
@@ -236,13 +240,7 @@ KeyPart equalityKey(const FieldDescriptor& field, sqlite3_value* value,
         if (type != SQLITE_TEXT) {
             return unknown();
         }
-        std::string stored = storedText(field, valueText(value), codePage);
-        stored.erase(stored.find_last_not_of(' ') + 1);
-        if (stored.size() > field.length) {
-            return noRowMatches();
-        }
-        stored.resize(field.length, ' ');
-        return key(std::move(stored));
+        return textEqualityKey(field, valueText(value), codePage);
     }
     if (numericType(field.type)) {
         const auto number = asNumber(value);
@@ -252,8 +250,8 @@ KeyPart equalityKey(const FieldDescriptor& field, sqlite3_value* value,
         if (type != SQLITE_TEXT) {
             return noRowMatches();
         }
-        const auto julian = julianOf(valueText(value));
-        return julian ? key(dateKey(*julian)) : noRowMatches();
+        const auto date = parseIsoDate(valueText(value));
+        return date ? key(dateKey(*date)) : noRowMatches();
     }
     return unknown();
 }
@@ -281,8 +279,8 @@ KeyPart boundKey(const FieldDescriptor& field, sqlite3_value* value, platform::C
         return number ? key(numberKey(*number)) : unknown();
     }
     if (field.type == FieldType::Date && type == SQLITE_TEXT) {
-        const auto julian = julianOf(valueText(value));
-        return julian ? key(dateKey(*julian)) : unknown();
+        const auto date = parseIsoDate(valueText(value));
+        return date ? key(dateKey(*date)) : unknown();
     }
     return unknown();
 }

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include "db/backend.h"
 #include "db/dbf/cdx_file.h"
 #include "db/dbf/record_view.h"
 
@@ -64,6 +65,13 @@ struct KeyPart {
     enum class Outcome { Key, NoRowMatches, Unknown } outcome = Outcome::Unknown;
     std::string bytes;
 };
+
+// Key bytes as the index stores them: text in the table's code page padded to the width (a
+// text longer than the field equals no row), numbers and dates in their sortable form.
+KeyPart textEqualityKey(const FieldDescriptor& field, std::string_view utf8,
+                        platform::CodePage codePage);
+std::string numberKey(double number);
+std::string dateKey(const db::Date& date);
 
 // The key of an equality: the value as the field stores it (text in the table's code page,
 // padded or cut to the width; numbers and dates in their sortable key form).

@@ -107,8 +107,9 @@ class DbfTableCursorTest : public ::testing::TestWithParam<bool> {
                       {std::int64_t{3}, "000000002", "001", "SEGUNDO"},
                       {std::int64_t{4}, "000000002", "002", "OUTRA SÉRIE"},
                   },
-                  GetParam() ? std::vector{tag("SIREGCTE", "CODIGO_CTE+SERIE_CTE")}
-                             : std::vector<CdxTagDefinition>{},
+                  GetParam()
+                      ? std::vector{tag("SIREGCTE", "CODIGO_CTE+SERIE_CTE"), tag("NOREG", "NO_REG")}
+                      : std::vector<CdxTagDefinition>{},
                   TableFormat::FoxPro2, platform::CodePage::Oem850);
         Table::open(folder / "SICTEREG.DBF").deleteRecord(2);
     }
@@ -135,8 +136,19 @@ TEST_P(DbfTableCursorTest, LocateFindsTheFirstLiveRowWithTheKey) {
             EXPECT_EQ(cursor->text("MENSAGEM").substr(0, std::string(c.message).size()), c.message);
         }
     }
-    EXPECT_TRUE(cursor->locate({"NO_REG"}, {std::int64_t{4}}));
-    EXPECT_EQ(cursor->text("CODIGO_CTE"), "000000002");
+    const struct {
+        Value number;
+        const char* message;
+    } byNumber[] = {{std::int64_t{4}, "OUTRA SÉRIE"}, {"3", "SEGUNDO"}, {1.0, "PRIMEIRO"},
+                    {std::int64_t{2}, nullptr},  // deleted
+                    {std::int64_t{99}, nullptr},      {"dois", nullptr}};
+    for (const auto& c : byNumber) {
+        const bool found = cursor->locate({"NO_REG"}, {c.number});
+        EXPECT_EQ(found, c.message != nullptr) << (c.message ? c.message : "-");
+        if (found) {
+            EXPECT_EQ(cursor->text("MENSAGEM").substr(0, std::string(c.message).size()), c.message);
+        }
+    }
 }
 
 TEST_P(DbfTableCursorTest, EditPostAndAppendAreSeenBySqlAndByTheIndex) {
