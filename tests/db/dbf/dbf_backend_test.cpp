@@ -94,6 +94,35 @@ TEST(DbfBackendStatements, FailuresAreErrorsWithTheEngineText) {
     EXPECT_EQ(firstValue(backend, "SELECT CODIGO_CRT V FROM SICRTC"), "000001");
 }
 
+TEST(DbfBackendStatements, ADamagedOrMissingIndexIsNamedInsteadOfIgnored) {
+    test::TempFolder folder;
+    makeTable(folder / "SICRTC.DBF", {textField("CODIGO_CRT", 6)}, {{"000001"}},
+              {tag("SICODCRT", "CODIGO_CRT")});
+    const std::vector<std::uint8_t> damaged(700, 0xFF);
+    const struct {
+        const char* name;
+        bool keepFile;
+    } cases[] = {{"damaged", true}, {"missing", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFile(folder / "SICRTC.CDX", damaged);
+        if (!c.keepFile) {
+            std::filesystem::remove(folder / "SICRTC.CDX");
+        }
+        DbfBackend backend{DbfFolders{folder.path(), folder.path()}};
+        for (const char* sql : {"SELECT * FROM SICRTC", "UPDATE SICRTC SET CODIGO_CRT = '1'"}) {
+            try {
+                backend.execute(sql);
+                FAIL() << sql;
+            } catch (const Error& error) {
+                EXPECT_NE(std::string(error.what()).find("SICRTC.CDX"), std::string::npos)
+                    << error.what();
+            }
+        }
+    }
+    EXPECT_EQ(Table::open(folder / "SICRTC.DBF").readRecord(1).text("CODIGO_CRT"), "000001");
+}
+
 // SICTEREG with its index and a copy without: locate must behave the same on both.
 class DbfTableCursorTest : public ::testing::TestWithParam<bool> {
   protected:
