@@ -21,6 +21,21 @@ std::string_view withoutTrailingBlanks(std::string_view text) {
     return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
 }
 
+// A date column reads 'YYYY-MM-DD' (with a time after it for date-times); a text column may
+// hold the host's own "dd/mm/yyyy".
+std::optional<Date> readDate(std::string_view text) {
+    if (const auto iso = parseIsoDate(text.substr(0, 10))) {
+        return iso;
+    }
+    if (text.size() == 10 && text[2] == '/' && text[5] == '/') {
+        const std::string reordered = std::string(text.substr(6, 4)) + "-" +
+                                      std::string(text.substr(3, 2)) + "-" +
+                                      std::string(text.substr(0, 2));
+        return parseIsoDate(reordered);
+    }
+    return std::nullopt;
+}
+
 class SqliteResultSet final : public ResultSet {
   public:
     explicit SqliteResultSet(SqliteStatement statement) : statement_(std::move(statement)) {
@@ -61,10 +76,11 @@ class SqliteResultSet final : public ResultSet {
             return std::nullopt;
         }
         const std::string stored = text(column);
-        if (withoutTrailingBlanks(stored).empty()) {
+        // Blank, or only the separators of an empty date mask.
+        if (stored.find_first_not_of(" /-:") == std::string::npos) {
             return std::nullopt;
         }
-        const auto parsed = parseIsoDate(std::string_view(stored).substr(0, 10));
+        const auto parsed = readDate(stored);
         if (!parsed) {
             throw Error(
                 fmt::format("O campo {} da consulta não contém uma data: \"{}\".", column, stored));

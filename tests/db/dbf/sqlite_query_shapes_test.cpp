@@ -135,6 +135,34 @@ TEST_F(SqliteQueryShapesTest, NullsReadAsEmptyZeroOrNoDate) {
     }
 }
 
+TEST_F(SqliteQueryShapesTest, DatesAreReadFromDateAndTextColumns) {
+    const struct {
+        const char* expression;
+        std::optional<Date> expected;
+        bool refused = false;
+    } cases[] = {
+        {"DATA_CRT", Date{2024, 3, 1}},
+        {"'2024-03-01 10:11:12'", Date{2024, 3, 1}},
+        {"'01/03/2024'", Date{2024, 3, 1}},
+        {"'  /  /    '", std::nullopt},
+        {"''", std::nullopt},
+        {"NULL", std::nullopt},
+        {"'amanhã'", std::nullopt, true},
+        {"'31/02/2024x'", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        auto row = backend.select(std::string("SELECT ") + c.expression +
+                                  " D FROM SICRTC WHERE CODIGO_CRT = '000001'");
+        ASSERT_TRUE(row->next());
+        if (c.refused) {
+            EXPECT_THROW(row->date("D"), Error);
+        } else {
+            EXPECT_EQ(row->date("D"), c.expected);
+        }
+    }
+}
+
 TEST_F(SqliteQueryShapesTest, TheSeriesFilterTrimsTheStoredSeriesButTheNumberIsExact) {
     const struct {
         const char* number;
