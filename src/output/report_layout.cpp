@@ -45,9 +45,12 @@ class Layouter {
 
     PreparedReport run() {
         startPage();
-        for (const Band& band : layout_.body) {
+        for (std::size_t index = 0; index < layout_.body.size(); ++index) {
+            const Band& band = layout_.body[index];
             if (band.kind == BandKind::Data) {
                 printData(band);
+            } else if (band.fill != Fill::None) {
+                printFilling(band, index + 1);
             } else {
                 printChain(band);
             }
@@ -97,13 +100,13 @@ class Layouter {
         return band.visible && (band.printIf.empty() || evaluateCondition(band.printIf, context_));
     }
 
-    // The band and its printable children, each measured.
-    std::vector<MeasuredBand> measureChain(const Band& band) {
+    // The band and its printable children, each measured; the band itself `extra` taller.
+    std::vector<MeasuredBand> measureChain(const Band& band, double extra = 0) {
         std::vector<MeasuredBand> chain;
         if (!shouldPrint(band)) {
             return chain;
         }
-        chain.push_back(measure(band, band.height, true));
+        chain.push_back(measure(band, band.height + extra, true));
         for (const Band& child : band.children) {
             std::vector<MeasuredBand> childChain = measureChain(child);
             std::move(childChain.begin(), childChain.end(), std::back_inserter(chain));
@@ -155,6 +158,88 @@ class Layouter {
         if (band.pageBreakAfter) {
             pendingBreak_ = true;
         }
+    }
+
+    // A section that takes the room the bands after it leave free on this page.
+    void printFilling(const Band& band, std::size_t restFrom) {
+        if (!shouldPrint(band)) {
+            return;
+        }
+        if (pendingBreak_ || (band.pageBreakBefore && !atBodyTop())) {
+            newPage();
+        }
+        const double rest = bodyHeight(restFrom);
+        if (band.fill == Fill::Grow) {
+            std::vector<MeasuredBand> chain = measureChain(band);
+            const double free = limit() - cursor_ - rest - totalHeight(chain);
+            if (free > kTolerance) {
+                chain = measureChain(band, free);
+            }
+            for (MeasuredBand& measured : chain) {
+                place(measured, cursor_);
+                cursor_ += measured.height;
+            }
+        } else {
+            for (;;) {
+                std::vector<MeasuredBand> chain = measureChain(band);
+                const double height = totalHeight(chain);
+                if (height <= kTolerance || cursor_ + height + rest > limit() + kTolerance) {
+                    break;
+                }
+                for (MeasuredBand& measured : chain) {
+                    place(measured, cursor_);
+                    cursor_ += measured.height;
+                }
+            }
+        }
+        pendingBreak_ = band.pageBreakAfter;
+    }
+
+    // Height the body bands from `from` on take on this page, up to the first page break.
+    double bodyHeight(std::size_t from) {
+        double total = 0;
+        for (std::size_t index = from; index < layout_.body.size(); ++index) {
+            const Band& band = layout_.body[index];
+            if (band.pageBreakBefore && shouldPrint(band)) {
+                break;
+            }
+            total +=
+                band.kind == BandKind::Data ? dataHeight(band) : totalHeight(measureChain(band));
+            if (band.pageBreakAfter && shouldPrint(band)) {
+                break;
+            }
+        }
+        return total;
+    }
+
+    // What printData() would take, headers and footers included, if it all went on one page.
+    double dataHeight(const Band& band) {
+        const Dataset* dataset = band.visible ? context_.data.find(band.dataset) : nullptr;
+        if (dataset == nullptr) {
+            return 0;
+        }
+        const std::string key = lowerName(band.dataset);
+        double total = 0;
+        std::string group;
+        for (std::size_t row = 0; row < dataset->rowCount(); ++row) {
+            context_.rows[key] = row;
+            const std::string rowGroup =
+                band.groupBy.empty() ? std::string() : expandText(band.groupBy, context_);
+            const bool startsGroup = row == 0 || rowGroup != group;
+            group = rowGroup;
+            if (startsGroup && row > 0 && band.groupFooter) {
+                total += totalHeight(measureChain(*band.groupFooter));
+            }
+            if (startsGroup && band.groupHeader) {
+                total += totalHeight(measureChain(*band.groupHeader));
+            }
+            total += totalHeight(measureChain(band));
+        }
+        if (dataset->rowCount() > 0 && band.groupFooter) {
+            total += totalHeight(measureChain(*band.groupFooter));
+        }
+        context_.rows.erase(key);
+        return total;
     }
 
     void printData(const Band& band) {
@@ -266,7 +351,8 @@ class Layouter {
                     std::max(measured.height, std::max(placed.y, placed.y + placed.height));
             }
         }
-        const double bandGrowth = measured.height - nominalHeight;
+        // Objects that follow the band keep their distance to its foot.
+        const double bandGrowth = measured.height - band.height;
         for (PlacedObject& placed : measured.objects) {
             if (placed.object.stretch && placed.object.kind != ObjectKind::Text) {
                 placed.height += bandGrowth;

@@ -73,6 +73,13 @@ enum class BandKind {
     Overlay,
 };
 
+// How a section takes up the room left above the bands that follow it on its page.
+enum class Fill {
+    None,
+    Grow,    // grows so that the following bands end at the foot of the page
+    Repeat,  // printed again while another copy still leaves room for the following bands
+};
+
 struct Band {
     BandKind kind = BandKind::Section;
     std::string name;
@@ -84,6 +91,7 @@ struct Band {
     bool pageBreakBefore = false;
     bool pageBreakAfter = false;
     bool printOnFirstPage = true;  // page headers
+    Fill fill = Fill::None;        // sections
     std::vector<ReportObject> objects;
     std::vector<Band> children;
 

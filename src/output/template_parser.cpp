@@ -351,6 +351,8 @@ Band readBand(const xmlNode* node, BandKind kind) {
         known.insert({"dataset", "group-by"});
     } else if (kind == BandKind::GroupHeader) {
         known.insert("repeat");
+    } else if (kind == BandKind::Section) {
+        known.insert("fill");
     }
     const Attributes attributes(node, known);
     Band band;
@@ -367,6 +369,8 @@ Band readBand(const xmlNode* node, BandKind kind) {
     band.dataset = attributes.text("dataset");
     band.groupBy = attributes.text("group-by");
     band.repeatHeader = attributes.flag("repeat", false);
+    band.fill = attributes.choice(
+        "fill", Fill::None, {{"none", Fill::None}, {"grow", Fill::Grow}, {"repeat", Fill::Repeat}});
     if (kind == BandKind::Data && band.dataset.empty()) {
         throw TemplateFault(node, "a banda <data> precisa do atributo dataset");
     }

@@ -261,6 +261,41 @@ INSTANTIATE_TEST_SUITE_P(
                       PagingCase{"page break before", "page-break-before=\"true\"", 75, 2, 2, 2},
                       PagingCase{"page break after", "page-break-after=\"true\"", 75, 1, 1, 2}));
 
+// A 100 mm page: 20 mm taken, a 10 mm filling section, then 30 mm still to come.
+std::string fillingTemplate(const char* fill, int restHeight = 30) {
+    return fmt::format(
+        R"(<report><page width="100" height="100" margins="0 0 0 0"/>
+             <band height="20"><text width="50" height="5">INICIO</text></band>
+             <band height="10" fill="{}"><text width="50" height="5">LINHA</text></band>
+             <band height="{}"><text width="50" height="5">FIM</text></band>
+           </report>)",
+        fill, restHeight);
+}
+
+TEST_F(RenderedSample, FillingSectionsTakeTheRoomLeftAboveWhatFollows) {
+    constexpr double kPointsPerMillimetre = 72 / 25.4;
+    const std::vector<Word> grown = report_oracle::words(pdfOf({}, fillingTemplate("grow")));
+    const double start = report_oracle::find(grown, "INICIO").at(0).top;
+    // The rest ends at the foot of the page: it starts 70 mm down.
+    EXPECT_NEAR(report_oracle::find(grown, "FIM").at(0).top - start, 70 * kPointsPerMillimetre,
+                0.1);
+    EXPECT_EQ(report_oracle::find(grown, "FIM").at(0).page, 1);
+
+    const std::vector<Word> repeated = report_oracle::words(pdfOf({}, fillingTemplate("repeat")));
+    EXPECT_EQ(report_oracle::find(repeated, "LINHA").size(), 5u);  // 50 mm free, 10 mm each
+    EXPECT_EQ(report_oracle::find(repeated, "FIM").at(0).page, 1);
+
+    // When the rest does not fit anyway, a growing section keeps its height and a repeating
+    // one prints nothing more.
+    const std::vector<Word> tooMuch = report_oracle::words(pdfOf({}, fillingTemplate("grow", 90)));
+    EXPECT_NEAR(report_oracle::find(tooMuch, "FIM").at(0).top - start, 0, 0.1);
+    EXPECT_EQ(report_oracle::find(tooMuch, "FIM").at(0).page, 2);
+    EXPECT_EQ(
+        report_oracle::find(report_oracle::words(pdfOf({}, fillingTemplate("repeat", 90))), "LINHA")
+            .size(),
+        0u);
+}
+
 TEST_F(RenderedSample, ABandTallerThanAPageIsAnErrorNotACutText) {
     const std::string xml = R"(<report><page width="100" height="50" margins="0 0 0 0"/>
         <band name="Enorme" height="5" stretch="true">
