@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace cte::sefaz {
@@ -35,6 +36,21 @@ void juntarErro(void* destino, xmlErrorPtr erro) {
     erros.push_back(erro->line > 0
                         ? fmt::format("Linha {}: {}", erro->line, semQuebraFinal(erro->message))
                         : semQuebraFinal(erro->message));
+}
+
+struct ErroDeLeitura {
+    bool visto = false;
+    int codigo = 0;
+    int linha = 0;
+    int coluna = 0;
+    std::string motivo;
+};
+
+void guardarPrimeiroErro(void* destino, xmlErrorPtr erro) {
+    auto& primeiro = *static_cast<ErroDeLeitura*>(destino);
+    if (!primeiro.visto) {
+        primeiro = {true, erro->code, erro->line, erro->int2, semQuebraFinal(erro->message)};
+    }
 }
 
 std::string juntar(const std::vector<std::string>& linhas) {
@@ -156,18 +172,18 @@ bool ValidarXml(std::string_view xml, const std::string& arquivoSchema, std::str
     }
     const Schema schema = schemaCompilado(arquivoSchema);
 
-    std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> leitor(xmlNewParserCtxt(),
-                                                                        xmlFreeParserCtxt);
+    // The first error says where the text went wrong; the later ones follow from it.
+    ErroDeLeitura primeiro;
+    xmlSetStructuredErrorFunc(&primeiro, guardarPrimeiroErro);
     std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
-        xmlCtxtReadMemory(leitor.get(), xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
-                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+        xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
         xmlFreeDoc);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
     if (!doc) {
-        const xmlError* erro = xmlCtxtGetLastError(leitor.get());
         mensagem =
             fmt::format("Não foi possível carregar o arquivo.\r\nErr: {}, Lin: {}, Pos: {} - {}",
-                        erro ? erro->code : 0, erro ? erro->line : 0, erro ? erro->int2 : 0,
-                        semQuebraFinal(erro ? erro->message : nullptr));
+                        primeiro.codigo, primeiro.linha, primeiro.coluna, primeiro.motivo);
         return false;
     }
 

@@ -3,8 +3,6 @@
 #include "platform/process.h"
 #include "support/temp_dir.h"
 
-#include <memory>
-
 namespace sefaz_testing {
 
 namespace {
@@ -12,6 +10,13 @@ namespace {
 testing_support::PastaTemporaria& pasta() {
     static testing_support::PastaTemporaria criada;
     return criada;
+}
+
+std::filesystem::path gravarNovo(const std::string& xml) {
+    static int contador = 0;
+    const auto arquivo = pasta().caminho() / ("documento" + std::to_string(++contador) + ".xml");
+    testing_support::gravarArquivo(arquivo, xml);
+    return arquivo;
 }
 
 }  // namespace
@@ -41,15 +46,19 @@ std::filesystem::path pastaSchemas() {
 }
 
 bool verificaComXmlsec1(const std::string& xml, const std::string& elementoAssinado) {
-    static int contador = 0;
-    const auto arquivo = pasta().caminho() / ("assinado" + std::to_string(++contador) + ".xml");
-    testing_support::gravarArquivo(arquivo, xml);
     return platform::startProgram(
                "xmlsec1",
                {"--verify", "--trusted-pem", certificadoEmpresa().arquivoAC.string(),
                 "--id-attr:Id", "http://www.portalfiscal.inf.br/cte:" + elementoAssinado,
-                arquivo.string()},
+                gravarNovo(xml).string()},
                true) == 0;
+}
+
+bool validaComXmllint(const std::string& xml, const std::string& schema) {
+    return platform::startProgram("xmllint",
+                                  {"--noout", "--nonet", "--schema",
+                                   (pastaSchemas() / schema).string(), gravarNovo(xml).string()},
+                                  true) == 0;
 }
 
 }  // namespace sefaz_testing

@@ -18,4 +18,7 @@ std::filesystem::path pastaSchemas();          // the schemas shipped in the bui
 // `xmlsec1 --verify` of the text against the test authority; true when it verifies.
 bool verificaComXmlsec1(const std::string& xml, const std::string& elementoAssinado);
 
+// `xmllint --schema` of the text against one of the shipped schemas; true when valid.
+bool validaComXmllint(const std::string& xml, const std::string& schema);
+
 }  // namespace sefaz_testing

@@ -34,6 +34,7 @@ struct Documento {
     const char* arquivo;
     const char* elementoDocumento;
     const char* elementoAssinado;
+    const char* schema;
 };
 
 class AssinaturaDeDocumento : public ::testing::TestWithParam<Documento> {};
@@ -48,6 +49,7 @@ TEST_P(AssinaturaDeDocumento, VerificaComXmlsec1EFicaNoFimDoElementoDoDocumento)
     const std::string assinado = ssl.Assinar(original, doc.elementoDocumento);
 
     EXPECT_TRUE(verificaComXmlsec1(assinado, doc.elementoAssinado));
+    EXPECT_TRUE(sefaz_testing::validaComXmllint(assinado, doc.schema));
     const std::string fechamento = std::string("</") + doc.elementoDocumento + ">";
     ASSERT_TRUE(assinado.ends_with("</Signature>" + fechamento));
     // Everything before the signature is the input, byte for byte.
@@ -61,11 +63,12 @@ TEST_P(AssinaturaDeDocumento, VerificaComXmlsec1EFicaNoFimDoElementoDoDocumento)
     EXPECT_EQ(valores.DigestValue.size(), 28u);  // SHA-1 in base64
 }
 
-INSTANTIATE_TEST_SUITE_P(Documentos, AssinaturaDeDocumento,
-                         ::testing::Values(Documento{"cte_rodoviario.xml", "CTe", "infCte"},
-                                           Documento{"evento_cancelamento.xml", "eventoCTe",
-                                                     "infEvento"},
-                                           Documento{"inutilizacao.xml", "inutCTe", "infInut"}));
+INSTANTIATE_TEST_SUITE_P(
+    Documentos, AssinaturaDeDocumento,
+    ::testing::Values(Documento{"cte_rodoviario.xml", "CTe", "infCte", "cte_v3.00.xsd"},
+                      Documento{"evento_cancelamento.xml", "eventoCTe", "infEvento",
+                                "eventoCTe_v3.00.xsd"},
+                      Documento{"inutilizacao.xml", "inutCTe", "infInut", "inutCTe_v3.00.xsd"}));
 
 TEST(AssinarXml, ReassinarUmTextoAssinadoNaoCriaSegundoModelo) {
     auto dono = sslDaEmpresa();
