@@ -59,6 +59,8 @@ std::string memoExtension(const std::filesystem::path& tablePath, MemoFormat for
     return result;
 }
 
+constexpr std::uint8_t kFieldAutoIncrement = 0x08;
+
 std::uint32_t readU32(const std::uint8_t* bytes) {
     return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
            (static_cast<std::uint32_t>(bytes[2]) << 16) |
@@ -197,10 +199,14 @@ std::uint32_t TableFile::recordCount() const {
 }
 
 std::vector<std::uint8_t> TableFile::readRecordBytes(std::uint32_t recordNumber) const {
-    const std::uint32_t count = recordCount();
-    if (recordNumber < 1 || recordNumber > count) {
+    // Rows are never taken away while the table is shared, so the header is read again only
+    // for a record past the last count seen: a scan costs one read per record.
+    if (recordNumber > knownRecordCount_) {
+        knownRecordCount_ = recordCount();
+    }
+    if (recordNumber < 1 || recordNumber > knownRecordCount_) {
         throw Error(fmt::format("O registro {} não existe na tabela {} ({} registros).",
-                                recordNumber, path_.string(), count));
+                                recordNumber, path_.string(), knownRecordCount_));
     }
     std::vector<std::uint8_t> bytes(header_.recordLength);
     readExactly(file_.get(),
@@ -301,6 +307,26 @@ void TableFile::updateRecord(std::uint32_t recordNumber, std::span<const std::ui
     }
 }
 
+void TableFile::assignAutoIncrements(std::span<std::uint8_t> record) {
+    for (std::size_t i = 0; i < header_.fields.size(); ++i) {
+        const FieldDescriptor& field = header_.fields[i];
+        if ((field.flags & kFieldAutoIncrement) == 0 || field.type != FieldType::Integer) {
+            continue;
+        }
+        // The counter lives in the field's descriptor: next value (4 bytes) and step (1 byte).
+        const std::uint64_t at = kHeaderPrefixSize + i * kDescriptorSize + 19;
+        std::uint8_t counter[5];
+        readExactly(file_.get(), at, counter, path_);
+        const std::uint32_t value = readU32(counter);
+        std::copy_n(counter, 4, record.begin() + field.offset);
+        const std::uint32_t next = value + counter[4];
+        for (int b = 0; b < 4; ++b) {
+            counter[b] = static_cast<std::uint8_t>(next >> (8 * b));
+        }
+        writeExactly(file_.get(), at, std::span(counter).first(4), path_);
+    }
+}
+
 std::uint32_t TableFile::appendRecord(std::span<const std::uint8_t> bytes) {
     if (bytes.size() != header_.recordLength) {
         throw Error(fmt::format("Registro de tamanho errado para a tabela {}.", path_.string()));
@@ -321,6 +347,7 @@ std::uint32_t TableFile::appendRecord(std::span<const std::uint8_t> bytes) {
     const std::uint32_t recordNumber = count + 1;
 
     std::vector<std::uint8_t> stored(bytes.begin(), bytes.end());
+    assignAutoIncrements(stored);
     stored.push_back(kEndOfFile);
     writeExactly(file_.get(), header_.headerLength + std::uint64_t{count} * header_.recordLength,
                  stored, path_);
@@ -335,7 +362,7 @@ std::uint32_t TableFile::appendRecord(std::span<const std::uint8_t> bytes) {
     writeExactly(file_.get(), kUpdateDateOffset, dateAndCount, path_);
     syncData(file_.get(), path_);
 
-    const RecordView appended = view(bytes, recordNumber);
+    const RecordView appended = view(std::span(stored).first(bytes.size()), recordNumber);
     for (const auto& index : indexes_) {
         index->recordAppended(appended);
     }

@@ -60,8 +60,9 @@ class TableFile {
     // Rewrites a locked record and tells the indexes.
     void updateRecord(std::uint32_t recordNumber, std::span<const std::uint8_t> before,
                       std::span<const std::uint8_t> after);
-    // Appends under the header lock: record and end marker first, then the header count and
-    // update date, each made durable, then the indexes. Returns the new record number.
+    // Appends under the header lock: auto-increment values, record and end marker first, then
+    // the header count and update date, each made durable, then the indexes. Returns the new
+    // record number.
     std::uint32_t appendRecord(std::span<const std::uint8_t> bytes);
 
   private:
@@ -70,6 +71,9 @@ class TableFile {
     void openMemo();
     std::uint32_t storedRecordCount() const;
     void checkRowCount(std::uint32_t storedCount, std::uint64_t size) const;
+    // Visual FoxPro auto-increment fields take their value from the header under the append
+    // lock.
+    void assignAutoIncrements(std::span<std::uint8_t> record);
 
     std::filesystem::path path_;
     FileHandle file_;
@@ -80,6 +84,7 @@ class TableFile {
     std::chrono::milliseconds lockTimeout_ = kDefaultLockTimeout;
     std::vector<std::unique_ptr<IndexMaintainer>> indexes_;
     std::set<std::uint32_t> lockedRecords_;
+    mutable std::uint32_t knownRecordCount_ = 0;
 };
 
 // Reads and checks the header of an open .dbf.

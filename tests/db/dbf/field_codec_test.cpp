@@ -2,6 +2,7 @@
 
 #include "db/dbf/field_codec.h"
 #include "db/dbf/language_driver.h"
+#include "db/dbf/record.h"
 
 namespace db::dbf {
 namespace {
@@ -144,6 +145,37 @@ TEST(LanguageDriver, CodePagesOfTheHeaderByte) {
     for (auto page : {platform::CodePage::Windows1252, platform::CodePage::Oem850,
                       platform::CodePage::Oem437}) {
         EXPECT_EQ(codePageForLanguageDriver(languageDriverFor(page)), page);
+    }
+}
+
+}  // namespace
+}  // namespace db::dbf
+
+namespace db::dbf {
+namespace {
+
+TEST(NullFlags, OnlyNullableAndVariableLengthFieldsTakeBits) {
+    // A C(1) null, B N(1), C V(2) null (length bit, then null bit), D C(1) null, _NullFlags.
+    const std::vector<FieldDescriptor> fields{
+        {"A", FieldType::Character, 1, 1, 0, 0x02},
+        {"B", FieldType::Numeric, 2, 1, 0, 0},
+        {"C", FieldType::Varchar, 3, 2, 0, 0x02},
+        {"D", FieldType::Character, 5, 1, 0, 0x02},
+        {"_NULLFLAGS", static_cast<FieldType>('0'), 6, 1, 0, 0x05}};
+    struct Case {
+        std::uint8_t flags;
+        bool a, b, c, d;
+    };
+    const Case cases[] = {{0x00, false, false, false, false}, {0x01, true, false, false, false},
+                          {0x02, false, false, false, false},  // C's length bit only
+                          {0x04, false, false, true, false},  {0x08, false, false, false, true},
+                          {0x0D, true, false, true, true}};
+    for (const Case& c : cases) {
+        const std::vector<std::uint8_t> record{' ', 'a', '1', 'x', 'y', 'd', c.flags};
+        EXPECT_EQ(nullFlagSet(fields, record, 0), c.a) << int(c.flags);
+        EXPECT_EQ(nullFlagSet(fields, record, 1), c.b) << int(c.flags);
+        EXPECT_EQ(nullFlagSet(fields, record, 2), c.c) << int(c.flags);
+        EXPECT_EQ(nullFlagSet(fields, record, 3), c.d) << int(c.flags);
     }
 }
 

@@ -144,3 +144,34 @@ TEST(CrashSafeAppend, ARecordLeftWithoutItsCountIsOverwrittenByTheNextAppend) {
 
 }  // namespace
 }  // namespace db::dbf
+
+namespace db::dbf {
+namespace {
+
+TEST(AutoIncrement, AppendsTakeTheNextValueFromTheFieldDescriptor) {
+    TempFolder folder;
+    const auto path = folder / "vfp.dbf";
+    Table::create(
+        path, {{"NOME", FieldType::Character, 0, 5, 0, 0}, {"ID", FieldType::Integer, 0, 4, 0, 0}},
+        TableFormat::VisualFoxPro, platform::CodePage::Windows1252);
+    auto bytes = test::readFile(path);
+    const std::size_t idDescriptor = 32 + 32;
+    bytes[0] = 0x31;                  // Visual FoxPro with auto-increment
+    bytes[idDescriptor + 18] = 0x08;  // auto-increment field
+    bytes[idDescriptor + 19] = 100;   // next value
+    bytes[idDescriptor + 23] = 5;     // step
+    test::writeFile(path, bytes);
+
+    Table table = Table::open(path);
+    for (const char* name : {"a", "b"}) {
+        RecordEditor editor = table.append();
+        editor.setText("NOME", name);
+        editor.post();
+    }
+    EXPECT_EQ(table.readRecord(1).integer("ID"), 100);
+    EXPECT_EQ(table.readRecord(2).integer("ID"), 105);
+    EXPECT_EQ(test::readFile(path)[idDescriptor + 19], 110);
+}
+
+}  // namespace
+}  // namespace db::dbf
