@@ -28,8 +28,10 @@ bool overlapsHorizontally(const ReportObject& a, const ReportObject& b) {
     const double aRight = std::max(a.x, a.x + a.width);
     const double bLeft = std::min(b.x, b.x + b.width);
     const double bRight = std::max(b.x, b.x + b.width);
-    return bLeft <= aRight && bRight >= aLeft && !(bLeft == aRight && aLeft != aRight) &&
-           !(bRight == aLeft && aLeft != aRight);
+    if (aLeft == aRight || bLeft == bRight) {  // a vertical line touches what it sits on
+        return bLeft <= aRight && bRight >= aLeft;
+    }
+    return bLeft < aRight && bRight > aLeft;
 }
 
 class Layouter {
@@ -316,13 +318,23 @@ class Layouter {
                 objects.push_back(&object);
             }
         }
-        std::stable_sort(
-            objects.begin(), objects.end(), [](const ReportObject* a, const ReportObject* b) {
-                return std::min(a->y, a->y + a->height) < std::min(b->y, b->y + b->height);
-            });
+        // Growth is worked out from the top down; drawing keeps the template's order, so what
+        // is written later is drawn over what is written earlier.
+        const auto top = [](const ReportObject* object) {
+            return std::min(object->y, object->y + object->height);
+        };
+        std::vector<std::size_t> fromTop(objects.size());
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            fromTop[i] = i;
+        }
+        std::stable_sort(fromTop.begin(), fromTop.end(), [&](std::size_t a, std::size_t b) {
+            return top(objects[a]) < top(objects[b]);
+        });
         std::vector<double> growth(objects.size(), 0);
         std::vector<double> shift(objects.size(), 0);
-        for (std::size_t i = 0; i < objects.size(); ++i) {
+        measured.objects.resize(objects.size());
+        for (std::size_t order = 0; order < fromTop.size(); ++order) {
+            const std::size_t i = fromTop[order];
             const ReportObject& object = *objects[i];
             PlacedObject placed{object, object.x, object.y, object.width, object.height, {}, {}};
             fill(placed);
@@ -333,17 +345,17 @@ class Layouter {
                 placed.height += growth[i];
             }
             // Pushed down by every growing text above it that it sits under.
-            for (std::size_t above = 0; above < i; ++above) {
+            for (std::size_t earlier = 0; earlier < order; ++earlier) {
+                const std::size_t above = fromTop[earlier];
                 const ReportObject& other = *objects[above];
                 const double otherBottom = std::max(other.y, other.y + other.height);
-                if (growth[above] + shift[above] > 0 &&
-                    std::min(object.y, object.y + object.height) >= otherBottom - kTolerance &&
+                if (growth[above] + shift[above] > 0 && top(&object) >= otherBottom - kTolerance &&
                     overlapsHorizontally(other, object)) {
                     shift[i] = std::max(shift[i], shift[above] + growth[above]);
                 }
             }
             placed.y += shift[i];
-            measured.objects.push_back(std::move(placed));
+            measured.objects[i] = std::move(placed);
         }
         if (mayStretch && band.stretch) {
             for (const PlacedObject& placed : measured.objects) {

@@ -364,14 +364,12 @@ TEST_F(RenderedSample, PageImagesHaveThePageSizeAtTheResolutionAsked) {
     EXPECT_EQ(pngSize(testing_support::lerArquivo(artefact)), std::make_pair(1240, 1754));
 }
 
-TEST_F(RenderedSample, PictureFromAFieldLandsInItsBox) {
-    const PreparedReport prepared =
-        prepareReport(loadTemplate(kSample, "DACTE"), sampleData({{"A", 1, 1}}));
-    const std::string png = renderPageImage(prepared, 0, 100);
+// The colour (0xRRGGBB) at a point of a page rendered at 100 dpi.
+uint32_t colourAt(const PreparedReport& prepared, double xMillimetres, double yMillimetres) {
     struct Reader {
-        const std::string& bytes;
+        std::string bytes;
         std::size_t at = 0;
-    } reader{png};
+    } reader{renderPageImage(prepared, 0, 100)};
     cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(
         [](void* closure, unsigned char* data, unsigned int length) {
             auto* self = static_cast<Reader*>(closure);
@@ -380,19 +378,37 @@ TEST_F(RenderedSample, PictureFromAFieldLandsInItsBox) {
             return CAIRO_STATUS_SUCCESS;
         },
         &reader);
-    const auto pixel = [&](double xMillimetres, double yMillimetres) {
-        const int x = static_cast<int>(xMillimetres / 25.4 * 100);
-        const int y = static_cast<int>(yMillimetres / 25.4 * 100);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        uint32_t value;
-        std::memcpy(&value, data + y * stride + x * 4, 4);
-        return value & 0xFFFFFF;
-    };
-    // The logo box: left margin 7 mm, below the 14 mm title at the 7 mm top margin, 20 mm wide.
-    EXPECT_EQ(pixel(17, 31), 0xFF0000u);
-    EXPECT_EQ(pixel(40, 60), 0xFFFFFFu);  // blank paper elsewhere
+    const int x = static_cast<int>(xMillimetres / 25.4 * 100);
+    const int y = static_cast<int>(yMillimetres / 25.4 * 100);
+    uint32_t value = 0;
+    std::memcpy(
+        &value,
+        cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + x * 4,
+        4);
     cairo_surface_destroy(surface);
+    return value & 0xFFFFFF;
+}
+
+TEST_F(RenderedSample, PictureFromAFieldLandsInItsBox) {
+    const PreparedReport prepared =
+        prepareReport(loadTemplate(kSample, "DACTE"), sampleData({{"A", 1, 1}}));
+    // The logo box: left margin 7 mm, below the 14 mm title at the 7 mm top margin, 20 mm wide.
+    EXPECT_EQ(colourAt(prepared, 17, 31), 0xFF0000u);
+    EXPECT_EQ(colourAt(prepared, 40, 60), 0xFFFFFFu);  // blank paper elsewhere
+}
+
+TEST_F(RenderedSample, LaterObjectsAreDrawnOverEarlierOnes) {
+    // The blue box sits lower but is written first: the red one, written later, covers it.
+    const std::string xml = R"(<report><page margins="0 0 0 0"/><band height="40">
+        <rect x="0" y="10" width="30" height="20" fill="#0000FF" line-width="0"/>
+        <rect x="0" y="0" width="30" height="20" fill="#FF0000" line-width="0"/>
+        <rect x="0" y="32" width="30" height="5" radius="2" fill="#00FF00" line-width="0"/>
+        </band></report>)";
+    const PreparedReport prepared = prepareReport(loadTemplate(xml, "DACTE"), {});
+    EXPECT_EQ(colourAt(prepared, 15, 15), 0xFF0000u);
+    EXPECT_EQ(colourAt(prepared, 15, 25), 0x0000FFu);
+    EXPECT_EQ(colourAt(prepared, 15, 35), 0x00FF00u);
+    EXPECT_EQ(colourAt(prepared, 0.2, 32.2), 0xFFFFFFu);  // outside the rounded corner
 }
 
 TEST_F(RenderedSample, BarcodeReadsBackAsTheAccessKey) {
