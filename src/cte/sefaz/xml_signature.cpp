@@ -1,11 +1,9 @@
 #include "cte/sefaz/xml_signature.h"
 
+#include "cte/sefaz/xmlsec_support.h"
 #include "cte/xml/dfe_exception.h"
 
-#include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <libxml/valid.h>
-#include <xmlsec/base64.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/openssl/evp.h>
 #include <xmlsec/xmldsig.h>
@@ -15,7 +13,6 @@
 #include <openssl/evp.h>
 
 #include <memory>
-#include <mutex>
 
 namespace cte::sefaz {
 
@@ -23,45 +20,9 @@ namespace {
 
 using xml::DFeException;
 
-void iniciarXmlSec() {
-    static std::once_flag feito;
-    static bool pronto = false;
-    std::call_once(feito, [] {
-        xmlInitParser();
-        pronto = xmlSecInit() >= 0 && xmlSecCheckVersion() == 1 &&
-                 xmlSecCryptoAppInit(nullptr) >= 0 && xmlSecCryptoInit() >= 0;
-        // One-line base64: a line break inside DigestValue would be signed, and the clean-up
-        // that removes it would then break the signature.
-        xmlSecBase64SetDefaultLineSize(0);
-    });
-    if (!pronto) {
-        throw DFeException("Erro ao inicializar a biblioteca de assinatura XML (xmlsec)");
-    }
-}
-
-struct LiberarDoc {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
 struct LiberarContexto {
     void operator()(xmlSecDSigCtx* ctx) const { xmlSecDSigCtxDestroy(ctx); }
 };
-
-// The Id attributes become XML IDs, so "#id" references resolve without a DTD.
-void registrarIds(xmlDoc* doc, xmlNode* no, const xmlChar* atributoId) {
-    for (; no != nullptr; no = no->next) {
-        if (no->type != XML_ELEMENT_NODE) {
-            continue;
-        }
-        if (xmlAttr* attr = xmlHasProp(no, atributoId)) {
-            std::unique_ptr<xmlChar, decltype(xmlFree)> valor(
-                xmlNodeListGetString(doc, attr->children, 1), xmlFree);
-            if (valor && xmlGetID(doc, valor.get()) == nullptr) {
-                xmlAddID(nullptr, doc, valor.get(), attr);
-            }
-        }
-        registrarIds(doc, no->children, atributoId);
-    }
-}
 
 xmlSecKeyPtr chaveXmlSec(const Certificado& certificado) {
     EVP_PKEY_up_ref(certificado.chave());
@@ -71,7 +32,11 @@ xmlSecKeyPtr chaveXmlSec(const Certificado& certificado) {
         return nullptr;
     }
     xmlSecKeyPtr chave = xmlSecKeyCreate();
-    if (chave == nullptr || xmlSecKeySetValue(chave, dados) < 0) {
+    if (chave == nullptr) {
+        xmlSecKeyDataDestroy(dados);
+        return nullptr;
+    }
+    if (xmlSecKeySetValue(chave, dados) < 0) {
         xmlSecKeyDataDestroy(dados);
         xmlSecKeyDestroy(chave);
         return nullptr;
@@ -129,21 +94,16 @@ void trocarConteudo(std::string& texto, const Trecho& assinatura, std::string_vi
 std::string AssinarXml(std::string_view xml, std::string_view elementoDocumento,
                        const Certificado& certificado, SSLDgst digest,
                        std::string_view atributoId) {
-    iniciarXmlSec();
+    IniciarXmlSec();
     std::string texto = NormalizarTextoParaAssinatura(xml);
     if (!ContemAssinatura(texto)) {
         texto = InserirModeloAssinatura(texto, elementoDocumento, digest, atributoId);
     }
 
-    std::unique_ptr<xmlDoc, LiberarDoc> doc(
-        xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nullptr, nullptr,
-                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    const DocXml doc = LerDocumentoComIds(texto, atributoId);
     if (!doc) {
         throw DFeException("Não foi possível carregar XML\r\n" + texto);
     }
-    const std::string id(atributoId);
-    registrarIds(doc.get(), xmlDocGetRootElement(doc.get()),
-                 reinterpret_cast<const xmlChar*>(id.c_str()));
     xmlNode* no =
         xmlSecFindNode(xmlDocGetRootElement(doc.get()), xmlSecNodeSignature, xmlSecDSigNs);
     if (no == nullptr) {

@@ -1,8 +1,10 @@
 #include "cte/sefaz/xml_signature.h"
 #include "cte/sefaz/certificate_store.h"
 #include "cte/sefaz/document_signing.h"
+#include "cte/sefaz/signature_verification.h"
 #include "cte/xml/dfe_exception.h"
 #include "sefaz_test_support.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +151,28 @@ TEST(AssinarXml, TextoQueNaoEhXmlDizQueNaoCarregou) {
     } catch (const xml::DFeException& erro) {
         EXPECT_TRUE(std::string(erro.what()).starts_with("Não foi possível carregar XML\r\n<CTe>"));
     }
+}
+
+TEST(VerificarAssinatura, AceitaSoODocumentoIntactoDaAutoridadeCerta) {
+    auto dono = sslDaEmpresa();
+    const std::string assinado = dono->Assinar(fixture("cte_rodoviario.xml"), "CTe");
+    const std::string ac = testing_support::lerArquivo(certificadoEmpresa().arquivoAC);
+    EXPECT_TRUE(VerificarAssinatura(assinado, ac).valida);
+    EXPECT_TRUE(VerificarAssinatura(assinado, std::nullopt).valida);
+
+    std::string alterado = assinado;
+    alterado.replace(alterado.find("1500.00"), 7, "1.00");
+    const auto resultado = VerificarAssinatura(alterado, ac);
+    EXPECT_FALSE(resultado.valida);
+    EXPECT_EQ(resultado.motivo, "Assinatura inválida: o documento foi alterado depois de assinado");
+
+    testing_support::PastaTemporaria outra;
+    const auto outraAC = CriarCertificadoTeste(
+        {.CNPJ = "11222333000181", .RazaoSocial = "OUTRA", .pasta = outra.caminho()});
+    EXPECT_FALSE(
+        VerificarAssinatura(assinado, testing_support::lerArquivo(outraAC.arquivoAC)).valida);
+    EXPECT_EQ(VerificarAssinatura(fixture("cte_rodoviario.xml"), ac).motivo,
+              "O XML não tem assinatura");
 }
 
 model::Conhecimento conhecimentoRodoviario(const std::string& cnpjEmitente) {
