@@ -1,4 +1,5 @@
 // Tables written by Debian's python3-dbf are read by our engine, and ours are read by it.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "db/dbf/table.h"
@@ -218,6 +219,43 @@ table.close()
     EXPECT_EQ(table.fields()[0].length, 600);
     EXPECT_EQ(table.readRecord(1).text("EMAIL"), std::string(598, 'x') + "yz");
     EXPECT_EQ(table.readRecord(1).text("STATUS"), "N");
+}
+
+}  // namespace
+}  // namespace db::dbf
+
+namespace db::dbf {
+namespace {
+
+// pgdbf is a second, independent reader: it dumps the live rows as PostgreSQL COPY lines.
+TEST(PgdbfOracle, ReadsOurFoxProTableWithMemoAndAccents) {
+    TempFolder folder;
+    const auto path = folder / "SICTEREG.DBF";
+    {
+        Table table = Table::create(path,
+                                    {{"CODIGO", FieldType::Character, 0, 9, 0, 0},
+                                     {"VALOR", FieldType::Numeric, 0, 10, 2, 0},
+                                     {"DATA", FieldType::Date, 0, 8, 0, 0},
+                                     {"MENSAGEM", FieldType::Memo, 0, 10, 0, 0}},
+                                    TableFormat::FoxPro2, platform::CodePage::Oem850);
+        for (int i = 1; i <= 3; ++i) {
+            RecordEditor editor = table.append();
+            editor.setText("CODIGO", fmt::format("{:09}", i));
+            editor.setNumber("VALOR", i * 10.25);
+            editor.setDate("DATA", db::Date{2026, 12, i});
+            editor.setText("MENSAGEM", fmt::format("Autorização nº {}", i));
+            editor.post();
+        }
+        table.deleteRecord(2);
+    }
+    const auto dump = test::runProcess(
+        {"/usr/bin/pgdbf", "-s", "cp850", "-m", (folder / "SICTEREG.FPT").string(), path.string()});
+    ASSERT_EQ(dump.exitCode, 0) << dump.output;
+    EXPECT_NE(dump.output.find("000000001\t10.25\t2026-12-01\tAutorização nº 1\n"
+                               "000000003\t30.75\t2026-12-03\tAutorização nº 3\n"),
+              std::string::npos)
+        << dump.output;
+    EXPECT_EQ(dump.output.find("000000002"), std::string::npos) << "deleted rows are not live";
 }
 
 }  // namespace
