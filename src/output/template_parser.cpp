@@ -470,7 +470,7 @@ Template parseTemplate(std::string_view xml, const std::string& sourceName) {
     std::string foreign =
         fmt::format("O arquivo {} não é um modelo de impressão deste programa.", sourceName);
     xmlResetLastError();
-    XmlDocument document(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8",
+    XmlDocument document(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
                                        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
                          xmlFreeDoc);
     const xmlNode* root = document ? xmlDocGetRootElement(document.get()) : nullptr;

@@ -199,6 +199,23 @@ TEST_F(RenderedSample, OverflowContinuesWithHeadersAndPageNumbers) {
     }
 }
 
+TEST_F(RenderedSample, DocumentsAddedToOneReportKeepTheirOwnPageNumbers) {
+    const Template layout = loadTemplate(kSample, "DACTE");
+    PreparedReport lot = prepareReport(layout, sampleData(manyNotes(90)));
+    const std::size_t firstPages = lot.pages.size();
+    lot.append(prepareReport(layout, sampleData({{"A", 1, 1}})));
+    ASSERT_EQ(lot.pages.size(), firstPages + 1);
+    const std::string path = pasta_.str() + "/lote.pdf";
+    exportPdf(lot, path, {});
+    const std::vector<Word> words = report_oracle::words(path);
+    const std::string text = report_oracle::layoutText(path);
+    EXPECT_NE(text.find(fmt::format("FL {0} / {0}", firstPages)), std::string::npos);
+    // The last page is the second document's only page.
+    std::string lastPage = text.substr(text.rfind('\f', text.size() - 2) + 1);
+    EXPECT_NE(lastPage.find("FL 1 / 1"), std::string::npos) << lastPage;
+    EXPECT_EQ(report_oracle::find(words, "TITULO-CANHOTO").size(), 2u);
+}
+
 TEST_F(RenderedSample, StretchingTextPushesWhatIsBelowIt) {
     std::string longObs;
     for (int i = 0; i < 60; ++i) {

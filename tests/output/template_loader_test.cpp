@@ -107,6 +107,16 @@ TEST(TemplateLoading, FaultsInsideOurTemplatesNameTheLine) {
     }
 }
 
+TEST(TemplateLoading, FilesInTheEncodingTheyDeclareReadAsUtf8) {
+    PastaTemporaria pasta;
+    const std::string path = pasta.str() + "/latin1.fr3";
+    gravarArquivo(path,
+                  "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+                  "<report><band><text>OBSERVA\xC7\xD5"
+                  "ES</text></band></report>");
+    EXPECT_EQ(loadTemplate(path, "DACTE").body.front().objects.front().content, "OBSERVAÇÕES");
+}
+
 TEST(TemplateParsing, ContentLinesAreTrimmedUnlessPreserved) {
     const Template loaded = loadTemplate(
         "<report><band>\n"
