@@ -13,4 +13,12 @@ using Argumentos = std::vector<std::string>;
 extern const char* const usoChave;
 int chave(const Argumentos& args);
 
+// certificado: make a test authority and an A1 company certificate.
+extern const char* const usoCertificado;
+int certificado(const Argumentos& args);
+
+// xml: sign a document with a company certificate, or check its signature.
+extern const char* const usoXml;
+int xml(const Argumentos& args);
+
 }  // namespace cte_tool

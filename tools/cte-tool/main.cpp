@@ -14,7 +14,9 @@ struct Subcomando {
 
 const std::map<std::string, Subcomando>& subcomandos() {
     static const std::map<std::string, Subcomando> tabela = {
+        {"certificado", {cte_tool::usoCertificado, cte_tool::certificado}},
         {"chave", {cte_tool::usoChave, cte_tool::chave}},
+        {"xml", {cte_tool::usoXml, cte_tool::xml}},
     };
     return tabela;
 }
