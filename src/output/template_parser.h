@@ -29,8 +29,10 @@
 // '[Parametros."PrintCanhoto"] = "0"'), stretch (grow to hold grown objects),
 // keep-together (the band and its children go to the next page together),
 // page-break-before, page-break-after. page-header also takes print-on-first-page; data takes
-// dataset and group-by; group-header takes repeat (again on each new page). Objects sit
-// directly in their band; a band without a data set prints once, in the order written.
+// dataset and group-by; group-header takes repeat (again on each new page); band takes fill
+// (grow: down to the bands that follow, which then end at the page's foot; repeat: copies
+// while they leave room for those bands). Objects sit directly in their band; a band without
+// a data set prints once, in the order written.
 //
 // Objects take name, visible, print-if, x, y, width, height and stretch:
 //   <text> font, size, bold, italic, align (left|center|right|justify),
