@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "db/backend.h"
+#include "db/dbf/byte_order.h"
 #include "db/dbf/byte_range_lock.h"
 
 namespace db::dbf {
@@ -20,26 +21,6 @@ constexpr std::uint32_t kFoxProTextType = 1;
 constexpr std::uint8_t kDBase3Terminator = 0x1A;
 // Data must stay below the lock bytes.
 constexpr std::uint64_t kMaxMemoFileSize = kHeaderLockOffset - 0x10000;
-
-std::uint32_t readBigEndian(const std::uint8_t* bytes, std::size_t size) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        value = (value << 8) | bytes[i];
-    }
-    return value;
-}
-
-void writeBigEndian(std::uint32_t value, std::uint8_t* bytes) {
-    for (int i = 0; i < 4; ++i) {
-        bytes[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-    }
-}
-
-std::uint32_t readLittleEndian32(const std::uint8_t* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-           (static_cast<std::uint32_t>(bytes[2]) << 16) |
-           (static_cast<std::uint32_t>(bytes[3]) << 24);
-}
 
 [[noreturn]] void damaged(const std::string& fileName, std::string_view detail) {
     throw Error(fmt::format("O arquivo de memorando {} está danificado: {}.", fileName, detail));
@@ -142,11 +123,10 @@ MemoFile MemoFile::open(const std::filesystem::path& path, MemoFormat format, bo
 void MemoFile::create(const std::filesystem::path& path, MemoFormat format) {
     std::uint8_t header[kMemoHeaderSize] = {};
     if (format == MemoFormat::FoxPro) {
-        writeBigEndian(kMemoHeaderSize / kDefaultFoxProBlockSize, header);
-        header[6] = static_cast<std::uint8_t>(kDefaultFoxProBlockSize >> 8);
-        header[7] = static_cast<std::uint8_t>(kDefaultFoxProBlockSize & 0xFF);
+        writeBigEndian(kMemoHeaderSize / kDefaultFoxProBlockSize, header, 4);
+        writeBigEndian(kDefaultFoxProBlockSize, header + 6, 2);
     } else {
-        header[0] = 1;  // the first block after the header, little-endian
+        writeLittleEndian(1, header, 4);  // the first block after the header
     }
     FileHandle file = openFile(path, O_WRONLY | O_CREAT | O_EXCL);
     writeExactly(file.get(), 0, header, path);
@@ -162,7 +142,7 @@ std::uint32_t MemoFile::nextFreeBlock(std::uint64_t fileSize) const {
     std::uint8_t pointer[4];
     readExactly(file_.get(), 0, pointer, path_);
     const std::uint64_t stored =
-        format_ == MemoFormat::FoxPro ? readBigEndian(pointer, 4) : readLittleEndian32(pointer);
+        format_ == MemoFormat::FoxPro ? readBigEndian(pointer, 4) : readLittleEndian(pointer, 4);
     // A pointer behind the end of the file would overwrite someone's memo: never go below it.
     const std::uint64_t pastEnd = (fileSize + blockSize_ - 1) / blockSize_;
     const std::uint64_t firstDataBlock = (kMemoHeaderSize + blockSize_ - 1) / blockSize_;
@@ -178,8 +158,8 @@ std::uint32_t MemoFile::write(std::string_view data, std::chrono::milliseconds l
     std::vector<std::uint8_t> stored;
     if (format_ == MemoFormat::FoxPro) {
         stored.resize(kFoxProBlockHeaderSize);
-        writeBigEndian(kFoxProTextType, stored.data());
-        writeBigEndian(static_cast<std::uint32_t>(data.size()), stored.data() + 4);
+        writeBigEndian(kFoxProTextType, stored.data(), 4);
+        writeBigEndian(static_cast<std::uint32_t>(data.size()), stored.data() + 4, 4);
         stored.insert(stored.end(), data.begin(), data.end());
     } else {
         stored.assign(data.begin(), data.end());
@@ -207,11 +187,9 @@ std::uint32_t MemoFile::write(std::string_view data, std::chrono::milliseconds l
     std::uint8_t pointer[4];
     const auto next = static_cast<std::uint32_t>(first + blocks);
     if (format_ == MemoFormat::FoxPro) {
-        writeBigEndian(next, pointer);
+        writeBigEndian(next, pointer, 4);
     } else {
-        for (int i = 0; i < 4; ++i) {
-            pointer[i] = static_cast<std::uint8_t>(next >> (8 * i));
-        }
+        writeLittleEndian(next, pointer, 4);
     }
     writeExactly(file_.get(), 0, pointer, path_);
     syncData(file_.get(), path_);

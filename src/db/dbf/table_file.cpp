@@ -9,19 +9,13 @@
 #include <fmt/format.h>
 
 #include "db/backend.h"
+#include "db/dbf/byte_order.h"
 #include "db/dbf/byte_range_lock.h"
 #include "db/dbf/field_codec.h"
 #include "db/dbf/language_driver.h"
 
 namespace db::dbf {
 namespace {
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 std::optional<std::filesystem::path> findIgnoringCase(const std::filesystem::path& wanted) {
     std::error_code error;
@@ -35,7 +29,7 @@ std::optional<std::filesystem::path> findIgnoringCase(const std::filesystem::pat
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::string candidate = entry.path().filename().string();
         // Name order keeps the choice stable when two spellings exist.
-        if (equalsIgnoringAsciiCase(candidate, name) &&
+        if (platform::equalsIgnoringCase(candidate, name) &&
             (!found || candidate < found->filename().string())) {
             found = entry.path();
         }
@@ -60,12 +54,6 @@ std::string memoExtension(const std::filesystem::path& tablePath, MemoFormat for
 }
 
 constexpr std::uint8_t kFieldAutoIncrement = 0x08;
-
-std::uint32_t readU32(const std::uint8_t* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-           (static_cast<std::uint32_t>(bytes[2]) << 16) |
-           (static_cast<std::uint32_t>(bytes[3]) << 24);
-}
 
 std::optional<MemoFormat> memoFormatFor(const TableHeader& header,
                                         const std::filesystem::path& tablePath) {
@@ -172,12 +160,7 @@ std::unique_ptr<TableFile> TableFile::create(const std::filesystem::path& path,
 }
 
 std::optional<std::size_t> TableFile::findField(std::string_view name) const {
-    for (std::size_t i = 0; i < header_.fields.size(); ++i) {
-        if (equalsIgnoringAsciiCase(header_.fields[i].name, name)) {
-            return i;
-        }
-    }
-    return std::nullopt;
+    return dbf::findField(header_.fields, name);
 }
 
 const FieldDescriptor& TableFile::field(std::string_view name) const {
@@ -190,7 +173,7 @@ const FieldDescriptor& TableFile::field(std::string_view name) const {
 std::uint32_t TableFile::storedRecordCount() const {
     std::uint8_t count[4];
     readExactly(file_.get(), kRecordCountOffset, count, path_);
-    return readU32(count);
+    return readLittleEndian(count, 4);
 }
 
 std::uint32_t TableFile::recordCount() const {
@@ -317,12 +300,9 @@ void TableFile::assignAutoIncrements(std::span<std::uint8_t> record) {
         const std::uint64_t at = kHeaderPrefixSize + i * kDescriptorSize + 19;
         std::uint8_t counter[5];
         readExactly(file_.get(), at, counter, path_);
-        const std::uint32_t value = readU32(counter);
+        const std::uint32_t value = readLittleEndian(counter, 4);
         std::copy_n(counter, 4, record.begin() + field.offset);
-        const std::uint32_t next = value + counter[4];
-        for (int b = 0; b < 4; ++b) {
-            counter[b] = static_cast<std::uint8_t>(next >> (8 * b));
-        }
+        writeLittleEndian(value + counter[4], counter, 4);
         writeExactly(file_.get(), at, std::span(counter).first(4), path_);
     }
 }
@@ -356,9 +336,7 @@ std::uint32_t TableFile::appendRecord(std::span<const std::uint8_t> bytes) {
     std::uint8_t dateAndCount[7];
     const auto today = todayAsUpdateDate();
     std::copy(today.begin(), today.end(), dateAndCount);
-    for (int i = 0; i < 4; ++i) {
-        dateAndCount[3 + i] = static_cast<std::uint8_t>(recordNumber >> (8 * i));
-    }
+    writeLittleEndian(recordNumber, dateAndCount + 3, 4);
     writeExactly(file_.get(), kUpdateDateOffset, dateAndCount, path_);
     syncData(file_.get(), path_);
 

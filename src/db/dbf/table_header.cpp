@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "db/backend.h"
+#include "db/dbf/byte_order.h"
 #include "db/dbf/language_driver.h"
 
 namespace db::dbf {
@@ -16,28 +17,6 @@ namespace {
 constexpr std::size_t kNameSize = 11;
 constexpr std::size_t kMaxNameLength = 10;
 constexpr std::size_t kMaxRecordLength = 0xFFFF;
-
-std::uint16_t readU16(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-
-std::uint32_t readU32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::uint32_t>(bytes[at]) |
-           (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(bytes[at + 2]) << 16) |
-           (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
-}
-
-void writeU16(std::uint8_t* at, std::uint32_t value) {
-    at[0] = static_cast<std::uint8_t>(value);
-    at[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void writeU32(std::uint8_t* at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
-}
 
 bool supportedVersion(std::uint8_t version) {
     switch (version) {
@@ -209,8 +188,18 @@ std::uint32_t TableHeader::recordsInFile(std::uint64_t fileSize) const {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(records, UINT32_MAX));
 }
 
+std::optional<std::size_t> findField(const std::vector<FieldDescriptor>& fields,
+                                     std::string_view name) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (platform::equalsIgnoringCase(fields[i].name, name)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
 std::uint16_t storedHeaderLength(std::span<const std::uint8_t> prefix) {
-    return readU16(prefix, 8);
+    return static_cast<std::uint16_t>(readLittleEndian(&prefix[8], 2));
 }
 
 TableHeader parseTableHeader(std::span<const std::uint8_t> bytes, const std::string& fileName) {
@@ -224,9 +213,9 @@ TableHeader parseTableHeader(std::span<const std::uint8_t> bytes, const std::str
         throw Error(fmt::format("A tabela {} tem um formato não suportado (0x{:02X}).", fileName,
                                 header.version));
     }
-    header.recordCount = readU32(bytes, kRecordCountOffset);
-    header.headerLength = readU16(bytes, 8);
-    header.recordLength = readU16(bytes, 10);
+    header.recordCount = readLittleEndian(&bytes[kRecordCountOffset], 4);
+    header.headerLength = static_cast<std::uint16_t>(readLittleEndian(&bytes[8], 2));
+    header.recordLength = static_cast<std::uint16_t>(readLittleEndian(&bytes[10], 2));
     header.tableFlags = bytes[28];
     header.languageDriver = bytes[29];
     if (header.headerLength > bytes.size()) {
@@ -323,9 +312,9 @@ TableHeader newTableHeader(const std::vector<FieldDescriptor>& fields, TableForm
 std::vector<std::uint8_t> serializeTableHeader(const TableHeader& header) {
     std::vector<std::uint8_t> bytes(header.prefix.begin(), header.prefix.end());
     bytes[0] = header.version;
-    writeU32(&bytes[kRecordCountOffset], header.recordCount);
-    writeU16(&bytes[8], header.headerLength);
-    writeU16(&bytes[10], header.recordLength);
+    writeLittleEndian(header.recordCount, &bytes[kRecordCountOffset], 4);
+    writeLittleEndian(header.headerLength, &bytes[8], 2);
+    writeLittleEndian(header.recordLength, &bytes[10], 2);
     bytes[28] = header.tableFlags;
     bytes[29] = header.languageDriver;
     for (std::size_t i = 0; i < header.fields.size(); ++i) {
@@ -336,7 +325,7 @@ std::vector<std::uint8_t> serializeTableHeader(const TableHeader& header) {
         std::fill_n(raw.begin(), kNameSize, 0);
         std::copy_n(field.name.begin(), std::min(field.name.size(), kNameSize), raw.begin());
         raw[11] = static_cast<std::uint8_t>(field.type);
-        writeU32(&raw[12], header.visualFoxPro() ? field.offset : 0);
+        writeLittleEndian(header.visualFoxPro() ? field.offset : 0, &raw[12], 4);
         raw[16] = static_cast<std::uint8_t>(field.length & 0xFF);
         raw[17] = field.type == FieldType::Character ? static_cast<std::uint8_t>(field.length >> 8)
                                                      : field.decimals;

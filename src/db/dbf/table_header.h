@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/dbf/record_view.h"
@@ -44,6 +46,10 @@ struct TableHeader {
     // Whole records between the header and the end of a file of `fileSize` bytes.
     std::uint32_t recordsInFile(std::uint64_t fileSize) const;
 };
+
+// The field named `name`, ignoring case.
+std::optional<std::size_t> findField(const std::vector<FieldDescriptor>& fields,
+                                     std::string_view name);
 
 // The header length stored in the prefix (bytes 8-9); the whole header is that long.
 std::uint16_t storedHeaderLength(std::span<const std::uint8_t> prefix);

@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include <fmt/format.h>
 
 #include "db/backend.h"
+#include "db/dbf/byte_order.h"
 #include "db/dbf/byte_range_lock.h"
 #include "db/dbf/open_file_scan.h"
 #include "db/dbf/table_file.h"
@@ -22,15 +22,8 @@ constexpr std::uint32_t kRecordsPerChunk = 512;
 
 std::size_t fieldPosition(const TableHeader& header, std::string_view name,
                           const std::filesystem::path& path) {
-    for (std::size_t i = 0; i < header.fields.size(); ++i) {
-        const std::string& candidate = header.fields[i].name;
-        if (candidate.size() == name.size() &&
-            std::equal(candidate.begin(), candidate.end(), name.begin(), [](char a, char b) {
-                return std::toupper(static_cast<unsigned char>(a)) ==
-                       std::toupper(static_cast<unsigned char>(b));
-            })) {
-            return i;
-        }
+    if (const auto position = findField(header.fields, name)) {
+        return *position;
     }
     throw Error(fmt::format("O campo {} não existe na tabela {}.", name, path.string()));
 }
@@ -133,10 +126,7 @@ void widenCharacterField(const std::filesystem::path& path, std::string_view fie
 
     std::uint8_t storedCount[4];
     readExactly(file.get(), kRecordCountOffset, storedCount, path);
-    const std::uint32_t count = static_cast<std::uint32_t>(storedCount[0]) |
-                                (static_cast<std::uint32_t>(storedCount[1]) << 8) |
-                                (static_cast<std::uint32_t>(storedCount[2]) << 16) |
-                                (static_cast<std::uint32_t>(storedCount[3]) << 24);
+    const std::uint32_t count = readLittleEndian(storedCount, 4);
     const std::uint32_t held = old.recordsInFile(fileSize(file.get(), path));
     if (count > held) {
         throw Error(fmt::format(
