@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "platform/code_page.h"
 
@@ -170,16 +171,80 @@ std::optional<char32_t> codigoHexadecimal(std::string_view digitos) {
 
 struct Entidade {
     std::string_view nome;
-    char caractere;
+    std::string_view texto;
 };
 
-constexpr std::array<Entidade, 5> kEntidades = {{
-    {"&amp;", '&'},
-    {"&lt;", '<'},
-    {"&gt;", '>'},
-    {"&quot;", '"'},
-    {"&#39;", '\''},
+constexpr std::array<Entidade, 5> kEntidadesXML = {{
+    {"&amp;", "&"},
+    {"&lt;", "<"},
+    {"&gt;", ">"},
+    {"&quot;", "\""},
+    {"&#39;", "'"},
 }};
+
+constexpr std::array<Entidade, 26> kLetrasAcentuadas = {{
+    {"&aacute;", "á"}, {"&Aacute;", "Á"}, {"&agrave;", "à"}, {"&Agrave;", "À"}, {"&acirc;", "â"},
+    {"&Acirc;", "Â"},  {"&atilde;", "ã"}, {"&Atilde;", "Ã"}, {"&eacute;", "é"}, {"&Eacute;", "É"},
+    {"&ecirc;", "ê"},  {"&Ecirc;", "Ê"},  {"&iacute;", "í"}, {"&Iacute;", "Í"}, {"&oacute;", "ó"},
+    {"&Oacute;", "Ó"}, {"&ocirc;", "ô"},  {"&Ocirc;", "Ô"},  {"&otilde;", "õ"}, {"&Otilde;", "Õ"},
+    {"&uacute;", "ú"}, {"&Uacute;", "Ú"}, {"&uuml;", "ü"},   {"&Uuml;", "Ü"},   {"&ccedil;", "ç"},
+    {"&Ccedil;", "Ç"},
+}};
+
+// "&#x" + up to six hexadecimal digits + ";" at the start of `resto`: the character and the
+// length of the reference.
+std::optional<std::pair<char32_t, std::size_t>> referenciaHexadecimal(std::string_view resto) {
+    if (!resto.starts_with("&#x")) {
+        return std::nullopt;
+    }
+    // Look no further than six digits, or a long run of "&#x" would be scanned again and again.
+    const std::size_t fim = resto.substr(0, 10).find(';');
+    if (fim == std::string_view::npos) {
+        return std::nullopt;
+    }
+    if (const auto codigo = codigoHexadecimal(resto.substr(3, fim - 3))) {
+        return std::pair{*codigo, fim + 1};
+    }
+    return std::nullopt;
+}
+
+// One pass: replaced text is never looked at again.
+std::string decodificar(std::string_view texto, bool documento) {
+    std::string resultado;
+    resultado.reserve(texto.size());
+    std::size_t pos = 0;
+    while (pos < texto.size()) {
+        const std::size_t amp = texto.find('&', pos);
+        if (amp == std::string_view::npos) {
+            resultado.append(texto.substr(pos));
+            break;
+        }
+        resultado.append(texto.substr(pos, amp - pos));
+        const std::string_view resto = texto.substr(amp);
+        pos = amp + 1;
+        const Entidade* encontrada = nullptr;
+        for (const auto& entidade : kEntidadesXML) {
+            if (resto.starts_with(entidade.nome)) {
+                encontrada = &entidade;
+            }
+        }
+        for (const auto& entidade : kLetrasAcentuadas) {
+            if (documento && resto.starts_with(entidade.nome)) {
+                encontrada = &entidade;
+            }
+        }
+        if (encontrada != nullptr) {
+            resultado.append(encontrada->texto);
+            pos = amp + encontrada->nome.size();
+        } else if (const auto referencia = referenciaHexadecimal(resto); referencia && !documento) {
+            AcrescentarUtf8(resultado, referencia->first);
+            pos = amp + referencia->second;
+        } else {
+            resultado += '&';
+        }
+    }
+    return resultado;
+}
 
 }  // namespace
 
@@ -229,44 +294,11 @@ std::string ProcessarTextoXML(std::string_view texto, bool retirarAcentosAtivo,
 }
 
 std::string DecodificarEntidades(std::string_view texto) {
-    std::string resultado;
-    resultado.reserve(texto.size());
-    std::size_t pos = 0;
-    while (pos < texto.size()) {
-        const std::size_t amp = texto.find('&', pos);
-        if (amp == std::string_view::npos) {
-            resultado.append(texto.substr(pos));
-            break;
-        }
-        resultado.append(texto.substr(pos, amp - pos));
-        const std::string_view resto = texto.substr(amp);
-        pos = amp + 1;
-        bool decodificada = false;
-        for (const auto& entidade : kEntidades) {
-            if (resto.starts_with(entidade.nome)) {
-                resultado += entidade.caractere;
-                pos = amp + entidade.nome.size();
-                decodificada = true;
-                break;
-            }
-        }
-        if (!decodificada && resto.starts_with("&#x")) {
-            // At most six hexadecimal digits: look no further, or a long text of "&#x" would
-            // be scanned again and again.
-            const std::size_t fim = resto.substr(0, 10).find(';');
-            if (fim != std::string_view::npos) {
-                if (const auto codigo = codigoHexadecimal(resto.substr(3, fim - 3))) {
-                    AcrescentarUtf8(resultado, *codigo);
-                    pos = amp + fim + 1;
-                    decodificada = true;
-                }
-            }
-        }
-        if (!decodificada) {
-            resultado += '&';
-        }
-    }
-    return std::string(Aparar(resultado));
+    return std::string(Aparar(decodificar(texto, false)));
+}
+
+std::string DecodificarEntidadesDocumento(std::string_view texto) {
+    return decodificar(texto, true);
 }
 
 }  // namespace cte::xml

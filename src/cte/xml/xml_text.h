@@ -30,6 +30,12 @@ std::string ProcessarTextoXML(std::string_view texto, bool retirarAcentos, bool 
 // "&lt;"), then the result is trimmed. A reference that names no character is kept as text.
 std::string DecodificarEntidades(std::string_view texto);
 
+// The decoding of a whole stored document before it is scanned: the five character entities
+// above and the named entities of accented Portuguese letters ("&aacute;", "&Atilde;",
+// "&ccedil;"...), in one pass, nothing trimmed. Text fields are decoded once more when read,
+// so "&amp;lt;" in a field ends up as "<".
+std::string DecodificarEntidadesDocumento(std::string_view texto);
+
 // Appends the UTF-8 form of a Unicode code point.
 void AcrescentarUtf8(std::string& destino, char32_t codigo);
 

@@ -7,8 +7,10 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "cte/xml/dfe_exception.h"
+#include "cte/xml/xml_documents.h"
 #include "cte/xml/xml_text.h"
 #include "platform/date_time.h"
 
@@ -359,6 +361,87 @@ TEST(LeitorCarregarArquivo, UTF8OuWindows1252) {
     } catch (const DFeException& erro) {
         EXPECT_NE(std::string(erro.what()).find(ausente.string()), std::string::npos);
     }
+}
+
+struct CasoSeparar {
+    const char* nome;
+    std::string texto;
+    std::vector<std::string> documentos;
+};
+
+TEST(SepararDocumentos, UmTextoPorDocumentoNaOrdem) {
+    const CasoSeparar casos[] = {
+        {"dois CT-e assinados seguidos",
+         "<CTe><infCte Id=\"CTe1\"/><Signature/></CTe><CTe><infCte Id=\"CTe2\"/></CTe>",
+         {"<CTe><infCte Id=\"CTe1\"/><Signature/></CTe>", "<CTe><infCte Id=\"CTe2\"/></CTe>"}},
+        {"processado vai ate o fim do envelope",
+         "<cteProc versao=\"3.00\"><CTe>A</CTe><protCTe><nProt>1</nProt></protCTe></cteProc>",
+         {"<cteProc versao=\"3.00\"><CTe>A</CTe><protCTe><nProt>1</nProt></protCTe></cteProc>"}},
+        {"envelope procCTe",
+         "<procCTe><CTe>A</CTe><prot/></procCTe>",
+         {"<procCTe><CTe>A</CTe><prot/></procCTe>"}},
+        {"CT-e sem envelope antes de um processado",
+         "<CTe>A</CTe><cteProc><CTe>B</CTe><protCTe/></cteProc>",
+         {"<CTe>A</CTe>", "<cteProc><CTe>B</CTe><protCTe/></cteProc>"}},
+        {"declaracao UTF-8 retirada e espacos entre documentos",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<CTe>A</CTe>\r\n  <CTe>B</CTe>  lixo",
+         {"<CTe>A</CTe>", "<CTe>B</CTe>"}},
+        {"declaracao em minusculas",
+         "<?xml version='1.0' encoding=\"utf-8\"?><CTe>A</CTe>",
+         {"<CTe>A</CTe>"}},
+        {"bytes Windows-1252", "<CTe><x>S\xE3o</x></CTe>", {"<CTe><x>São</x></CTe>"}},
+        {"CT-e OS processado",
+         "<cteOSProc><CTeOS>A</CTeOS><protCTe/></cteOSProc><CTeOS>B</CTeOS>",
+         {"<cteOSProc><CTeOS>A</CTeOS><protCTe/></cteOSProc>", "<CTeOS>B</CTeOS>"}},
+        {"sem documento fechado", "<CTe><infCte/>", {}},
+        {"vazio", "", {}},
+    };
+    for (const auto& caso : casos) {
+        EXPECT_EQ(cte::xml::SepararDocumentos(caso.texto), caso.documentos) << caso.nome;
+    }
+}
+
+TEST(PrepararDocumento, TextoGuardadoEmUTF8ETextoDoLeitor) {
+    struct Caso {
+        const char* nome;
+        const char* documento;
+        const char* original;
+        bool assinado;
+        const char* leitor;
+    };
+    const Caso casos[] = {
+        {"declara UTF-8: guardado como esta",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CTe>a</CTe>",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CTe>a</CTe>", false,
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CTe>a</CTe>"},
+        {"sem declaracao: ganha a de UTF-8", "<CTe>a</CTe>",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CTe>a</CTe>", false, "<CTe>a</CTe>"},
+        {"outra declaracao e trocada",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><CTe>a</CTe>",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CTe>a</CTe>", false,
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><CTe>a</CTe>"},
+        {"assinado", "<CTe>a<Signature xmlns=\"x\"/></CTe>",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CTe>a<Signature xmlns=\"x\"/></CTe>", true,
+         "<CTe>a<Signature xmlns=\"x\"/></CTe>"},
+        {"entidades e letras acentuadas",
+         "<CTe>&amp;lt; S&atilde;o Jo&Atilde;O &ccedil; &#xE3; &eacute;&amp;</CTe>",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+         "<CTe>&amp;lt; S&atilde;o Jo&Atilde;O &ccedil; &#xE3; &eacute;&amp;</CTe>",
+         false, "<CTe>&lt; São JoÃO ç &#xE3; é&</CTe>"},
+    };
+    for (const auto& caso : casos) {
+        const auto carregado = cte::xml::PrepararDocumento(caso.documento);
+        EXPECT_EQ(carregado.XMLOriginal, caso.original) << caso.nome;
+        EXPECT_EQ(carregado.XMLAssinado, caso.assinado ? caso.original : "") << caso.nome;
+        EXPECT_EQ(carregado.textoLeitor, caso.leitor) << caso.nome;
+    }
+}
+
+TEST(PrepararDocumento, EntidadeDeEComercialSeguidaDeLtViraMenorQue) {
+    Leitor leitor;
+    leitor.setArquivo(
+        cte::xml::PrepararDocumento("<CTe><xObs>a &amp;lt; b</xObs></CTe>").textoLeitor);
+    EXPECT_EQ(leitor.rCampo(tcStr, "xObs").texto, "a < b");
 }
 
 }  // namespace
