@@ -1,5 +1,6 @@
 #include "db/tables.h"
 
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -7,7 +8,11 @@ namespace db {
 
 namespace {
 
-constexpr int kValor = 15;  // money and tax values: NUMERIC(15,2)
+constexpr int kValor = 15;   // money and tax values: NUMERIC(15,2)
+constexpr int kCep = 9;      // as the host's entry mask keeps it: "99999-999", blank as "     -   "
+constexpr int kCfop = 5;     // "5.353": the builders drop the dot
+constexpr int kEmail = 100;  // longer than the 60 characters the XML takes
+constexpr int kRegistroEstadual = 25;  // the CT-e OS checks want all 25 characters
 
 CampoHost texto(std::string_view nome, int largura) {
     return {nome, TipoCampo::Texto, largura};
@@ -27,6 +32,10 @@ CampoHost percentual(std::string_view nome) {
 CampoHost peso(std::string_view nome) {
     return numerico(nome, kValor, 4);
 }
+// A code read as an integer (1, 2, 3, 9), not an amount.
+CampoHost codigo(std::string_view nome) {
+    return numerico(nome, 1);
+}
 CampoHost real(std::string_view nome) {
     return {nome, TipoCampo::Real};
 }
@@ -35,6 +44,24 @@ CampoHost inteiro(std::string_view nome) {
 }
 CampoHost data(std::string_view nome) {
     return {nome, TipoCampo::Data};
+}
+
+// The instalments of an invoice: a due date and a value per pair, read as VENCTO1/VALOR1
+// onwards for as many pairs as the table has.
+std::vector<CampoHost> camposNFFAT() {
+    static constexpr std::string_view vencimentos[] = {
+        "VENCTO1", "VENCTO2", "VENCTO3", "VENCTO4",  "VENCTO5",  "VENCTO6",
+        "VENCTO7", "VENCTO8", "VENCTO9", "VENCTO10", "VENCTO11", "VENCTO12"};
+    static constexpr std::string_view valores[] = {"VALOR1", "VALOR2",  "VALOR3",  "VALOR4",
+                                                   "VALOR5", "VALOR6",  "VALOR7",  "VALOR8",
+                                                   "VALOR9", "VALOR10", "VALOR11", "VALOR12"};
+    std::vector<CampoHost> campos{texto("NOTAFISCAL", 6), texto("SERIE", 3), data("VENCTO"),
+                                  valor("VALOR")};
+    for (std::size_t par = 0; par < std::size(vencimentos); ++par) {
+        campos.push_back(data(vencimentos[par]));
+        campos.push_back(valor(valores[par]));
+    }
+    return campos;
 }
 
 std::vector<TabelaHost> descreveTabelas() {
@@ -60,7 +87,7 @@ std::vector<TabelaHost> descreveTabelas() {
              texto("CRTC_CAN", 1),
              texto("NO_MDFE", 9),
              numerico("NO_REG", 10),
-             texto("CDFIS_CRT", 4),
+             texto("CDFIS_CRT", 5),
              texto("TIPO_MOV", 3),
              texto("TIPOSERV", 1),
              texto("TPSERV", 1),
@@ -79,12 +106,12 @@ std::vector<TabelaHost> descreveTabelas() {
              texto("CODCLI_COL", 6),
              texto("CODCLI_ENT", 6),
              texto("CONSIGNA", 6),
-             texto("FAT_CONS", 6),
-             texto("CEP_ORIG", 8),
-             texto("CEP_DEST", 8),
+             texto("FAT_CONS", 1),
+             texto("CEP_ORIG", kCep),
+             texto("CEP_DEST", kCep),
              // values and taxes
              valor("VR_PRESTA"),
-             valor("FRETE_CRT"),
+             codigo("FRETE_CRT"),
              valor("FRETE_PESO"),
              valor("VR_FRETE"),
              valor("VALOR"),
@@ -135,7 +162,7 @@ std::vector<TabelaHost> descreveTabelas() {
              texto("MODELO_NF", 2),
              valor("VLPROD_NF"),
              data("DTEM_NF"),
-             texto("CFOP_NF", 4),
+             texto("CFOP_NF", kCfop),
              texto("CHAVE_NFE", 44),
              peso("PBRUTO_NF"),
              peso("PLIQ_NF"),
@@ -195,40 +222,42 @@ std::vector<TabelaHost> descreveTabelas() {
          {texto("CGC", 18),     texto("INSEST", 20),
           texto("EMPRESA", 60), texto("N_FANTASIA", 60),
           texto("RNTRC", 8),    texto("TELEFONE", 14),
-          texto("CEP", 8),      {"ENDERECO", TipoCampo::Texto, 60, 0, "END"},
+          texto("CEP", kCep),   {"ENDERECO", TipoCampo::Texto, 60, 0, "END"},
           texto("NUMERO", 10),  texto("COMPL", 30),
           texto("BAIRRO", 40),  texto("CIDADE", 40),
           texto("UF", 2),       texto("TP_EMPRESA", 1),
           texto("EMAIL", 60),   texto("CFG_CTE", 1),
-          texto("TAF_EMP", 12), texto("NREST_EMP", 20),
+          texto("TAF_EMP", 12), texto("NREST_EMP", kRegistroEstadual),
           texto("CFG_MDFE", 1), texto("SERIE_CRT", 3)}},
         {"SICEP",
          {texto("COCEP", 5), texto("ESTADO", 2), texto("COMUNICIPI", 7), texto("NOMUNICIPI", 60)}},
         {"CLIENTES",
          {texto("CODIGO_CLI", 6), texto("NOME_CLI", 60), texto("FANT_CLI", 60),
           texto("END_CLI", 60), texto("NRO_CLI", 10), texto("COMPL_CLI", 30),
-          texto("BAIRRO_CLI", 40), texto("CIDADE_CLI", 40), texto("CEP_CLI", 8),
-          texto("ESTADO_CLI", 2), texto("PAIS_CLI", 30), texto("CGC_CLI", 18), texto("CPF_CLI", 14),
-          texto("INSEST_CLI", 20), texto("FONE_CLI", 14), texto("EMAIL", 60), texto("EMAIL2", 60),
-          texto("CONTRIB", 1)}},
+          texto("BAIRRO_CLI", 40), texto("CIDADE_CLI", 40), texto("CEP_CLI", kCep),
+          texto("ESTADO_CLI", 2), texto("PAIS_CLI", 4), texto("CGC_CLI", 18), texto("CPF_CLI", 14),
+          texto("INSEST_CLI", 20), texto("FONE_CLI", 14), texto("EMAIL", kEmail),
+          texto("EMAIL2", kEmail), texto("CONTRIB", 1)}},
         {"SIESTTRA",
          {texto("CODIGO_TRA", 6), texto("NOME_TRA", 60), texto("ESTADO_TRA", 2),
-          texto("INSC_TRA", 20), texto("RNTRC", 8), texto("TAF_TRA", 12), texto("NREST_TRA", 20),
-          numerico("TARA_VEI", 10), numerico("CAPKG_VEI", 10), numerico("CAPM3_VEI", 5),
-          texto("TP_UN_TRA", 1), texto("TP_RODADO", 2), texto("TP_CARROC", 2),
-          numerico("NO_EIXOS", 2)}},
+          texto("INSC_TRA", 20), texto("RNTRC", 8), texto("TAF_TRA", 12),
+          texto("NREST_TRA", kRegistroEstadual), numerico("TARA_VEI", 10),
+          numerico("CAPKG_VEI", 10), numerico("CAPM3_VEI", 5), texto("TP_UN_TRA", 1),
+          texto("TP_RODADO", 2), texto("TP_CARROC", 2), numerico("NO_EIXOS", 2),
+          // the vehicle itself: trailers are found by plate
+          texto("PLACA_TRA", 8), texto("RENAVAM", 11), texto("CGC_TRA", 14)}},
         {"SIESTOBS", {texto("CODIGO_OBS", 3), textoVariavel("DESC_OBS", 254)}},
         {"SIESTCPG", {texto("CODIGO_CPG", 3), texto("NOME_CPG", 40), numerico("PARC_CPG", 3)}},
         {"SICTENF",
          {texto("CODIGO_CTE", 9), texto("SERIE_CTE", 3), texto("NO_NF", 9), texto("SERIE_NF", 3),
           texto("MODELO_NF", 2), data("DT_EMIS_NF"), valor("BCICMS_NF"), valor("VRICMS_NF"),
           valor("BC_ST_NF"), valor("VR_ST_NF"), valor("VRPROD_NF"), valor("VRTOT_NF"),
-          texto("CFOP_NF", 4), texto("CHAVE_NF", 44), peso("PESO")}},
+          texto("CFOP_NF", kCfop), texto("CHAVE_NF", 44), peso("PESO")}},
         {"SIFATURA",
-         {numerico("TIPO_REG", 1), texto("NUMERO_NF", 9), texto("SERIE_FAT", 3),
+         {numerico("TIPO_REG", 1), texto("NUMERO_NF", 6), texto("SERIE_FAT", 3),
           valor("VR_NOTAFIS"), valor("VR_DESC"), texto("NUMFAT", 12), data("VENCTO"),
           valor("VALOR")}},
-        {"NFFAT", {texto("NOTAFISCAL", 9), texto("SERIE", 3), data("VENCTO"), valor("VALOR")}},
+        {"NFFAT", camposNFFAT()},
         {"TIPOMOV", {texto("CODIGO_TM", 3), texto("DESC_TM", 40)}},
         {"MDFEDOC",
          {texto("CODIGO_MD", 9), texto("SERIE_MD", 3), texto("COD_DOC", 9), texto("SERIE_DOC", 3),
@@ -246,13 +275,14 @@ void acrescentarIndicesEPastas(std::vector<TabelaHost>& tabelas) {
     };
     const Extra extras[] = {
         {"SICRTC", {{"SICODCRT", "CODIGO_CRT+SERIE_CRT"}, {"SIDATCRT", "DTOS(DATA_CRT)"}}},
-        {"SICTEREG", {{"SIREGCTE", "CODIGO_CTE+SERIE_CTE", "SIREGCTE.CDX"}}},
+        {"SICTEREG", {{"SIREGCTE", "CODIGO_CTE+SERIE_CTE"}}},
         {"SICTEINU", {{"SIINUCTE", "SERIE_CTE+CODCTE_INI"}}},
         {"SICRTCCE", {{"SICCECHV", "CHAVE_CTE"}}},
         {"CTEENV", {{"CODIGO", "CODIGO"}}, PastaTabela::CTe},
+        {"CCEENV", {}, PastaTabela::CartaCorrecao},
         {"SICEP", {{"COCEP", "COCEP"}}, PastaTabela::Raiz},
         {"CLIENTES", {{"CODCLI", "CODIGO_CLI"}, {"NOMECLI", "UPPER(NOME_CLI)"}}},
-        {"SIESTTRA", {{"CODTRA", "CODIGO_TRA"}}},
+        {"SIESTTRA", {{"CODTRA", "CODIGO_TRA"}, {"PLACATRA", "PLACA_TRA"}}},
         {"SIESTOBS", {{"CODOBS", "CODIGO_OBS"}}},
         {"SIESTCPG", {{"CODCPG", "CODIGO_CPG"}}},
         {"SICTENF", {{"SICTENF", "CODIGO_CTE+SERIE_CTE"}}},

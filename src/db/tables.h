@@ -27,16 +27,16 @@ struct CampoHost {
     std::string_view nomeNoDbf() const { return nomeDbf.empty() ? nome : nomeDbf; }
 };
 
-// An index tag of the DBF table; `arquivo` names a separate .CDX, empty for the structural one.
+// An index tag of the DBF table, kept in the table's structural .CDX (the one every write
+// keeps current).
 struct IndiceHost {
     std::string_view tag;
     std::string_view expressao;
-    std::string_view arquivo = {};
 };
 
-// Where a DBF table lives: the company folder, the host's root folder, or the company's CTE
-// subfolder (the mail queue).
-enum class PastaTabela { Empresa, Raiz, CTe };
+// Where a DBF table lives: the company folder, the host's root folder, the company's CTE
+// subfolder (the mail queue), or CTE\XML\CCe (the correction letters' mail queue).
+enum class PastaTabela { Empresa, Raiz, CTe, CartaCorrecao };
 
 struct TabelaHost {
     std::string_view nome;

@@ -1,0 +1,50 @@
+#include "db/demo/gravador_firebird.h"
+
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "db/firebird/conexao.h"
+#include "db/firebird/demo_schema.h"
+
+namespace db::demo {
+
+namespace {
+
+// "INSERT INTO T (A, B) VALUES (?, ?)": the names come from the program's own table list.
+std::string comandoInsercao(const TabelaHost& tabela) {
+    std::vector<std::string_view> colunas;
+    std::vector<std::string_view> marcadores;
+    for (const CampoHost& campo : tabela.campos) {
+        colunas.push_back(campo.nome);
+        marcadores.push_back("?");
+    }
+    return fmt::format("INSERT INTO {} ({}) VALUES ({})", tabela.nome, fmt::join(colunas, ", "),
+                       fmt::join(marcadores, ", "));
+}
+
+}  // namespace
+
+std::map<std::string, std::uint64_t> insereLinhas(Backend& banco, const EmpresaDemo& empresa) {
+    std::map<std::string, std::uint64_t> registros;
+    for (const TabelaHost& tabela : tabelasHost()) {
+        const std::string comando = comandoInsercao(tabela);
+        std::uint64_t& contagem = registros[std::string(tabela.nome)];
+        empresa.percorre(tabela, [&](const Linha& linha) {
+            banco.execute(comando, linha);
+            ++contagem;
+        });
+    }
+    return registros;
+}
+
+std::map<std::string, std::uint64_t> gravaBancoFirebird(const std::string& caminho,
+                                                        const std::string& usuario,
+                                                        const std::string& senha,
+                                                        const EmpresaDemo& empresa) {
+    const std::unique_ptr<Backend> banco = firebird::criaBancoDeDados(caminho, usuario, senha);
+    firebird::criaTabelasDemo(*banco);
+    return insereLinhas(*banco, empresa);
+}
+
+}  // namespace db::demo
