@@ -21,4 +21,12 @@ int certificado(const Argumentos& args);
 extern const char* const usoXml;
 int xml(const Argumentos& args);
 
+// empresa-demo: write the demo company (DBF installation, optionally a Firebird database).
+extern const char* const usoEmpresaDemo;
+int empresaDemo(const Argumentos& args);
+
+// dbf: show a table's structure, list its records, seek through an index tag.
+extern const char* const usoDbf;
+int dbf(const Argumentos& args);
+
 }  // namespace cte_tool

@@ -17,6 +17,8 @@ const std::map<std::string, Subcomando>& subcomandos() {
         {"certificado", {cte_tool::usoCertificado, cte_tool::certificado}},
         {"chave", {cte_tool::usoChave, cte_tool::chave}},
         {"xml", {cte_tool::usoXml, cte_tool::xml}},
+        {"dbf", {cte_tool::usoDbf, cte_tool::dbf}},
+        {"empresa-demo", {cte_tool::usoEmpresaDemo, cte_tool::empresaDemo}},
     };
     return tabela;
 }
