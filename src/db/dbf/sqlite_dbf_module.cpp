@@ -6,12 +6,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "db/backend.h"
 #include "db/dbf/dbf_backend_table.h"
+#include "db/dbf/field_codec.h"
 #include "db/dbf/sqlite_iso_date.h"
 #include "db/dbf/sqlite_key_plan.h"
 
@@ -19,6 +21,8 @@ namespace db::dbf {
 namespace {
 
 constexpr std::uint8_t kFieldSystem = 0x01;
+constexpr std::uint8_t kFieldNullable = 0x02;
+constexpr std::uint8_t kFieldBinary = 0x04;
 constexpr char kNullFlagsType = '0';
 
 struct ModuleContext {
@@ -341,19 +345,67 @@ int eof(sqlite3_vtab_cursor* base) {
     return static_cast<Cursor*>(base)->atEnd ? 1 : 0;
 }
 
+void setText(sqlite3_context* context, const std::string& text) {
+    sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
 void setResult(sqlite3_context* context, const db::Value& value) {
     if (const auto* text = std::get_if<std::string>(&value)) {
-        sqlite3_result_text(context, text->data(), static_cast<int>(text->size()),
-                            SQLITE_TRANSIENT);
+        setText(context, *text);
     } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
         sqlite3_result_int64(context, *integer);
     } else if (const auto* real = std::get_if<double>(&value)) {
         sqlite3_result_double(context, *real);
     } else if (const auto* date = std::get_if<db::Date>(&value)) {
-        const std::string iso = isoDate(*date);
-        sqlite3_result_text(context, iso.data(), static_cast<int>(iso.size()), SQLITE_TRANSIENT);
+        setText(context, isoDate(*date));
     } else {
         sqlite3_result_null(context);
+    }
+}
+
+// The common types decoded by field position: reading them by name costs a search through
+// the fields for every column of every row. The rest (memos, variable-length fields) go
+// through the record's own reading.
+db::Value columnValue(const Record& record, const Table& table, std::size_t fieldIndex) {
+    const FieldDescriptor& field = table.fields()[fieldIndex];
+    if ((field.flags & kFieldNullable) != 0) {
+        return record.value(field.name);
+    }
+    const FieldBytes bytes = FieldBytes(record.bytes()).subspan(field.offset, field.length);
+    switch (field.type) {
+        case FieldType::Character:
+            if ((field.flags & kFieldBinary) != 0) {
+                return record.value(field.name);
+            }
+            return platform::toUtf8(
+                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                table.codePage());
+        case FieldType::Numeric:
+        case FieldType::Float:
+            if (isBlank(bytes)) {
+                return {};
+            }
+            if (field.decimals == 0) {
+                if (const auto exact = decodeIntegerText(bytes)) {
+                    return *exact;
+                }
+            }
+            return decodeNumber(field, bytes);
+        case FieldType::Integer:
+            return decodeInteger(field, bytes);
+        case FieldType::Double:
+        case FieldType::Currency:
+            return decodeNumber(field, bytes);
+        case FieldType::Date: {
+            const auto date = decodeDate(field, bytes);
+            return date ? db::Value(*date) : db::Value();
+        }
+        case FieldType::Logical: {
+            const auto flag = decodeLogical(bytes);
+            return flag ? db::Value(std::int64_t{*flag ? 1 : 0}) : db::Value();
+        }
+        default:
+            return record.value(field.name);
     }
 }
 
@@ -363,7 +415,9 @@ int column(sqlite3_vtab_cursor* base, sqlite3_context* context, int index) {
         return SQLITE_OK;  // an UPDATE that leaves this column alone
     }
     try {
-        setResult(context, cursor.record->value(cursor.table().fieldOf(index).name));
+        const VirtualTable& vtab = cursor.table();
+        setResult(context, columnValue(*cursor.record, vtab.table->table(),
+                                       vtab.fieldOfColumn[static_cast<std::size_t>(index)]));
         return SQLITE_OK;
     } catch (const std::exception& error) {
         return fail(base->pVtab, error);
