@@ -406,8 +406,14 @@ void Tree::verify(std::vector<std::string>& problems) const {
     std::size_t leafDepth = 0;
     bool leafSeen = false;
 
-    // Walks a subtree; returns false when it cannot go on safely.
-    auto walk = [&](auto&& self, std::uint32_t page, std::size_t depth, bool isRoot) -> bool {
+    struct Bounds {
+        bool empty = true;
+        KeyEntry first;
+        KeyEntry last;
+    };
+    // Walks a subtree, giving its first and last entries; false when it cannot go on safely.
+    // A parent key may lie above its child's last key (an upper bound), never below it.
+    auto walk = [&](auto&& self, std::uint32_t page, std::size_t depth, Bounds& bounds) -> bool {
         if (depth >= kMaxDepth || !seen.insert(page).second) {
             problems.push_back(fmt::format("nó {} alcançado duas vezes", page));
             return false;
@@ -418,9 +424,6 @@ void Tree::verify(std::vector<std::string>& problems) const {
         } catch (const std::exception& error) {
             problems.push_back(fmt::format("nó {}: {}", page, error.what()));
             return false;
-        }
-        if (node.root != isRoot) {
-            problems.push_back(fmt::format("nó {}: marca de raiz incorreta", page));
         }
         for (std::size_t i = 1; i < node.entries.size(); ++i) {
             const KeyEntry& before = node.entries[i - 1];
@@ -439,27 +442,43 @@ void Tree::verify(std::vector<std::string>& problems) const {
             }
             leafSeen = true;
             leafDepth = depth;
+            if (!node.entries.empty()) {
+                bounds = {false, node.entries.front(), node.entries.back()};
+            }
             return true;
         }
         if (node.entries.empty()) {
             problems.push_back(fmt::format("nó interno {} vazio", page));
         }
+        const KeyEntry* previous = nullptr;
         for (const KeyEntry& entry : node.entries) {
-            if (!self(self, entry.child, depth + 1, false)) {
+            Bounds child;
+            if (!self(self, entry.child, depth + 1, child)) {
                 return false;
             }
-            const Node& child = levels[depth + 1].back().second;
-            if (child.entries.empty()) {
-                problems.push_back(fmt::format("nó {} vazio sob o nó {}", entry.child, page));
-            } else if (compareEntry(child.entries.back(), entry.key, entry.recordNumber) != 0) {
-                problems.push_back(fmt::format(
-                    "nó {}: chave do filho {} diferente da última chave dele", page, entry.child));
+            if (!child.empty) {
+                if (compareEntry(child.last, entry.key, entry.recordNumber) > 0) {
+                    problems.push_back(fmt::format(
+                        "nó {}: chave abaixo da última chave do filho {}", page, entry.child));
+                }
+                if (previous != nullptr &&
+                    compareEntry(child.first, previous->key, previous->recordNumber) <= 0) {
+                    problems.push_back(fmt::format(
+                        "nó {}: filho {} com chaves antes da chave anterior", page, entry.child));
+                }
+                if (bounds.empty) {
+                    bounds.empty = false;
+                    bounds.first = child.first;
+                }
+                bounds.last = child.last;
             }
+            previous = &entry;
         }
         return true;
     };
     try {
-        walk(walk, root(), 0, true);
+        Bounds all;
+        walk(walk, root(), 0, all);
     } catch (const std::exception& error) {
         problems.push_back(error.what());
         return;
@@ -472,13 +491,6 @@ void Tree::verify(std::vector<std::string>& problems) const {
             if (level[i].second.left != expectedLeft || level[i].second.right != expectedRight) {
                 problems.push_back(
                     fmt::format("nó {}: ponteiros de irmãos incorretos", level[i].first));
-            }
-            if (i > 0 && !level[i - 1].second.entries.empty() && !level[i].second.entries.empty()) {
-                const KeyEntry& previousLast = level[i - 1].second.entries.back();
-                if (compareEntry(level[i].second.entries.front(), previousLast.key,
-                                 previousLast.recordNumber) <= 0) {
-                    problems.push_back(fmt::format("nó {}: chaves fora de ordem", level[i].first));
-                }
             }
         }
     }

@@ -175,115 +175,60 @@ void setNode(Bytes& bytes, std::uint32_t at, const std::function<void(cdx::Node&
     putPage(bytes, at, cdx::encodeNode(node, format));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CdxDamageTest,
-                         ::testing::Values(DamageCase{"root_unaligned",
-                                                      [](Bytes& b, const Layout& l) {
-                                                          putLittle32(b, l.tagHeader, l.root + 1);
-                                                      }},
-                                           DamageCase{"root_past_end",
-                                                      [](Bytes& b, const Layout& l) {
-                                                          putLittle32(
-                                                              b, l.tagHeader,
-                                                              static_cast<std::uint32_t>(b.size()));
-                                                      }},
-                                           DamageCase{"root_in_file_header",
-                                                      [](Bytes& b, const Layout& l) {
-                                                          putLittle32(b, l.tagHeader, 0);
-                                                      }},
-                                           DamageCase{"child_is_its_parent",
-                                                      [](Bytes& b, const Layout& l) {
-                                                          putBig32(b, l.root + 12 + 12 + 4, l.root);
-                                                      }},
-                                           DamageCase{"child_unaligned",
-                                                      [](Bytes& b, const Layout& l) {
-                                                          putBig32(b, l.root + 12 + 12 + 4, 1000);
-                                                      }},
-                                           DamageCase{"leaf_right_is_itself",
-                                                      [](Bytes& b, const Layout& l) {
-                                                          putLittle32(b, l.firstLeaf + 8,
-                                                                      l.firstLeaf);
-                                                      }},
-                                           DamageCase{
-                                               "leaf_chain_cycles",
-                                               [](Bytes& b, const Layout& l) {
-                                                   putLittle32(b, l.lastLeaf + 8, l.firstLeaf);
-                                                   putLittle32(b, l.firstLeaf + 4, l.lastLeaf);
-                                               }},
-                                           DamageCase{"sibling_left_wrong",
-                                                      [](Bytes& b, const Layout& l) {
-                                                          putLittle32(b, l.secondLeaf + 4,
-                                                                      l.lastLeaf);
-                                                      }},
-                                           DamageCase{"leaf_count_beyond_node",
-                                                      [](Bytes& b, const Layout& l) {
-                                                          putLittle16(b, l.firstLeaf + 2, 0xFFFF);
-                                                      }},
-                                           DamageCase{"leaf_entry_size_zero",
-                                                      [](Bytes& b, const Layout& l) {
-                                                          b[l.firstLeaf + 23] = 0;
-                                                      }},
-                                           DamageCase{"leaf_record_bits_too_many",
-                                                      [](Bytes& b, const Layout& l) {
-                                                          b[l.firstLeaf + 20] = 40;
-                                                      }},
-                                           DamageCase{"leaf_counts_beyond_key",
-                                                      [](Bytes& b, const Layout& l) {
-                                                          std::fill_n(b.begin() + l.lastLeaf + 24,
-                                                                      40, '\xFF');
-                                                      }},
-                                           DamageCase{"interior_count_beyond_node",
-                                                      [](Bytes& b, const Layout& l) {
-                                                          putLittle16(b, l.root + 2, 60);
-                                                      }},
-                                           DamageCase{"interior_empty",
-                                                      [](Bytes& b, const Layout& l) {
-                                                          putLittle16(b, l.root + 2, 0);
-                                                      }},
-                                           DamageCase{"unknown_attributes",
-                                                      [](Bytes& b, const Layout& l) {
-                                                          putLittle16(b, l.secondLeaf, 0x10);
-                                                      }},
-                                           DamageCase{"key_length_zero",
-                                                      [](Bytes& b, const Layout& l) {
-                                                          putLittle16(b, l.tagHeader + 12, 0);
-                                                      }},
-                                           DamageCase{"key_length_600",
-                                                      [](Bytes& b, const Layout& l) {
-                                                          putLittle16(b, l.tagHeader + 12, 600);
-                                                      }},
-                                           DamageCase{"directory_points_past_end",
-                                                      [](Bytes& b, const Layout& l) {
-                                                          setNode(
-                                                              b, l.directoryRoot,
-                                                              [&](cdx::Node& n) {
-                                                                  n.entries.back().recordNumber =
-                                                                      static_cast<std::uint32_t>(
-                                                                          b.size() + 4096);
-                                                              },
-                                                              cdx::KeyFormat{cdx::kTagNameLength,
-                                                                             ' '});
-                                                      }},
-                                           DamageCase{"keys_out_of_order",
-                                                      [](Bytes& b, const Layout& l) {
-                                                          setNode(b, l.secondLeaf,
-                                                                  [](cdx::Node& n) {
-                                                                      std::swap(n.entries[1].key,
-                                                                                n.entries[5].key);
-                                                                  });
-                                                      }},
-                                           DamageCase{"parent_key_differs_from_child",
-                                                      [](Bytes& b, const Layout& l) {
-                                                          setNode(b, l.firstLeaf, [](cdx::Node& n) {
-                                                              n.entries.pop_back();
-                                                          });
-                                                      }},
-                                           DamageCase{
-                                               "truncated",
-                                               [](Bytes& b, const Layout&) { b.resize(700); }},
-                                           DamageCase{"truncated_mid_tree",
-                                                      [](Bytes& b, const Layout& l) {
-                                                          b.resize(l.secondLeaf + 100);
-                                                      }}),
+const DamageCase kDamageCases[] = {
+    {"root_unaligned", [](Bytes& b, const Layout& l) { putLittle32(b, l.tagHeader, l.root + 1); }},
+    {"root_past_end",
+     [](Bytes& b, const Layout& l) {
+         putLittle32(b, l.tagHeader, static_cast<std::uint32_t>(b.size()));
+     }},
+    {"root_in_file_header", [](Bytes& b, const Layout& l) { putLittle32(b, l.tagHeader, 0); }},
+    {"child_is_its_parent",
+     [](Bytes& b, const Layout& l) { putBig32(b, l.root + 12 + 12 + 4, l.root); }},
+    {"child_unaligned", [](Bytes& b, const Layout& l) { putBig32(b, l.root + 12 + 12 + 4, 1000); }},
+    {"leaf_right_is_itself",
+     [](Bytes& b, const Layout& l) { putLittle32(b, l.firstLeaf + 8, l.firstLeaf); }},
+    {"leaf_chain_cycles",
+     [](Bytes& b, const Layout& l) {
+         putLittle32(b, l.lastLeaf + 8, l.firstLeaf);
+         putLittle32(b, l.firstLeaf + 4, l.lastLeaf);
+     }},
+    {"sibling_left_wrong",
+     [](Bytes& b, const Layout& l) { putLittle32(b, l.secondLeaf + 4, l.lastLeaf); }},
+    {"leaf_count_beyond_node",
+     [](Bytes& b, const Layout& l) { putLittle16(b, l.firstLeaf + 2, 0xFFFF); }},
+    {"leaf_entry_size_zero", [](Bytes& b, const Layout& l) { b[l.firstLeaf + 23] = 0; }},
+    {"leaf_record_bits_too_many", [](Bytes& b, const Layout& l) { b[l.firstLeaf + 20] = 40; }},
+    {"leaf_counts_beyond_key",
+     [](Bytes& b, const Layout& l) { std::fill_n(b.begin() + l.lastLeaf + 24, 40, '\xFF'); }},
+    {"interior_count_beyond_node",
+     [](Bytes& b, const Layout& l) { putLittle16(b, l.root + 2, 60); }},
+    {"interior_empty", [](Bytes& b, const Layout& l) { putLittle16(b, l.root + 2, 0); }},
+    {"unknown_attributes", [](Bytes& b, const Layout& l) { putLittle16(b, l.secondLeaf, 0x10); }},
+    {"key_length_zero", [](Bytes& b, const Layout& l) { putLittle16(b, l.tagHeader + 12, 0); }},
+    {"key_length_600", [](Bytes& b, const Layout& l) { putLittle16(b, l.tagHeader + 12, 600); }},
+    {"directory_points_past_end",
+     [](Bytes& b, const Layout& l) {
+         setNode(
+             b, l.directoryRoot,
+             [&](cdx::Node& n) {
+                 n.entries.back().recordNumber = static_cast<std::uint32_t>(b.size() + 4096);
+             },
+             cdx::KeyFormat{cdx::kTagNameLength, ' '});
+     }},
+    {"keys_out_of_order",
+     [](Bytes& b, const Layout& l) {
+         setNode(b, l.secondLeaf,
+                 [](cdx::Node& n) { std::swap(n.entries[1].key, n.entries[5].key); });
+     }},
+    {"leaf_key_beyond_parent",
+     [](Bytes& b, const Layout& l) {
+         setNode(b, l.firstLeaf, [](cdx::Node& n) { n.entries.push_back({"999999999999", 1, 0}); });
+     }},
+    {"truncated", [](Bytes& b, const Layout&) { b.resize(700); }},
+    {"truncated_mid_tree", [](Bytes& b, const Layout& l) { b.resize(l.secondLeaf + 100); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CdxDamageTest, ::testing::ValuesIn(kDamageCases),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
