@@ -1,6 +1,7 @@
 // Stored CT-e files and the authority's answers reach the field reader as any text at all:
 // every field function must return or raise its conversion error, never crash or hang, and
-// the groups it cuts out must come from the text of their parent.
+// the groups it cuts out must come from the text of their parent. The generator's text
+// processing of the same text is checked on the way.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -73,5 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lerCampos(leitor, "cStat", tag);
     }
     cte::xml::DecodificarEntidades(texto);
+    cte::xml::DecodificarEntidadesDocumento(texto);
+
+    // What the generator writes from the same text must be well-formed element content.
+    for (const bool retirarAcentos : {true, false}) {
+        const std::string escrito = cte::xml::ProcessarTextoXML(texto, retirarAcentos, true);
+        if (escrito.find_first_of("<>\"'") != std::string::npos ||
+            !platform::isValidUtf8(escrito)) {
+            std::abort();
+        }
+    }
     return 0;
 }

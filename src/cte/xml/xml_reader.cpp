@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <cstdio>
 #include <iterator>
-#include <sstream>
 #include <utility>
 
 #include "cte/xml/dfe_exception.h"
@@ -120,7 +119,7 @@ void lerDecimal(std::string_view texto, CampoLido& campo) {
     }
     const auto inteiros = decimal->digitos.size() - static_cast<std::size_t>(decimal->escala);
     const std::string normalizado =
-        fmt::format("{}{}.{}", decimal->negativo ? "-" : "", decimal->digitos.substr(0, inteiros),
+        fmt::format("{}0{}.{}0", decimal->negativo ? "-" : "", decimal->digitos.substr(0, inteiros),
                     decimal->digitos.substr(inteiros));
     double numero = 0;
     const auto [fim, erro] =
@@ -290,17 +289,26 @@ std::string Leitor::rAtributo(std::string_view atributo, std::string_view tag) c
 }
 
 void Leitor::CarregarArquivo(const std::filesystem::path& caminho) {
-    std::ifstream entrada(caminho, std::ios::binary);
-    std::ostringstream conteudo;
-    if (entrada) {
-        conteudo << entrada.rdbuf();
+    std::string bytes;
+    std::FILE* arquivo = std::fopen(caminho.c_str(), "rb");
+    int erro = arquivo == nullptr ? errno : 0;
+    if (arquivo != nullptr) {
+        char bloco[65536];
+        std::size_t lidos = 0;
+        while ((lidos = std::fread(bloco, 1, sizeof bloco, arquivo)) > 0) {
+            bytes.append(bloco, lidos);
+        }
+        // A folder opens but cannot be read: that is an error too, not an empty text.
+        if (std::ferror(arquivo) != 0) {
+            erro = errno != 0 ? errno : EIO;
+        }
+        std::fclose(arquivo);
     }
-    if (!entrada || entrada.bad()) {
-        const int erro = errno;
+    if (erro != 0) {
         throw DFeException(fmt::format("Não foi possível ler o arquivo \"{}\": {}",
                                        caminho.string(), platform::descricaoErro(erro)));
     }
-    setArquivo(textoNativo(std::move(conteudo).str()));
+    setArquivo(textoNativo(std::move(bytes)));
 }
 
 void Leitor::CarregarArquivo(std::istream& entrada) {

@@ -31,7 +31,8 @@ platform::TDateTime dataHora(int ano, int mes, int dia, int hora = 0, int minuto
 constexpr const char* kGrupoCampos =
     "<ide><cUF>35</cUF><xNome> A &amp;lt; B &#xE3;&#x20AC; </xNome>"
     "<nCT versao=\"1\">9</nCT><vTPrest> 1234.50 </vTPrest><vNeg>-0.125</vNeg>"
-    "<pICMS>12,5</pICMS><qCarga>1.23456</qCarga><qVaz>abc</qVaz><vGrande>1.5e3</vGrande>"
+    "<pICMS>12,5</pICMS><qCarga>1.23456</qCarga><qVaz>abc</qVaz><vMeio>.5</vMeio><vGrande>1.5e3</"
+    "vGrande>"
     "<dEmi>2024-03-05</dEmi><dhEmi>2024-03-05T14:07:09-03:00</dhEmi><hProg>14:07:09</hProg>"
     "<dVenc>05/03/2024</dVenc><chave> 0123&amp; </chave><vazio>  </vazio><CFOP>5a3</CFOP>"
     "<dCFe>20240305</dCFe><hCFe>140709</hCFe><dhCFe>20240305140709</dhCFe>"
@@ -65,6 +66,7 @@ TEST(LeitorRCampo, CadaTipoPresenteAusenteOuVazio) {
         {"decimal com virgula", tcDe2, "pICMS", "12,5", 0, 12.5, Currency::fromUnits(125000), 0},
         {"decimal com mais de quatro casas", tcDe4, "qCarga", "1.23456", 0, 1.23456,
          Currency::fromUnits(12346), 0},
+        {"decimal sem parte inteira", tcDe2, "vMeio", ".5", 0, 0.5, Currency::fromUnits(5000), 0},
         {"decimal que nao e numero", tcDe2, "qVaz", "abc", 0, 0, {}, 0},
         {"decimal com expoente nao e numero", tcDe2, "vGrande", "1.5e3", 0, 0, {}, 0},
         {"decimal ausente", tcDe10, "vX", "", 0, 0, {}, 0},
@@ -354,12 +356,18 @@ TEST(LeitorCarregarArquivo, UTF8OuWindows1252) {
         leitor.CarregarArquivo(fluxo);
         EXPECT_EQ(leitor.Arquivo(), caso.texto) << caso.nome;
     }
-    const auto ausente = pasta / "ausente.xml";
-    try {
-        Leitor().CarregarArquivo(ausente);
-        FAIL() << "devia falhar";
-    } catch (const DFeException& erro) {
-        EXPECT_NE(std::string(erro.what()).find(ausente.string()), std::string::npos);
+    std::ofstream(pasta / "vazio.xml", std::ios::binary).flush();
+    Leitor leitor;
+    leitor.CarregarArquivo(pasta / "vazio.xml");
+    EXPECT_EQ(leitor.Arquivo(), "");
+    for (const auto& ilegivel : {pasta / "ausente.xml", pasta}) {
+        try {
+            Leitor().CarregarArquivo(ilegivel);
+            ADD_FAILURE() << "devia falhar: " << ilegivel;
+        } catch (const DFeException& erro) {
+            EXPECT_NE(std::string(erro.what()).find(ilegivel.string()), std::string::npos)
+                << erro.what();
+        }
     }
 }
 
