@@ -1,5 +1,6 @@
 #include "db/demo/gravador_firebird.h"
 
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
@@ -23,6 +24,17 @@ std::string comandoInsercao(const TabelaHost& tabela) {
                        fmt::join(marcadores, ", "));
 }
 
+// The registration keeps, on Firebird, characters 35 to 43 of the access key (emission type
+// and numeric code) where the DBF tables keep characters 36 to 44.
+Linha comConvencaoFirebird(const TabelaHost& tabela, const Linha& linha) {
+    Linha ajustada = linha;
+    const auto* chave = std::get_if<std::string>(&linha[indiceColuna(tabela, "CHAVE")]);
+    if (chave != nullptr && chave->size() == 44) {
+        ajustada[indiceColuna(tabela, "CHAVE_CTE")] = chave->substr(34, 9);
+    }
+    return ajustada;
+}
+
 }  // namespace
 
 std::map<std::string, std::uint64_t> insereLinhas(Backend& banco, const EmpresaDemo& empresa) {
@@ -30,8 +42,9 @@ std::map<std::string, std::uint64_t> insereLinhas(Backend& banco, const EmpresaD
     for (const TabelaHost& tabela : tabelasHost()) {
         const std::string comando = comandoInsercao(tabela);
         std::uint64_t& contagem = registros[std::string(tabela.nome)];
+        const bool registro = tabela.nome == "SICTEREG";
         empresa.percorre(tabela, [&](const Linha& linha) {
-            banco.execute(comando, linha);
+            banco.execute(comando, registro ? comConvencaoFirebird(tabela, linha) : linha);
             ++contagem;
         });
     }

@@ -8,7 +8,8 @@
 #include "db/demo/empresa_demo.h"
 
 // The demo company as a Firebird database holds it: every host table and the same rows as
-// the DBF installation, written through bound parameters only.
+// the DBF installation (the registration's CHAVE_CTE in the Firebird convention), written
+// through bound parameters only.
 namespace db::demo {
 
 // Inserts the rows of every table into a database that already has the tables; returns the

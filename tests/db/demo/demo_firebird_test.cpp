@@ -93,13 +93,25 @@ TEST(DemoFirebirdTest, SameRowsAsTheDbfInstallation) {
     const auto registros = db::demo::insereLinhas(*banco, empresa);
     EXPECT_EQ(registros.at("SICRTC"), 300u);
 
-    for (const char* nome : {"SICRTC", "CLIENTES", "SICEP", "DADOSSIS", "SIESTTRA", "SICTEREG",
-                             "SICTENF", "SIFATURA", "NFFAT", "CTEENV"}) {
+    for (const char* nome : {"SICRTC", "CLIENTES", "SICEP", "DADOSSIS", "SIESTTRA", "SICTENF",
+                             "SIFATURA", "NFFAT", "CTEENV"}) {
         const db::TabelaHost& tabela = db::tabelaHost(nome);
         const std::vector<std::string> dbf = linhasDbf(pasta.path(), tabela);
         EXPECT_EQ(dbf.size(), empresa.quantidade(tabela)) << nome;
         EXPECT_EQ(linhasFirebird(*banco, tabela), dbf) << nome;
     }
+
+    // The registration's short key differs by back-end: characters 36-44 of the access key on
+    // DBF, 35-43 on Firebird.
+    auto registro = banco->select("SELECT CHAVE, CHAVE_CTE FROM SICTEREG");
+    ASSERT_TRUE(registro->next());
+    const std::string chave = registro->text("CHAVE");
+    EXPECT_EQ(registro->text("CHAVE_CTE"), chave.substr(34, 9));
+    const db::dbf::Table dbf =
+        db::dbf::Table::open(db::demo::caminhoTabelaDbf(pasta.path(), db::tabelaHost("SICTEREG")),
+                             db::dbf::OpenMode::ReadOnly);
+    EXPECT_EQ(dbf.readRecord(1).text("CHAVE_CTE"), chave.substr(35));
+    EXPECT_EQ(dbf.readRecord(1).text("CHAVE"), chave);
 }
 
 }  // namespace
