@@ -65,8 +65,8 @@ std::optional<Trecho> elemento(std::string_view texto, std::string_view nome, st
                                std::size_t ate) {
     const std::string abertura = "<" + std::string(nome);
     for (auto pos = texto.find(abertura, desde); pos < ate; pos = texto.find(abertura, pos + 1)) {
-        const char depois = texto[pos + abertura.size()];
-        if (depois != '>' && depois != ' ') {
+        const auto depois = pos + abertura.size();
+        if (depois >= texto.size() || (texto[depois] != '>' && texto[depois] != ' ')) {
             continue;  // "<SignatureValue" is not "<Signature"
         }
         const auto fimAbertura = texto.find('>', pos);
@@ -131,8 +131,9 @@ std::string AssinarXml(std::string_view xml, std::string_view elementoDocumento,
         throw DFeException("Assinatura Falhou.");
     }
     trocarConteudo(texto, *assinatura, "DigestValue", digestValue);
-    const auto assinaturaAtual = elemento(texto, "Signature", 0, texto.size());
-    trocarConteudo(texto, *assinaturaAtual, "SignatureValue", signatureValue);
+    // The digest changed the length of the text: the signature is found again.
+    trocarConteudo(texto, *elemento(texto, "Signature", 0, texto.size()), "SignatureValue",
+                   signatureValue);
     return LimparTextoAssinado(texto, certificado.base64());
 }
 
