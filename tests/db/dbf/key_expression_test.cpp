@@ -125,6 +125,17 @@ INSTANTIATE_TEST_SUITE_P(Table, ValueKeys,
                                            ValueCase{"DATA+1", ExpressionType::Date, 2460342},
                                            ValueCase{"MOMENTO", ExpressionType::Date, 2451545.5}));
 
+TEST(KeyExpressionTest, CaseFollowsTheTableCodePage) {
+    // "ação" in OEM 850: c-cedilla 0x87 / 0x80, a-tilde 0xC6 / 0xC7.
+    Record record;
+    record.set("NOME", "a\x87\xC6o");
+    RecordView view = record.view();
+    view.codePage = platform::CodePage::Oem850;
+    EXPECT_EQ(KeyExpression::parse("UPPER(NOME)", kFields).key(view), pad("A\x80\xC7O", 20));
+    view.codePage = platform::CodePage::Windows1252;  // the same bytes are other letters here
+    EXPECT_EQ(KeyExpression::parse("UPPER(NOME)", kFields).key(view), pad("A\x87\xC6O", 20));
+}
+
 TEST(KeyExpressionTest, BlankNumbersAndDatesReadAsZero) {
     Record blank;
     EXPECT_EQ(KeyExpression::parse("VALOR", kFields).key(blank.view()), encodeNumericKey(0));
