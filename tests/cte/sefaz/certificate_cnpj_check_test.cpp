@@ -12,6 +12,10 @@ struct Caso {
     const char* erro;  // nullptr: accepted
 };
 
+void PrintTo(const Caso& caso, std::ostream* saida) {
+    *saida << caso.documento << " x " << caso.certificado;
+}
+
 class ValidarCNPJCertificadoTest : public ::testing::TestWithParam<Caso> {};
 
 TEST_P(ValidarCNPJCertificadoTest, AceitaOuRecusa) {

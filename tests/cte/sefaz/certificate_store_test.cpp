@@ -199,6 +199,10 @@ struct CasoSubject {
     const char* cnpj;
 };
 
+void PrintTo(const CasoSubject& caso, std::ostream* saida) {
+    *saida << caso.subject;
+}
+
 class SubjectTest : public ::testing::TestWithParam<CasoSubject> {};
 
 TEST_P(SubjectTest, RazaoSocialECNPJDoCN) {

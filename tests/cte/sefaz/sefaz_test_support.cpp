@@ -1,5 +1,6 @@
 #include "sefaz_test_support.h"
 
+#include "platform/date_time.h"
 #include "platform/process.h"
 #include "support/temp_dir.h"
 
@@ -21,17 +22,37 @@ std::filesystem::path gravarNovo(const std::string& xml) {
 
 }  // namespace
 
+// Every test runs in its own process and two RSA keys take seconds to make, so the company
+// certificate is made once a day per build tree and shared (read only) by the test processes.
 std::filesystem::path pastaCertificados() {
-    return pasta().caminho() / "CERT";
+    return std::filesystem::path(QV_BINARY_DIR) / "tests" /
+           ("sefaz-certificados-" + platform::formatDateTime("yyyy-mm-dd", platform::now()));
 }
 
 const cte::sefaz::CertificadoTeste& certificadoEmpresa() {
     static const cte::sefaz::CertificadoTeste criado = [] {
-        std::filesystem::create_directories(pastaCertificados());
-        return cte::sefaz::CriarCertificadoTeste({.CNPJ = "11222333000181",
-                                                  .RazaoSocial = "TRANSPORTES AGUIA LTDA",
-                                                  .diasValidade = 365,
-                                                  .pasta = pastaCertificados()});
+        const auto pronta = pastaCertificados();
+        if (!std::filesystem::exists(pronta)) {
+            // Made aside and renamed into place: a parallel test sees all of it or nothing.
+            const auto nova = pasta().caminho() / "CERT";
+            std::filesystem::create_directories(nova);
+            cte::sefaz::CriarCertificadoTeste({.CNPJ = "11222333000181",
+                                               .RazaoSocial = "TRANSPORTES AGUIA LTDA",
+                                               .diasValidade = 365,
+                                               .pasta = nova});
+            std::error_code outroProcessoCriou;
+            std::filesystem::rename(nova, pronta, outroProcessoCriou);
+        }
+        cte::sefaz::CertificadoTeste existente;
+        for (const auto& entrada : std::filesystem::directory_iterator(pronta)) {
+            if (entrada.path().extension() == ".pfx") {
+                existente.NumeroSerie = entrada.path().stem().string();
+                existente.arquivoPFX = entrada.path();
+                existente.arquivoSenha = pronta / (existente.NumeroSerie + ".senha");
+                existente.arquivoAC = pronta / (existente.NumeroSerie + "-ac.pem");
+            }
+        }
+        return existente;
     }();
     return criado;
 }

@@ -7,10 +7,10 @@
 
 namespace sefaz_testing {
 
-// One test authority and company certificate for the whole test program (RSA keys take a
-// while to make), in a folder removed at exit. CNPJ 11222333000181.
+// One test authority and company certificate shared by the test processes of a build tree,
+// made once a day (RSA keys take a while to make). CNPJ 11222333000181.
 const cte::sefaz::CertificadoTeste& certificadoEmpresa();
-std::filesystem::path pastaCertificados();
+std::filesystem::path pastaCertificados();  // read only: copy before changing anything
 
 std::string fixture(const std::string& nome);  // tests/cte/sefaz/data/<nome>
 std::filesystem::path pastaSchemas();          // the schemas shipped in the build tree

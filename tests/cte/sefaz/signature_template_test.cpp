@@ -57,6 +57,10 @@ struct CasoId {
     const char* erro;  // or the expected failure
 };
 
+void PrintTo(const CasoId& caso, std::ostream* saida) {
+    *saida << caso.xml;
+}
+
 class PrimeiroIdTest : public ::testing::TestWithParam<CasoId> {};
 
 TEST_P(PrimeiroIdTest, ValorOuErro) {
@@ -87,6 +91,10 @@ struct CasoLimpeza {
     std::string entrada;
     std::string esperado;
 };
+
+void PrintTo(const CasoLimpeza& caso, std::ostream* saida) {
+    *saida << caso.nome;
+}
 
 class LimpezaTest : public ::testing::TestWithParam<CasoLimpeza> {};
 

@@ -39,6 +39,10 @@ struct Documento {
     const char* schema;
 };
 
+void PrintTo(const Documento& doc, std::ostream* saida) {
+    *saida << doc.arquivo;
+}
+
 class AssinaturaDeDocumento : public ::testing::TestWithParam<Documento> {};
 
 // What the authority checks: the signature verifies against the issuing authority, sits as
