@@ -62,7 +62,7 @@ std::shared_ptr<const Certificado> DFeSSL::certificado() {
     return certificado_;
 }
 
-const DadosCertificado& DFeSSL::dadosCertificado() {
+DadosCertificado DFeSSL::dadosCertificado() {
     return certificado()->dados();
 }
 

@@ -27,7 +27,7 @@ class DFeSSL {
 
     // Both load the certificate when needed.
     std::shared_ptr<const Certificado> certificado();
-    const DadosCertificado& dadosCertificado();
+    DadosCertificado dadosCertificado();
 
     // See ValidarCNPJCertificado in certificate_cnpj_check.h, against the loaded certificate.
     void ValidarCNPJCertificado(std::string_view cnpjDocumento);
