@@ -20,9 +20,14 @@ struct UsoInvalido {
     std::string motivo;
 };
 
-std::string_view semBrancosAoFim(std::string_view texto) {
+// Text keeps its leading blanks (they are part of the value); numbers lose their padding.
+std::string_view aparado(std::string_view texto, bool tambemNoInicio) {
     const auto fim = texto.find_last_not_of(' ');
-    return fim == std::string_view::npos ? std::string_view() : texto.substr(0, fim + 1);
+    if (fim == std::string_view::npos) {
+        return {};
+    }
+    const auto inicio = tambemNoInicio ? texto.find_first_not_of(' ') : 0;
+    return texto.substr(inicio, fim + 1 - inicio);
 }
 
 const char* nomeDaPagina(platform::CodePage pagina) {
@@ -43,7 +48,9 @@ void mostraRegistro(const db::dbf::Table& tabela, std::uint32_t numero) {
     const db::dbf::Record registro = tabela.readRecord(numero);
     std::cout << numero << (registro.deleted() ? " *" : "");
     for (const db::dbf::FieldDescriptor& campo : tabela.fields()) {
-        std::cout << " | " << semBrancosAoFim(registro.text(campo.name));
+        std::cout << " | "
+                  << aparado(registro.text(campo.name),
+                             campo.type != db::dbf::FieldType::Character);
     }
     std::cout << "\n";
 }
