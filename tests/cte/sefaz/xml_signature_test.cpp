@@ -135,25 +135,38 @@ TEST(AssinarXml, DeclaracaoUTF8DaEntradaFicaNaFrente) {
         ssl.Assinar(texto, "CTe").starts_with("<?xml version='1.0' encoding='utf-8'?><CTe "));
 }
 
-TEST(AssinarXml, SemOFechamentoDoElementoDoDocumento) {
+// Malformed input ends in a message, never in a crash or a half-signed text.
+TEST(AssinarXml, EntradasMalformadas) {
     auto dono = sslDaEmpresa();
-    DFeSSL& ssl = *dono;
-    try {
-        ssl.Assinar(fixture("evento_cancelamento.xml"), "CTe");
-        FAIL() << "assinou sem o elemento do documento";
-    } catch (const xml::DFeException& erro) {
-        EXPECT_STREQ(erro.what(), "Não encontrei final do elemento: </CTe>");
-    }
-}
-
-TEST(AssinarXml, TextoQueNaoEhXmlDizQueNaoCarregou) {
-    auto dono = sslDaEmpresa();
-    DFeSSL& ssl = *dono;
-    try {
-        ssl.Assinar("<CTe><infCte Id=\"CTe1\"><ide></infCte></CTe>", "CTe");
-        FAIL();
-    } catch (const xml::DFeException& erro) {
-        EXPECT_TRUE(std::string(erro.what()).starts_with("Não foi possível carregar XML\r\n<CTe>"));
+    const struct {
+        std::string xml;
+        std::string mensagem;
+    } casos[] = {
+        {"", "Não encontrei final do elemento: </CTe>"},
+        {"<CTe><infCte Id=\"CTe1\"/><Signature",
+         "Não foi possível carregar XML\r\n<CTe><infCte Id=\"CTe1\"/><Signature"},
+        {"<CTe><infCte Id=\"CTe1\"/><!-- <signature --></CTe>",
+         "É preciso carregar o template antes de assinar."},
+        {"<CTe><infCte Id=\"CTe1\"/><Signature "
+         "xmlns=\"http://www.w3.org/2000/09/xmldsig#\"/></CTe>",
+         "Assinatura Falhou."},
+        {"<CTe><infCte Id=\"outro\"/><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"
+         "<SignedInfo><CanonicalizationMethod "
+         "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+         "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
+         "<Reference URI=\"#CTe1\"><DigestMethod "
+         "Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>"
+         "<DigestValue></DigestValue></Reference></SignedInfo><SignatureValue></SignatureValue>"
+         "</Signature></CTe>",
+         "Assinatura Falhou."},
+    };
+    for (const auto& caso : casos) {
+        try {
+            dono->Assinar(caso.xml, "CTe");
+            ADD_FAILURE() << "assinou: " << caso.xml;
+        } catch (const xml::DFeException& erro) {
+            EXPECT_EQ(erro.what(), caso.mensagem);
+        }
     }
 }
 
