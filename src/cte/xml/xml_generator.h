@@ -32,8 +32,10 @@ class ValorCampo {
     ValorCampo(std::string_view texto) : valor_(std::string(texto)) {}
     ValorCampo(const char* texto) : valor_(std::string(texto)) {}
     ValorCampo(const std::string& texto) : valor_(texto) {}
+    // bool and char are not numbers here: a flag or a letter written as 1 or 65 is a mistake.
     template <std::integral Inteiro>
-    requires(!std::same_as<Inteiro, bool>) ValorCampo(Inteiro inteiro)
+    requires(!std::same_as<Inteiro, bool> && !std::same_as<Inteiro, char>)
+        ValorCampo(Inteiro inteiro)
         : valor_(static_cast<std::int64_t>(inteiro)) {}
     ValorCampo(double real) : valor_(real) {}
     ValorCampo(model::Currency moeda) : valor_(moeda) {}
