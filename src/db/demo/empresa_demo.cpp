@@ -20,6 +20,8 @@ constexpr std::size_t kClientesFixos = 12;
 constexpr std::int64_t kMaiorNumero = 999999;  // CODIGO_CRT and CODIGO_CLI hold 6 digits
 constexpr std::uint32_t kRaizEmitente = 23456789;
 constexpr std::uint32_t kRaizParceiro = 61234570;  // the partner carrier of 000106/000107
+// Generated parties take CNPJ roots from here on, clear of every fixed one.
+constexpr std::uint32_t kRaizGerados = 20000000;
 constexpr std::uint64_t kSemente = 0x5eed2026;
 
 Value texto(std::string valor) {
@@ -788,7 +790,7 @@ void EmpresaDemo::percorreClientesGerados(const TabelaHost& tabela,
                               "CENTRO",
                               static_cast<std::size_t>((sorte >> 24) % std::size(kMunicipios)),
                               "100",
-                              cnpjComDigitos(static_cast<std::uint32_t>(10000000 + codigo)),
+                              cnpjComDigitos(static_cast<std::uint32_t>(kRaizGerados + codigo)),
                               "",
                               "",
                               "",

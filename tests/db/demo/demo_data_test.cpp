@@ -98,6 +98,7 @@ TEST_F(DemoDataTest, SameRowsOnEveryRun) {
 
 TEST_F(DemoDataTest, EveryTaxpayerNumberHasValidCheckDigits) {
     std::size_t verificados = 0;
+    std::set<std::string> numeros{textoDe(tabela("DADOSSIS")[0].at("CGC"))};
     for (const auto& cliente : tabela("CLIENTES")) {
         if (estrangeiro(cliente)) {
             continue;
@@ -106,6 +107,7 @@ TEST_F(DemoDataTest, EveryTaxpayerNumberHasValidCheckDigits) {
         const std::string cpf = textoDe(cliente.at("CPF_CLI"));
         SCOPED_TRACE(textoDe(cliente.at("CODIGO_CLI")));
         EXPECT_TRUE(cnpj.empty() ? cte::xml::ValidarCPF(cpf) : cte::xml::ValidarCNPJ(cnpj));
+        EXPECT_TRUE(numeros.insert(cnpj + cpf).second) << "repetido: " << cnpj + cpf;
         ++verificados;
     }
     EXPECT_GT(verificados, kLinhas / 20);
