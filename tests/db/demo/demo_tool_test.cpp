@@ -5,6 +5,7 @@
 #include <string>
 
 #include "db/dbf/dbf_test_support.h"
+#include "db/firebird/conexao.h"
 
 namespace {
 
@@ -44,6 +45,21 @@ TEST(DemoToolTest, WritesTheCompanyAndSeeksThroughItsTags) {
     const auto listados = runProcess({kFerramenta, "dbf", "listar", sicrtc, "--limite", "3"});
     ASSERT_EQ(listados.exitCode, 0);
     EXPECT_EQ(std::count(listados.output.begin(), listados.output.end(), '\n'), 4);
+}
+
+TEST(DemoToolTest, AlsoWritesTheFirebirdDatabase) {
+    const db::dbf::test::TempFolder pasta;
+    const std::string banco = (pasta.path() / "DEMO.fdb").string();
+    const auto criada =
+        runProcess({kFerramenta, "empresa-demo", pasta.path().string(), "--firebird", banco});
+    ASSERT_EQ(criada.exitCode, 0) << criada.output;
+    EXPECT_NE(criada.output.find("Banco Firebird criado em " + banco), std::string::npos);
+    const auto conexao = db::firebird::configuraConexaoBD(banco, db::firebird::kUsuarioPadrao, "");
+    auto contagem =
+        conexao->select("SELECT COUNT(*) AS N FROM SICRTC WHERE SERIE_CRT = ? AND MOD_FRE = ?",
+                        {std::string("001"), std::string("67")});
+    ASSERT_TRUE(contagem->next());
+    EXPECT_EQ(contagem->integer("N"), 1);
 }
 
 TEST(DemoToolTest, RefusesARootThatAlreadyHoldsAnInstallation) {
