@@ -160,6 +160,29 @@ TEST_F(DemoDbfTest, BillOfLadingJoinRunsOverTheTables) {
     EXPECT_FALSE(linhas->next());
 }
 
+// The host keeps writing into the tables we made: their indexes must take it.
+TEST(DemoDbfWriteTest, TablesTakeAppendsWithTheirIndexKept) {
+    const TempFolder pasta;
+    db::demo::gravaInstalacaoDbf(pasta.path(), db::demo::EmpresaDemo());
+    const fs::path empresa = pasta.path() / "QV" / "FIRMA01";
+    {
+        db::dbf::DbfBackend banco(db::dbf::DbfFolders{empresa, pasta.path() / "QV"});
+        auto registro = banco.openTable("SICTEREG");
+        registro->append();
+        registro->setField("NO_REG", std::int64_t{2});
+        registro->setField("CODIGO_CTE", std::string("000000101"));
+        registro->setField("SERIE_CTE", std::string("001"));
+        registro->post();
+        ASSERT_TRUE(registro->locate({"CODIGO_CTE", "SERIE_CTE"},
+                                     {std::string("000000101"), std::string("001")}));
+        EXPECT_EQ(registro->text("NO_REG"), "         2");
+    }
+    const auto lido = db::dbf::test::runProcess(
+        {"/usr/bin/index_dump", "--type=char", (empresa / "SICTEREG.CDX").string(), "SIREGCTE"});
+    ASSERT_EQ(lido.exitCode, 0) << lido.output;
+    EXPECT_EQ(lido.output, "000000101001 2\n000000110001 1\n");
+}
+
 TEST_F(DemoDbfTest, SettingsFilesSelectDbfAndLeaveTheCertificateToBeChosen) {
     std::ifstream qvtalp(raiz() / "QV" / "QVTALP.ini");
     std::stringstream lido;
