@@ -10,6 +10,7 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -21,12 +22,20 @@ namespace {
 using xml::DFeException;
 
 // Certificates exported from Windows protect their bags with RC2 or 3DES, which OpenSSL 3
-// keeps in its legacy provider.
+// keeps in its legacy provider. Loading one provider stops the default from loading itself,
+// so both are loaded; both are unloaded before OpenSSL's own clean-up at exit.
+OSSL_PROVIDER* provedorPadrao = nullptr;
+OSSL_PROVIDER* provedorLegado = nullptr;
+
 void carregarProvedores() {
     static std::once_flag feito;
     std::call_once(feito, [] {
-        OSSL_PROVIDER_load(nullptr, "default");
-        OSSL_PROVIDER_load(nullptr, "legacy");
+        provedorPadrao = OSSL_PROVIDER_load(nullptr, "default");
+        provedorLegado = OSSL_PROVIDER_load(nullptr, "legacy");
+        std::atexit([] {
+            OSSL_PROVIDER_unload(provedorLegado);
+            OSSL_PROVIDER_unload(provedorPadrao);
+        });
     });
 }
 

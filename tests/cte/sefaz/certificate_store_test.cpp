@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace cte::sefaz {
 namespace {
@@ -147,8 +148,12 @@ TEST_F(RepositorioTest, ArquivoQueNaoEhPKCS12) {
 
 // Certificates exported by Windows tools protect the certificate bag with 40-bit RC2.
 TEST_F(RepositorioTest, PKCS12ComCifrasAntigas) {
-    OSSL_PROVIDER_load(nullptr, "default");
-    ASSERT_NE(OSSL_PROVIDER_load(nullptr, "legacy"), nullptr);
+    // Making such a file needs the legacy provider here too.
+    std::unique_ptr<OSSL_PROVIDER, decltype(&OSSL_PROVIDER_unload)> padrao(
+        OSSL_PROVIDER_load(nullptr, "default"), OSSL_PROVIDER_unload);
+    std::unique_ptr<OSSL_PROVIDER, decltype(&OSSL_PROVIDER_unload)> legado(
+        OSSL_PROVIDER_load(nullptr, "legacy"), OSSL_PROVIDER_unload);
+    ASSERT_NE(legado, nullptr);
     const auto original =
         RepositorioCertificados::AbrirPKCS12(certificadoEmpresa().arquivoPFX, senhaDaEmpresa());
     PKCS12* antigo = PKCS12_create("antiga", "empresa", original->chave(), original->x509(),
