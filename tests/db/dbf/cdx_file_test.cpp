@@ -402,6 +402,55 @@ TEST_F(CdxFileTest, RandomAppendsEditsAndDeletesKeepEveryTagEqualToTheModel) {
     }
 }
 
+TEST_F(CdxFileTest, WidestKeysGrowAndShrinkDeepTreesSoundly) {
+    // 240-byte keys leave two entries per interior node: every insert and delete reshapes
+    // several levels, the root included.
+    std::string eightNames = "NOME";
+    for (int i = 1; i < 8; ++i) {
+        eightNames += "+NOME";
+    }
+    models = {{{"LARGA", eightNames, "", false, false}, false, [](const Row& r) {
+                   std::string name = (r.nome + std::string(30, ' ')).substr(0, 30);
+                   std::string key;
+                   for (int i = 0; i < 8; ++i) {
+                       key += name;
+                   }
+                   return key;
+               }}};
+    std::vector<Row> rows;
+    RowSource empty(rows);
+    CdxFile::create(path, kFields, definitions(models), empty.source());
+    CdxFile file(path, kFields, CdxFile::Access::ReadWrite);
+    ASSERT_EQ(file.findTag("LARGA")->keyLength, 240u);
+    for (int batch = 0; batch < 4; ++batch) {
+        for (int i = 0; i < 120; ++i) {
+            const bool append = rows.size() < 50 || random() % 3 != 0;
+            const std::size_t index = append ? rows.size() : random() % rows.size();
+            if (append) {
+                rows.push_back(randomRow());
+                rows.back().nome += fmt::format(" {}", random() % 1000);
+            }
+            const auto before = rows[index].bytes();
+            if (!append) {
+                rows[index].nome = batch % 2 == 0 ? randomRow().nome : "";
+            }
+            const auto after = rows[index].bytes();
+            const RecordView afterView{&kFields, after, static_cast<std::uint32_t>(index + 1),
+                                       platform::CodePage::Windows1252};
+            if (append) {
+                file.recordAppended(afterView);
+            } else {
+                file.recordChanged(
+                    RecordView{&kFields, before, static_cast<std::uint32_t>(index + 1),
+                               platform::CodePage::Windows1252},
+                    afterView);
+            }
+        }
+        expectMatchesModel(file, rows);
+    }
+    expectIndexDumpAgrees(path, models.front(), scan(file, "LARGA"));
+}
+
 TEST_F(CdxFileTest, AnEditThatChangesNoKeyLeavesTheFileAlone) {
     std::vector<Row> rows;
     for (int i = 0; i < 300; ++i) {
