@@ -226,13 +226,6 @@ Tree::Path Tree::descendTo(const std::string& key, std::uint32_t recordNumber) c
     file_.damaged("árvore profunda demais (laço de ponteiros)");
 }
 
-bool Tree::contains(const std::string& key, std::uint32_t recordNumber) const {
-    const Path path = descendTo(key, recordNumber);
-    const Step& leaf = path.back();
-    return leaf.index < leaf.node.entries.size() &&
-           compareEntry(leaf.node.entries[leaf.index], key, recordNumber) == 0;
-}
-
 void Tree::insert(const std::string& key, std::uint32_t recordNumber) {
     Path path = descendTo(key, recordNumber);
     Step& leaf = path.back();

@@ -44,7 +44,6 @@ class Tree {
     void insert(const std::string& key, std::uint32_t recordNumber);
     // Takes the entry out; false when it was not there.
     bool remove(const std::string& key, std::uint32_t recordNumber);
-    bool contains(const std::string& key, std::uint32_t recordNumber) const;
 
     // Structural problems: order, parent keys, sibling links, levels, loops.
     void verify(std::vector<std::string>& problems) const;
