@@ -3,8 +3,10 @@
 #include <exception>
 #include <iostream>
 
+#include "app/certificate_selection.h"
 #include "app/command_line.h"
 #include "app/principal.h"
+#include "cte/sefaz/certificate_store.h"
 #include "platform/paths.h"
 #include "platform/shutdown.h"
 #include "ui/console/console_ui.h"
@@ -16,9 +18,16 @@ int main(int argc, char** argv) {
         ui::ConsoleUi console({ui::parseRespostas(linha.respostas), ::isatty(STDIN_FILENO) == 1},
                               std::cin, std::cout, std::cerr);
         const platform::SystemClock relogio;
+        app::Subsistemas subsistemas;
+        subsistemas.selecionarCertificado = [&console] {
+            const cte::sefaz::RepositorioCertificados repositorio(
+                cte::sefaz::RepositorioCertificados::pastaPadrao());
+            return app::escolherCertificado(repositorio.Listar(), repositorio.pasta().string(),
+                                            console, console);
+        };
         app::FrmPrincipal principal(
             linha.parametros, platform::unidade(), platform::programFolder(),
-            ui::UserInterface{console, console, console}, relogio, app::Subsistemas{});
+            ui::UserInterface{console, console, console, console}, relogio, std::move(subsistemas));
         try {
             principal.FormActivate();
             console.aguardarFechamento();

@@ -55,4 +55,23 @@ TEST(ConsoleUi, EsperaEErrosVaoParaOsAvisos) {
     EXPECT_EQ(c.saida.str(), "");
 }
 
+TEST(ConsoleUi, EscolhaPeloNumeroDigitadoOuNenhuma) {
+    const std::vector<std::string> opcoes = {"primeiro", "segundo"};
+    struct Caso {
+        bool terminal;
+        const char* digitado;
+        std::optional<std::size_t> escolha;
+    };
+    const Caso casos[] = {
+        {true, "2\n", 1},         {true, "9\nx\n1\n", 0},       {true, "\n", std::nullopt},
+        {true, "", std::nullopt}, {false, "1\n", std::nullopt},
+    };
+    for (const Caso& caso : casos) {
+        Console c({}, caso.terminal, caso.digitado);
+        EXPECT_EQ(c.tela.escolher("Certificados", opcoes), caso.escolha) << caso.digitado;
+        EXPECT_NE(c.saida.str().find("=== Certificados ===\n1 - primeiro\n2 - segundo\n"),
+                  std::string::npos);
+    }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/console/console_ui.h"
 
+#include <charconv>
 #include <istream>
 #include <ostream>
 #include <stdexcept>
@@ -97,6 +98,30 @@ void ConsoleUi::aguardarFechamento() {
     if (janelaVisivel_) {
         imprimirBloco(titulo_, memo_.joined());
     }
+}
+
+std::optional<std::size_t> ConsoleUi::escolher(std::string_view titulo,
+                                               const std::vector<std::string>& opcoes) {
+    std::string lista;
+    for (std::size_t i = 0; i < opcoes.size(); ++i) {
+        lista += std::to_string(i + 1) + " - " + opcoes[i] + "\n";
+    }
+    imprimirBloco(titulo, lista);
+    while (terminalInterativo_ && !opcoes.empty()) {
+        saida_ << "Número (Enter cancela): " << std::flush;
+        std::string linha;
+        if (!std::getline(entrada_, linha) || linha.empty()) {
+            break;
+        }
+        std::size_t numero = 0;
+        const auto [fim, erro] = std::from_chars(linha.data(), linha.data() + linha.size(), numero);
+        if (erro == std::errc() && fim == linha.data() + linha.size() && numero >= 1 &&
+            numero <= opcoes.size()) {
+            return numero - 1;
+        }
+    }
+    saida_ << "(nenhum escolhido)\n" << std::flush;
+    return std::nullopt;
 }
 
 std::vector<bool> parseRespostas(std::string_view lista) {

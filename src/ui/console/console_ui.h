@@ -8,13 +8,17 @@
 #include "ui/port/main_window.h"
 #include "ui/port/memo_lines.h"
 #include "ui/port/message_window.h"
+#include "ui/port/selection_window.h"
 #include "ui/port/waiting_window.h"
 
 namespace ui {
 
 // The program on a terminal: windows become printed blocks, Sim/Não answers come from the
 // --respostas list, then the terminal, then the default "Não" when nobody can answer.
-class ConsoleUi final : public MessageWindow, public WaitingWindow, public MainWindow {
+class ConsoleUi final : public MessageWindow,
+                        public WaitingWindow,
+                        public MainWindow,
+                        public SelectionWindow {
   public:
     struct Options {
         std::vector<bool> respostas;  // answers given on the command line, in order
@@ -38,6 +42,10 @@ class ConsoleUi final : public MessageWindow, public WaitingWindow, public MainW
     void mostrar() override { janelaVisivel_ = true; }
     void aguardarFechamento() override;
     bool aplicarSkin(std::string_view) override { return false; }
+
+    // Numbered lines; the number is read from the terminal, and nothing is chosen without one.
+    std::optional<std::size_t> escolher(std::string_view titulo,
+                                        const std::vector<std::string>& opcoes) override;
 
   private:
     bool perguntar();

@@ -2,6 +2,7 @@
 
 #include "ui/port/main_window.h"
 #include "ui/port/message_window.h"
+#include "ui/port/selection_window.h"
 #include "ui/port/waiting_window.h"
 
 namespace ui {
@@ -11,6 +12,7 @@ struct UserInterface {
     MessageWindow& mensagens;
     WaitingWindow& espera;
     MainWindow& principal;
+    SelectionWindow& selecao;
 };
 
 }  // namespace ui

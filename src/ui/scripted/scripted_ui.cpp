@@ -33,4 +33,15 @@ bool ScriptedUi::aplicarSkin(std::string_view nome) {
            skinsDisponiveis.end();
 }
 
+std::optional<std::size_t> ScriptedUi::escolher(std::string_view,
+                                                const std::vector<std::string>& opcoes) {
+    listas.push_back(opcoes);
+    if (escolhas.empty()) {
+        return std::nullopt;
+    }
+    const std::optional<std::size_t> escolha = escolhas.front();
+    escolhas.pop_front();
+    return escolha;
+}
+
 }  // namespace ui

@@ -7,13 +7,17 @@
 #include "ui/port/main_window.h"
 #include "ui/port/memo_lines.h"
 #include "ui/port/message_window.h"
+#include "ui/port/selection_window.h"
 #include "ui/port/user_interface.h"
 #include "ui/port/waiting_window.h"
 
 namespace ui {
 
 // A user interface for tests: records what was shown, answers Sim/Não from a script.
-class ScriptedUi final : public MessageWindow, public WaitingWindow, public MainWindow {
+class ScriptedUi final : public MessageWindow,
+                         public WaitingWindow,
+                         public MainWindow,
+                         public SelectionWindow {
   public:
     struct Janela {
         std::string titulo;
@@ -21,8 +25,10 @@ class ScriptedUi final : public MessageWindow, public WaitingWindow, public Main
         Botoes botoes;
     };
 
-    std::deque<bool> respostas;     // answers for Sim/Não windows; Não when empty
-    std::vector<Janela> mensagens;  // message windows, in order
+    std::deque<bool> respostas;  // answers for Sim/Não windows; Não when empty
+    std::deque<std::optional<std::size_t>> escolhas;  // picks from lists; none when empty
+    std::vector<std::vector<std::string>> listas;     // the lists offered, in order
+    std::vector<Janela> mensagens;                    // message windows, in order
     std::vector<std::string> informacoes, erros, esperas, skinsPedidas;
     std::string titulo;
     bool esperaAberta = false;
@@ -48,8 +54,10 @@ class ScriptedUi final : public MessageWindow, public WaitingWindow, public Main
     void mostrar() override { janelaMostrada = true; }
     void aguardarFechamento() override {}
     bool aplicarSkin(std::string_view nome) override;
+    std::optional<std::size_t> escolher(std::string_view titulo,
+                                        const std::vector<std::string>& opcoes) override;
 
-    UserInterface port() { return UserInterface{*this, *this, *this}; }
+    UserInterface port() { return UserInterface{*this, *this, *this, *this}; }
 
   private:
     MemoLines memo_;
