@@ -68,6 +68,9 @@ cdx::TagHeaderBytes readHeader(const PageFile& file, std::uint32_t offset) {
 
 // (name, header offset) of every tag, in directory order.
 std::vector<std::pair<std::string, std::uint32_t>> readDirectory(PageFile& file) {
+    if (cdx::readLittle16(file.read(0).data() + 12) != cdx::kTagNameLength) {
+        file.damaged("cabeçalho sem a lista de tags de um índice composto");
+    }
     Tree directory(file, 0, kDirectoryFormat);
     std::vector<std::pair<std::string, std::uint32_t>> entries;
     for (cdx::Position p = directory.first(); p.valid(); directory.next(p)) {

@@ -224,6 +224,7 @@ const DamageCase kDamageCases[] = {
      [](Bytes& b, const Layout& l) {
          setNode(b, l.firstLeaf, [](cdx::Node& n) { n.entries.push_back({"999999999999", 1, 0}); });
      }},
+    {"not_a_compound_index", [](Bytes& b, const Layout&) { putLittle16(b, 12, 12); }},
     {"truncated", [](Bytes& b, const Layout&) { b.resize(700); }},
     {"truncated_mid_tree", [](Bytes& b, const Layout& l) { b.resize(l.secondLeaf + 100); }},
 };
