@@ -168,7 +168,7 @@ TEST_F(SqliteDbfModuleTest, UpdateTouchesOnlyTheChangedFieldsAndDeleteSetsTheFla
     const auto before = Table::open(folder / "tipos.DBF", OpenMode::ReadOnly).readRecord(1).bytes();
     EXPECT_EQ(backend.execute("UPDATE TIPOS SET VALOR = VALOR + 1 WHERE NOME = 'JOSÉ'"), 1);
     const auto after = Table::open(folder / "tipos.DBF", OpenMode::ReadOnly).readRecord(1).bytes();
-    const FieldDescriptor& valor = Table::open(folder / "tipos.DBF").fields()[2];
+    const FieldDescriptor valor = Table::open(folder / "tipos.DBF").fields()[2];
     for (std::size_t i = 0; i < before.size(); ++i) {
         if (i < valor.offset || i >= valor.offset + valor.length) {
             ASSERT_EQ(before[i], after[i]) << "byte " << i;
