@@ -1,5 +1,7 @@
 #include "db/dbf/table_file.h"
 
+#include <optional>
+
 #include <fcntl.h>
 
 #include <algorithm>
@@ -278,6 +280,19 @@ void TableFile::updateRecord(std::uint32_t recordNumber, std::span<const std::ui
     if (lockedRecords_.count(recordNumber) == 0 || after.size() != header_.recordLength) {
         throw Error(fmt::format("O registro {} da tabela {} não está bloqueado para edição.",
                                 recordNumber, path_.string()));
+    }
+    // The record lock covers the row, not the index pages it shares with other rows: with
+    // indexes the change goes under the header lock, as appends do, so two programs editing
+    // different rows never write the same index node at once. The lock comes first, so a
+    // busy table leaves both the row and its index untouched.
+    std::optional<ByteLock> headerLock;
+    if (!indexes_.empty()) {
+        if (!lockByte(file_.get(), kHeaderLockOffset, lockTimeout_)) {
+            throw Error(fmt::format(
+                "A tabela {} está bloqueada por outro usuário; o registro não foi alterado.",
+                path_.string()));
+        }
+        headerLock.emplace(file_.get(), kHeaderLockOffset);
     }
     writeExactly(file_.get(),
                  header_.headerLength + std::uint64_t{recordNumber - 1} * header_.recordLength,
