@@ -1,11 +1,10 @@
 #include "db/dbf/table_file.h"
 
-#include <optional>
-
 #include <fcntl.h>
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <system_error>
 
 #include <fmt/format.h>
