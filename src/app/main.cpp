@@ -5,6 +5,7 @@
 
 #include "app/certificate_selection.h"
 #include "app/command_line.h"
+#include "app/database_startup.h"
 #include "app/principal.h"
 #include "cte/sefaz/certificate_store.h"
 #include "platform/paths.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
             return app::escolherCertificado(repositorio.Listar(), repositorio.pasta().string(),
                                             console, console);
         };
+        subsistemas.abrirBancoDados = app::abrirBancoDados;
+        subsistemas.criarTabelaCTEENV = app::criarTabelaCTEENV;
         app::FrmPrincipal principal(
             linha.parametros, platform::unidade(), platform::programFolder(),
             ui::UserInterface{console, console, console, console}, relogio, std::move(subsistemas));

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/operation_menu.h"
+#include "platform/paths.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -51,7 +52,9 @@ TEST_F(Varer2Test, PrimeiraExecucaoEOperacaoInvalida) {
     EXPECT_NE(
         lerArquivo(raiz.caminho() / "QV/FIRMA01/VeroviRI.ini").find("[NFE]\r\nemailBackUP=\r\n"),
         std::string::npos);
-    EXPECT_TRUE(fs::is_directory(raiz.caminho() / "QV/FIRMA01/CTe/XML/CCe"));
+    // The mail queue's "CTE" folder comes first; the CT-e tree then finds it whatever its case.
+    EXPECT_TRUE(platform::folderExists((raiz.caminho() / "QV/FIRMA01/CTe/XML/CCe").string()));
+    EXPECT_TRUE(fs::exists(raiz.caminho() / "QV/FIRMA01/CTE/CTEENV.DBF"));
 
     saida = executar({"\\QV\\FIRMA01", "30", "1", "1"});
     EXPECT_EQ(saida.status, 0);
