@@ -1,5 +1,7 @@
 #include "db/tables.h"
 
+#include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -301,6 +303,12 @@ void acrescentarIndicesEPastas(std::vector<TabelaHost>& tabelas) {
             }
         }
     }
+    // The host's SICTEREG carries its registration index in a file of its own.
+    for (TabelaHost& tabela : tabelas) {
+        if (tabela.nome == "SICTEREG") {
+            tabela.indicesAvulsos = {"SIREGCTE.CDX"};
+        }
+    }
 }
 
 }  // namespace
@@ -312,6 +320,20 @@ const std::vector<TabelaHost>& tabelasHost() {
         return lista;
     }();
     return tabelas;
+}
+
+const TabelaHost* tabelaDoArquivo(std::string_view nomeSemExtensao) {
+    for (const TabelaHost& tabela : tabelasHost()) {
+        if (tabela.nome.size() == nomeSemExtensao.size() &&
+            std::equal(tabela.nome.begin(), tabela.nome.end(), nomeSemExtensao.begin(),
+                       [](char a, char b) {
+                           return std::toupper(static_cast<unsigned char>(a)) ==
+                                  std::toupper(static_cast<unsigned char>(b));
+                       })) {
+            return &tabela;
+        }
+    }
+    return nullptr;
 }
 
 const TabelaHost& tabelaHost(std::string_view nome) {

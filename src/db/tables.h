@@ -43,9 +43,15 @@ struct TabelaHost {
     std::vector<CampoHost> campos;
     std::vector<IndiceHost> indices = {};
     PastaTabela pasta = PastaTabela::Empresa;
+    // Index files the host keeps beside the table besides its structural .CDX; when present
+    // they must be kept current like it, or the host stops finding the rows we add.
+    std::vector<std::string_view> indicesAvulsos = {};
 };
 
 const std::vector<TabelaHost>& tabelasHost();
+// The table a DBF file holds, by its file name without extension (any case); nullptr for a
+// file that is none of the host's tables.
+const TabelaHost* tabelaDoArquivo(std::string_view nomeSemExtensao);
 // Throws std::out_of_range for a table the program does not know.
 const TabelaHost& tabelaHost(std::string_view nome);
 

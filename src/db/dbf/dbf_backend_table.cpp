@@ -12,6 +12,7 @@
 #include "db/dbf/byte_range_lock.h"
 #include "db/dbf/file_handle.h"
 #include "db/dbf/table_header.h"
+#include "db/tables.h"
 #include "platform/paths.h"
 
 namespace db::dbf {
@@ -47,21 +48,32 @@ std::filesystem::path structuralIndexPath(const std::filesystem::path& tablePath
 
 IndexedTable IndexedTable::open(const std::filesystem::path& path, OpenMode mode) {
     Table table = Table::open(path, mode);
-    if (!table.hasStructuralIndex()) {
-        return IndexedTable(std::move(table), nullptr);
+    const CdxFile::Access access =
+        mode == OpenMode::ReadWrite ? CdxFile::Access::ReadWrite : CdxFile::Access::ReadOnly;
+    const CdxFile* structural = nullptr;
+    if (table.hasStructuralIndex()) {
+        const std::filesystem::path indexPath = structuralIndexPath(path);
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(indexPath, error)) {
+            throw Error(fmt::format("O índice {} da tabela {} não foi encontrado.",
+                                    indexPath.string(), path.string()));
+        }
+        auto index = std::make_unique<CdxFile>(indexPath, table.fields(), access);
+        structural = index.get();
+        table.attachIndex(std::move(index));
     }
-    const std::filesystem::path indexPath = structuralIndexPath(path);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(indexPath, error)) {
-        throw Error(fmt::format("O índice {} da tabela {} não foi encontrado.", indexPath.string(),
-                                path.string()));
+    // Separate index files the host keeps for this table are maintained, not used for lookups.
+    if (const db::TabelaHost* host = db::tabelaDoArquivo(path.stem().string())) {
+        for (const std::string_view arquivo : host->indicesAvulsos) {
+            const std::filesystem::path indexPath =
+                platform::resolvePath((path.parent_path() / arquivo).string());
+            std::error_code error;
+            if (std::filesystem::is_regular_file(indexPath, error)) {
+                table.attachIndex(std::make_unique<CdxFile>(indexPath, table.fields(), access));
+            }
+        }
     }
-    auto index = std::make_unique<CdxFile>(
-        indexPath, table.fields(),
-        mode == OpenMode::ReadWrite ? CdxFile::Access::ReadWrite : CdxFile::Access::ReadOnly);
-    const CdxFile* kept = index.get();
-    table.attachIndex(std::move(index));
-    return IndexedTable(std::move(table), kept);
+    return IndexedTable(std::move(table), structural);
 }
 
 void createStructuralIndex(const std::filesystem::path& tablePath,
