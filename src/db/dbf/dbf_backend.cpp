@@ -11,6 +11,7 @@
 #include "db/dbf/field_codec.h"
 #include "db/dbf/sqlite_iso_date.h"
 #include "db/dbf/sqlite_key_plan.h"
+#include "db/display_text.h"
 #include "platform/code_page.h"
 
 namespace db::dbf {
@@ -54,13 +55,27 @@ class SqliteResultSet final : public ResultSet {
         return sqlite3_column_type(statement_.get(), position(column)) == SQLITE_NULL;
     }
 
+    // As the host's tools show values, the same on every back-end: numbers with ','
+    // decimals, dates of date fields as dd/mm/yyyy.
     std::string text(std::string_view column) const override {
         const int index = position(column);
+        if (sqlite3_column_type(statement_.get(), index) == SQLITE_FLOAT) {
+            return textoNumero(sqlite3_column_double(statement_.get(), index));
+        }
         const auto* bytes =
             reinterpret_cast<const char*>(sqlite3_column_text(statement_.get(), index));
-        return bytes == nullptr ? std::string()
-                                : std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(
-                                                         statement_.get(), index)));
+        const std::string stored =
+            bytes == nullptr ? std::string()
+                             : std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(
+                                                      statement_.get(), index)));
+        const char* declared = sqlite3_column_decltype(statement_.get(), index);
+        if (declared != nullptr &&
+            std::string_view(declared).find("DATE") != std::string_view::npos) {
+            if (const auto date = parseIsoDate(stored)) {
+                return textoData(*date);
+            }
+        }
+        return stored;
     }
 
     std::int64_t integer(std::string_view column) const override {

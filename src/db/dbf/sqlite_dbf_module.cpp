@@ -90,6 +90,8 @@ const char* declaredType(const FieldDescriptor& field) {
         case FieldType::Double:
         case FieldType::Currency:
             return "REAL";
+        case FieldType::Date:
+            return "TEXT DATE";  // text affinity; the name tells result readers it is a date
         default:
             return "TEXT";
     }

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "db/display_text.h"
+
 namespace db::firebird {
 
 namespace {
@@ -36,20 +38,6 @@ std::string scaledText(const ScaledInteger& number) {
     }
     std::string text = number.value < 0 ? "-" + whole : whole;
     return fraction.empty() ? text : text + "," + fraction;
-}
-
-std::string realText(double value) {
-    std::string text = fmt::format("{:.15g}", value);
-    for (char& c : text) {
-        if (c == '.') {
-            c = ',';
-        }
-    }
-    return text;
-}
-
-std::string dateText(const Date& date) {
-    return fmt::format("{:02}/{:02}/{:04}", date.day, date.month, date.year);
 }
 
 std::string timeText(const TimeOfDay& time) {
@@ -136,14 +124,14 @@ std::string cellText(const Cell& cell) {
                           [](std::monostate) { return std::string(); },
                           [](const std::string& text) { return text; },
                           [](const ScaledInteger& number) { return scaledText(number); },
-                          [](double value) { return realText(value); },
-                          [](const Date& date) { return dateText(date); },
+                          [](double value) { return textoNumero(value); },
+                          [](const Date& date) { return textoData(date); },
                           [](const TimeOfDay& time) { return timeText(time); },
                           [](const Timestamp& stamp) {
                               bool midnight = stamp.time.hour == 0 && stamp.time.minute == 0 &&
                                               stamp.time.second == 0;
-                              return midnight ? dateText(stamp.date)
-                                              : dateText(stamp.date) + " " + timeText(stamp.time);
+                              return midnight ? textoData(stamp.date)
+                                              : textoData(stamp.date) + " " + timeText(stamp.time);
                           },
                           [](bool value) { return std::string(value ? "True" : "False"); },
                       },

@@ -74,14 +74,15 @@ TEST_F(SqliteDbfModuleTest, ColumnsTakeTheirSqlTypeAndBlankValuesReadAsNull) {
     const ColumnCase cases[] = {
         {"NOME", "text", "JOSÉ      ", "text"},
         {"QTDE", "integer", "12", "null"},
-        {"VALOR", "real", "3.5", "null"},
-        {"PESO", "real", "1.25", "null"},
-        {"DATA", "text", "2024-02-29", "null"},
+        // Read as text the way the host shows them: ',' decimals, dd/mm/yyyy dates.
+        {"VALOR", "real", "3,5", "null"},
+        {"PESO", "real", "1,25", "null"},
+        {"DATA", "text", "29/02/2024", "null"},
         {"ATIVO", "integer", "1", "null"},
         {"OBS", "text", "linha 1\r\nlinha 2", "text"},
         {"CONTA", "integer", "-7", "integer"},
-        {"TAXA", "real", "0.5", "real"},
-        {"PRECO", "real", "12.34", "real"},
+        {"TAXA", "real", "0,5", "real"},
+        {"PRECO", "real", "12,34", "real"},
         {"MOMENTO", "null", "", "null"},
     };
     for (const ColumnCase& c : cases) {
