@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "median_reporter.h"
 #include "output/data_sources.h"
 #include "output/pdf_export.h"
 #include "output/report_layout.h"
@@ -69,20 +70,6 @@ BENCHMARK(exportOnePagePdf)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
 
-// Keeps the console report and notes the median for the ratio line.
-class MedianReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.aggregate_name == "median") {
-                medianSeconds = run.GetAdjustedRealTime() / 1000.0;  // reported in ms
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double medianSeconds = 0;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,12 +77,12 @@ int main(int argc, char** argv) {
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (reporter.medianSeconds > 0) {
+    const double median = reporter.medians["exportOnePagePdf"];
+    if (median > 0) {
         fmt::print(
             "one-page PDF export: median {:.1f} ms; ratio to the {:.0f} s warning: "
             "1/{:.0f} ({:.4f})\n",
-            reporter.medianSeconds * 1000, kWarningSeconds,
-            kWarningSeconds / reporter.medianSeconds, reporter.medianSeconds / kWarningSeconds);
+            median * 1000, kWarningSeconds, kWarningSeconds / median, median / kWarningSeconds);
     }
     return 0;
 }

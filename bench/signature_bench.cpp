@@ -24,6 +24,7 @@
 #include "cte/sefaz/schema_validation.h"
 #include "cte/sefaz/test_certificate.h"
 #include "cte/sefaz/xml_signature.h"
+#include "median_reporter.h"
 
 extern char** environ;
 
@@ -139,19 +140,6 @@ BENCHMARK(linhaDeComando)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
 
-class MedianReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.aggregate_name == "median") {
-                medianas[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> medianas;  // milliseconds
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -159,8 +147,8 @@ int main(int argc, char** argv) {
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const double nosso = reporter.medianas["emProcesso"];
-    const double cli = reporter.medianas["linhaDeComando"];
+    const double nosso = reporter.medians["emProcesso"] * 1000;  // milliseconds
+    const double cli = reporter.medians["linhaDeComando"] * 1000;
     if (nosso > 0 && cli > 0) {
         fmt::print(
             "sign + validate one CT-e: in process {:.2f} ms, xmlsec1 + xmllint {:.2f} ms; "
