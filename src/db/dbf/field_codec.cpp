@@ -434,4 +434,31 @@ std::string formatAsText(const FieldDescriptor& field, FieldBytes bytes) {
     }
 }
 
+std::optional<db::Value> decodeNumberOrDate(const FieldDescriptor& field, FieldBytes bytes) {
+    switch (field.type) {
+        case FieldType::Numeric:
+        case FieldType::Float:
+            if (isBlank(bytes)) {
+                return db::Value();
+            }
+            if (field.decimals == 0) {
+                if (const auto exact = decodeIntegerText(bytes)) {
+                    return db::Value(*exact);
+                }
+            }
+            return db::Value(decodeNumber(field, bytes));
+        case FieldType::Integer:
+            return db::Value(decodeInteger(field, bytes));
+        case FieldType::Double:
+        case FieldType::Currency:
+            return db::Value(decodeNumber(field, bytes));
+        case FieldType::Date: {
+            const auto stored = decodeDate(field, bytes);
+            return stored ? db::Value(*stored) : db::Value();
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace db::dbf

@@ -27,6 +27,9 @@ std::optional<std::int64_t> decodeIntegerText(FieldBytes bytes);
 double decodeNumber(const FieldDescriptor& field, FieldBytes bytes);                 // N F I B Y
 std::int64_t decodeInteger(const FieldDescriptor& field, FieldBytes bytes);          // truncated
 std::optional<db::Date> decodeDate(const FieldDescriptor& field, FieldBytes bytes);  // D T
+// The natural value of a number or date field (N F I B Y D): an integer for N without
+// decimals when it is one, else a real; a date; empty when blank. Nothing for other types.
+std::optional<db::Value> decodeNumberOrDate(const FieldDescriptor& field, FieldBytes bytes);
 std::optional<platform::DateTimeParts> decodeDateTime(const FieldDescriptor& field,
                                                       FieldBytes bytes);  // T D
 std::optional<bool> decodeLogical(FieldBytes bytes);

@@ -120,24 +120,11 @@ db::Value Record::value(std::string_view name) const {
     switch (field.type) {
         case FieldType::Numeric:
         case FieldType::Float:
-            if (isBlank(bytes)) {
-                return {};
-            }
-            if (field.decimals == 0) {
-                if (const auto exact = decodeIntegerText(bytes)) {
-                    return *exact;
-                }
-            }
-            return decodeNumber(field, bytes);
         case FieldType::Integer:
-            return decodeInteger(field, bytes);
         case FieldType::Double:
         case FieldType::Currency:
-            return decodeNumber(field, bytes);
-        case FieldType::Date: {
-            const auto stored = decodeDate(field, bytes);
-            return stored ? db::Value(*stored) : db::Value();
-        }
+        case FieldType::Date:
+            return *decodeNumberOrDate(field, bytes);
         case FieldType::DateTime: {
             const auto parts = decodeDateTime(field, bytes);
             return parts ? db::Value(fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", parts->year,

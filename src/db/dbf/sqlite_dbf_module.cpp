@@ -384,24 +384,11 @@ db::Value columnValue(const Record& record, const Table& table, std::size_t fiel
                 table.codePage());
         case FieldType::Numeric:
         case FieldType::Float:
-            if (isBlank(bytes)) {
-                return {};
-            }
-            if (field.decimals == 0) {
-                if (const auto exact = decodeIntegerText(bytes)) {
-                    return *exact;
-                }
-            }
-            return decodeNumber(field, bytes);
         case FieldType::Integer:
-            return decodeInteger(field, bytes);
         case FieldType::Double:
         case FieldType::Currency:
-            return decodeNumber(field, bytes);
-        case FieldType::Date: {
-            const auto date = decodeDate(field, bytes);
-            return date ? db::Value(*date) : db::Value();
-        }
+        case FieldType::Date:
+            return *decodeNumberOrDate(field, bytes);
         case FieldType::Logical: {
             const auto flag = decodeLogical(bytes);
             return flag ? db::Value(std::int64_t{*flag ? 1 : 0}) : db::Value();
