@@ -309,6 +309,10 @@ void CdxFile::checkWritable() const {
                           "); a gravação foi recusada para o índice não ficar desatualizado");
         }
     }
+}
+
+// The whole tree is checked once, before this program's first write into it.
+void CdxFile::checkIntact() const {
     if (!verified_) {
         const std::vector<std::string> problems = verify();
         if (!problems.empty()) {
@@ -330,6 +334,7 @@ bool keyPresent(const Tree& tree, const std::string& key) {
 
 void CdxFile::recordAppended(const RecordView& record) {
     checkWritable();
+    checkIntact();
     for (const LoadedTag& tag : loaded_) {
         if (tag.filter && !tag.filter->matches(record)) {
             continue;
@@ -346,6 +351,7 @@ void CdxFile::recordAppended(const RecordView& record) {
 
 void CdxFile::recordChanged(const RecordView& before, const RecordView& after) {
     checkWritable();
+    checkIntact();
     bool changed = false;
     for (const LoadedTag& tag : loaded_) {
         const bool wasIn = !tag.filter || tag.filter->matches(before);

@@ -91,6 +91,7 @@ class CdxFile final : public IndexMaintainer {
     std::vector<std::string> verify() const;
 
     void checkWritable() const override;
+    void checkIntact() const override;
     void recordAppended(const RecordView& record) override;
     void recordChanged(const RecordView& before, const RecordView& after) override;
 

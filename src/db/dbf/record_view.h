@@ -28,7 +28,7 @@ enum class FieldType : char {
 };
 
 struct FieldDescriptor {
-    std::string name;        // as stored, upper case, without the NUL padding
+    std::string name;  // as stored, upper case, without the NUL padding
     FieldType type = FieldType::Character;
     std::uint32_t offset = 0;  // from the start of the record, the deleted flag being byte 0
     std::uint16_t length = 0;
@@ -53,11 +53,15 @@ namespace db::dbf {
 // The table's indexes, kept correct by the table on every append and edit. FoxPro leaves a
 // deleted record's keys in place, so deleting is an edit of the flag byte.
 class IndexMaintainer {
-public:
+  public:
     virtual ~IndexMaintainer() = default;
     // Throws std::runtime_error naming the tag when a key or FOR expression cannot be
     // evaluated; the table then refuses the write before touching any file.
     virtual void checkWritable() const = 0;
+    // Called under the table's header lock, before the record is written: another program's
+    // write in progress is then finished, so a tree that does not hold together is really
+    // damaged and the write is refused (std::runtime_error naming the file).
+    virtual void checkIntact() const {}
     virtual void recordAppended(const RecordView& record) = 0;
     virtual void recordChanged(const RecordView& before, const RecordView& after) = 0;
 };

@@ -274,6 +274,19 @@ void TableFile::checkWritable() const {
     }
 }
 
+void TableFile::checkIndexesIntact() const {
+    for (const auto& index : indexes_) {
+        try {
+            index->checkIntact();
+        } catch (const Error&) {
+            throw;
+        } catch (const std::exception& error) {
+            throw Error(
+                fmt::format("A tabela {} não pode ser alterada: {}", path_.string(), error.what()));
+        }
+    }
+}
+
 void TableFile::updateRecord(std::uint32_t recordNumber, std::span<const std::uint8_t> before,
                              std::span<const std::uint8_t> after) {
     if (lockedRecords_.count(recordNumber) == 0 || after.size() != header_.recordLength) {
@@ -292,6 +305,7 @@ void TableFile::updateRecord(std::uint32_t recordNumber, std::span<const std::ui
                 path_.string()));
         }
         headerLock.emplace(file_.get(), kHeaderLockOffset);
+        checkIndexesIntact();
     }
     writeExactly(file_.get(),
                  header_.headerLength + std::uint64_t{recordNumber - 1} * header_.recordLength,
@@ -331,6 +345,7 @@ std::uint32_t TableFile::appendRecord(std::span<const std::uint8_t> bytes) {
             path_.string()));
     }
     ByteLock headerLock(file_.get(), kHeaderLockOffset);
+    checkIndexesIntact();
     const std::uint32_t count = storedRecordCount();
     checkRowCount(count, fileSize(file_.get(), path_));
     if (count == UINT32_MAX ||

@@ -70,6 +70,8 @@ class TableFile {
 
     void openMemo();
     std::uint32_t storedRecordCount() const;
+    // Under the header lock, before a record is written.
+    void checkIndexesIntact() const;
     void checkRowCount(std::uint32_t storedCount, std::uint64_t size) const;
     // Visual FoxPro auto-increment fields take their value from the header under the append
     // lock.

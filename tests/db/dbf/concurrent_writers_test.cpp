@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 
@@ -41,7 +42,8 @@ bool emDoisProcessos(Trabalho trabalho) {
             try {
                 trabalho(i);
                 ::_exit(0);
-            } catch (...) {
+            } catch (const std::exception& falha) {
+                std::fprintf(stderr, "processo %d: %s\n", i, falha.what());
                 ::_exit(1);
             }
         }
