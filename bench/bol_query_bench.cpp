@@ -246,13 +246,11 @@ BENCHMARK(consultaDbfVarrendo)
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     prepararDados();
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double dbf = reporter.medians["consultaDbfComIndices"];
-    const double nativo = reporter.medians["consultaSqliteNativo"];
-    const double varrendo = reporter.medians["consultaDbfVarrendo"];
+    auto medians = runBenchmarks(argc, argv);  // a benchmark filtered out reads as 0
+    const double dbf = medians["consultaDbfComIndices"];
+    const double nativo = medians["consultaSqliteNativo"];
+    const double varrendo = medians["consultaDbfVarrendo"];
     if (dbf > 0 && nativo > 0) {
         fmt::print(
             "Consulta do conhecimento ({} conhecimentos): DBF+CDX {:.1f} us, SQLite nativo {:.1f} "
@@ -261,5 +259,4 @@ int main(int argc, char** argv) {
             "  varredura / DBF = {:.0f} (meta: no mínimo 100)\n",
             linhasPedidas(), dbf * 1e6, nativo * 1e6, varrendo * 1e3, dbf / nativo, varrendo / dbf);
     }
-    benchmark::Shutdown();
 }

@@ -90,16 +90,13 @@ BENCHMARK(appendWithIndex)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double com = reporter.medians["appendWithIndex"];
-    const double sem = reporter.medians["appendWithoutIndex"];
+    auto medians = runBenchmarks(argc, argv);  // a benchmark filtered out reads as 0
+    const double com = medians["appendWithIndex"];
+    const double sem = medians["appendWithoutIndex"];
     if (sem > 0) {
         fmt::print(
             "{} appends to SICTEREG: with its CDX {:.3f} s, without {:.3f} s; ratio {:.2f} "
             "(target at most 5)\n",
             kAppends, com, sem, com / sem);
     }
-    benchmark::Shutdown();
 }

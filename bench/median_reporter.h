@@ -36,3 +36,13 @@ class MedianReporter : public benchmark::ConsoleReporter {
         }
     }
 };
+
+// Runs the benchmarks the command line selects with the console report; returns each one's
+// median real time in seconds, by function name.
+inline std::map<std::string, double> runBenchmarks(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return reporter.medians;
+}

@@ -73,11 +73,8 @@ BENCHMARK(exportOnePagePdf)
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const double median = reporter.medians["exportOnePagePdf"];
+    auto medians = runBenchmarks(argc, argv);  // a benchmark filtered out reads as 0
+    const double median = medians["exportOnePagePdf"];
     if (median > 0) {
         fmt::print(
             "one-page PDF export: median {:.1f} ms; ratio to the {:.0f} s warning: "

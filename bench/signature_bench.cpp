@@ -143,12 +143,9 @@ BENCHMARK(linhaDeComando)
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const double nosso = reporter.medians["emProcesso"] * 1000;  // milliseconds
-    const double cli = reporter.medians["linhaDeComando"] * 1000;
+    auto medians = runBenchmarks(argc, argv);           // a benchmark filtered out reads as 0
+    const double nosso = medians["emProcesso"] * 1000;  // milliseconds
+    const double cli = medians["linhaDeComando"] * 1000;
     if (nosso > 0 && cli > 0) {
         fmt::print(
             "sign + validate one CT-e: in process {:.2f} ms, xmlsec1 + xmllint {:.2f} ms; "
