@@ -1,0 +1,38 @@
+#include "cte/sefaz/configuracoes_cte.h"
+
+#include "cte/xml/state_codes.h"
+#include "platform/paths.h"
+
+namespace cte::sefaz {
+
+const char* NomeModeloDF(ModeloCTe modelo) {
+    return modelo == ModeloCTe::moCTeOS ? "CTeOS" : "CTe";
+}
+
+double NumeroVersaoDF(VersaoCTe versao) {
+    return versao == VersaoCTe::ve300 ? 3.00 : 2.00;
+}
+
+void WebServicesConf::setUF(std::string_view uf) {
+    int codigo = xml::UFparaCodigo(uf);
+    if (codigo == 0)
+        return;
+    ufCodigo_ = codigo;
+    uf_ = xml::CodigoParaUF(codigo);
+}
+
+std::string ConfiguracoesCTe::PathSalvar() const {
+    std::string pasta =
+        Arquivos.PathSalvar.empty() ? platform::programFolder() + "Docs" : Arquivos.PathSalvar;
+    if (pasta.back() != '/' && pasta.back() != '\\')
+        pasta += '/';
+    return pasta;
+}
+
+std::string ConfiguracoesCTe::IniServicos() const {
+    return Arquivos.IniServicos.empty()
+               ? platform::programFolder() + WebServices.ResourceName + ".ini"
+               : Arquivos.IniServicos;
+}
+
+}  // namespace cte::sefaz
