@@ -1,0 +1,164 @@
+#include "cte/sefaz/tabela_servicos.h"
+
+#include "cte/xml/dfe_exception.h"
+#include "sefaz_test_support.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using namespace cte::sefaz;
+using cte::model::TipoAmbiente;
+using cte::model::TipoEmissao;
+
+ConfiguracoesCTe conf(std::string_view uf, TipoAmbiente ambiente = TipoAmbiente::taHomologacao,
+                      TipoEmissao forma = TipoEmissao::teNormal,
+                      ModeloCTe modelo = ModeloCTe::moCTe, VersaoCTe versao = VersaoCTe::ve300) {
+    ConfiguracoesCTe c;
+    c.WebServices.setUF(uf);
+    c.WebServices.Ambiente = ambiente;
+    c.Geral.FormaEmissao = forma;
+    c.Geral.ModeloDF = modelo;
+    c.Geral.VersaoDF = versao;
+    return c;
+}
+
+struct CasoEmbutido {
+    const char* caso;
+    ConfiguracoesCTe conf;
+    std::string_view servico;
+    std::string urlEsperada;
+};
+
+class TabelaEmbutidaTest : public testing::TestWithParam<CasoEmbutido> {};
+
+// The built-in table answers for the states that delegate and for the contingency forms.
+TEST_P(TabelaEmbutidaTest, encontraAUrlDoAutorizador) {
+    TabelaServicos tabela(TabelaServicos::TabelaEmbutida(), "CTeServicos");
+    ServicoLocalizado achado = tabela.LerServicoDeParams(GetParam().conf, GetParam().servico);
+    EXPECT_EQ(achado.URL, GetParam().urlEsperada);
+    EXPECT_EQ(achado.VersaoDados(), "3.00");
+}
+
+const std::string kSpHom = "https://homologacao.nfe.fazenda.sp.gov.br/cteWEB/services/";
+const std::string kSvrsHom = "https://cte-homologacao.svrs.rs.gov.br/ws/";
+const std::string kMgProd = "https://cte.fazenda.mg.gov.br/cte/services/";
+
+INSTANTIATE_TEST_SUITE_P(
+    Autorizadores, TabelaEmbutidaTest,
+    testing::Values(
+        CasoEmbutido{"AP_usa_SP", conf("AP"), servico::CTeStatusServico,
+                     kSpHom + "cteStatusServico.asmx"},
+        CasoEmbutido{"BA_usa_SVRS", conf("BA"), servico::CTeRecepcao,
+                     kSvrsHom + "cterecepcao/CteRecepcao.asmx"},
+        CasoEmbutido{
+            "CTeOS_usa_secao_CTe",
+            conf("MG", TipoAmbiente::taProducao, TipoEmissao::teNormal, ModeloCTe::moCTeOS),
+            servico::CTeRecepcaoOS, kMgProd + "CteRecepcaoOS"},
+        CasoEmbutido{"EPEC_de_MG_no_SVC_SP",
+                     conf("MG", TipoAmbiente::taHomologacao, TipoEmissao::teDPEC),
+                     servico::CTeRecepcao, kSpHom + "CteRecepcao.asmx"},
+        CasoEmbutido{"EPEC_de_SP_no_SVC_RS",
+                     conf("SP", TipoAmbiente::taHomologacao, TipoEmissao::teDPEC),
+                     servico::CTeRecepcao, kSvrsHom + "cterecepcao/CteRecepcao.asmx"},
+        CasoEmbutido{"evento_EPEC_de_MG_endereco_SVC_SP", conf("MG"), servico::RecepcaoEventoAN,
+                     "https://homologacao.nfe.fazenda.sp.gov.br/cteweb/services/"
+                     "cteRecepcaoEvento.asmx"},
+        CasoEmbutido{"evento_EPEC_de_PE_endereco_SVC_RS", conf("PE"), servico::RecepcaoEventoAN,
+                     kSvrsHom + "cterecepcaoevento/cterecepcaoevento.asmx"},
+        CasoEmbutido{"SVC_RS_responde_como_SVRS",
+                     conf("GO", TipoAmbiente::taHomologacao, TipoEmissao::teSVCRS),
+                     servico::CTeConsultaProtocolo, kSvrsHom + "cteconsulta/CteConsulta.asmx"}),
+    [](const auto& caso) { return std::string(caso.param.caso); });
+
+// Sections, keys and versions in a table of our own, as an installation's file.
+constexpr std::string_view kTabelaPropria = R"(
+[CTe_SP_H]
+CTeStatusServico_2.00=https://sp/status200
+cteconsultaprotocolo_2.00=https://sp/consulta200
+CTeConsultaProtocolo_3.10=https://sp/consulta310
+CTeInutilizacao=https://sp/inutilizacao
+CTeRecepcao_3.00=
+Usar=CTe_AN_H
+[CTe_AN_H]
+Usar=CTe_XX_H
+[CTe_XX_H]
+Usar=CTe_SP_H
+[CTe_RJ_H]
+Usar=CTe_PA_H
+[CTe_PA_H]
+CTeStatusServico_3.00=https://pa/status
+[CTe_MG_H]
+CTeStatusServico_3.00=https://mg/status
+)";
+
+struct CasoPropria {
+    const char* caso;
+    std::string_view uf;
+    std::string_view servico;
+    std::string esperado;  // the URL and version, or the message
+};
+
+class TabelaPropriaTest : public testing::TestWithParam<CasoPropria> {};
+
+TEST_P(TabelaPropriaTest, seguePalavrasEVersoes) {
+    TabelaServicos tabela(kTabelaPropria, "/etc/qv/CTeServicos.ini");
+    std::string obtido;
+    try {
+        ServicoLocalizado achado =
+            tabela.LerServicoDeParams(conf(GetParam().uf), GetParam().servico);
+        obtido = achado.URL + " " + achado.VersaoDados();
+    } catch (const cte::xml::DFeException& erro) {
+        obtido = erro.what();
+    }
+    EXPECT_EQ(obtido, GetParam().esperado);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Regras, TabelaPropriaTest,
+    testing::Values(
+        CasoPropria{"so_2_00_listado", "SP", servico::CTeStatusServico,
+                    "https://sp/status200 2.00"},
+        CasoPropria{"maior_versao_ate_a_pedida_sem_caixa", "SP", servico::CTeConsultaProtocolo,
+                    "https://sp/consulta200 2.00"},
+        CasoPropria{"chave_sem_versao", "SP", servico::CTeInutilizacao,
+                    "https://sp/inutilizacao 0.00"},
+        CasoPropria{"delegacao_de_duas_etapas", "RJ", servico::CTeStatusServico,
+                    "https://pa/status 3.00"},
+        CasoPropria{"redirecionamento_circular", "SP", servico::CTeRecepcao,
+                    "Redirecionamento circular detectado: Sessão \"CTe_SP_H\" no arquivo "
+                    "\"/etc/qv/CTeServicos.ini\""},
+        CasoPropria{"secao_ausente", "BA", servico::CTeStatusServico,
+                    "Sessão \"CTe_BA_H\", não encontrada no arquivo \"/etc/qv/CTeServicos.ini\""},
+        CasoPropria{"sem_url_e_sem_usar", "MG", servico::CTeRecepcao,
+                    "URL para o serviço \"CTeRecepcao\" não encontrada na sessão \"CTe_MG_H\" no "
+                    "arquivo \"/etc/qv/CTeServicos.ini\""}),
+    [](const auto& caso) { return std::string(caso.param.caso); });
+
+// A schema of the requested version makes it the data version even where only 2.00 is listed.
+TEST(TabelaServicos, schemaDaVersaoPedidaDefineVersaoDados) {
+    TabelaServicos tabela(kTabelaPropria, "tabela");
+    NomesSchema schemas(sefaz_testing::pastaSchemas());
+    ServicoLocalizado achado = tabela.LerServicoDeParams(conf("SP"), servico::CTeStatusServico,
+                                                         schemas, LayOutCTe::LayCTeStatusServico);
+    EXPECT_EQ(achado.URL, "https://sp/status200");
+    EXPECT_EQ(achado.VersaoDados(), "3.00");
+}
+
+// The file IniServicos, when present, replaces the built-in table and names itself in messages.
+TEST(TabelaServicos, arquivoIniServicosSobrepoeAEmbutida) {
+    testing_support::PastaTemporaria pasta;
+    auto arquivo = pasta.caminho() / "CTeServicos.ini";
+    std::ofstream(arquivo, std::ios::binary) << kTabelaPropria;
+    ConfiguracoesCTe c = conf("MG");
+    c.Arquivos.IniServicos = arquivo.string();
+    EXPECT_EQ(TabelaServicos::Carregar(c).LerServicoDeParams(c, servico::CTeStatusServico).URL,
+              "https://mg/status");
+    c.Arquivos.IniServicos = (pasta.caminho() / "ausente.ini").string();
+    EXPECT_EQ(TabelaServicos::Carregar(c).nome(), "CTeServicos");
+}
+
+}  // namespace
