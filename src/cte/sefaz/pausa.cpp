@@ -1,0 +1,13 @@
+#include "cte/sefaz/pausa.h"
+
+#include <thread>
+
+namespace cte::sefaz {
+
+void PausaReal::esperar(std::chrono::milliseconds duracao) {
+    if (duracao.count() > 0) {
+        std::this_thread::sleep_for(duracao);
+    }
+}
+
+}  // namespace cte::sefaz

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "cte/model/enumerations.h"
+#include "cte/sefaz/envelope_soap.h"
+#include "platform/date_time.h"
+
+namespace cte::sefaz {
+
+inline constexpr std::string_view kNamespaceAssinatura = "http://www.w3.org/2000/09/xmldsig#";
+
+// The `ocorrencia`-th element named `tag` (not a longer name starting with it), from its
+// opening to its closing tag inclusive, as it stands in the text; empty when absent.
+std::string TrechoElemento(std::string_view texto, std::string_view tag, int ocorrencia = 1);
+
+// What lies between the opening and the closing tag of the first element named `tag`.
+std::string ConteudoElemento(std::string_view texto, std::string_view tag);
+
+// The text without an XML declaration in front.
+std::string_view SemDeclaracao(std::string_view texto);
+
+// Date-time of the summary texts, "dd/mm/yyyy hh:nn:ss"; empty for the zero date.
+std::string DataHoraResumo(platform::TDateTime valor);
+
+std::string CodigoAmbiente(model::TipoAmbiente ambiente);
+model::TipoAmbiente AmbienteDoCodigo(std::string_view codigo);
+
+}  // namespace cte::sefaz
