@@ -36,7 +36,7 @@ class FalhaConsultaPrincipal : public std::runtime_error {
 // given, compared with the stored series trimmed). Every column the builders read; party
 // blocks with the CNPJ -> CPF and blank registration -> "ISENTO" fall-backs. A database
 // failure becomes FalhaConsultaPrincipal.
-LinhaConsulta consultaSQLPrincipal(db::Backend& banco, Banco tipo, std::string_view numero,
+LinhaConsulta consultaSQLPrincipal(db::Backend& banco, std::string_view numero,
                                    std::string_view serie);
 
 // "67" when the bill's MOD_FRE is exactly "67", else "57" (the DBF back-end's model choice).
