@@ -69,6 +69,12 @@ std::optional<HoraDoDia> lerHora(std::string_view texto) {
 
 }  // namespace
 
+std::string textoCampo(const db::ResultSet& linha, std::string_view coluna) {
+    std::string texto = linha.text(coluna);
+    texto.erase(texto.find_last_not_of(' ') + 1);
+    return texto;
+}
+
 bool emBranco(std::string_view texto) {
     return aparado(texto).empty();
 }

@@ -11,6 +11,10 @@
 // text), integers that must be numbers, dates joined with a time-of-day text.
 namespace cte::build {
 
+// The column's text without the blanks that pad fixed-width columns (NULL: empty text). Every
+// test on a column's text is made on this, whatever the back-end's padding.
+std::string textoCampo(const db::ResultSet& linha, std::string_view coluna);
+
 // Blanks and control characters are what the host trims.
 bool emBranco(std::string_view texto);
 std::string aparar(std::string_view texto);

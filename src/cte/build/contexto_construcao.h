@@ -6,6 +6,7 @@
 #include "db/backend.h"
 
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -52,6 +53,10 @@ struct ContextoConstrucao {
     std::string& UltimaMensagem;     // blank on entry; anything left in it blocks transmission
     std::vector<std::string>& memo;  // lines added to the message memo (cxmmRespostas)
     std::string& ErrosCadastro;      // registration errors accumulated over the run
+
+    // Signs, saves and prints an FS-DA contingency CT-e and marks its bill (the layers above
+    // provide it); the build calls it last, for a contingency bill outside operations 9 and 18.
+    std::function<void(ContextoConstrucao&)> finalizarContingencia = {};
 
     bool firebird() const { return BancoDados == 1; }
 };

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "cte/build/contexto_construcao.h"
+#include "cte/model/cte.h"
+
+// The identification (ide) of a model 57 CT-e: numbering, dates, form of emission, service.
+// The taker is filled by preencherTomador.
+namespace cte::build {
+
+inline constexpr const char* kNaturezaOperacao = "Prestacao de servico de transporte";
+
+// The service type of the bill (TIPOSERV), 0 when blank; a value that is no number is -1.
+int tipoServicoDaLinha(const db::ResultSet& linha);
+
+void preencherIde(ContextoConstrucao& contexto, model::Ide& ide);
+
+// The form of emission: series 900 and up is SCAN, then the FS-DA contingency flag, then
+// TIPO_EMIS. Sets ide.tpEmis and the component's form of emission (dhCont, xJust for FS-DA).
+void decidirFormaEmissao(ContextoConstrucao& contexto, model::Ide& ide);
+
+// When the CT-e was issued: for the consultations (operations 2 and 3) the authorisation time
+// of its registration when there is one, otherwise DATA_CRT with HORA_GER.
+platform::TDateTime dataHoraEmissao(ContextoConstrucao& contexto);
+
+}  // namespace cte::build
