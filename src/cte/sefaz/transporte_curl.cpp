@@ -1,0 +1,368 @@
+#include "cte/sefaz/transporte_curl.h"
+
+#include "platform/paths.h"
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+#include <openssl/crypto.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <thread>
+
+namespace cte::sefaz {
+
+namespace {
+
+void iniciarCurl() {
+    static std::once_flag uma;
+    std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// PEM text held only during one call and wiped when dropped (it may be the private key).
+class PemTemporario {
+  public:
+    PemTemporario() = default;
+    PemTemporario(const PemTemporario&) = delete;
+    PemTemporario& operator=(const PemTemporario&) = delete;
+    ~PemTemporario() { OPENSSL_cleanse(texto_.data(), texto_.size()); }
+
+    template <typename Escrever>
+    bool gerar(Escrever escrever) {
+        BIO* bio = BIO_new(BIO_s_secmem());
+        if (bio == nullptr)
+            return false;
+        bool ok = escrever(bio) == 1;
+        char* dados = nullptr;
+        long tamanho = BIO_get_mem_data(bio, &dados);
+        if (ok && tamanho > 0)
+            texto_.assign(dados, static_cast<std::size_t>(tamanho));
+        BIO_free(bio);
+        return ok && !texto_.empty();
+    }
+    curl_blob blob() { return {texto_.data(), texto_.size(), CURL_BLOB_NOCOPY}; }
+
+  private:
+    std::string texto_;
+};
+
+struct Cabecalhos {
+    curl_slist* lista = nullptr;
+    ~Cabecalhos() { curl_slist_free_all(lista); }
+    void incluir(const std::string& linha) { lista = curl_slist_append(lista, linha.c_str()); }
+};
+
+std::string mensagemErro(int codigoInterno, long codigoHTTP, const std::string& url,
+                         const std::string& causa) {
+    return fmt::format("Erro Interno: {}\r\nErro HTTP: {}\r\nURL: {}\r\n{}", codigoInterno,
+                       codigoHTTP, url, causa);
+}
+
+FalhaTransporte tipoDaFalha(CURLcode codigo) {
+    switch (codigo) {
+        case CURLE_OPERATION_TIMEDOUT:
+            return FalhaTransporte::TimeOut;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_ISSUER_ERROR:
+            return FalhaTransporte::Certificado;
+        default:
+            return FalhaTransporte::Conexao;
+    }
+}
+
+std::string causaEmPortugues(CURLcode codigo, const WebServicesConf& conf) {
+    switch (codigo) {
+        case CURLE_OPERATION_TIMEDOUT:
+            return fmt::format("Tempo limite de {} ms esgotado sem resposta do servidor",
+                               conf.TimeOut);
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_ISSUER_ERROR:
+            return "O certificado do servidor não é confiável: não foi validado pelas "
+                   "autoridades certificadoras configuradas";
+        case CURLE_SSL_CACERT_BADFILE:
+            return fmt::format("Arquivo de autoridades certificadoras inválido: {}",
+                               conf.ArquivoCAs);
+        case CURLE_SSL_CERTPROBLEM:
+            return "O certificado digital da empresa não pôde ser usado na conexão";
+        case CURLE_SSL_CONNECT_ERROR:
+            return "Falha ao estabelecer a conexão segura com o servidor";
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return "Servidor não encontrado";
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return "Proxy não encontrado";
+        case CURLE_COULDNT_CONNECT:
+            return "Não foi possível conectar ao servidor";
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+            return "A conexão foi encerrada pelo servidor";
+        case CURLE_URL_MALFORMAT:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return "Endereço do serviço inválido";
+        default:
+            return "Falha de comunicação com o servidor";
+    }
+}
+
+// That TLS version as both the least and the most accepted.
+long somente(long versao) {
+    return versao | (versao << 16);
+}
+
+long versaoTls(TipoSSL tipo) {
+    switch (tipo) {
+        case TipoSSL::LT_TLSv1:
+            return somente(CURL_SSLVERSION_TLSv1_0);
+        case TipoSSL::LT_TLSv1_1:
+            return somente(CURL_SSLVERSION_TLSv1_1);
+        case TipoSSL::LT_TLSv1_2:
+            return somente(CURL_SSLVERSION_TLSv1_2);
+        // SSLv2 and SSLv3 are broken and SSHv2 is no TLS version: the best TLS both sides
+        // offer is negotiated instead of a protocol that would expose the company's data.
+        default:
+            return CURL_SSLVERSION_DEFAULT;
+    }
+}
+
+// Adds the authorities of a PEM bundle to those the connection already trusts.
+CURLcode acrescentarAutoridades(CURL*, void* sslctx, void* arquivo) {
+    const auto* caminho = static_cast<const std::string*>(arquivo);
+    FILE* f = std::fopen(caminho->c_str(), "rb");
+    if (f == nullptr)
+        return CURLE_SSL_CACERT_BADFILE;
+    X509_STORE* loja = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslctx));
+    int lidos = 0;
+    while (X509* cert = PEM_read_X509(f, nullptr, nullptr, nullptr)) {
+        X509_STORE_add_cert(loja, cert);
+        X509_free(cert);
+        ++lidos;
+    }
+    std::fclose(f);
+    return lidos > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+}
+
+std::size_t guardarResposta(char* dados, std::size_t, std::size_t n, void* destino) {
+    static_cast<std::string*>(destino)->append(dados, n);
+    return n;
+}
+
+}  // namespace
+
+// One libcurl handle with its own connection cache.
+struct TransporteCurl::Conexao {
+    CURL* easy;
+    CURLM* multi;
+    std::atomic<bool> abortar{false};
+
+    Conexao() : easy(curl_easy_init()), multi(curl_multi_init()) {
+        if (easy == nullptr || multi == nullptr)
+            throw std::bad_alloc();
+    }
+    ~Conexao() {
+        curl_multi_cleanup(multi);
+        curl_easy_cleanup(easy);
+    }
+    Conexao(const Conexao&) = delete;
+    Conexao& operator=(const Conexao&) = delete;
+
+    std::string executar(const PedidoSoap& pedido, const WebServicesConf& conf,
+                         const Certificado* certificado);
+
+  private:
+    CURLcode transferir();
+};
+
+CURLcode TransporteCurl::Conexao::transferir() {
+    curl_multi_add_handle(multi, easy);
+    int ativos = 1;
+    CURLcode resultado = CURLE_OK;
+    while (ativos > 0) {
+        if (curl_multi_perform(multi, &ativos) != CURLM_OK) {
+            resultado = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        if (ativos == 0)
+            break;
+        if (abortar) {
+            resultado = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    int restantes = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &restantes))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy)
+            resultado = msg->data.result;
+    curl_multi_remove_handle(multi, easy);
+    return resultado;
+}
+
+std::string TransporteCurl::Conexao::executar(const PedidoSoap& pedido, const WebServicesConf& conf,
+                                              const Certificado* certificado) {
+    curl_easy_reset(easy);
+    std::string resposta;
+    char detalhe[CURL_ERROR_SIZE] = {};
+    Cabecalhos cabecalhos;
+    cabecalhos.incluir("Content-Type: " + pedido.MimeType);
+    if (!pedido.SoapAction.empty() && pedido.SoapAction != "*")
+        cabecalhos.incluir("SOAPAction: \"" + pedido.SoapAction + "\"");
+    cabecalhos.incluir("Expect:");
+
+    curl_easy_setopt(easy, CURLOPT_URL, pedido.URL.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https,http");
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, pedido.Envelope.data());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(pedido.Envelope.size()));
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, cabecalhos.lista);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, guardarResposta);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &resposta);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, detalhe);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+
+    long timeOut = conf.TimeOut > 0 ? conf.TimeOut : 0;
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeOut);
+    if (timeOut > 0) {
+        // No byte sent or received for TimeOut: the send or receive time-out.
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, (timeOut + 999) / 1000));
+    }
+
+    // Only the configured proxy, never one from the environment.
+    std::string proxy;
+    if (!conf.ProxyHost.empty())
+        proxy = conf.ProxyPort.empty() ? conf.ProxyHost : conf.ProxyHost + ":" + conf.ProxyPort;
+    curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+    if (!proxy.empty() && !conf.ProxyUser.empty()) {
+        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, conf.ProxyUser.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, conf.ProxyPass.c_str());
+    }
+
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_SSLVERSION, versaoTls(conf.SSLType));
+    if (!conf.UsarCAsDoSistema) {
+        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+        curl_easy_setopt(easy, CURLOPT_CAINFO,
+                         conf.ArquivoCAs.empty() ? nullptr : conf.ArquivoCAs.c_str());
+    } else if (!conf.ArquivoCAs.empty()) {
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, acrescentarAutoridades);
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &conf.ArquivoCAs);
+    }
+
+    PemTemporario pemCertificado;
+    PemTemporario pemChave;
+    if (certificado != nullptr) {
+        bool ok = pemCertificado.gerar([&](BIO* b) {
+            return PEM_write_bio_X509(b, certificado->x509());
+        }) && pemChave.gerar([&](BIO* b) {
+            return PEM_write_bio_PrivateKey(b, certificado->chave(), nullptr, nullptr, 0, nullptr,
+                                            nullptr);
+        });
+        if (!ok)
+            throw ErroTransporte(FalhaTransporte::Certificado, 0, 0,
+                                 mensagemErro(0, 0, pedido.URL,
+                                              "O certificado digital da empresa não pôde ser "
+                                              "preparado para a conexão"));
+        curl_blob cert = pemCertificado.blob();
+        curl_blob chave = pemChave.blob();
+        curl_easy_setopt(easy, CURLOPT_SSLCERTTYPE, "PEM");
+        curl_easy_setopt(easy, CURLOPT_SSLCERT_BLOB, &cert);
+        curl_easy_setopt(easy, CURLOPT_SSLKEYTYPE, "PEM");
+        curl_easy_setopt(easy, CURLOPT_SSLKEY_BLOB, &chave);
+    }
+
+    CURLcode resultado = transferir();
+    // The handle must not keep pointers into buffers that go away with this call.
+    curl_easy_setopt(easy, CURLOPT_SSLKEY_BLOB, nullptr);
+    curl_easy_setopt(easy, CURLOPT_SSLCERT_BLOB, nullptr);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    if (resultado != CURLE_OK) {
+        std::string causa = causaEmPortugues(resultado, conf);
+        if (detalhe[0] != '\0')
+            causa += fmt::format(" ({})", detalhe);
+        throw ErroTransporte(tipoDaFalha(resultado), resultado, static_cast<int>(status),
+                             mensagemErro(resultado, status, pedido.URL, causa));
+    }
+    if (status < 200 || status > 299)
+        throw ErroTransporte(
+            FalhaTransporte::HTTP, 0, static_cast<int>(status),
+            mensagemErro(0, status, pedido.URL,
+                         fmt::format("O servidor respondeu com o status HTTP {}", status)));
+    return resposta;
+}
+
+TransporteCurl::TransporteCurl(const WebServicesConf& conf, FonteCertificado certificado)
+    : conf_(conf), certificado_(std::move(certificado)) {
+    iniciarCurl();
+}
+
+TransporteCurl::~TransporteCurl() = default;
+
+std::string TransporteCurl::Enviar(const PedidoSoap& pedido) {
+    const std::lock_guard guarda(trava_);
+    if (conf_.TimeOutPorThread)
+        return enviarNaThread(pedido);
+    auto certificado = certificado_ ? certificado_() : nullptr;
+    if (!conexao_)
+        conexao_ = std::make_unique<Conexao>();
+    return conexao_->executar(pedido, conf_, certificado.get());
+}
+
+// The worker uses a handle of its own; the caller waits at most TimeOut, polling every 50 ms,
+// and stops the worker when the time is up.
+std::string TransporteCurl::enviarNaThread(const PedidoSoap& pedido) {
+    auto certificado = certificado_ ? certificado_() : nullptr;
+    Conexao conexao;
+    std::string resposta;
+    std::exception_ptr erro;
+    std::atomic<bool> terminou{false};
+    std::thread trabalhador([&] {
+        try {
+            resposta = conexao.executar(pedido, conf_, certificado.get());
+        } catch (...) {
+            erro = std::current_exception();
+        }
+        terminou = true;
+    });
+    const auto inicio = std::chrono::steady_clock::now();
+    const auto limite = std::chrono::milliseconds(std::max(0, conf_.TimeOut));
+    while (!terminou && std::chrono::steady_clock::now() - inicio < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!terminou) {
+        conexao.abortar = true;
+        curl_multi_wakeup(conexao.multi);
+    }
+    trabalhador.join();
+    if (!terminou || (erro && conexao.abortar))
+        throw ErroTransporte(FalhaTransporte::TimeOut, 0, 0,
+                             "Timeout - Não foi possível obter a resposta do servidor");
+    if (erro) {
+        try {
+            std::rethrow_exception(erro);
+        } catch (const ErroTransporte& e) {
+            throw ErroTransporte(FalhaTransporte::Thread, e.codigoInterno(), e.codigoHTTP(),
+                                 std::string("Erro na thread de envio: ") + e.what());
+        } catch (const std::exception& e) {
+            throw ErroTransporte(FalhaTransporte::Thread, 0, 0,
+                                 std::string("Erro na thread de envio: ") + e.what());
+        }
+    }
+    if (resposta.empty())
+        throw ErroTransporte(FalhaTransporte::TimeOut, 0, 0,
+                             "Timeout - Não foi possível obter a resposta do servidor");
+    return resposta;
+}
+
+}  // namespace cte::sefaz
