@@ -4,22 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "../firebird/test_database.h"
-#include "db/dbf/dbf_backend.h"
-#include "db/demo/empresa_demo.h"
-#include "db/demo/gravador_firebird.h"
-#include "db/demo/instalacao_dbf.h"
-#include "db/firebird/demo_schema.h"
-#include "support/temp_dir.h"
+#include "db/demo/banco_demo.h"
 
 namespace {
 
-enum class Alvo { Dbf, FirebirdEmbutido, FirebirdServidor };
+using demo_testing::Alvo;
 
 using Linhas = std::vector<std::vector<std::string>>;
 
@@ -62,31 +54,6 @@ const std::vector<Consulta>& consultas() {
     return lista;
 }
 
-// The demo company on one back-end, made once for the whole suite.
-class BancoDemo {
-  public:
-    explicit BancoDemo(Alvo alvo) {
-        const db::demo::EmpresaDemo empresa;
-        if (alvo == Alvo::Dbf) {
-            db::demo::gravaInstalacaoDbf(pasta_.caminho(), empresa);
-            banco_ = std::make_unique<db::dbf::DbfBackend>(
-                db::dbf::DbfFolders{pasta_.caminho() / "QV" / "FIRMA01", pasta_.caminho() / "QV"});
-            return;
-        }
-        firebird_.emplace(alvo == Alvo::FirebirdEmbutido ? firebird_testing::Alvo::Embutido
-                                                         : firebird_testing::Alvo::Servidor);
-        banco_ = firebird_->conecta();
-        db::firebird::criaTabelasDemo(*banco_);
-        db::demo::insereLinhas(*banco_, empresa);
-    }
-    db::Backend& banco() { return *banco_; }
-
-  private:
-    testing_support::PastaTemporaria pasta_;
-    std::optional<firebird_testing::BancoDeTeste> firebird_;
-    std::unique_ptr<db::Backend> banco_;
-};
-
 Linhas executar(db::Backend& banco, const Consulta& consulta) {
     auto resultado = banco.select(consulta.sql, consulta.parametros);
     Linhas linhas;
@@ -104,27 +71,23 @@ Linhas executar(db::Backend& banco, const Consulta& consulta) {
     return linhas;
 }
 
-std::map<Alvo, std::unique_ptr<BancoDemo>>& bancos() {
-    static std::map<Alvo, std::unique_ptr<BancoDemo>> todos;
+demo_testing::BancosDemo& bancos() {
+    static demo_testing::BancosDemo todos;
     return todos;
 }
 
-BancoDemo& bancoPara(Alvo alvo) {
-    auto& existente = bancos()[alvo];
-    if (!existente) {
-        existente = std::make_unique<BancoDemo>(alvo);
-    }
-    return *existente;
+demo_testing::BancoDemo& bancoPara(Alvo alvo) {
+    return bancos().para(alvo);
 }
 
 class ContratoDoBanco : public ::testing::TestWithParam<Alvo> {
   protected:
     void SetUp() override {
-        if (GetParam() == Alvo::FirebirdServidor && !firebird_testing::servidorDeTeste()) {
-            GTEST_SKIP() << "sem servidor Firebird de teste (scripts/firebird-server run)";
+        if (const auto motivo = demo_testing::motivoParaPular(GetParam())) {
+            GTEST_SKIP() << *motivo;
         }
     }
-    static void TearDownTestSuite() { bancos().clear(); }
+    static void TearDownTestSuite() { bancos().esquecer(); }
 };
 
 TEST_P(ContratoDoBanco, MesmasLinhasQueOsDbf) {
@@ -151,14 +114,7 @@ TEST_P(ContratoDoBanco, ConsultasDevolvemOQueAEmpresaTem) {
 }
 
 std::string nomeDoAlvo(const ::testing::TestParamInfo<Alvo>& alvo) {
-    switch (alvo.param) {
-        case Alvo::Dbf:
-            return "Dbf";
-        case Alvo::FirebirdEmbutido:
-            return "FirebirdEmbutido";
-        default:
-            return "FirebirdServidor";
-    }
+    return demo_testing::nomeDoAlvo(alvo.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, ContratoDoBanco,
