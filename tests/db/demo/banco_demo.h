@@ -56,6 +56,8 @@ class BancoDemo {
         db::demo::insereLinhas(*banco_, empresa);
     }
     db::Backend& banco() { return *banco_; }
+    // The DBF installation's root (empty on Firebird).
+    const std::filesystem::path& pasta() const { return pasta_.caminho(); }
 
   private:
     testing_support::PastaTemporaria pasta_;
