@@ -17,9 +17,11 @@ int chave(const Argumentos& args);
 extern const char* const usoCertificado;
 int certificado(const Argumentos& args);
 
-// xml: sign a document with a company certificate, or check its signature.
+// xml: sign a document with a company certificate, check its signature, or check a CT-e
+// against the schemas.
 extern const char* const usoXml;
 int xml(const Argumentos& args);
+int xmlValidar(const Argumentos& args);
 
 // empresa-demo: write the demo company (DBF installation, optionally a Firebird database).
 extern const char* const usoEmpresaDemo;

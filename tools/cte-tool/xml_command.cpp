@@ -159,7 +159,7 @@ int verificar(const Argumentos& args) {
 
 const char* const usoXml =
     "assinar <arquivo> --serie <número de série> [--pasta-certificados pasta] [--saida arquivo]"
-    " | verificar <arquivo> [--ac ac.pem]";
+    " | verificar <arquivo> [--ac ac.pem] | validar <arquivo> [--schemas pasta]";
 
 int xml(const Argumentos& args) {
     try {
@@ -169,7 +169,10 @@ int xml(const Argumentos& args) {
         if (!args.empty() && args[0] == "verificar") {
             return verificar(args);
         }
-        throw UsoInvalido{"Use \"xml assinar\" ou \"xml verificar\""};
+        if (!args.empty() && args[0] == "validar") {
+            return xmlValidar(args);
+        }
+        throw UsoInvalido{"Use \"xml assinar\", \"xml verificar\" ou \"xml validar\""};
     } catch (const UsoInvalido& uso) {
         std::cerr << uso.motivo << "\n\nUso: cte-tool xml " << usoXml << "\n";
         return 2;
