@@ -1,7 +1,6 @@
 #include "cte/build/colunas_parte.h"
 
 #include "cte/build/campos_linha.h"
-#include "cte/build/paises.h"
 #include "cte/build/validacao_cadastro.h"
 #include "cte/xml/digits.h"
 
@@ -17,7 +16,7 @@ std::string ColunasParte::operator()(std::string_view base) const {
     return textoCampo(linha_, nomeColuna(base));
 }
 
-model::Endereco ColunasParte::endereco() const {
+model::Endereco ColunasParte::endereco(const ContextoConstrucao& contexto) const {
     model::Endereco endereco;
     endereco.xLgr = (*this)("END");
     endereco.nro = (*this)("NO");
@@ -27,7 +26,7 @@ model::Endereco ColunasParte::endereco() const {
     endereco.CEP = inteiroObrigatorio(xml::SomenteDigitos((*this)("CEP")), nomeColuna("CEP"));
     endereco.UF = (*this)("UF");
     endereco.cPais = inteiroObrigatorio((*this)("PAIS"), nomeColuna("PAIS"));
-    endereco.xPais = nomePais(endereco.cPais);
+    endereco.xPais = contexto.nomePais(endereco.cPais);
     return endereco;
 }
 

@@ -22,7 +22,7 @@ class ColunasParte {
 
     // The address group: street, number, complement, district, city, postal code digits,
     // state, country code and name. cMun is left to the caller.
-    model::Endereco endereco() const;
+    model::Endereco endereco(const ContextoConstrucao& contexto) const;
 
     // Party validation with the party's name, CNPJ/CPF, state, postal code, city, district,
     // number and street.

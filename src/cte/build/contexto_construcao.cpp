@@ -4,6 +4,10 @@
 
 namespace cte::build {
 
+std::string ContextoConstrucao::nomePais(int codigo) const {
+    return (paises != nullptr ? *paises : tabelaPaises()).nome(codigo);
+}
+
 std::string tituloAviso(std::size_t brancos) {
     return std::string(brancos, ' ') + "A V I S O";
 }

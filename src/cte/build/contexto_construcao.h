@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cte/build/dados_empresa.h"
+#include "cte/build/paises.h"
 #include "cte/model/conhecimentos.h"
 #include "cte/model/enumerations.h"
 #include "db/backend.h"
@@ -58,7 +59,11 @@ struct ContextoConstrucao {
     // provide it); the build calls it last, for a contingency bill outside operations 9 and 18.
     std::function<void(ContextoConstrucao&)> finalizarContingencia = {};
 
+    // Country names of the addresses; null: the table shipped beside the program.
+    const TabelaPaises* paises = nullptr;
+
     bool firebird() const { return BancoDados == 1; }
+    std::string nomePais(int codigo) const;
 };
 
 // Title of the builder's warnings: `brancos` blanks then "A V I S O".

@@ -96,7 +96,7 @@ void preencherRemetente(ContextoConstrucao& contexto, model::CTe& cte) {
     rem.xNome = nomeParaAmbiente(contexto, remetente("NOME"));
     rem.xFant = remetente("FANT");
     rem.fone = aparar(remetente("FONE"));
-    rem.enderReme = remetente.endereco();
+    rem.enderReme = remetente.endereco(contexto);
     cte.compl_.origCalc = remetente("CIDADE");
     rem.enderReme.cMun = municipioOuExterior(contexto, "REMETENTE", remetente);
 
@@ -123,7 +123,7 @@ void preencherExpedidor(ContextoConstrucao& contexto, model::CTe& cte) {
     exped.IE = retirarSeparadores(expedidor("INSEST"));
     exped.xNome = expedidor("NOME");
     exped.fone = aparar(expedidor("FONE"));
-    exped.enderExped = expedidor.endereco();
+    exped.enderExped = expedidor.endereco(contexto);
     exped.email = expedidor("EMAIL");
     exped.enderExped.cMun = municipioObrigatorio(contexto, "EXPEDIDOR", expedidor);
     if (emBranco(textoCampo(contexto.linha, "COD_REM"))) {
@@ -138,7 +138,7 @@ void preencherRecebedor(ContextoConstrucao& contexto, model::Receb& receb) {
     const ColunasParte recebedor(contexto.linha, "REC");
     recebedor.validar(contexto, "RECEBEDOR - ");
     receb.xNome = recebedor("NOME");
-    receb.enderReceb = recebedor.endereco();
+    receb.enderReceb = recebedor.endereco(contexto);
     receb.fone = aparar(recebedor("FONE"));
     receb.CNPJCPF = recebedor("CNPJ_CPF");
     receb.IE = retirarSeparadores(recebedor("INSEST"));
@@ -153,7 +153,7 @@ void preencherDestinatario(ContextoConstrucao& contexto, model::CTe& cte) {
     dest.IE = retirarSeparadores(destinatario("INSEST"));
     dest.xNome = nomeParaAmbiente(contexto, destinatario("NOME"));
     dest.fone = aparar(destinatario("FONE"));
-    dest.enderDest = destinatario.endereco();
+    dest.enderDest = destinatario.endereco(contexto);
     dest.email = primeirosCaracteres(destinatario("EMAIL"), 60);
     cte.compl_.destCalc = destinatario("CIDADE");
     dest.enderDest.cMun = municipioOuExterior(contexto, "DESTINATÁRIO", destinatario);

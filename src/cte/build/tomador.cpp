@@ -44,7 +44,7 @@ void preencherOutroTomador(ContextoConstrucao& contexto, model::Toma4& toma4) {
     toma4.xFant = outro("FANT");
     toma4.fone = aparar(outro("FONE"));
     toma4.email = outro("EMAIL");
-    toma4.enderToma = outro.endereco();
+    toma4.enderToma = outro.endereco(contexto);
 
     const std::string cep = outro("CEP");
     if (cepDoExterior(cep)) {
