@@ -2,6 +2,7 @@
 
 #include "cte/build/campos_linha.h"
 #include "cte/build/valores_linha.h"
+#include "cte/build/variante_valores_carga.h"
 #include "platform/number_format.h"
 
 #include <cmath>
@@ -162,8 +163,7 @@ std::string textoDiferencialAliquota(const db::ResultSet& linha, const model::IC
 void preencherTributosAproximados(const ContextoConstrucao& contexto, model::CTe& cte) {
     const double aliquota = contexto.empresa.AliquotaIBPT;
     cte.imp.vTotTrib = Currency::roundedToCents(cte.vPrest.vTPrest.toDouble() * aliquota / 100);
-    if (contexto.firebird()) {
-        // This back-end writes no other taxpayer field.
+    if (varianteValoresCargaDe(contexto).transparenciaCampoUnico) {
         cte.compl_.ObsCont.Clear();
     }
     if (cte.imp.vTotTrib == Currency()) {
@@ -180,7 +180,7 @@ void preencherTributosAproximados(const ContextoConstrucao& contexto, model::CTe
 void preencherValoresEImpostos(ContextoConstrucao& contexto, model::CTe& cte) {
     preencherValorPrestacao(contexto.linha, cte.vPrest);
     preencherICMS(contexto, cte.imp.ICMS);
-    if (!contexto.firebird()) {
+    if (varianteValoresCargaDe(contexto).partilhaConsumidorFinal) {
         preencherPartilhaConsumidorFinal(contexto.linha, cte.imp.ICMSUFFim);
         cte.imp.infAdFisco = textoDiferencialAliquota(contexto.linha, cte.imp.ICMSUFFim);
     }

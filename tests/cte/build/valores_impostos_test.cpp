@@ -1,6 +1,6 @@
 #include "cte/build/valores_impostos.h"
 
-#include "banco_falso.h"
+#include "linha_conhecimento.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@ namespace {
 
 using model::CSTIcms;
 using model::Currency;
+using teste::com;
 using teste::Construcao;
 using teste::Registro;
 
@@ -36,23 +37,16 @@ Registro linhaValores() {
     return linha;
 }
 
-Registro com(Registro linha, const Registro& alteracoes) {
-    for (const auto& [coluna, valor] : alteracoes) {
-        linha[coluna] = valor;
-    }
-    return linha;
-}
-
 TEST(ValorPrestacao, TotalsRoundHalvesToEvenOnTheBinaryValue) {
     struct Caso {
         double prestacao, adiantamento;
         const char *vTPrest, *vRec;
     };
     const Caso casos[] = {
-        {100.125, 0, "100.12", "100.12"},   // exactly halfway in binary: to even
-        {100.135, 0, "100.14", "100.14"},   // held a little above the half
-        {2.345, 0, "2.35", "2.35"},         // held as 2.34500000000000019...
-        {1000, 200, "1000.00", "800.00"},   // the advance is not receivable
+        {100.125, 0, "100.12", "100.12"},  // exactly halfway in binary: to even
+        {100.135, 0, "100.14", "100.14"},  // held a little above the half
+        {2.345, 0, "2.35", "2.35"},        // held as 2.34500000000000019...
+        {1000, 200, "1000.00", "800.00"},  // the advance is not receivable
     };
     for (const auto& caso : casos) {
         const auto linha =
