@@ -1,6 +1,16 @@
 #include "app/execution.h"
 
+#include <utility>
+
 namespace app {
+
+Execucao::Execucao(ContextoExecucao contexto_, Configuracao configuracao_, ui::UserInterface ui_,
+                   LogTempo logTempo_, LogEventos logEventos_)
+    : contexto(std::move(contexto_)),
+      configuracao(std::move(configuracao_)),
+      ui(ui_),
+      logTempo(std::move(logTempo_)),
+      logEventos(std::move(logEventos_)) {}
 
 void Execucao::msgAutorizadaSucesso(std::string_view titulo, std::string_view texto) {
     ui.espera.fechar();

@@ -7,19 +7,32 @@
 #include "app/event_log.h"
 #include "app/run_context.h"
 #include "app/timing_log.h"
+#include "cte/build/consultas_conhecimento.h"
+#include "cte/build/dados_empresa.h"
+#include "cte/build/verificacao_cte_os.h"
 #include "db/backend.h"
 #include "ui/port/user_interface.h"
 
 namespace app {
 
+class ValidadeCertificado;
+
 // Everything one run works with: what start-up learnt, the logs and the user interface.
 struct Execucao {
+    Execucao(ContextoExecucao contexto, Configuracao configuracao, ui::UserInterface ui,
+             LogTempo logTempo, LogEventos logEventos);
+
     ContextoExecucao contexto;
     Configuracao configuracao;
     ui::UserInterface ui;
     LogTempo logTempo;
     LogEventos logEventos;
-    std::unique_ptr<db::Backend> bancoDados;  // open once start-up has reached it
+    std::unique_ptr<db::Backend> bancoDados;           // open once start-up has reached it
+    cte::build::DadosEmpresa dadosEmpresa;             // the emitter, loaded at start-up
+    std::string ErrosCadastro;                         // emitter and party registration errors
+    cte::build::LinhaConsulta conhecimento;            // the bill-of-lading query, on its first row
+    cte::build::PercursoCTeOS percursoCTeOS;           // model 67: states of origin and destination
+    const ValidadeCertificado* certificado = nullptr;  // the company certificate, when known
 
     // Closes the waiting window and keeps title + CR LF + text + CR LF CR LF as the result of
     // the run; shows nothing by itself.

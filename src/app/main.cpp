@@ -3,8 +3,10 @@
 #include <exception>
 #include <iostream>
 
+#include "app/aviso_certificado.h"
 #include "app/certificate_selection.h"
 #include "app/command_line.h"
+#include "app/conhecimento_startup.h"
 #include "app/database_startup.h"
 #include "app/principal.h"
 #include "cte/sefaz/certificate_store.h"
@@ -28,9 +30,20 @@ int main(int argc, char** argv) {
         };
         subsistemas.abrirBancoDados = app::abrirBancoDados;
         subsistemas.criarTabelaCTEENV = app::criarTabelaCTEENV;
+        subsistemas.carregaDadosEmpresa = app::carregaDadosEmpresa;
+        subsistemas.consultaConhecimento = app::consultaConhecimento;
+        // The component's switch to model 67 belongs with its set-up (configurarComponente,
+        // which reads ModeloCTe); here only the checks.
+        subsistemas.prepararCTeOS = app::verificaCTeOS;
+        subsistemas.tipoEmissao = app::tipoEmissao;
         app::FrmPrincipal principal(
             linha.parametros, platform::unidade(), platform::programFolder(),
             ui::UserInterface{console, console, console, console}, relogio, std::move(subsistemas));
+        const cte::sefaz::RepositorioCertificados certificados(
+            cte::sefaz::RepositorioCertificados::pastaPadrao());
+        const app::CertificadoDoRepositorio certificado(certificados,
+                                                        principal.execucao().configuracao);
+        principal.execucao().certificado = &certificado;
         try {
             principal.FormActivate();
             console.aguardarFechamento();

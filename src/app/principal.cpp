@@ -61,14 +61,12 @@ FrmPrincipal::FrmPrincipal(const std::vector<std::string>& parametros, std::stri
                            std::string pastaPrograma, ui::UserInterface ui,
                            const platform::Clock& relogio, Subsistemas subsistemas)
     : execucao_{derivarContexto(parametros, std::move(unidade), std::move(pastaPrograma)),
-                Configuracao{},
-                ui,
+                Configuracao{}, ui,
                 LogTempo(relogio, parametros.empty() ? std::string() : parametros.front(),
                          [&mensagens = ui.mensagens](const std::string& resumo) {
                              mensagens.informacao(resumo);
                          }),
-                LogEventos(relogio),
-                nullptr},
+                LogEventos(relogio)},
       subsistemas_(std::move(subsistemas)) {
     LogTempo& log = execucao_.logTempo;
     log.vgbExibeLog = exibeLogTempo(execucao_.contexto.caminhoRaiz("QvTalp.ini"));

@@ -38,11 +38,8 @@ class BancoNaInicializacao : public ::testing::Test {
     ui::ScriptedUi tela;
     app::Execucao execucao{
         app::derivarContexto({"\\QV\\FIRMA01", "1", "101", "001"}, raiz.str(), "/opt/QV/CTE/"),
-        app::Configuracao{},
-        tela.port(),
-        app::LogTempo(relogio, "", nullptr),
-        app::LogEventos(relogio),
-        nullptr};
+        app::Configuracao{}, tela.port(), app::LogTempo(relogio, "", nullptr),
+        app::LogEventos(relogio)};
 
     void SetUp() override { execucao.contexto.CaminhoEmpresa = raiz.str() + "/QV/FIRMA01/"; }
 };

@@ -1,0 +1,93 @@
+#include "app/conhecimento_startup.h"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "cte/build/carga_dados_empresa.h"
+#include "cte/build/consultas_conhecimento.h"
+#include "cte/build/verificacao_cte_os.h"
+
+namespace app {
+
+namespace {
+
+// Start-up stops; the run's message already says why.
+[[noreturn]] void abandonar(const Execucao& execucao) {
+    throw std::runtime_error(execucao.contexto.UltimaMensagem);
+}
+
+cte::build::RegistroTempo registroTempo(Execucao& execucao) {
+    return [&log = execucao.logTempo](const std::string& linha) { log.AdicionaTempoLog(linha); };
+}
+
+db::Backend& bancoAberto(Execucao& execucao) {
+    if (!execucao.bancoDados) {
+        throw std::runtime_error("O banco de dados da empresa não está aberto.");
+    }
+    return *execucao.bancoDados;
+}
+
+}  // namespace
+
+void carregaDadosEmpresa(Execucao& execucao) {
+    ContextoExecucao& ctx = execucao.contexto;
+    cte::build::CargaEmpresa carga = cte::build::carregaDadosEmpresa(
+        bancoAberto(execucao), cte::build::bancoDe(ctx.BancoDados), registroTempo(execucao));
+    execucao.dadosEmpresa = std::move(carga.dados);
+    execucao.ErrosCadastro = std::move(carga.ErrosCadastro);
+    ctx.VersaoLayout = execucao.dadosEmpresa.VersaoLayout;
+    if (!execucao.ErrosCadastro.empty()) {
+        execucao.msgAutorizadaSucesso(" ", execucao.ErrosCadastro);
+        abandonar(execucao);
+    }
+}
+
+void consultaConhecimento(Execucao& execucao) {
+    ContextoExecucao& ctx = execucao.contexto;
+    db::Backend& banco = bancoAberto(execucao);
+    try {
+        execucao.conhecimento =
+            cte::build::consultaSQLPrincipal(banco, ctx.NumeroCTe, ctx.SerieCTe);
+    } catch (const cte::build::FalhaConsultaPrincipal& falha) {
+        ctx.UltimaMensagem = falha.what();
+        abandonar(execucao);
+    }
+    if (cte::build::bancoDe(ctx.BancoDados) == cte::build::Banco::Dbf) {
+        ctx.ModeloCTe = execucao.conhecimento.encontrado
+                            ? cte::build::modeloDoConhecimento(*execucao.conhecimento.linha)
+                            : "57";
+    } else if (!execucao.conhecimento.encontrado) {
+        execucao.msgAutorizadaSucesso(cte::build::tituloConhecimentoNaoEncontrado(),
+                                      cte::build::textoConhecimentoNaoEncontrado());
+        abandonar(execucao);
+    }
+}
+
+void verificaCTeOS(Execucao& execucao) {
+    if (!execucao.conhecimento.encontrado) {
+        return;  // no bill, nothing to check; create-and-send reports the missing bill
+    }
+    const cte::build::VerificacaoCTeOS verificacao =
+        cte::build::verificaCTeOS(bancoAberto(execucao), execucao.dadosEmpresa,
+                                  *execucao.conhecimento.linha, registroTempo(execucao));
+    execucao.percursoCTeOS = verificacao.percurso;
+    for (const std::string& aviso : verificacao.avisos) {
+        execucao.msgAutorizadaSucesso(" ", aviso);
+        execucao.ui.principal.adicionarMemo(execucao.contexto.UltimaMensagem);
+    }
+}
+
+int tipoEmissao(const Execucao& execucao) {
+    if (!execucao.conhecimento.encontrado) {
+        return 0;
+    }
+    const std::string texto = execucao.conhecimento.linha->text("TIPO_EMIS");
+    const auto inicio = texto.find_first_not_of(' ');
+    int tipo = 0;
+    if (inicio != std::string::npos) {
+        std::from_chars(texto.data() + inicio, texto.data() + texto.size(), tipo);
+    }
+    return tipo;
+}
+
+}  // namespace app

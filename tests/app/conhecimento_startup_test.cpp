@@ -1,0 +1,167 @@
+// Start-up with the real emitter load and bill-of-lading query on the demo company: what the
+// run keeps for the builders, and the messages that stop it or only warn.
+
+#include "app/conhecimento_startup.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/database_startup.h"
+#include "app/principal.h"
+#include "db/dbf/dbf_backend.h"
+#include "db/demo/empresa_demo.h"
+#include "db/demo/instalacao_dbf.h"
+#include "platform/shutdown.h"
+#include "support/fake_clock.h"
+#include "support/temp_dir.h"
+#include "ui/scripted/scripted_ui.h"
+
+namespace {
+
+class EmissaoNaInicializacao : public ::testing::Test {
+  protected:
+    testing_support::PastaTemporaria unidade;
+    testing_support::RelogioManual relogio{platform::encodeDateTime({2026, 12, 14, 8, 0, 0, 0})};
+    ui::ScriptedUi tela;
+    app::Subsistemas subsistemas;
+
+    void SetUp() override {
+        db::demo::gravaInstalacaoDbf(unidade.caminho(), db::demo::EmpresaDemo());
+        // Layout 3 looks for its schema beside the program.
+        testing_support::gravarArquivo(pastaPrograma() / "Schemas/V300/cte_v3.00.xsd", "");
+        subsistemas.abrirBancoDados = app::abrirBancoDados;
+        subsistemas.carregaDadosEmpresa = app::carregaDadosEmpresa;
+        subsistemas.consultaConhecimento = app::consultaConhecimento;
+        subsistemas.prepararCTeOS = app::verificaCTeOS;
+        subsistemas.tipoEmissao = app::tipoEmissao;
+    }
+
+    // A change to the company's tables before the run.
+    void alterar(const char* comando) {
+        db::dbf::DbfBackend banco({unidade.caminho() / "QV" / "FIRMA01", unidade.caminho() / "QV"});
+        banco.execute(comando);
+    }
+
+    app::Execucao& executar(const std::string& operacao, const std::string& numero) {
+        tela = ui::ScriptedUi();
+        principal_ = std::make_unique<app::FrmPrincipal>(
+            std::vector<std::string>{"\\QV\\FIRMA01", operacao, numero, "001"}, unidade.str(),
+            pastaPrograma().string() + "/", tela.port(), relogio, subsistemas);
+        principal_->FormActivate();
+        return principal_->execucao();
+    }
+
+  private:
+    std::filesystem::path pastaPrograma() const { return unidade.caminho() / "QV" / "CTE"; }
+
+    std::unique_ptr<app::FrmPrincipal> principal_;
+};
+
+TEST_F(EmissaoNaInicializacao, CadaConhecimentoDemoFicaAbertoComSeuModelo) {
+    for (int numero = 101; numero <= 111; ++numero) {
+        SCOPED_TRACE(numero);
+        app::Execucao& execucao = executar("16", std::to_string(numero));
+        EXPECT_EQ(execucao.contexto.UltimaMensagem, "");
+        EXPECT_EQ(execucao.dadosEmpresa.EMPRESA.substr(0, 11), "TRANSPORTES");
+        EXPECT_EQ(execucao.contexto.VersaoLayout, "3");
+        ASSERT_TRUE(execucao.conhecimento.encontrado);
+        EXPECT_EQ(execucao.conhecimento.linha->text("CODIGO_CRT"), "000" + std::to_string(numero));
+        EXPECT_EQ(execucao.contexto.ModeloCTe, numero == 108 ? "67" : "57");
+    }
+    // Model 67 keeps the states of its route for the builders.
+    const app::Execucao& os = executar("16", "108");
+    EXPECT_EQ(os.percursoCTeOS.UFOrigem, "SP");
+    EXPECT_EQ(os.percursoCTeOS.UFDestino, "PR");
+    EXPECT_TRUE(os.percursoCTeOS.Interestadual);
+}
+
+TEST_F(EmissaoNaInicializacao, EmitenteIncompletoParaAInicializacao) {
+    alterar("UPDATE DADOSSIS SET NUMERO = ''");
+    const app::Execucao& execucao = executar("16", "101");
+    EXPECT_EQ(execucao.contexto.UltimaMensagem,
+              " \r\n<EMITENTE>\r\n    Nº do Endereço inválido\r\n\r\n\r\n");
+    EXPECT_EQ(tela.memo(), " \n<EMITENTE>\n    Nº do Endereço inválido\n\n");
+    EXPECT_FALSE(execucao.conhecimento.encontrado) << "a consulta não chega a rodar";
+    EXPECT_TRUE(tela.janelaMostrada);
+}
+
+TEST_F(EmissaoNaInicializacao, ConsultaPorReciboQuandoEmitidoEmSVCSP) {
+    alterar("UPDATE SICRTC SET TIPO_EMIS = '8' WHERE CODIGO_CRT = '000101'");
+    EXPECT_EQ(executar("3", "101").contexto.Operacao, "2");
+    EXPECT_EQ(executar("3", "105").contexto.Operacao, "3");  // FS-DA contingency: by key
+}
+
+TEST_F(EmissaoNaInicializacao, VerificacoesDoCTeOSAvisamSemParar) {
+    alterar("UPDATE DADOSSIS SET NREST_EMP = '123'");
+    const app::Execucao& execucao = executar("16", "108");
+    const std::string aviso =
+        "Favor verificar se o registro estadual da empresa esta correto.\r\n \r\n"
+        "Dados da Empresa > Aba Diversos (F8) > Configurações CTRC\r\n\r\n"
+        "Campo obrigatório, deve ter 25 caracteres.";
+    EXPECT_EQ(execucao.contexto.UltimaMensagem, " \r\n" + aviso + "\r\n\r\n");
+    EXPECT_NE(tela.memo().find("Favor verificar se o registro estadual da empresa"),
+              std::string::npos);
+    EXPECT_TRUE(execucao.conhecimento.encontrado);
+}
+
+TEST_F(EmissaoNaInicializacao, ConhecimentoInexistenteNoDbfSegueComoModelo57) {
+    const app::Execucao& execucao = executar("16", "999");
+    EXPECT_FALSE(execucao.conhecimento.encontrado);
+    EXPECT_EQ(execucao.contexto.ModeloCTe, "57");
+    EXPECT_EQ(execucao.contexto.UltimaMensagem, "");
+}
+
+// A Firebird company whose query answers nothing or fails.
+class BancoRespondendo final : public db::Backend {
+  public:
+    explicit BancoRespondendo(bool falha) : falha_(falha) {}
+    std::unique_ptr<db::ResultSet> select(std::string_view,
+                                          const std::vector<db::Value>&) override {
+        if (falha_) {
+            throw db::Error("conexão perdida");
+        }
+        return std::make_unique<Vazio>();
+    }
+    std::int64_t execute(std::string_view, const std::vector<db::Value>&) override { return 0; }
+    std::unique_ptr<db::TableCursor> openTable(std::string_view) override { return nullptr; }
+
+  private:
+    struct Vazio final : db::ResultSet {
+        bool next() override { return false; }
+        bool isNull(std::string_view) const override { return true; }
+        std::string text(std::string_view) const override { return {}; }
+        std::int64_t integer(std::string_view) const override { return 0; }
+        double real(std::string_view) const override { return 0; }
+        std::optional<db::Date> date(std::string_view) const override { return std::nullopt; }
+        std::vector<std::string> columns() const override { return {}; }
+    };
+    bool falha_;
+};
+
+TEST_F(EmissaoNaInicializacao, FirebirdSemOConhecimentoOuComFalhaParaComAMensagem) {
+    struct Caso {
+        bool falha;
+        std::string mensagem;
+    };
+    const Caso casos[] = {
+        {false, std::string(40, ' ') +
+                    "A V I S O  \r\n\r\nConhecimento Transporte não encontrado na base de "
+                    "dados.\r\n\r\n"},
+        {true,
+         std::string(26, ' ') + "Erro ao executar a consulta SQL \r\n\r\n Erro: conexão perdida"},
+    };
+    subsistemas.carregaDadosEmpresa = nullptr;
+    for (const Caso& caso : casos) {
+        subsistemas.abrirBancoDados = [falha = caso.falha](app::Execucao& execucao) {
+            execucao.contexto.BancoDados = 1;
+            execucao.bancoDados = std::make_unique<BancoRespondendo>(falha);
+        };
+        const app::Execucao& execucao = executar("1", "101");
+        EXPECT_EQ(execucao.contexto.UltimaMensagem, caso.mensagem);
+        EXPECT_EQ(execucao.contexto.ModeloCTe, "") << "o Firebird não escolhe o modelo";
+        EXPECT_TRUE(tela.janelaMostrada);
+    }
+}
+
+}  // namespace
