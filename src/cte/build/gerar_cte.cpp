@@ -1,6 +1,7 @@
 #include "cte/build/gerar_cte.h"
 
 #include "cte/build/campos_linha.h"
+#include "cte/build/carga_ate_modal.h"
 #include "cte/build/complemento.h"
 #include "cte/build/identificacao.h"
 #include "cte/build/participantes.h"
@@ -27,6 +28,7 @@ void montar(ContextoConstrucao& contexto, model::CTe& cte) {
     preencherEmitente(contexto, cte.emit);
     preencherParticipantes(contexto, cte);
     preencherValoresEImpostos(contexto, cte);
+    preencherCargaAteModal(contexto, cte);
     if (finalizaContingencia(contexto)) {
         contexto.finalizarContingencia(contexto);
     }
