@@ -1,0 +1,125 @@
+// VAREr2 starting on the demo company, DBF and Firebird: the emitter is loaded and the
+// bill-of-lading query runs for every demo bill; what stops the start-up is told in the memo.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "db/dbf/dbf_backend.h"
+#include "db/demo/empresa_demo.h"
+#include "db/demo/gravador_firebird.h"
+#include "db/demo/instalacao_dbf.h"
+#include "db/firebird/conexao.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kVarer2 = std::string(QV_PROGRAM_DIR) + "/VAREr2";
+
+enum class Base { Dbf, Firebird };
+
+std::string nomeDaBase(const ::testing::TestParamInfo<Base>& base) {
+    return base.param == Base::Dbf ? "Dbf" : "Firebird";
+}
+
+// The demo company on the chosen back-end (Firebird: a local file the program opens
+// in-process), and runs of the program on it.
+class EmissaoVarer2 : public ::testing::TestWithParam<Base> {
+  protected:
+    testing_support::PastaTemporaria raiz;
+
+    void SetUp() override {
+        const db::demo::EmpresaDemo empresa;
+        db::demo::gravaInstalacaoDbf(raiz.caminho(), empresa);
+        if (GetParam() == Base::Firebird) {
+            db::demo::gravaBancoFirebird(bancoFirebird(), db::firebird::kUsuarioPadrao,
+                                         db::firebird::senhaConfigurada(""), empresa);
+            testing_support::gravarArquivo(
+                raiz.caminho() / "QV" / "QVTALP.ini",
+                "[GERAL]\r\nBDCS=1\r\nDIRSERVIDOR=" + raiz.str() + "\r\n");
+        }
+    }
+
+    std::string bancoFirebird() const { return (raiz.caminho() / "DEMO.fdb").string(); }
+
+    void alterar(const std::string& comando) {
+        if (GetParam() == Base::Dbf) {
+            db::dbf::DbfBackend({raiz.caminho() / "QV" / "FIRMA01", raiz.caminho() / "QV"})
+                .execute(comando);
+        } else {
+            db::firebird::configuraConexaoBD(bancoFirebird(), db::firebird::kUsuarioPadrao,
+                                             db::firebird::senhaConfigurada(""))
+                ->execute(comando);
+        }
+    }
+
+    // The program's output for one operation on one bill of series "001".
+    std::string executar(const std::string& operacao, const std::string& numero) const {
+        const auto saida = testing_support::executarPrograma(
+            kVarer2, {"\\QV\\FIRMA01", operacao, numero, "001", "000001", "DEMO"},
+            {"QVCTE_UNIDADE=" + raiz.str()});
+        EXPECT_EQ(saida.status, 0);
+        EXPECT_EQ(saida.err, "");
+        return saida.out;
+    }
+};
+
+bool contem(const std::string& texto, const std::string& parte) {
+    return texto.find(parte) != std::string::npos;
+}
+
+TEST_P(EmissaoVarer2, CadaConhecimentoDemoIniciaSemMensagem) {
+    for (int numero = 101; numero <= 111; ++numero) {
+        const std::string saida = executar("16", std::to_string(numero));
+        EXPECT_FALSE(contem(saida, "Erro")) << numero << "\n" << saida;
+        EXPECT_FALSE(contem(saida, "<EMITENTE>")) << numero << "\n" << saida;
+        EXPECT_FALSE(contem(saida, "não encontrado")) << numero << "\n" << saida;
+        EXPECT_FALSE(contem(saida, "Favor")) << numero << "\n" << saida;
+    }
+}
+
+TEST_P(EmissaoVarer2, EmitenteSemNumeroParaAInicializacao) {
+    alterar("UPDATE DADOSSIS SET NUMERO = ''");
+    const std::string saida = executar("16", "101");
+    EXPECT_TRUE(contem(saida, "<EMITENTE>\n    Nº do Endereço inválido\n")) << saida;
+}
+
+TEST_P(EmissaoVarer2, ConhecimentoInexistente) {
+    const std::string saida = executar("16", "999");
+    // Only the Firebird form stops on a missing bill; on DBF create-and-send reports it.
+    EXPECT_EQ(contem(saida, "Conhecimento Transporte não encontrado na base de dados."),
+              GetParam() == Base::Firebird)
+        << saida;
+}
+
+TEST_P(EmissaoVarer2, FalhaDaConsultaEContada) {
+    if (GetParam() == Base::Dbf) {
+        fs::remove(raiz.caminho() / "QV" / "FIRMA01" / "SIESTOBS.DBF");
+    } else {
+        alterar("DROP TABLE SIESTOBS");
+    }
+    const std::string saida = executar("16", "101");
+    EXPECT_TRUE(contem(saida, "Erro ao executar a consulta SQL \n\n Erro: ")) << saida;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, EmissaoVarer2, ::testing::Values(Base::Dbf, Base::Firebird),
+                         nomeDaBase);
+
+// The CT-e OS checks read the bill's row: only the DBF back-end picks model 67.
+TEST(EmissaoVarer2Dbf, RegistroEstadualCurtoAvisaNoCTeOS) {
+    testing_support::PastaTemporaria raiz;
+    db::demo::gravaInstalacaoDbf(raiz.caminho(), db::demo::EmpresaDemo());
+    db::dbf::DbfBackend({raiz.caminho() / "QV" / "FIRMA01", raiz.caminho() / "QV"})
+        .execute("UPDATE DADOSSIS SET NREST_EMP = '123'");
+    const auto saida = testing_support::executarPrograma(
+        kVarer2, {"\\QV\\FIRMA01", "16", "108", "001"}, {"QVCTE_UNIDADE=" + raiz.str()});
+    EXPECT_TRUE(
+        contem(saida.out, "Favor verificar se o registro estadual da empresa esta correto."))
+        << saida.out;
+}
+
+}  // namespace
