@@ -1,0 +1,222 @@
+#include "output/dacte_fr.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "output/pdf_export.h"
+#include "output/printer.h"
+#include "output/report_error.h"
+#include "output/report_layout.h"
+#include "output/template_loader.h"
+#include "platform/paths.h"
+
+namespace dacte {
+
+using cte::model::CTe;
+
+namespace {
+
+constexpr const char* kTituloDACTE = "Conhecimento de Transporte Eletrônico";
+constexpr const char* kTituloEvento = "Conhecimento de Transporte Eletrônico - Evento";
+constexpr const char* kTituloInutilizacao = "Inutilização de Numeração";
+
+// A template given by the user may leave out an object the program adjusts; nothing to do then.
+void esconderSeExistir(report::Template& modelo, const std::string& nome) {
+    try {
+        modelo.hide(nome);
+    } catch (const report::ReportError&) {
+    }
+}
+
+void zerarAlturaSeExistir(report::Template& modelo, const std::string& nome) {
+    try {
+        modelo.setBandHeight(nome, 0);
+    } catch (const report::ReportError&) {
+    }
+}
+
+// Hidden unless the load does not fill the vehicle, as the host's layouts did.
+void ajustarLotacao(report::Template& modelo, const report::DataSources& dados) {
+    const report::Dataset* rodoviario = dados.find("ModalRodoviario");
+    const std::string* lotacao = rodoviario != nullptr && rodoviario->rowCount() > 0
+                                     ? std::get_if<std::string>(&rodoviario->value(0, "LOTACAO"))
+                                     : nullptr;
+    const bool semLotacao = lotacao != nullptr && *lotacao == "Não";
+    if (!semLotacao) {
+        esconderSeExistir(modelo, "ChildRodoviarioLotacao");
+    }
+}
+
+// Identifiers name the PDF files: anything but letters and digits could point elsewhere.
+std::string nomeArquivoSeguro(const std::string& identificador) {
+    const bool seguro = !identificador.empty() &&
+                        std::all_of(identificador.begin(), identificador.end(), [](char c) {
+                            return std::isalnum(static_cast<unsigned char>(c)) != 0;
+                        });
+    if (!seguro) {
+        throw report::ReportError(fmt::format(
+            "Identificador \"{}\" inválido para o nome do arquivo PDF.", identificador));
+    }
+    return identificador;
+}
+
+}  // namespace
+
+void CTeDACTEClass::ImprimirDACTE(const CTe*) {
+    throw std::logic_error("Imprimir");
+}
+void CTeDACTEClass::ImprimirDACTEPDF(const CTe*) {
+    throw std::logic_error("ImprimirPDF");
+}
+void CTeDACTEClass::ImprimirEVENTO(const DadosEvento&) {
+    throw std::logic_error("Imprimir");
+}
+void CTeDACTEClass::ImprimirEVENTOPDF(const DadosEvento&) {
+    throw std::logic_error("ImprimirPDF");
+}
+void CTeDACTEClass::ImprimirINUTILIZACAO(const DadosInutilizacao&) {
+    throw std::logic_error("Imprimir");
+}
+void CTeDACTEClass::ImprimirINUTILIZACAOPDF(const DadosInutilizacao&) {
+    throw std::logic_error("ImprimirPDF");
+}
+
+ParametrosDACTE CTeDACTEFR::parametros() const {
+    ParametrosDACTE p;
+    p.Logo = Logo;
+    p.Sistema = Sistema;
+    p.Usuario = Usuario;
+    p.Site = Site;
+    p.Email = Email;
+    p.Fax = Fax;
+    p.ProtocoloCTE = ProtocoloCTE;
+    p.CTeCancelada = CTeCancelada;
+    p.ExibirResumoCanhoto = ExibirResumoCanhoto;
+    p.ImprimirDescPorc = ImprimirDescPorc;
+    p.PosCanhoto = PosCanhoto;
+    return p;
+}
+
+std::vector<const CTe*> CTeDACTEFR::documentos(const CTe* cte) const {
+    if (cte != nullptr) {
+        return {cte};
+    }
+    if (ComponenteCTe == nullptr) {
+        throw report::ReportError("Propriedade ComponenteCTe não assinalada.");
+    }
+    std::vector<const CTe*> lista;
+    for (const cte::model::Conhecimento& conhecimento : *ComponenteCTe) {
+        lista.push_back(&conhecimento.CTe);
+    }
+    return lista;
+}
+
+report::PreparedReport CTeDACTEFR::preparar(const CTe& cte) {
+    report::Template modelo = report::loadTemplate(FastFile, "DACTE");
+    const report::DataSources dados = dadosDACTE(cte, parametros(), relogio_.now());
+    ajustarLotacao(modelo, dados);
+    return report::prepareReport(modelo, dados);
+}
+
+report::PreparedReport CTeDACTEFR::GetPreparedReport(const CTe* cte) {
+    // The template is checked before the documents, so a bad path is what the user hears of.
+    report::loadTemplate(FastFile, "DACTE");
+    report::PreparedReport relatorio;
+    for (const CTe* documento : documentos(cte)) {
+        relatorio.append(preparar(*documento));
+    }
+    return relatorio;
+}
+
+report::PreparedReport CTeDACTEFR::GetPreparedReportEvento(const DadosEvento& evento) {
+    report::Template modelo = report::loadTemplate(FastFileEvento, "EVENTO");
+    if (evento.tipo == TipoEventoImpresso::CartaCorrecao) {
+        for (const char* nome : {"JustTit", "JustDesc", "ShapeJust"}) {
+            esconderSeExistir(modelo, nome);
+        }
+        zerarAlturaSeExistir(modelo, "ChildJustificativa");
+    } else if (evento.tipo == TipoEventoImpresso::Cancelamento) {
+        for (const char* nome : {"ChildCondUso", "ChildCorrecao", "DetailData1"}) {
+            esconderSeExistir(modelo, nome);
+        }
+    }
+    esconderSeExistir(modelo, "ChildRodoviarioLotacao");
+    return report::prepareReport(modelo, dadosEvento(evento, relogio_.now()));
+}
+
+report::PreparedReport CTeDACTEFR::GetPreparedReportInutilizacao(
+    const DadosInutilizacao& inutilizacao) {
+    report::Template modelo = report::loadTemplate(FastFileInutilizacao, "INUTILIZAÇÃO");
+    esconderSeExistir(modelo, "ChildRodoviarioLotacao");
+    return report::prepareReport(modelo, dadosInutilizacao(inutilizacao, relogio_.now()));
+}
+
+std::string CTeDACTEFR::pastaPDF() const {
+    std::string pasta =
+        PathPDF.find_first_not_of(' ') == std::string::npos ? PastaPrograma + "pdf" : PathPDF;
+    pasta = platform::normalizePath(pasta);
+    if (!pasta.ends_with('/')) {
+        pasta += '/';
+    }
+    return pasta;
+}
+
+void CTeDACTEFR::entregar(const report::PreparedReport& relatorio, const std::string& titulo) {
+    if (MostrarPreview) {
+        if (visualizador_ == nullptr) {
+            throw report::ReportError("Visualização de impressão não disponível.");
+        }
+        visualizador_->mostrar(relatorio, titulo);
+        return;
+    }
+    report::printReport(relatorio, Impressora, NumCopias, titulo);
+}
+
+void CTeDACTEFR::exportar(const report::PreparedReport& relatorio, const std::string& nomeArquivo,
+                          const std::string& titulo) {
+    const std::string pasta = pastaPDF();
+    platform::createFolders(pasta);
+    const std::string caminho = platform::resolvePath(pasta + nomeArquivo).string();
+    const std::string autor = Sistema.empty() ? kCreditoPadrao : Sistema;
+    report::exportPdf(relatorio, caminho, {titulo, titulo, titulo, autor, autor});
+    arquivosGerados_.push_back(caminho);
+}
+
+void CTeDACTEFR::ImprimirDACTE(const CTe* cte) {
+    entregar(GetPreparedReport(cte), kTituloDACTE);
+}
+
+void CTeDACTEFR::ImprimirDACTEPDF(const CTe* cte) {
+    arquivosGerados_.clear();
+    report::loadTemplate(FastFile, "DACTE");
+    for (const CTe* documento : documentos(cte)) {
+        const report::PreparedReport relatorio = preparar(*documento);
+        exportar(relatorio, nomeArquivoSeguro(chaveDeAcesso(*documento)) + "-cte.pdf",
+                 kTituloDACTE);
+    }
+}
+
+void CTeDACTEFR::ImprimirEVENTO(const DadosEvento& evento) {
+    entregar(GetPreparedReportEvento(evento), kTituloEvento);
+}
+
+void CTeDACTEFR::ImprimirEVENTOPDF(const DadosEvento& evento) {
+    arquivosGerados_.clear();
+    exportar(GetPreparedReportEvento(evento), nomeArquivoSeguro(evento.Id) + "-procEventoCTe.pdf",
+             kTituloEvento);
+}
+
+void CTeDACTEFR::ImprimirINUTILIZACAO(const DadosInutilizacao& inutilizacao) {
+    entregar(GetPreparedReportInutilizacao(inutilizacao), kTituloInutilizacao);
+}
+
+void CTeDACTEFR::ImprimirINUTILIZACAOPDF(const DadosInutilizacao& inutilizacao) {
+    arquivosGerados_.clear();
+    exportar(GetPreparedReportInutilizacao(inutilizacao),
+             nomeArquivoSeguro(inutilizacao.ID) + "-procInutCTe.pdf", kTituloInutilizacao);
+}
+
+}  // namespace dacte

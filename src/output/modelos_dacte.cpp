@@ -1,0 +1,26 @@
+#include "output/modelos_dacte.h"
+
+#include "output/atomic_file.h"
+#include "platform/paths.h"
+
+namespace dacte {
+
+std::vector<std::string> salvarModelosDACTE(const std::string& pastaReport) {
+    std::string pasta = platform::normalizePath(pastaReport);
+    if (!pasta.ends_with('/')) {
+        pasta += '/';
+    }
+    std::vector<std::string> gravados;
+    for (const ModeloEmbutido& modelo : modelosDACTE()) {
+        const std::string caminho = pasta + std::string(modelo.nome);
+        if (platform::fileExists(caminho)) {
+            continue;
+        }
+        platform::createFolders(pasta);
+        report::writeFileAtomically(platform::resolvePath(caminho).string(), modelo.texto);
+        gravados.emplace_back(modelo.nome);
+    }
+    return gravados;
+}
+
+}  // namespace dacte
