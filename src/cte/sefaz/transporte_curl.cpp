@@ -1,6 +1,6 @@
 #include "cte/sefaz/transporte_curl.h"
 
-#include "platform/paths.h"
+#include "cte/sefaz/envelope_soap.h"
 
 #include <curl/curl.h>
 #include <fmt/format.h>
@@ -148,6 +148,14 @@ CURLcode acrescentarAutoridades(CURL*, void* sslctx, void* arquivo) {
     return lidos > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }
 
+// The reason of a SOAP fault, whatever prefix the server gives the envelope.
+std::string motivoFalhaSoap(const std::string& resposta) {
+    for (const char* elemento : {"soap:Text", "soap12:Text", "env:Text", "s:Text", "Text"})
+        if (std::string motivo = SeparaResultado(resposta, elemento); !motivo.empty())
+            return motivo.size() > 300 ? motivo.substr(0, 300) : motivo;
+    return "";
+}
+
 std::size_t guardarResposta(char* dados, std::size_t, std::size_t n, void* destino) {
     static_cast<std::string*>(destino)->append(dados, n);
     return n;
@@ -176,13 +184,18 @@ struct TransporteCurl::Conexao {
                          const Certificado* certificado);
 
   private:
-    CURLcode transferir();
+    CURLcode transferir(long timeOutMs);
 };
 
-CURLcode TransporteCurl::Conexao::transferir() {
+// Runs the transfer; TimeOut without a byte sent or received ends it (libcurl's own low-speed
+// check averages over several seconds, too coarse for the receive time-out).
+CURLcode TransporteCurl::Conexao::transferir(long timeOutMs) {
+    using Relogio = std::chrono::steady_clock;
     curl_multi_add_handle(multi, easy);
     int ativos = 1;
     CURLcode resultado = CURLE_OK;
+    curl_off_t movidos = -1;
+    auto ultimaAtividade = Relogio::now();
     while (ativos > 0) {
         if (curl_multi_perform(multi, &ativos) != CURLM_OK) {
             resultado = CURLE_OUT_OF_MEMORY;
@@ -194,7 +207,21 @@ CURLcode TransporteCurl::Conexao::transferir() {
             resultado = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        curl_off_t enviados = 0;
+        curl_off_t recebidos = 0;
+        long cabecalhos = 0;
+        curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &enviados);
+        curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &recebidos);
+        curl_easy_getinfo(easy, CURLINFO_HEADER_SIZE, &cabecalhos);
+        if (curl_off_t total = enviados + recebidos + cabecalhos; total != movidos) {
+            movidos = total;
+            ultimaAtividade = Relogio::now();
+        } else if (timeOutMs > 0 &&
+                   Relogio::now() - ultimaAtividade >= std::chrono::milliseconds(timeOutMs)) {
+            resultado = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, 50, nullptr);
     }
     int restantes = 0;
     while (CURLMsg* msg = curl_multi_info_read(multi, &restantes))
@@ -229,11 +256,6 @@ std::string TransporteCurl::Conexao::executar(const PedidoSoap& pedido, const We
 
     long timeOut = conf.TimeOut > 0 ? conf.TimeOut : 0;
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeOut);
-    if (timeOut > 0) {
-        // No byte sent or received for TimeOut: the send or receive time-out.
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, (timeOut + 999) / 1000));
-    }
 
     // Only the configured proxy, never one from the environment.
     std::string proxy;
@@ -279,7 +301,7 @@ std::string TransporteCurl::Conexao::executar(const PedidoSoap& pedido, const We
         curl_easy_setopt(easy, CURLOPT_SSLKEY_BLOB, &chave);
     }
 
-    CURLcode resultado = transferir();
+    CURLcode resultado = transferir(timeOut);
     // The handle must not keep pointers into buffers that go away with this call.
     curl_easy_setopt(easy, CURLOPT_SSLKEY_BLOB, nullptr);
     curl_easy_setopt(easy, CURLOPT_SSLCERT_BLOB, nullptr);
@@ -295,11 +317,13 @@ std::string TransporteCurl::Conexao::executar(const PedidoSoap& pedido, const We
         throw ErroTransporte(tipoDaFalha(resultado), resultado, static_cast<int>(status),
                              mensagemErro(resultado, status, pedido.URL, causa));
     }
-    if (status < 200 || status > 299)
-        throw ErroTransporte(
-            FalhaTransporte::HTTP, 0, static_cast<int>(status),
-            mensagemErro(0, status, pedido.URL,
-                         fmt::format("O servidor respondeu com o status HTTP {}", status)));
+    if (status < 200 || status > 299) {
+        std::string causa = fmt::format("O servidor respondeu com o status HTTP {}", status);
+        if (std::string motivo = motivoFalhaSoap(resposta); !motivo.empty())
+            causa += ": " + motivo;
+        throw ErroTransporte(FalhaTransporte::HTTP, 0, static_cast<int>(status),
+                             mensagemErro(0, status, pedido.URL, causa));
+    }
     return resposta;
 }
 

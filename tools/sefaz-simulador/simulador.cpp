@@ -1,0 +1,218 @@
+#include "simulador.h"
+
+#include "autoridade.h"
+#include "cte/sefaz/certificate_data.h"
+#include "cte/sefaz/tabela_servicos.h"
+#include "documento_xml.h"
+
+#include <httplib.h>
+
+#include <fmt/format.h>
+
+#include <condition_variable>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace simulador {
+
+namespace {
+
+constexpr const char* kMimeSoap = "application/soap+xml; charset=utf-8";
+constexpr const char* kAbertura =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+    "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">";
+
+std::string falhaSoap(const std::string& motivo) {
+    return std::string(kAbertura) +
+           "<soap:Body><soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code>"
+           "<soap:Reason><soap:Text xml:lang=\"pt-BR\">" +
+           Escapar(motivo) + "</soap:Text></soap:Reason></soap:Fault></soap:Body></soap:Envelope>";
+}
+
+std::string envelopeResposta(const Resposta& resposta, int cUF) {
+    std::string ns = "http://www.portalfiscal.inf.br/cte/wsdl/" + resposta.servicoWsdl;
+    return fmt::format(
+        "{}<soap:Header><cteCabecMsg xmlns=\"{}\"><cUF>{}</cUF><versaoDados>3.00</versaoDados>"
+        "</cteCabecMsg></soap:Header><soap:Body><{} xmlns=\"{}\">{}</{}></soap:Body>"
+        "</soap:Envelope>",
+        kAbertura, ns, cUF, resposta.elementoResultado, ns, resposta.documento,
+        resposta.elementoResultado);
+}
+
+std::string cnpjDoCliente(const httplib::Request& req) {
+    if (req.ssl == nullptr)
+        return "";
+    X509* cert = SSL_get1_peer_certificate(req.ssl);
+    if (cert == nullptr)
+        return "";
+    std::string cnpj =
+        cte::sefaz::LerDadosCertificado(cert, cte::sefaz::TipoCertificado::tpcA1).CNPJ;
+    X509_free(cert);
+    return cnpj;
+}
+
+std::string lerArquivo(const std::filesystem::path& arquivo) {
+    std::ifstream entrada(arquivo, std::ios::binary);
+    if (!entrada)
+        throw std::runtime_error("Arquivo não encontrado: " + arquivo.string());
+    std::ostringstream texto;
+    texto << entrada.rdbuf();
+    return texto.str();
+}
+
+}  // namespace
+
+std::string TabelaServicosDoSimulador(int porta) {
+    std::istringstream linhas{std::string(cte::sefaz::TabelaServicos::TabelaEmbutida())};
+    std::string linha;
+    std::string saida;
+    char ambiente = 'H';
+    while (std::getline(linhas, linha)) {
+        if (!linha.empty() && linha.back() == '\r')
+            linha.pop_back();
+        if (linha.starts_with("[") && linha.size() > 3)
+            ambiente = linha[linha.size() - 2];
+        auto igual = linha.find('=');
+        auto traco = linha.find('_');
+        if (igual != std::string::npos && igual + 1 < linha.size() && traco < igual &&
+            !linha.starts_with(";"))
+            linha = fmt::format("{}=https://127.0.0.1:{}/{}/{}", linha.substr(0, igual), porta,
+                                ambiente, linha.substr(0, traco));
+        saida += linha + "\r\n";
+    }
+    return saida;
+}
+
+struct Simulador::Impl {
+    OpcoesSimulador opcoes;
+    CertificadoServidor certificado;
+    Autoridade autoridade;
+    httplib::SSLServer servidor;
+    std::thread escuta;
+    int porta = 0;
+    std::mutex trava;
+    std::condition_variable parado;
+    bool parando = false;
+
+    explicit Impl(const OpcoesSimulador& o)
+        : opcoes(o),
+          certificado(PrepararCertificadoServidor(o.pasta)),
+          autoridade(o.pasta, o.pastaSchemas, lerArquivo(o.autoridadeClientes)),
+          servidor([this](SSL_CTX& ctx) { return configurarTls(ctx); }) {}
+
+    bool configurarTls(SSL_CTX& ctx) {
+        const std::string clientes = opcoes.autoridadeClientes.string();
+        if (SSL_CTX_use_certificate_chain_file(&ctx, certificado.certificado.c_str()) != 1 ||
+            SSL_CTX_use_PrivateKey_file(&ctx, certificado.chave.c_str(), SSL_FILETYPE_PEM) != 1 ||
+            SSL_CTX_load_verify_locations(&ctx, clientes.c_str(), nullptr) != 1)
+            return false;
+        SSL_CTX_set_client_CA_list(&ctx, SSL_load_client_CA_file(clientes.c_str()));
+        SSL_CTX_set_verify(&ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+        return true;
+    }
+
+    void atender(const httplib::Request& req, httplib::Response& res) {
+        const std::string& ambiente = req.matches[1];
+        const std::string servico = req.matches[2];
+        Cenario cenario = Cenario::Ler(opcoes.pasta);
+        switch (cenario.Modo(servico)) {
+            case ModoResposta::SemResposta: {
+                std::unique_lock espera(trava);
+                parado.wait_for(espera, std::chrono::seconds(opcoes.segundosSemResposta),
+                                [this] { return parando; });
+                res.status = 504;
+                return;
+            }
+            case ModoResposta::Http500:
+                res.status = 500;
+                res.set_content(falhaSoap("Erro interno simulado"), kMimeSoap);
+                return;
+            case ModoResposta::CorpoMalformado:
+                res.set_content(std::string(kAbertura) + "<soap:Body><retConsStatServCte><cStat>10",
+                                kMimeSoap);
+                return;
+            case ModoResposta::Normal:
+                break;
+        }
+        DocumentoXml envelope(req.body);
+        xmlNodePtr cabecalho = Procurar(envelope.raiz(), "cteCabecMsg");
+        xmlNodePtr corpo = Procurar(envelope.raiz(), "cteDadosMsg");
+        Requisicao r;
+        r.servico = servico;
+        r.tpAmb = ambiente == "P" ? 1 : 2;
+        r.cUF = std::atoi(Texto(cabecalho, "cUF").c_str());
+        r.dados = PrimeiroFilhoElemento(corpo);
+        r.cnpjCertificado = cnpjDoCliente(req);
+        if (r.dados == nullptr || r.cUF <= 0 || Texto(cabecalho, "versaoDados") != "3.00") {
+            res.status = 500;
+            res.set_content(falhaSoap("Requisição SOAP inválida"), kMimeSoap);
+            return;
+        }
+        try {
+            res.set_content(envelopeResposta(autoridade.Atender(r), r.cUF), kMimeSoap);
+        } catch (const std::exception& erro) {
+            res.status = 500;
+            res.set_content(falhaSoap(erro.what()), kMimeSoap);
+        }
+    }
+};
+
+Simulador::Simulador(const OpcoesSimulador& opcoes) : impl_(std::make_unique<Impl>(opcoes)) {
+    Impl& i = *impl_;
+    if (!i.servidor.is_valid())
+        throw std::runtime_error(
+            "Simulador: certificado do servidor ou autoridade dos clientes "
+            "inválidos em " +
+            opcoes.pasta.string());
+    i.servidor.set_payload_max_length(4 * 1024 * 1024);
+    // An idle kept-alive connection holds a worker, and stopping waits for it.
+    i.servidor.set_keep_alive_timeout(1);
+    i.servidor.Post(R"(/([HP])/(\w+))", [&i](const httplib::Request& req, httplib::Response& res) {
+        i.atender(req, res);
+    });
+    i.porta = opcoes.porta == 0
+                  ? i.servidor.bind_to_any_port("127.0.0.1")
+                  : (i.servidor.bind_to_port("127.0.0.1", opcoes.porta) ? opcoes.porta : -1);
+    if (i.porta <= 0)
+        throw std::runtime_error(fmt::format("Simulador: porta {} indisponível", opcoes.porta));
+    std::ofstream(tabelaServicos(), std::ios::binary) << TabelaServicosDoSimulador(i.porta);
+    i.escuta = std::thread([&i] { i.servidor.listen_after_bind(); });
+    while (!i.servidor.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+Simulador::~Simulador() {
+    Parar();
+}
+
+void Simulador::Parar() {
+    {
+        const std::lock_guard guarda(impl_->trava);
+        impl_->parando = true;
+    }
+    impl_->parado.notify_all();
+    impl_->servidor.stop();
+    if (impl_->escuta.joinable())
+        impl_->escuta.join();
+}
+
+int Simulador::porta() const {
+    return impl_->porta;
+}
+
+std::string Simulador::url(std::string_view servico, char ambiente) const {
+    return fmt::format("https://127.0.0.1:{}/{}/{}", impl_->porta, ambiente, servico);
+}
+
+const CertificadoServidor& Simulador::certificado() const {
+    return impl_->certificado;
+}
+
+std::filesystem::path Simulador::tabelaServicos() const {
+    return impl_->opcoes.pasta / "CTeServicos.ini";
+}
+
+}  // namespace simulador
