@@ -3,8 +3,8 @@
 // gives the groups its variant calls for.
 
 #include "cte/build/carga_ate_modal.h"
-#include "cte/build/carga_documentos.h"
 #include "cte/build/carga_dados_empresa.h"
+#include "cte/build/carga_documentos.h"
 #include "cte/build/consultas_conhecimento.h"
 #include "cte/build/valores_impostos.h"
 #include "db/demo/banco_demo.h"
