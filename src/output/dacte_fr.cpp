@@ -215,8 +215,9 @@ void CTeDACTEFR::ImprimirINUTILIZACAO(const DadosInutilizacao& inutilizacao) {
 
 void CTeDACTEFR::ImprimirINUTILIZACAOPDF(const DadosInutilizacao& inutilizacao) {
     arquivosGerados_.clear();
-    exportar(GetPreparedReportInutilizacao(inutilizacao),
-             nomeArquivoSeguro(inutilizacao.ID) + "-procInutCTe.pdf", kTituloInutilizacao);
+    const report::PreparedReport relatorio = GetPreparedReportInutilizacao(inutilizacao);
+    exportar(relatorio, nomeArquivoSeguro(inutilizacao.ID) + "-procInutCTe.pdf",
+             kTituloInutilizacao);
 }
 
 }  // namespace dacte
