@@ -5,6 +5,11 @@
 #include "cte/build/variante_valores_carga.h"
 #include "cte/xml/digits.h"
 
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -31,6 +36,16 @@ struct PlacaReboque {
     std::string_view uf;
 };
 
+// Weights and volumes are whole numbers in the layout; one beyond an int is a typing error.
+int inteiroDoVeiculo(const db::ResultSet& origem, std::string_view coluna) {
+    const std::int64_t valor = origem.integer(coluna);
+    if (valor < std::numeric_limits<int>::min() || valor > std::numeric_limits<int>::max()) {
+        throw std::runtime_error(
+            fmt::format("Valor {} fora do limite no cadastro do veículo ({}).", valor, coluna));
+    }
+    return static_cast<int>(valor);
+}
+
 constexpr PlacaReboque kReboques[] = {
     {"PLACAC_TRA", "UFC_TRA"}, {"PLACA2_TRA", "UF2_TRA"}, {"PLACA3_TRA", "UF3_TRA"}};
 
@@ -44,9 +59,9 @@ bool doEmitente(std::string_view cnpjProprietario, const DadosEmpresa& empresa) 
 void preencherVeiculo(const db::ResultSet& origem, const ColunasVeiculo& colunas,
                       const DadosEmpresa& empresa, model::VeicCollectionItem& veiculo) {
     veiculo.RENAVAM = textoCampo(origem, colunas.renavam);
-    veiculo.tara = static_cast<int>(origem.integer("TARA_VEI"));
-    veiculo.capKG = static_cast<int>(origem.integer("CAPKG_VEI"));
-    veiculo.capM3 = static_cast<int>(origem.integer("CAPM3_VEI"));
+    veiculo.tara = inteiroDoVeiculo(origem, "TARA_VEI");
+    veiculo.capKG = inteiroDoVeiculo(origem, "CAPKG_VEI");
+    veiculo.capM3 = inteiroDoVeiculo(origem, "CAPM3_VEI");
     veiculo.tpVeic = model::enumFromCode<model::TipoVeiculo>(aparar(origem.text("TP_UN_TRA")));
     veiculo.tpRod = model::enumFromCode<model::TipoRodado>(aparar(origem.text("TP_RODADO")));
     veiculo.tpCar = model::enumFromCode<model::TipoCarroceria>(aparar(origem.text("TP_CARROC")));

@@ -179,6 +179,17 @@ TEST(ModalRodoviario, MissingForecastAbandonsWhereItIsRequired) {
     }
 }
 
+TEST(ModalRodoviario, WeightBeyondAnIntegerIsAnErrorNamingTheColumn) {
+    Rodoviario caso(com(kLotacaoComReboques, {{"CAPKG_VEI", std::int64_t{9999999999}}}), kDbf, "");
+    caso.construcao.banco.tabelas["SIESTTRA"] = {};
+    try {
+        caso.preencher();
+        FAIL() << "accepted";
+    } catch (const std::runtime_error& erro) {
+        EXPECT_NE(std::string(erro.what()).find("CAPKG_VEI"), std::string::npos) << erro.what();
+    }
+}
+
 TEST(ModalRodoviario, FirebirdWithoutFullLoadNamesOnlyTheOwnersRntrc) {
     Rodoviario caso({{"LOTACAO", texto("N")}}, kFirebird, "");
     caso.preencher();
