@@ -10,6 +10,8 @@
 #include "app/database_startup.h"
 #include "app/principal.h"
 #include "cte/sefaz/certificate_store.h"
+#include "output/modelos_dacte.h"
+#include "output/report_error.h"
 #include "platform/paths.h"
 #include "platform/shutdown.h"
 #include "ui/console/console_ui.h"
@@ -30,6 +32,13 @@ int main(int argc, char** argv) {
         };
         subsistemas.abrirBancoDados = app::abrirBancoDados;
         subsistemas.criarTabelaCTEENV = app::criarTabelaCTEENV;
+        subsistemas.salvarModelosDACTE = [](app::Execucao& execucao) {
+            try {
+                dacte::salvarModelosDACTE(execucao.contexto.Unidade + "/QV/CTE/Report/");
+            } catch (const report::ReportError& falha) {
+                execucao.ui.principal.adicionarMemo(falha.what());
+            }
+        };
         subsistemas.carregaDadosEmpresa = app::carregaDadosEmpresa;
         subsistemas.consultaConhecimento = app::consultaConhecimento;
         // The component's switch to model 67 belongs with its set-up (configurarComponente,
