@@ -31,4 +31,8 @@ int empresaDemo(const Argumentos& args);
 extern const char* const usoDbf;
 int dbf(const Argumentos& args);
 
+// dacte: print the DACTE of a stored or processed CT-e to PDF.
+extern const char* const usoDacte;
+int dacte(const Argumentos& args);
+
 }  // namespace cte_tool

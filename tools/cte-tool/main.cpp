@@ -16,6 +16,7 @@ const std::map<std::string, Subcomando>& subcomandos() {
     static const std::map<std::string, Subcomando> tabela = {
         {"certificado", {cte_tool::usoCertificado, cte_tool::certificado}},
         {"chave", {cte_tool::usoChave, cte_tool::chave}},
+        {"dacte", {cte_tool::usoDacte, cte_tool::dacte}},
         {"xml", {cte_tool::usoXml, cte_tool::xml}},
         {"dbf", {cte_tool::usoDbf, cte_tool::dbf}},
         {"empresa-demo", {cte_tool::usoEmpresaDemo, cte_tool::empresaDemo}},
