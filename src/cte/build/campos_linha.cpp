@@ -69,10 +69,13 @@ std::optional<HoraDoDia> lerHora(std::string_view texto) {
 
 }  // namespace
 
+std::string semBrancosFinais(std::string_view texto) {
+    const std::size_t fim = texto.find_last_not_of(' ');
+    return std::string(texto.substr(0, fim == std::string_view::npos ? 0 : fim + 1));
+}
+
 std::string textoCampo(const db::ResultSet& linha, std::string_view coluna) {
-    std::string texto = linha.text(coluna);
-    texto.erase(texto.find_last_not_of(' ') + 1);
-    return texto;
+    return semBrancosFinais(linha.text(coluna));
 }
 
 bool emBranco(std::string_view texto) {

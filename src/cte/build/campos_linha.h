@@ -15,6 +15,9 @@ namespace cte::build {
 // test on a column's text is made on this, whatever the back-end's padding.
 std::string textoCampo(const db::ResultSet& linha, std::string_view coluna);
 
+// The text without trailing blanks (the padding of fixed-width fields).
+std::string semBrancosFinais(std::string_view texto);
+
 // Blanks and control characters are what the host trims.
 bool emBranco(std::string_view texto);
 std::string aparar(std::string_view texto);

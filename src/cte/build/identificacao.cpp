@@ -121,10 +121,10 @@ void preencherIde(ContextoConstrucao& contexto, Ide& ide) {
     ide.procEmi = ProcessoEmissao::peAplicativoContribuinte;
     ide.verProc = platform::programVersion();
     ide.indGlobalizado = Indicador::tiNao;
-    ide.cMunEnv =
-        inteiroObrigatorio(empresa.CodigoMunicipioEmitente, "código do município do emitente");
-    ide.xMunEnv = empresa.CIDADE;
-    ide.UFEnv = empresa.UF;
+    ide.cMunEnv = inteiroObrigatorio(aparar(empresa.CodigoMunicipioEmitente),
+                                     "código do município do emitente");
+    ide.xMunEnv = semBrancosFinais(empresa.CIDADE);
+    ide.UFEnv = semBrancosFinais(empresa.UF);
     ide.modal = Modal::mdRodoviario;
     if (const auto tipo = tipoServico(tipoServicoDaLinha(linha))) {
         ide.tpServ = *tipo;

@@ -174,28 +174,30 @@ void preencherDestinatario(ContextoConstrucao& contexto, model::CTe& cte) {
 
 }  // namespace
 
+// The emitter's data is kept as stored; its fixed-width fields lose their padding here.
 void preencherEmitente(ContextoConstrucao& contexto, model::Emit& emit) {
     const DadosEmpresa& empresa = contexto.empresa;
-    emit.CNPJ = empresa.CGC;
+    emit.CNPJ = semBrancosFinais(empresa.CGC);
     emit.IE = retirarSeparadores(aparar(empresa.INSEST));
-    emit.xNome = empresa.EMPRESA;
+    emit.xNome = semBrancosFinais(empresa.EMPRESA);
     if (contexto.ExibirNomeFantasiaDacte == "S") {
-        emit.xFant = empresa.N_FANTASIA;
+        emit.xFant = semBrancosFinais(empresa.N_FANTASIA);
     }
     model::EnderEmit& endereco = emit.enderEmit;
-    endereco.xLgr = empresa.ENDERECO;
-    endereco.nro = empresa.NUMERO;
-    endereco.xCpl = empresa.COMPL;
-    endereco.xBairro = empresa.BAIRRO;
+    endereco.xLgr = semBrancosFinais(empresa.ENDERECO);
+    endereco.nro = semBrancosFinais(empresa.NUMERO);
+    endereco.xCpl = semBrancosFinais(empresa.COMPL);
+    endereco.xBairro = semBrancosFinais(empresa.BAIRRO);
     endereco.CEP = inteiroObrigatorio(xml::SomenteDigitos(empresa.CEP), "CEP do emitente");
-    endereco.UF = empresa.UF;
-    endereco.xMun = empresa.CIDADE;
-    endereco.fone = empresa.TELEFONE;
+    endereco.UF = semBrancosFinais(empresa.UF);
+    endereco.xMun = semBrancosFinais(empresa.CIDADE);
+    endereco.fone = semBrancosFinais(empresa.TELEFONE);
     const auto municipio = municipioDoCep(contexto.banco, empresa.CEP);
     if (!municipio) {
         avisarEAbandonar(contexto, tituloAviso(33),
                          textoMunicipioNaoEncontrado(varianteDe(contexto).avisoEmitente, "EMITENTE",
-                                                     empresa.EMPRESA, empresa.CEP));
+                                                     semBrancosFinais(empresa.EMPRESA),
+                                                     semBrancosFinais(empresa.CEP)));
     }
     endereco.cMun = municipio->codigo;
 }

@@ -564,6 +564,27 @@ std::vector<Linha> conhecimentosFixos(const TabelaHost& tabela) {
                          .com("TOMA_OUT", "000011")
                          .com("COD_OBS2", "003")
                          .linha());
+
+    // Bills the builders must refuse, each with its own message.
+    linhas.push_back(conhecimentoNormal(tabela, 112).com("CST_ICMS", "").linha());
+    linhas.push_back(conhecimentoNormal(tabela, 113)
+                         .com("NFISCAL", "123503")
+                         .com("MODELO_NF", "55")
+                         .com("CHAVE_NFE", chaveAcesso({.cnpjEmitente = cnpjComDigitos(43215678),
+                                                        .numero = 123503,
+                                                        .codigoNumerico = 77120855})
+                                               .substr(0, 43))
+                         .linha());
+    linhas.push_back(
+        conhecimentoNormal(tabela, 114)
+            .com("TIPOSERV", "1")
+            .com("TIPO_MOV", "003")
+            .com("EMIDOCANT", "000004")
+            .com("CTE_REDESP", chaveAcesso({.modelo = 57,
+                                            .cnpjEmitente = cnpjComDigitos(kRaizParceiro),
+                                            .numero = 7842,
+                                            .codigoNumerico = 33445567}))
+            .linha());
     return linhas;
 }
 

@@ -30,6 +30,9 @@
 //           CTEENV mail
 //   000111  full load with a truck and three trailers (PLACAC/2/3), contract and DT numbers,
 //           collection and delivery points, the other taker
+//   000112  faulty: no ICMS tax situation (CST_ICMS empty)
+//   000113  faulty: NF-e key of 43 characters
+//   000114  faulty: subcontracting whose previous issuer has no state registration
 // Scaled runs add normal bills in series "002" onwards and parties after code 000012.
 namespace db::demo {
 

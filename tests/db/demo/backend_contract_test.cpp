@@ -106,7 +106,7 @@ TEST_P(ContratoDoBanco, MesmasLinhasQueOsDbf) {
 
 TEST_P(ContratoDoBanco, ConsultasDevolvemOQueAEmpresaTem) {
     db::Backend& banco = bancoPara(GetParam()).banco();
-    EXPECT_EQ(executar(banco, consultas()[0]).size(), 11u);
+    EXPECT_EQ(executar(banco, consultas()[0]).size(), 14u);
     EXPECT_TRUE(executar(banco, consultas()[4]).empty());
     const Linhas autorizado = executar(banco, consultas()[3]);
     ASSERT_EQ(autorizado.size(), 1u);

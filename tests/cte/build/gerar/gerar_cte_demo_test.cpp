@@ -1,0 +1,156 @@
+// GerarCTe2 over the demo company's bills as the real query returns them on each back-end:
+// normal bills build to the end with nothing to report, faulty ones stop with their message.
+
+#include "cte/build/carga_dados_empresa.h"
+#include "cte/build/consultas_conhecimento.h"
+#include "cte/build/gerar_cte.h"
+#include "db/demo/banco_demo.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace cte::build {
+namespace {
+
+using demo_testing::Alvo;
+
+demo_testing::BancosDemo& bancos() {
+    static demo_testing::BancosDemo todos;
+    return todos;
+}
+
+const TabelaPaises& paises() {
+    static const TabelaPaises tabela =
+        TabelaPaises::carregar(std::filesystem::path(QV_PROGRAM_DIR) / "paises_bacen.csv");
+    return tabela;
+}
+
+struct Resultado {
+    model::Conhecimentos conhecimentos;
+    ComponenteCTe componente;
+    std::string UltimaMensagem;
+    std::vector<std::string> memo;
+};
+
+Resultado gerar(Alvo alvo, const std::string& numero, model::TipoAmbiente ambiente) {
+    db::Backend& banco = bancos().para(alvo).banco();
+    const Banco tipo = alvo == Alvo::Dbf ? Banco::Dbf : Banco::Firebird;
+    const CargaEmpresa empresa = carregaDadosEmpresa(banco, tipo, [](const std::string&) {});
+    EXPECT_EQ(empresa.ErrosCadastro, "");
+    auto conhecimento = consultaSQLPrincipal(banco, numero, "001");
+    EXPECT_TRUE(conhecimento.encontrado) << numero;
+    Resultado resultado;
+    resultado.componente.ambiente = ambiente;
+    std::string errosCadastro;
+    ContextoConstrucao contexto{.linha = *conhecimento.linha,
+                                .banco = banco,
+                                .empresa = empresa.dados,
+                                .Operacao = "1",
+                                .NumeroCTe = numero,
+                                .SerieCTe = "001",
+                                .BancoDados = static_cast<int>(tipo),
+                                .ExibirNomeFantasiaDacte = "S",
+                                .OBS_CPG = "S",
+                                .CnpjEmitenteCampoPlaca = "",
+                                .componente = resultado.componente,
+                                .envioEmLote = false,
+                                .CodigoNumerico = "12345678",
+                                .NumeroLote = "1",
+                                .conhecimentos = resultado.conhecimentos,
+                                .UltimaMensagem = resultado.UltimaMensagem,
+                                .memo = resultado.memo,
+                                .ErrosCadastro = errosCadastro,
+                                .paises = &paises()};
+    GerarCTe2(contexto);
+    return resultado;
+}
+
+const std::string kTitulo33 = std::string(33, ' ') + "A V I S O\r\n";
+
+struct Esperado {
+    const char* numero;
+    std::string mensagem;  // UltimaMensagem
+    std::vector<std::string> memo;
+};
+
+const Esperado kConhecimentos[] = {
+    {"000101", "", {}},
+    {"000102", "", {}},
+    {"000103", "", {}},
+    {"000104", "", {}},
+    {"000105", "", {}},
+    {"000106", "", {}},
+    {"000107", "", {}},
+    {"000108", "", {}},
+    // The foreign recipient has no CNPJ or CPF: reported, built to the end, not sent.
+    {"000109", "<DESTINATÁRIO> : IMPORTADORA DEL PLATA S.A.\r\n    CNPJ-CPF Inválido\r\n", {}},
+    {"000110", "", {}},
+    {"000111", "", {}},
+    {"000112",
+     std::string(41, ' ') +
+         "A V I S O\r\n\r\n Favor informar o CST do Conhecimento de Transporte na aba F2!\r\n\r\n",
+     {"Operação abortada"}},
+    // The 43 characters as the fixed-width column holds them, padded.
+    {"000113",
+     kTitulo33 + "<CHAVE NFe>\r\n    Chave da Nota Fiscal Eletrônica "
+                 "(3526124321567800010255001000123503177120855 )inválida. \r\n\r\n",
+     {"Operação abortada"}},
+    {"000114",
+     std::string(40, ' ') + "A V I S O\r\n\r\n Inscrição Estadual do Emitente do CT-e Anterior "
+                            "inválida!\r\n\r\n",
+     {"Operação abortada"}},
+};
+
+class GerarCTeDemo : public testing::TestWithParam<Alvo> {
+  protected:
+    void SetUp() override {
+        if (const auto motivo = demo_testing::motivoParaPular(GetParam())) {
+            GTEST_SKIP() << *motivo;
+        }
+    }
+    static void TearDownTestSuite() { bancos().esquecer(); }
+};
+
+TEST_P(GerarCTeDemo, EveryBillBuildsOrStopsWithItsMessage) {
+    for (const Esperado& e : kConhecimentos) {
+        SCOPED_TRACE(e.numero);
+        const Resultado r = gerar(GetParam(), e.numero, model::TipoAmbiente::taProducao);
+        EXPECT_EQ(r.UltimaMensagem, e.mensagem);
+        EXPECT_EQ(r.memo, e.memo);
+        ASSERT_EQ(r.conhecimentos.Count(), 1u);
+        const model::CTe& cte = r.conhecimentos[0].CTe;
+        EXPECT_EQ(cte.ide.nCT, std::stoi(e.numero));
+        EXPECT_EQ(cte.emit.enderEmit.cMun, 3509502);
+        // The Firebird emitter load reads no trade name.
+        EXPECT_EQ(cte.emit.xFant, GetParam() == Alvo::Dbf ? "SERRA AZUL CARGAS" : "");
+    }
+}
+
+TEST_P(GerarCTeDemo, PartiesAndServiceOfTheFullLoadBill) {
+    const Resultado r = gerar(GetParam(), "000111", model::TipoAmbiente::taHomologacao);
+    ASSERT_EQ(r.conhecimentos.Count(), 1u);
+    const model::CTe& cte = r.conhecimentos[0].CTe;
+    EXPECT_EQ(cte.rem.xNome, "CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO – SEM VALOR FISCAL");
+    EXPECT_EQ(cte.rem.enderReme.cMun, 3550308);
+    EXPECT_EQ(cte.rem.locColeta.xNome, "COOPERATIVA AGRÍCOLA DE RIBEIRÃO PRETO");
+    EXPECT_EQ(cte.rem.locColeta.cMun, 3543402);
+    EXPECT_EQ(cte.dest.locEnt.cMun, 5208707);
+    EXPECT_EQ(cte.ide.toma03.Toma, model::Tomador::tmOutros);
+    EXPECT_EQ(cte.ide.toma4.xNome, "MERCANTIL NORDESTE DE ELETROS LTDA");
+    EXPECT_EQ(cte.ide.toma4.enderToma.cMun, 2611606);
+    EXPECT_EQ(cte.ide.cMunIni, 3550308);
+    EXPECT_EQ(cte.ide.cMunFim, 4314902);
+    EXPECT_NE(cte.compl_.xObs.find(" Local de Coleta: Ribeirão Preto - SP"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bancos, GerarCTeDemo,
+                         testing::Values(Alvo::Dbf, Alvo::FirebirdEmbutido, Alvo::FirebirdServidor),
+                         [](const auto& parametro) {
+                             return demo_testing::nomeDoAlvo(parametro.param);
+                         });
+
+}  // namespace
+}  // namespace cte::build
