@@ -19,10 +19,13 @@ std::string NomeLocal(xmlNodePtr no) {
 }
 
 xmlNodePtr Procurar(xmlNodePtr no, std::string_view nome) {
-    if (no == nullptr || no->type != XML_ELEMENT_NODE) return nullptr;
-    if (NomeLocal(no) == nome) return no;
+    if (no == nullptr || no->type != XML_ELEMENT_NODE)
+        return nullptr;
+    if (NomeLocal(no) == nome)
+        return no;
     for (xmlNodePtr filho = no->children; filho != nullptr; filho = filho->next)
-        if (xmlNodePtr achado = Procurar(filho, nome)) return achado;
+        if (xmlNodePtr achado = Procurar(filho, nome))
+            return achado;
     return nullptr;
 }
 

@@ -111,6 +111,9 @@ struct Simulador::Impl {
             return false;
         SSL_CTX_set_client_CA_list(&ctx, SSL_load_client_CA_file(clientes.c_str()));
         SSL_CTX_set_verify(&ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+        // A client resuming its TLS session is refused without a session context.
+        static const unsigned char contexto[] = "qv-sefaz-simulador";
+        SSL_CTX_set_session_id_context(&ctx, contexto, sizeof contexto - 1);
         return true;
     }
 
@@ -170,6 +173,7 @@ Simulador::Simulador(const OpcoesSimulador& opcoes) : impl_(std::make_unique<Imp
     i.servidor.set_payload_max_length(4 * 1024 * 1024);
     // An idle kept-alive connection holds a worker, and stopping waits for it.
     i.servidor.set_keep_alive_timeout(1);
+    i.servidor.set_tcp_nodelay(true);  // small answers are not held back by Nagle
     i.servidor.Post(R"(/([HP])/(\w+))", [&i](const httplib::Request& req, httplib::Response& res) {
         i.atender(req, res);
     });

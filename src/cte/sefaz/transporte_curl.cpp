@@ -131,23 +131,6 @@ long versaoTls(TipoSSL tipo) {
     }
 }
 
-// Adds the authorities of a PEM bundle to those the connection already trusts.
-CURLcode acrescentarAutoridades(CURL*, void* sslctx, void* arquivo) {
-    const auto* caminho = static_cast<const std::string*>(arquivo);
-    FILE* f = std::fopen(caminho->c_str(), "rb");
-    if (f == nullptr)
-        return CURLE_SSL_CACERT_BADFILE;
-    X509_STORE* loja = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslctx));
-    int lidos = 0;
-    while (X509* cert = PEM_read_X509(f, nullptr, nullptr, nullptr)) {
-        X509_STORE_add_cert(loja, cert);
-        X509_free(cert);
-        ++lidos;
-    }
-    std::fclose(f);
-    return lidos > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
-}
-
 // The reason of a SOAP fault, whatever prefix the server gives the envelope.
 std::string motivoFalhaSoap(const std::string& resposta) {
     for (const char* elemento : {"soap:Text", "soap12:Text", "env:Text", "s:Text", "Text"})
@@ -275,8 +258,13 @@ std::string TransporteCurl::Conexao::executar(const PedidoSoap& pedido, const We
         curl_easy_setopt(easy, CURLOPT_CAINFO,
                          conf.ArquivoCAs.empty() ? nullptr : conf.ArquivoCAs.c_str());
     } else if (!conf.ArquivoCAs.empty()) {
-        curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, acrescentarAutoridades);
-        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &conf.ArquivoCAs);
+        // The extra bundle as the file, the system's authorities through their hashed folder
+        // (looked up only for the issuer at hand, and the connection stays reusable).
+        char* pastaSistema = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_CAPATH, &pastaSistema);
+        std::string pasta = pastaSistema ? pastaSistema : "/etc/ssl/certs";
+        curl_easy_setopt(easy, CURLOPT_CAINFO, conf.ArquivoCAs.c_str());
+        curl_easy_setopt(easy, CURLOPT_CAPATH, pasta.c_str());
     }
 
     PemTemporario pemCertificado;

@@ -242,6 +242,13 @@ INSTANTIATE_TEST_SUITE_P(
                       c.WebServices.ArquivoCAs = certificadoEmpresa().arquivoAC.string();
                   },
                   FalhaTransporte::Certificado, "Erro Interno: 60\r\n[\\s\\S]*"},
+        CasoFalha{"arquivo_de_autoridades_ausente", "",
+                  [](ConfiguracoesCTe& c, auto&) {
+                      c.WebServices.ArquivoCAs = "/nao/existe/icp-brasil.pem";
+                  },
+                  FalhaTransporte::Certificado,
+                  "Erro Interno: 77\r\nErro HTTP: 0\r\nURL: <URL>\r\nArquivo de autoridades "
+                  "certificadoras inválido: /nao/existe/icp-brasil.pem[\\s\\S]*"},
         CasoFalha{"http_500", "[Cenario]\n*=http-500\n", semAjuste, FalhaTransporte::HTTP,
                   "Erro Interno: 0\r\nErro HTTP: 500\r\nURL: <URL>\r\nO servidor respondeu com "
                   "o status HTTP 500: Erro interno simulado"},
