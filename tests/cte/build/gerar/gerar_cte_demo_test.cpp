@@ -33,9 +33,12 @@ struct Resultado {
     ComponenteCTe componente;
     std::string UltimaMensagem;
     std::vector<std::string> memo;
+    int finalizacoesContingencia = 0;
 };
 
-Resultado gerar(Alvo alvo, const std::string& numero, model::TipoAmbiente ambiente) {
+Resultado gerar(Alvo alvo, const std::string& numero,
+                model::TipoAmbiente ambiente = model::TipoAmbiente::taProducao,
+                const std::string& operacao = "1") {
     db::Backend& banco = bancos().para(alvo).banco();
     const Banco tipo = alvo == Alvo::Dbf ? Banco::Dbf : Banco::Firebird;
     const CargaEmpresa empresa = carregaDadosEmpresa(banco, tipo, [](const std::string&) {});
@@ -45,25 +48,28 @@ Resultado gerar(Alvo alvo, const std::string& numero, model::TipoAmbiente ambien
     Resultado resultado;
     resultado.componente.ambiente = ambiente;
     std::string errosCadastro;
-    ContextoConstrucao contexto{.linha = *conhecimento.linha,
-                                .banco = banco,
-                                .empresa = empresa.dados,
-                                .Operacao = "1",
-                                .NumeroCTe = numero,
-                                .SerieCTe = "001",
-                                .BancoDados = static_cast<int>(tipo),
-                                .ExibirNomeFantasiaDacte = "S",
-                                .OBS_CPG = "S",
-                                .CnpjEmitenteCampoPlaca = "",
-                                .componente = resultado.componente,
-                                .envioEmLote = false,
-                                .CodigoNumerico = "12345678",
-                                .NumeroLote = "1",
-                                .conhecimentos = resultado.conhecimentos,
-                                .UltimaMensagem = resultado.UltimaMensagem,
-                                .memo = resultado.memo,
-                                .ErrosCadastro = errosCadastro,
-                                .paises = &paises()};
+    ContextoConstrucao contexto{
+        .linha = *conhecimento.linha,
+        .banco = banco,
+        .empresa = empresa.dados,
+        .Operacao = operacao,
+        .NumeroCTe = numero,
+        .SerieCTe = "001",
+        .BancoDados = static_cast<int>(tipo),
+        .ExibirNomeFantasiaDacte = "S",
+        .OBS_CPG = "S",
+        .CnpjEmitenteCampoPlaca = "",
+        .componente = resultado.componente,
+        .envioEmLote = false,
+        .CodigoNumerico = "12345678",
+        .NumeroLote = "1",
+        .conhecimentos = resultado.conhecimentos,
+        .UltimaMensagem = resultado.UltimaMensagem,
+        .memo = resultado.memo,
+        .ErrosCadastro = errosCadastro,
+        .finalizarContingencia =
+            [&resultado](ContextoConstrucao&) { ++resultado.finalizacoesContingencia; },
+        .paises = &paises()};
     GerarCTe2(contexto);
     return resultado;
 }
@@ -117,7 +123,7 @@ class GerarCTeDemo : public testing::TestWithParam<Alvo> {
 TEST_P(GerarCTeDemo, EveryBillBuildsOrStopsWithItsMessage) {
     for (const Esperado& e : kConhecimentos) {
         SCOPED_TRACE(e.numero);
-        const Resultado r = gerar(GetParam(), e.numero, model::TipoAmbiente::taProducao);
+        const Resultado r = gerar(GetParam(), e.numero);
         EXPECT_EQ(r.UltimaMensagem, e.mensagem);
         EXPECT_EQ(r.memo, e.memo);
         ASSERT_EQ(r.conhecimentos.Count(), 1u);
@@ -144,6 +150,28 @@ TEST_P(GerarCTeDemo, PartiesAndServiceOfTheFullLoadBill) {
     EXPECT_EQ(cte.ide.cMunIni, 3550308);
     EXPECT_EQ(cte.ide.cMunFim, 4314902);
     EXPECT_NE(cte.compl_.xObs.find(" Local de Coleta: Ribeirão Preto - SP"), std::string::npos);
+}
+
+TEST_P(GerarCTeDemo, ContingencyBillIsFinishedOutsideResendAndRebuild) {
+    const std::pair<const char*, int> casos[] = {{"1", 1}, {"12", 1}, {"9", 0}, {"18", 0}};
+    for (const auto& [operacao, finalizacoes] : casos) {
+        const Resultado r = gerar(GetParam(), "000105", model::TipoAmbiente::taProducao, operacao);
+        EXPECT_EQ(r.finalizacoesContingencia, finalizacoes) << operacao;
+        EXPECT_EQ(r.componente.formaEmissao, model::TipoEmissao::teFSDA);
+        EXPECT_EQ(r.conhecimentos[0].CTe.ide.tpEmis, model::TipoEmissao::teFSDA);
+        EXPECT_EQ(r.conhecimentos[0].CTe.ide.dhCont,
+                  platform::encodeDateTime({2026, 12, 11, 14, 5}));
+    }
+    EXPECT_EQ(gerar(GetParam(), "000101").finalizacoesContingencia, 0);
+}
+
+TEST_P(GerarCTeDemo, ConsultationTakesTheAuthorisationTime) {
+    const Resultado consulta = gerar(GetParam(), "000110", model::TipoAmbiente::taProducao, "3");
+    EXPECT_EQ(consulta.conhecimentos[0].CTe.ide.dhEmi,
+              platform::encodeDateTime({2026, 12, 10, 10, 42, 17}));
+    const Resultado envio = gerar(GetParam(), "000110");
+    EXPECT_EQ(envio.conhecimentos[0].CTe.ide.dhEmi,
+              platform::encodeDateTime({2026, 12, 10, 8, 20, 31}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, GerarCTeDemo,
