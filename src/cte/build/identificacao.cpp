@@ -99,7 +99,7 @@ void decidirFormaEmissao(ContextoConstrucao& contexto, Ide& ide) {
 void preencherIde(ContextoConstrucao& contexto, Ide& ide) {
     const db::ResultSet& linha = contexto.linha;
     const DadosEmpresa& empresa = contexto.empresa;
-    ide.cUF = inteiroObrigatorio(empresa.CodigoMunicipioEmitente.substr(0, 2),
+    ide.cUF = inteiroObrigatorio(aparar(empresa.CodigoMunicipioEmitente).substr(0, 2),
                                  "código do município do emitente");
     ide.cCT = inteiroObrigatorio(contexto.CodigoNumerico, "código numérico");
     ide.CFOP = inteiroObrigatorio(semCaractere(textoCampo(linha, "CDFIS_CRT"), '.'), "CDFIS_CRT");
