@@ -45,7 +45,7 @@ std::string textoMunicipioNaoEncontrado(const FormaAvisoMunicipio& forma, std::s
     texto.append("<").append(rotulo).append(">\r\n");
     texto.append(forma.margemDados).append(forma.rotuloNome).append(nome).append("\r\n");
     texto.append(forma.margemDados).append(forma.rotuloCep).append(cep).append("\r\n");
-    texto.append("    ").append(forma.final);
+    texto.append("    ").append(forma.linhaFinal);
     return texto;
 }
 

@@ -15,7 +15,7 @@ struct FormaAvisoMunicipio {
     std::string_view margemDados;  // before the name and postal code lines
     std::string_view rotuloNome;   // "Nome:" or "Nome: "
     std::string_view rotuloCep;    // "CEP :" or "CEP : "
-    std::string_view final;        // the last line, after four blanks
+    std::string_view linhaFinal;   // after four blanks
 };
 
 struct VarianteConstrucao {
