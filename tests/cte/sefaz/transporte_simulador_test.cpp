@@ -454,3 +454,49 @@ TEST_F(TransporteSimuladorTest, tabelaDoSimuladorApontaParaEle) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two CT-e in one lot get one protocol each, in the lot's order.
+TEST_F(TransporteSimuladorTest, loteComUmAutorizadoEUmRejeitado) {
+    std::string valido = assinar(sefaz_testing::fixture("cte_rodoviario.xml"), "CTe");
+    std::string outro = sefaz_testing::fixture("cte_rodoviario.xml");
+    substituir(outro, "570010000001231123456788\"", "570010000001241123456780\"");
+    substituir(outro, "<nCT>123</nCT>", "<nCT>124</nCT>");
+    std::string ret = consultarRecibo(campo(enviarLote({valido, assinar(outro, "CTe")}), "nRec"));
+    validaNoSchema(ret, "retConsReciCTe_v3.00.xsd");
+    std::regex status(
+        "<chCTe>(\\d{44})</chCTe><dhRecbto>[^<]+</dhRecbto>(<nProt>\\d{15}</nProt>)?"
+        "<digVal>[^<]+</digVal><cStat>(\\d+)</cStat>");
+    std::vector<std::string> obtidos;
+    for (auto it = std::sregex_iterator(ret.begin(), ret.end(), status);
+         it != std::sregex_iterator(); ++it)
+        obtidos.push_back((*it)[1].str() + " " + (*it)[3].str());
+    EXPECT_EQ(obtidos,
+              (std::vector<std::string>{"35261211222333000181570010000001231123456788 100",
+                                        "35261211222333000181570010000001241123456780 253"}));
+}
+
+// The average time of the scenario reaches the status and reception answers.
+TEST_F(TransporteSimuladorTest, tempoMedioDoCenario) {
+    cenario("[Cenario]\nTempoMedio=7\n");
+    EXPECT_EQ(
+        campo(SeparaResultado(transporte().Enviar(pedidoStatus()), "cteStatusServicoCTResult"),
+              "tMed"),
+        "7");
+    EXPECT_EQ(
+        campo(enviarLote({assinar(sefaz_testing::fixture("cte_rodoviario.xml"), "CTe")}), "tMed"),
+        "7");
+}
+
+// A CT-e OS that does not pass its schema is answered synchronously with 215.
+TEST_F(TransporteSimuladorTest, cteOSForaDoSchema) {
+    std::string ret =
+        chamar("CTeRecepcaoOS", "CteRecepcaoOS", "/cteOSRecepcao", "cteRecepcaoOSResult",
+               "<CTeOS xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\">"
+               "<infCte/></CTeOS>");
+    validaNoSchema(ret, "retCTeOS_v3.00.xsd");
+    EXPECT_EQ(campo(ret, "cStat"), "215");
+}
+
+}  // namespace
