@@ -1,7 +1,8 @@
-// The bill-of-lading query shape (SICRTC joined 13 ways) for one number and series on a company
-// with many bills: through our DBF tables and their CDX tags, against the same rows in native
-// SQLite tables with the same indexes (target: at most 3 times), and against the same query on
-// the DBF tables forced to full scans (target: at least 100 times faster).
+// The bill-of-lading query that start-up runs (SICRTC joined 13 ways, every column the builders
+// read) for one number and series on a company with many bills: through our DBF tables and their
+// CDX tags, against the same rows in native SQLite tables with the same indexes (target: at most 3
+// times), and against the same query on the DBF tables forced to full scans (target: at least 100
+// times faster).
 //
 // The company is written once into <build>/bench-data/ and reused; QV_BENCH_LINHAS sets its
 // number of bills (default 1,000,000; CLIENTES gets a tenth).
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "cte/build/consultas_conhecimento.h"
 #include "db/dbf/dbf_backend.h"
 #include "db/demo/empresa_demo.h"
 #include "db/demo/instalacao_dbf.h"
@@ -25,64 +27,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kJuncoes =
-    " FROM SICRTC CT"
-    " LEFT JOIN SIESTCPG CPG ON CPG.CODIGO_CPG = CT.COD_PAG"
-    " LEFT JOIN CLIENTES RC ON RC.CODIGO_CLI = CT.REMETENTE"
-    " LEFT JOIN CLIENTES DC ON DC.CODIGO_CLI = CT.DESTINATA"
-    " LEFT JOIN CLIENTES RB ON RB.CODIGO_CLI = CT.REDESPA"
-    " LEFT JOIN CLIENTES OU ON OU.CODIGO_CLI = CT.TOMA_OUT"
-    " LEFT JOIN CLIENTES CO ON CO.CODIGO_CLI = CT.CODCLI_COL"
-    " LEFT JOIN CLIENTES EN ON EN.CODIGO_CLI = CT.CODCLI_ENT"
-    " LEFT JOIN CLIENTES DA ON DA.CODIGO_CLI = CT.EMIDOCANT"
-    " LEFT JOIN CLIENTES EX ON EX.CODIGO_CLI = CT.CONSIGNA"
-    " LEFT JOIN SIESTTRA TR ON CAST(TR.CODIGO_TRA AS INTEGER) = CAST(CT.COD_TRANS AS INTEGER)"
-    " LEFT JOIN SIESTOBS O1 ON CT.COD_OBS1 = O1.CODIGO_OBS"
-    " LEFT JOIN SIESTOBS O2 ON CT.COD_OBS2 = O2.CODIGO_OBS";
-
-// A party block of the select list, as the query repeats it for every client alias.
-std::string parte(const char* alias, const char* sufixo) {
-    return fmt::format(
-        ", {0}.CODIGO_CLI AS COD_{1}, {0}.NOME_CLI AS NOME_{1}, {0}.EMAIL AS EMAIL_{1}, "
-        "{0}.END_CLI AS END_{1}, {0}.CIDADE_CLI AS CIDADE_{1}, {0}.CEP_CLI AS CEP_{1}, "
-        "{0}.ESTADO_CLI AS UF_{1}, "
-        "IIF(TRIM({0}.CGC_CLI) = '' OR {0}.CGC_CLI IS NULL, {0}.CPF_CLI, {0}.CGC_CLI) AS "
-        "CNPJ_CPF_{1}, "
-        "IIF(TRIM({0}.INSEST_CLI) = '' OR {0}.INSEST_CLI IS NULL, 'ISENTO', {0}.INSEST_CLI) "
-        "AS INSEST_{1}",
-        alias, sufixo);
-}
-
+// The real statement, or the same with every lookup column hidden from the planner (a unary
+// + on it), so no index serves any join or the filter.
 std::string consulta(bool forcarVarredura) {
-    std::string sql =
-        "SELECT CT.HORA_CRT, CT.CODIGO_CRT, CT.SERIE_CRT, CT.DATA_CRT, CT.VR_PRESTA, CT.OBS, "
-        "CT.SITUAC_CTE AS SITUACAO, CT.TIPO_EMIS, CT.MOD_FRE, TR.NOME_TRA, TR.RNTRC, "
-        "CAST(IIF(TR.TP_UN_TRA IS NULL OR TR.TP_UN_TRA = '', '1', TR.TP_UN_TRA) AS INTEGER) - 1 "
-        "AS TP_UN_TRA, CPG.NOME_CPG, O1.DESC_OBS AS OBS1, O2.DESC_OBS AS OBS2";
-    for (const auto& [alias, sufixo] : {std::pair{"RC", "REM"},
-                                        {"DC", "DES"},
-                                        {"EX", "EXP"},
-                                        {"RB", "REC"},
-                                        {"OU", "OUT"},
-                                        {"CO", "COL"},
-                                        {"EN", "ENT"},
-                                        {"DA", "EDA"}}) {
-        sql += parte(alias, sufixo);
+    std::string sql = cte::build::comandoConsultaPrincipal();
+    if (!forcarVarredura) {
+        return sql;
     }
-    std::string juncoes = kJuncoes;
-    if (forcarVarredura) {
-        // A unary + hides the column from the planner, so no index serves any lookup.
-        for (const char* coluna :
-             {"CPG.CODIGO_CPG", "RC.CODIGO_CLI", "DC.CODIGO_CLI", "RB.CODIGO_CLI", "OU.CODIGO_CLI",
-              "CO.CODIGO_CLI", "EN.CODIGO_CLI", "DA.CODIGO_CLI", "EX.CODIGO_CLI", "O1.CODIGO_OBS",
-              "O2.CODIGO_OBS"}) {
-            const std::string nome = coluna;
-            juncoes.replace(juncoes.find(" " + nome) + 1, nome.size(), "+" + nome);
+    const std::size_t juncoes = sql.find(" FROM SICRTC CT");
+    for (const char* coluna :
+         {"CPG.CODIGO_CPG", "RC.CODIGO_CLI", "DC.CODIGO_CLI", "RB.CODIGO_CLI", "OU.CODIGO_CLI",
+          "CO.CODIGO_CLI", "EN.CODIGO_CLI", "DA.CODIGO_CLI", "EX.CODIGO_CLI", "O1.CODIGO_OBS",
+          "O2.CODIGO_OBS", "CT.CODIGO_CRT"}) {
+        const std::string nome = std::string(" ") + coluna;
+        const std::size_t onde = sql.find(nome, juncoes);
+        if (onde == std::string::npos) {
+            throw std::logic_error(fmt::format("{} não está nas junções da consulta", coluna));
         }
+        sql.insert(onde + 1, "+");
     }
-    sql += juncoes;
-    sql += forcarVarredura ? " WHERE +CT.CODIGO_CRT = ? AND TRIM(CT.SERIE_CRT) = ?"
-                           : " WHERE CT.CODIGO_CRT = ? AND TRIM(CT.SERIE_CRT) = ?";
     return sql;
 }
 
@@ -188,30 +151,37 @@ fs::path prepararDados() {
 }
 
 // A bill in the middle of the generated ones: "002" series hold the scaled bills.
-const std::vector<db::Value> kParametros = {std::string("000500"), std::string("002")};
+constexpr const char* kNumero = "000500";
+constexpr const char* kSerie = "002";
 
 db::dbf::DbfFolders pastasDbf() {
     return {pastaDados() / "QV" / "FIRMA01", pastaDados() / "QV"};
 }
 
-void executarDbf(benchmark::State& state, bool forcarVarredura) {
+void consultaDbfComIndices(benchmark::State& state) {
     db::dbf::DbfBackend banco(pastasDbf());
-    const std::string sql = consulta(forcarVarredura);
     for (auto _ : state) {
-        auto linhas = banco.select(sql, kParametros);
+        const cte::build::LinhaConsulta linha =
+            cte::build::consultaSQLPrincipal(banco, kNumero, kSerie);
+        if (!linha.encontrado) {
+            state.SkipWithError("o conhecimento da consulta não existe");
+            return;
+        }
+        benchmark::DoNotOptimize(linha.linha->text("NOME_REM"));
+    }
+}
+
+void consultaDbfVarrendo(benchmark::State& state) {
+    db::dbf::DbfBackend banco(pastasDbf());
+    const std::string sql = consulta(true);
+    for (auto _ : state) {
+        auto linhas = banco.select(sql, {std::string(kNumero), std::string(kSerie)});
         if (!linhas->next()) {
             state.SkipWithError("o conhecimento da consulta não existe");
             return;
         }
         benchmark::DoNotOptimize(linhas->text("NOME_REM"));
     }
-}
-
-void consultaDbfComIndices(benchmark::State& state) {
-    executarDbf(state, false);
-}
-void consultaDbfVarrendo(benchmark::State& state) {
-    executarDbf(state, true);
 }
 
 void consultaSqliteNativo(benchmark::State& state) {
@@ -223,8 +193,8 @@ void consultaSqliteNativo(benchmark::State& state) {
         // Prepared per run, as the DBF side prepares its statement for each query.
         sqlite3_finalize(stmt);
         sqlite3_prepare_v2(db, consulta(false).c_str(), -1, &stmt, nullptr);
-        sqlite3_bind_text(stmt, 1, "000500", -1, SQLITE_STATIC);
-        sqlite3_bind_text(stmt, 2, "002", -1, SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 1, kNumero, -1, SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 2, kSerie, -1, SQLITE_STATIC);
         if (sqlite3_step(stmt) != SQLITE_ROW) {
             state.SkipWithError("o conhecimento da consulta não existe");
             break;

@@ -42,7 +42,7 @@ DadosEmpresa lerDadosSistema(db::Backend& banco, Banco tipo) {
         dados.TAF_EMP = linha->text("TAF_EMP");
         dados.NREST_EMP = linha->text("NREST_EMP");
     }
-    dados.VersaoLayout = "3";
+    dados.VersaoLayout = std::string("3");  // a plain literal trips GCC 12 -Wrestrict at -O2
     return dados;
 }
 

@@ -296,11 +296,15 @@ Banco bancoDe(int bancoDados) {
     return bancoDados == 0 ? Banco::Dbf : Banco::Firebird;
 }
 
+const std::string& comandoConsultaPrincipal() {
+    static const std::string sql = comando(Forma::Principal);
+    return sql;
+}
+
 LinhaConsulta consultaSQLPrincipal(db::Backend& banco, std::string_view numero,
                                    std::string_view serie) {
-    static const std::string sql = comando(Forma::Principal);
     try {
-        return posiciona(banco.select(sql, numeroESerie(numero, serie)));
+        return posiciona(banco.select(comandoConsultaPrincipal(), numeroESerie(numero, serie)));
     } catch (const std::exception& falha) {
         throw FalhaConsultaPrincipal(
             std::string(26, ' ') +

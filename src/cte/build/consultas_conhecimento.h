@@ -39,6 +39,10 @@ class FalhaConsultaPrincipal : public std::runtime_error {
 LinhaConsulta consultaSQLPrincipal(db::Backend& banco, std::string_view numero,
                                    std::string_view serie);
 
+// The statement consultaSQLPrincipal runs (two bound parameters: number, series), for the
+// benchmarks that hold it against native tables.
+const std::string& comandoConsultaPrincipal();
+
 // "67" when the bill's MOD_FRE is exactly "67", else "57" (the DBF back-end's model choice).
 std::string modeloDoConhecimento(const db::ResultSet& linha);
 
