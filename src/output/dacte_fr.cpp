@@ -105,6 +105,7 @@ std::vector<const CTe*> CTeDACTEFR::documentos(const CTe* cte) const {
         return {cte};
     }
     if (ComponenteCTe == nullptr) {
+        report::loadTemplate(FastFile, "DACTE");  // a bad template is what the user hears of
         throw report::ReportError("Propriedade ComponenteCTe não assinalada.");
     }
     std::vector<const CTe*> lista;
@@ -122,8 +123,6 @@ report::PreparedReport CTeDACTEFR::preparar(const CTe& cte) {
 }
 
 report::PreparedReport CTeDACTEFR::GetPreparedReport(const CTe* cte) {
-    // The template is checked before the documents, so a bad path is what the user hears of.
-    report::loadTemplate(FastFile, "DACTE");
     report::PreparedReport relatorio;
     for (const CTe* documento : documentos(cte)) {
         relatorio.append(preparar(*documento));
@@ -191,7 +190,6 @@ void CTeDACTEFR::ImprimirDACTE(const CTe* cte) {
 
 void CTeDACTEFR::ImprimirDACTEPDF(const CTe* cte) {
     arquivosGerados_.clear();
-    report::loadTemplate(FastFile, "DACTE");
     for (const CTe* documento : documentos(cte)) {
         const report::PreparedReport relatorio = preparar(*documento);
         exportar(relatorio, nomeArquivoSeguro(chaveDeAcesso(*documento)) + "-cte.pdf",

@@ -85,6 +85,10 @@ TEST(DacteRenderizador, SemDocumentoNemComponente) {
     EXPECT_EQ(mensagemDe([&] { renderizador.ImprimirDACTEPDF(); }),
               "Propriedade ComponenteCTe não assinalada.");
     EXPECT_TRUE(fs::is_empty(pasta.caminho()));
+    // The template's fault is told first.
+    renderizador.FastFile.clear();
+    EXPECT_EQ(mensagemDe([&] { renderizador.ImprimirDACTE(); }),
+              "Caminho do arquivo de impressão do DACTE não assinalado.");
 }
 
 TEST(DacteRenderizador, OperacoesDaClasseBaseSoFalham) {
