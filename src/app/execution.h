@@ -16,6 +16,7 @@
 namespace app {
 
 class ValidadeCertificado;
+struct ComponenteExecucao;
 
 // Everything one run works with: what start-up learnt, the logs and the user interface.
 struct Execucao {
@@ -33,6 +34,7 @@ struct Execucao {
     cte::build::LinhaConsulta conhecimento;            // the bill-of-lading query, on its first row
     cte::build::PercursoCTeOS percursoCTeOS;           // model 67: states of origin and destination
     const ValidadeCertificado* certificado = nullptr;  // the company certificate, when known
+    ComponenteExecucao* componente = nullptr;          // the CT-e component, owned by main
 
     // Closes the waiting window and keeps title + CR LF + text + CR LF CR LF as the result of
     // the run; shows nothing by itself.

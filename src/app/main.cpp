@@ -6,6 +6,8 @@
 #include "app/aviso_certificado.h"
 #include "app/certificate_selection.h"
 #include "app/command_line.h"
+#include "app/componente_startup.h"
+#include "app/conf_componente_cte.h"
 #include "app/conhecimento_startup.h"
 #include "app/database_startup.h"
 #include "app/principal.h"
@@ -23,6 +25,8 @@ int main(int argc, char** argv) {
         ui::ConsoleUi console({ui::parseRespostas(linha.respostas), ::isatty(STDIN_FILENO) == 1},
                               std::cin, std::cout, std::cerr);
         const platform::SystemClock relogio;
+        app::ComponenteExecucao componente(cte::sefaz::RepositorioCertificados(
+            cte::sefaz::RepositorioCertificados::pastaPadrao()));
         app::Subsistemas subsistemas;
         subsistemas.selecionarCertificado = [&console] {
             const cte::sefaz::RepositorioCertificados repositorio(
@@ -45,6 +49,12 @@ int main(int argc, char** argv) {
         // which reads ModeloCTe); here only the checks.
         subsistemas.prepararCTeOS = app::verificaCTeOS;
         subsistemas.tipoEmissao = app::tipoEmissao;
+        subsistemas.reiniciarComponente = app::reiniciarComponente;
+        subsistemas.configurarComponente = app::configurarComponente;
+        subsistemas.definirVersaoDocumento = [&componente](const std::string& versao) {
+            componente.componente.Configuracoes.Geral.VersaoDF =
+                versao == "3.00" ? cte::sefaz::VersaoCTe::ve300 : cte::sefaz::VersaoCTe::ve200;
+        };
         app::FrmPrincipal principal(
             linha.parametros, platform::unidade(), platform::programFolder(),
             ui::UserInterface{console, console, console, console}, relogio, std::move(subsistemas));
@@ -53,6 +63,7 @@ int main(int argc, char** argv) {
         const app::CertificadoDoRepositorio certificado(certificados,
                                                         principal.execucao().configuracao);
         principal.execucao().certificado = &certificado;
+        principal.execucao().componente = &componente;
         try {
             principal.FormActivate();
             console.aguardarFechamento();

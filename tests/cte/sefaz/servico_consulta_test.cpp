@@ -215,3 +215,21 @@ TEST(ResumoConsulta, DataAusenteApareceComoDataZero) {
 
 }  // namespace
 }  // namespace cte::sefaz
+
+namespace cte::sefaz {
+namespace {
+
+TEST(LerRetornoCTeOS, RespostaSincronaLidaComoConsulta) {
+    RetConsSitCTe retorno;
+    ASSERT_TRUE(LerRetornoCTeOS(
+        "<retCTeOS xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\"><tpAmb>2</tpAmb>"
+        "<cUF>35</cUF><verAplic>SP-1</verAplic><cStat>100</cStat><xMotivo>Autorizado</xMotivo>" +
+            protocolo(100) + "</retCTeOS>",
+        retorno));
+    EXPECT_EQ(retorno.protCTe.nProt, "135260000000001");
+    EXPECT_EQ(retorno.XMLprotCTe, protocolo(100));
+    EXPECT_FALSE(LerRetornoCTeOS(resposta(100, protocolo(100)), retorno));
+}
+
+}  // namespace
+}  // namespace cte::sefaz

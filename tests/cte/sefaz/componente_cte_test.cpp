@@ -1,0 +1,462 @@
+#include "cte/sefaz/componente_cte.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+
+#include "cte/sefaz/schema_validation.h"
+#include "cte/sefaz/servico_comum.h"
+#include "cte/xml/dfe_exception.h"
+#include "cte/xml/xml_documents.h"
+#include "sefaz_test_support.h"
+#include "support/temp_dir.h"
+
+namespace cte::sefaz {
+namespace {
+
+using sefaz_testing::fixture;
+using testing_support::lerArquivo;
+
+constexpr const char* kChave1 = "35261211222333000181570010000001231123456788";
+constexpr const char* kChave2 = "35261211222333000181570010000001241123456785";
+constexpr const char* kNS = "http://www.portalfiscal.inf.br/cte";
+
+// Answers by SOAP action suffix, in order (the last one repeats); every request is kept.
+class TransporteRoteirizado : public TransporteSoap {
+  public:
+    std::map<std::string, std::deque<std::string>> respostas;
+    std::vector<PedidoSoap> pedidos;
+    std::string falha;  // set: every request fails with this text
+
+    std::string Enviar(const PedidoSoap& pedido) override {
+        pedidos.push_back(pedido);
+        if (!falha.empty()) {
+            throw ErroTransporte(FalhaTransporte::TimeOut, 28, 0, falha);
+        }
+        const std::string acao = pedido.SoapAction.substr(pedido.SoapAction.rfind('/'));
+        auto& fila = respostas.at(acao);
+        std::string corpo = fila.front();
+        if (fila.size() > 1) {
+            fila.pop_front();
+        }
+        const std::string elemento = acao.substr(1) + "Result";
+        return "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+               "<" +
+               elemento + ">" + corpo + "</" + elemento + "></soap:Body></soap:Envelope>";
+    }
+
+    std::vector<std::string> corpos(const std::string& acao) const {
+        std::vector<std::string> lista;
+        for (const PedidoSoap& pedido : pedidos) {
+            if (pedido.SoapAction.ends_with(acao)) {
+                lista.push_back(ConteudoElemento(pedido.Envelope, "cteDadosMsg"));
+            }
+        }
+        return lista;
+    }
+};
+
+struct PausaGravada : Pausa {
+    std::vector<int>* pausas;
+    explicit PausaGravada(std::vector<int>* destino) : pausas(destino) {}
+    void esperar(std::chrono::milliseconds duracao) override {
+        pausas->push_back(static_cast<int>(duracao.count()));
+    }
+};
+
+std::string assinado(const char* chave, int numero) {
+    DFeSSL ssl(RepositorioCertificados(sefaz_testing::pastaCertificados()));
+    ssl.NumeroSerie = sefaz_testing::certificadoEmpresa().NumeroSerie;
+    std::string xml = fixture("cte_rodoviario.xml");
+    xml.replace(xml.find(kChave1), 44, chave);
+    xml.replace(xml.find("<nCT>123</nCT>"), 14, fmt::format("<nCT>{}</nCT>", numero));
+    return ssl.Assinar(xml, "CTe");
+}
+
+class ComponenteCTeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        componente_.Configuracoes.Arquivos.IniServicos = pasta_.str() + "/sem-tabela.ini";
+        componente_.Configuracoes.Arquivos.PathSchemas = sefaz_testing::pastaSchemas().string();
+        componente_.Configuracoes.Arquivos.PathSalvar = pasta_.str() + "/Docs";
+        componente_.Configuracoes.Geral.Salvar = false;
+        componente_.Configuracoes.Geral.VersaoDF = VersaoCTe::ve300;
+        componente_.Configuracoes.Geral.ValidarDigest = false;
+        componente_.Configuracoes.WebServices.setUF("SP");
+        componente_.Configuracoes.WebServices.Ambiente = model::TipoAmbiente::taHomologacao;
+        componente_.Configuracoes.Certificados.NumeroSerie =
+            sefaz_testing::certificadoEmpresa().NumeroSerie;
+        auto transporte = std::make_unique<TransporteRoteirizado>();
+        transporte_ = transporte.get();
+        componente_.DefinirTransporte(std::move(transporte));
+        componente_.DefinirPausa(std::make_unique<PausaGravada>(&pausas_));
+        componente_.OnGerarLog = [this](std::string_view linha) { log_ += std::string(linha); };
+    }
+
+    model::Conhecimento& adicionar(const char* chave, int numero) {
+        model::Conhecimento& doc = componente_.Conhecimentos.Add();
+        doc.CTe.infCTe.Id = std::string("CTe") + chave;
+        doc.CTe.ide.cUF = 35;
+        doc.CTe.ide.modelo = 57;
+        doc.CTe.ide.nCT = numero;
+        doc.CTe.ide.tpAmb = model::TipoAmbiente::taHomologacao;
+        doc.CTe.emit.CNPJ = "11222333000181";
+        doc.XMLAssinado = assinado(chave, numero);
+        doc.XMLOriginal = doc.XMLAssinado;
+        return doc;
+    }
+
+    bool validoNoSchema(const std::string& xml, const char* arquivo) {
+        std::string mensagem;
+        const bool valido =
+            ValidarXml(xml, (sefaz_testing::pastaSchemas() / arquivo).string(), mensagem);
+        EXPECT_TRUE(valido) << arquivo << ": " << mensagem;
+        return valido;
+    }
+
+    std::string mensagemDe(const std::function<void()>& acao) {
+        try {
+            acao();
+        } catch (const xml::DFeException& erro) {
+            return erro.what();
+        }
+        return "(nada)";
+    }
+
+    testing_support::PastaTemporaria pasta_;
+    ComponenteCTe componente_{RepositorioCertificados(sefaz_testing::pastaCertificados())};
+    TransporteRoteirizado* transporte_ = nullptr;
+    std::vector<int> pausas_;
+    std::string log_;
+};
+
+std::string reciboRecebido() {
+    return fmt::format(
+        "<retEnviCte xmlns=\"{}\" versao=\"3.00\"><tpAmb>2</tpAmb><cUF>35</cUF>"
+        "<verAplic>SP-1</verAplic><cStat>103</cStat><xMotivo>Lote recebido com sucesso"
+        "</xMotivo><infRec><nRec>351000000012345</nRec><dhRecbto>2026-12-14T10:20:30-03:00"
+        "</dhRecbto><tMed>1</tMed></infRec></retEnviCte>",
+        kNS);
+}
+
+std::string retornoLote(int cStat, const std::string& xMotivo, const std::string& protocolos) {
+    return fmt::format(
+        "<retConsReciCTe xmlns=\"{}\" versao=\"3.00\"><tpAmb>2</tpAmb><verAplic>SP-1</verAplic>"
+        "<nRec>351000000012345</nRec><cStat>{}</cStat><xMotivo>{}</xMotivo><cUF>35</cUF>{}"
+        "</retConsReciCTe>",
+        kNS, cStat, xMotivo, protocolos);
+}
+
+std::string protocolo(const char* chave, int cStat, const char* xMotivo, const char* nProt) {
+    return fmt::format(
+        "<protCTe versao=\"3.00\"><infProt Id=\"CTe{3}\"><tpAmb>2</tpAmb><verAplic>SP-1"
+        "</verAplic><chCTe>{0}</chCTe><dhRecbto>2026-12-14T10:21:00-03:00</dhRecbto>"
+        "<nProt>{3}</nProt><digVal>abc=</digVal><cStat>{1}</cStat><xMotivo>{2}</xMotivo>"
+        "</infProt></protCTe>",
+        chave, cStat, xMotivo, nProt);
+}
+
+TEST_F(ComponenteCTeTest, LoteDeDoisUmAutorizadoUmRejeitadoDepoisDeCincoVezes105) {
+    adicionar(kChave1, 123);
+    adicionar(kChave2, 124);
+    transporte_->respostas["/cteRecepcaoLote"] = {reciboRecebido()};
+    auto& retornos = transporte_->respostas["/cteRetRecepcao"];
+    for (int i = 0; i < 5; ++i) {
+        retornos.push_back(retornoLote(105, "Lote em processamento", ""));
+    }
+    retornos.push_back(retornoLote(
+        104, "Lote processado",
+        protocolo(kChave1, 100, "Autorizado o uso do CT-e", "135260000000001") +
+            protocolo(kChave2, 539, "Rejeicao: Duplicidade de CT-e", "135260000000002")));
+
+    EXPECT_TRUE(componente_.Enviar("42"));
+    EXPECT_EQ(transporte_->corpos("/cteRetRecepcao").size(), 6U);
+    EXPECT_EQ(pausas_, (std::vector<int>{0, 1000, 1000, 1000, 1000, 1000}));
+    EXPECT_EQ(componente_.RetRecepcao.Msg,
+              "Autorizado o uso do CT-eConhecimento(s) não confirmados:\r\n"
+              "124->539-Rejeicao: Duplicidade de CT-e\r\n");
+    EXPECT_EQ(componente_.Status(), StatusCTe::stCTeIdle);
+
+    // Every request the authority received passes its schema.
+    const auto lotes = transporte_->corpos("/cteRecepcaoLote");
+    ASSERT_EQ(lotes.size(), 1U);
+    validoNoSchema(lotes[0], "enviCTe_v3.00.xsd");
+    validoNoSchema(transporte_->corpos("/cteRetRecepcao")[0], "consReciCTe_v3.00.xsd");
+    EXPECT_NE(transporte_->pedidos[0].Envelope.find("<cUF>35</cUF><versaoDados>3.00"),
+              std::string::npos);
+
+    const std::string pasta = pasta_.str() + "/Docs/";
+    ASSERT_TRUE(std::filesystem::exists(pasta + kChave1 + "-cte.xml"));
+    EXPECT_FALSE(std::filesystem::exists(pasta + kChave2 + "-cte.xml"));
+    const std::string processado = lerArquivo(pasta + kChave1 + "-cte.xml");
+    EXPECT_EQ(processado, componente_.Conhecimentos[0].XMLOriginal);
+    validoNoSchema(processado, "procCTe_v3.00.xsd");
+    EXPECT_TRUE(sefaz_testing::verificaComXmlsec1(processado, "infCte"));
+}
+
+TEST_F(ComponenteCTeTest, SeisVezes105FalhaComOUltimoMotivo) {
+    adicionar(kChave1, 123);
+    transporte_->respostas["/cteRecepcaoLote"] = {reciboRecebido()};
+    transporte_->respostas["/cteRetRecepcao"] = {
+        retornoLote(105, "Lote em processamento", ""),
+        retornoLote(105, "Lote em processamento", ""),
+        retornoLote(105, "Lote em processamento", ""),
+        retornoLote(105, "Lote em processamento", ""),
+        retornoLote(105, "Lote em processamento", ""),
+        retornoLote(105, "Lote em processamento (ultima)", "")};
+    EXPECT_EQ(mensagemDe([this] { componente_.Enviar("42"); }), "Lote em processamento (ultima)");
+    EXPECT_EQ(transporte_->corpos("/cteRetRecepcao").size(), 6U);
+    EXPECT_NE(log_.find("ERRO: Lote em processamento (ultima)"), std::string::npos);
+}
+
+TEST_F(ComponenteCTeTest, StatusComTMedDefineAEsperaDoProximoLote) {
+    componente_.Configuracoes.WebServices.AjustaAguardaConsultaRet = true;
+    transporte_->respostas["/cteStatusServicoCT"] = {fmt::format(
+        "<retConsStatServCte xmlns=\"{}\" versao=\"3.00\"><tpAmb>2</tpAmb><verAplic>SP-1"
+        "</verAplic><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo><cUF>35</cUF>"
+        "<dhRecbto>2026-12-14T10:20:30-03:00</dhRecbto><tMed>3</tMed></retConsStatServCte>",
+        kNS)};
+    EXPECT_TRUE(componente_.ConsultarStatusServico());
+    EXPECT_EQ(componente_.Configuracoes.WebServices.AguardarConsultaRet, 3000);
+    EXPECT_EQ(componente_.StatusServico.Msg, "Servico em Operacao\r\n");
+    validoNoSchema(transporte_->corpos("/cteStatusServicoCT")[0], "consStatServCTe_v3.00.xsd");
+
+    adicionar(kChave1, 123);
+    transporte_->respostas["/cteRecepcaoLote"] = {reciboRecebido()};
+    transporte_->respostas["/cteRetRecepcao"] = {retornoLote(
+        104, "Lote processado", protocolo(kChave1, 100, "Autorizado", "135260000000001"))};
+    EXPECT_TRUE(componente_.Enviar("43"));
+    EXPECT_EQ(pausas_, std::vector<int>{3000});
+}
+
+TEST_F(ComponenteCTeTest, StatusSemRespostaTemOTextoDoServico) {
+    transporte_->falha = "Timeout - Não foi possível obter a resposta do servidor";
+    EXPECT_EQ(mensagemDe([this] { componente_.ConsultarStatusServico(); }),
+              "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente."
+              "\r\nTimeout - Não foi possível obter a resposta do servidor");
+    EXPECT_EQ(componente_.Status(), StatusCTe::stCTeIdle);
+}
+
+std::string eventoProcessado(int seq, const char* nProt) {
+    return fmt::format(
+        "<procEventoCTe versao=\"3.00\"><eventoCTe versao=\"3.00\"><infEvento "
+        "Id=\"ID110110{0}{1:02d}\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>11222333000181"
+        "</CNPJ><chCTe>{0}</chCTe><dhEvento>2026-12-14T11:00:00-03:00</dhEvento><tpEvento>"
+        "110110</tpEvento><nSeqEvento>{1}</nSeqEvento><detEvento versaoEvento=\"3.00\">"
+        "<evCCeCTe><descEvento>Carta de Correcao</descEvento></evCCeCTe></detEvento>"
+        "</infEvento></eventoCTe><retEventoCTe versao=\"3.00\"><infEvento><tpAmb>2</tpAmb>"
+        "<cStat>135</cStat><xMotivo>Evento registrado</xMotivo><chCTe>{0}</chCTe><tpEvento>"
+        "110110</tpEvento><nSeqEvento>{1}</nSeqEvento><dhRegEvento>2026-12-15T08:00:00-03:00"
+        "</dhRegEvento><nProt>{2}</nProt></infEvento></retEventoCTe></procEventoCTe>",
+        kChave1, seq, nProt);
+}
+
+TEST_F(ComponenteCTeTest, ConsultaComDoisEventosGravaCombinadoEEventos) {
+    adicionar(kChave1, 123);
+    transporte_->respostas["/cteConsultaCT"] = {fmt::format(
+        "<retConsSitCTe xmlns=\"{}\" versao=\"3.00\"><tpAmb>2</tpAmb><verAplic>SP-1</verAplic>"
+        "<cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo><cUF>35</cUF>{}{}{}"
+        "</retConsSitCTe>",
+        kNS, protocolo(kChave1, 100, "Autorizado o uso do CT-e", "135260000000001"),
+        eventoProcessado(1, "135260000000080"), eventoProcessado(2, "135260000000081"))};
+    EXPECT_TRUE(componente_.Consultar());
+    validoNoSchema(transporte_->corpos("/cteConsultaCT")[0], "consSitCTe_v3.00.xsd");
+    EXPECT_NE(transporte_->pedidos[0].Envelope.find("<cUF>35</cUF>"), std::string::npos);
+    EXPECT_EQ(componente_.Consulta.protocolo.Protocolo, "135260000000001");
+    const std::string pasta = pasta_.str() + "/Docs/";
+    EXPECT_EQ(lerArquivo(pasta + kChave1 + "-CTeDFe.xml"),
+              std::string(xml::kDeclaracaoUtf8) + componente_.Consulta.RetCTeDFe);
+    EXPECT_TRUE(std::filesystem::exists(pasta + kChave1 + "-cte.xml"));
+    for (const char* seq : {"01", "02"}) {
+        const std::string evento =
+            lerArquivo(pasta + "110110" + kChave1 + seq + "-procEventoCTe.xml");
+        EXPECT_NE(evento.find("<procEventoCTe versao=\"3.00\" xmlns=\"http://www.portalfiscal"
+                              ".inf.br/cte\"><eventoCTe"),
+                  std::string::npos)
+            << evento;
+    }
+}
+
+TEST_F(ComponenteCTeTest, ConsultaPorChaveEsvaziaALista) {
+    adicionar(kChave1, 123);
+    transporte_->respostas["/cteConsultaCT"] = {fmt::format(
+        "<retConsSitCTe xmlns=\"{}\" versao=\"3.00\"><tpAmb>2</tpAmb><cStat>217</cStat>"
+        "<xMotivo>Rejeicao: CT-e nao consta na base de dados da SEFAZ</xMotivo><cUF>35</cUF>"
+        "</retConsSitCTe>",
+        kNS)};
+    EXPECT_TRUE(componente_.Consultar(kChave2));
+    EXPECT_EQ(componente_.Conhecimentos.Count(), 0U);
+    EXPECT_EQ(componente_.Consulta.retorno.cStat, 217);
+    EXPECT_EQ(mensagemDe([this] { componente_.Consultar(); }),
+              "ERRO: Nenhum CT-e ou Chave Informada!");
+}
+
+std::string retornoInutilizacao(int cStat, const char* xMotivo) {
+    return fmt::format(
+        "<retInutCTe xmlns=\"{}\" versao=\"3.00\"><infInut><tpAmb>2</tpAmb><verAplic>SP-1"
+        "</verAplic><cStat>{}</cStat><xMotivo>{}</xMotivo><cUF>35</cUF>{}</infInut>"
+        "</retInutCTe>",
+        kNS, cStat, xMotivo,
+        cStat == 102 ? "<ano>26</ano><CNPJ>11222333000181</CNPJ><mod>57</mod><serie>1</serie>"
+                       "<nCTIni>10</nCTIni><nCTFin>12</nCTFin><dhRecbto>2026-12-14T12:00:00-03:00"
+                       "</dhRecbto><nProt>135260000000099</nProt>"
+                     : "");
+}
+
+struct CasoInutilizacao {
+    int cStat;
+    const char* xMotivo;
+    bool sucesso;
+};
+
+class InutilizacaoComponenteTest : public ComponenteCTeTest,
+                                   public ::testing::WithParamInterface<CasoInutilizacao> {};
+
+TEST_P(InutilizacaoComponenteTest, DocumentoProcessadoGravadoEm102E682) {
+    transporte_->respostas["/cteInutilizacaoCT"] = {
+        retornoInutilizacao(GetParam().cStat, GetParam().xMotivo)};
+    const std::string erro = mensagemDe([this] {
+        componente_.Inutilizar("11.222.333/0001-81", "Falha no sistema de numeracao", 2026, 1, 10,
+                               12);
+    });
+    EXPECT_EQ(erro, GetParam().sucesso ? "(nada)" : GetParam().xMotivo);
+    const auto corpos = transporte_->corpos("/cteInutilizacaoCT");
+    ASSERT_EQ(corpos.size(), 1U);
+    validoNoSchema(corpos[0], "inutCTe_v3.00.xsd");
+    EXPECT_TRUE(sefaz_testing::verificaComXmlsec1(corpos[0], "infInut"));
+    const ResultadoInutilizacao& resultado = componente_.Inutilizacao;
+    EXPECT_EQ(resultado.ID, "ID351122233300018157001000000010000000012");
+    EXPECT_EQ(resultado.NomeArquivo,
+              pasta_.str() + "/Docs/351122233300018157001000000010000000012-procInutCTe.xml");
+    EXPECT_EQ(lerArquivo(resultado.NomeArquivo), resultado.XML_procInutCTe);
+    if (GetParam().sucesso) {
+        // The wrapper keeps the capital P other programs look for; apart from that name the
+        // document is the official one.
+        std::string oficial = resultado.XML_procInutCTe;
+        for (const char* raiz : {"<ProcInutCTe", "</ProcInutCTe"}) {
+            const std::size_t pos = oficial.find(raiz);
+            ASSERT_NE(pos, std::string::npos);
+            oficial[pos + (raiz[1] == '/' ? 2 : 1)] = 'p';
+        }
+        validoNoSchema(oficial, "procInutCTe_v3.00.xsd");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, InutilizacaoComponenteTest,
+    ::testing::Values(CasoInutilizacao{102, "Inutilizacao de numero homologado", true},
+                      CasoInutilizacao{682,
+                                       "Rejeicao: Ja existe pedido de inutilizacao com a "
+                                       "mesma faixa de inutilizacao",
+                                       false}));
+
+std::string retornoEvento(const char* chave, int tipo, int cStat) {
+    return fmt::format(
+        "<retEventoCTe xmlns=\"{}\" versao=\"3.00\"><infEvento Id=\"ID135260000000077\">"
+        "<tpAmb>2</tpAmb><verAplic>SP-1</verAplic><cOrgao>35</cOrgao><cStat>{}</cStat>"
+        "<xMotivo>Evento registrado e vinculado a CT-e</xMotivo><chCTe>{}</chCTe>"
+        "<tpEvento>{}</tpEvento><xEvento>Evento</xEvento><nSeqEvento>1</nSeqEvento>"
+        "<dhRegEvento>2026-12-14T11:00:05-03:00</dhRegEvento><nProt>135260000000077</nProt>"
+        "</infEvento></retEventoCTe>",
+        kNS, cStat, chave, tipo);
+}
+
+struct CasoEvento {
+    const char* nome;
+    TipoEvento tipo;
+};
+
+class EventoComponenteTest : public ComponenteCTeTest,
+                             public ::testing::WithParamInterface<CasoEvento> {};
+
+TEST_P(EventoComponenteTest, EventoProcessadoGravado) {
+    model::Conhecimento& doc = adicionar(kChave1, 123);
+    doc.CTe.procCTe.nProt = "135260000000001";
+    EventoItem item;
+    item.infEvento.tpEvento = GetParam().tipo;
+    item.infEvento.chCTe = kChave1;
+    item.infEvento.dhEvento = platform::encodeDateTime({2026, 12, 14, 11, 0, 0, 0});
+    item.infEvento.detEvento.xJust = "Erro na digitacao do valor do frete";
+    item.infEvento.detEvento.infCorrecao = {{"ide", "natOp", "PRESTACAO DE SERVICO", 0}};
+    componente_.Eventos.Evento.push_back(item);
+    const int codigo = CodigoTipoEvento(GetParam().tipo);
+    transporte_->respostas["/cteRecepcaoEvento"] = {retornoEvento(kChave1, codigo, 135)};
+
+    EXPECT_TRUE(componente_.EnviarEvento(7));
+    const PedidoSoap& pedido = transporte_->pedidos.at(0);
+    EXPECT_EQ(pedido.Envelope.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap12:Envelope"),
+              0U);
+    const std::string corpo = ConteudoElemento(pedido.Envelope, "cteDadosMsg");
+    validoNoSchema(corpo, "eventoCTe_v3.00.xsd");
+    EXPECT_TRUE(sefaz_testing::verificaComXmlsec1(corpo, "infEvento"));
+    // Sequence 0 went out as 1; the emitter and protocol came from the held CT-e.
+    const InfEvento& enviado = componente_.Eventos.Evento[0].infEvento;
+    EXPECT_EQ(enviado.Id, fmt::format("ID{}{}01", codigo, kChave1));
+    EXPECT_NE(corpo.find("<CNPJ>11222333000181</CNPJ>"), std::string::npos);
+    if (GetParam().tipo == TipoEvento::teCancelamento) {
+        EXPECT_NE(corpo.find("<nProt>135260000000001</nProt>"), std::string::npos);
+    }
+    const RetInfEvento& resultado = componente_.Eventos.Evento[0].RetInfEvento;
+    EXPECT_EQ(resultado.nProt, "135260000000077");
+    EXPECT_EQ(resultado.NomeArquivo,
+              fmt::format("{}/Docs/{}{}01-procEventoCTe.xml", pasta_.str(), codigo, kChave1));
+    const std::string processado = lerArquivo(resultado.NomeArquivo);
+    validoNoSchema(processado, "procEventoCTe_v3.00.xsd");
+    EXPECT_TRUE(sefaz_testing::verificaComXmlsec1(processado, "infEvento"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, EventoComponenteTest,
+                         ::testing::Values(CasoEvento{"Cancelamento", TipoEvento::teCancelamento},
+                                           CasoEvento{"CartaCorrecao", TipoEvento::teCCe}),
+                         [](const auto& caso) { return std::string(caso.param.nome); });
+
+TEST_F(ComponenteCTeTest, EventoRejeitadoOuDeOutraChaveNaoGravaNada) {
+    adicionar(kChave1, 123).CTe.procCTe.nProt = "135260000000001";
+    EventoItem item;
+    item.infEvento.tpEvento = TipoEvento::teCancelamento;
+    item.infEvento.chCTe = kChave1;
+    item.infEvento.detEvento.xJust = "Erro na digitacao do valor do frete";
+    componente_.Eventos.Evento.push_back(item);
+    transporte_->respostas["/cteRecepcaoEvento"] = {retornoEvento(kChave2, 110111, 135)};
+    EXPECT_TRUE(componente_.EnviarEvento(1));
+    EXPECT_TRUE(componente_.Eventos.Evento[0].RetInfEvento.NomeArquivo.empty());
+    EXPECT_FALSE(std::filesystem::exists(pasta_.str() + "/Docs"));
+
+    transporte_->respostas["/cteRecepcaoEvento"] = {retornoEvento(kChave1, 110111, 573)};
+    EXPECT_EQ(mensagemDe([this] { componente_.EnviarEvento(2); }),
+              "Evento registrado e vinculado a CT-e");
+    EXPECT_FALSE(std::filesystem::exists(pasta_.str() + "/Docs"));
+
+    componente_.Eventos.Evento[0].infEvento.chCTe = kChave2;
+    EXPECT_EQ(mensagemDe([this] { componente_.EnviarEvento(3); }),
+              std::string("Não existe CTe com a chave [") + kChave2 + "] carregado");
+}
+
+TEST_F(ComponenteCTeTest, EventoGuardadoCarregadoNaLista) {
+    EXPECT_TRUE(componente_.LerEventoDeTexto(fixture("evento_cancelamento.xml")));
+    ASSERT_EQ(componente_.Eventos.Evento.size(), 1U);
+    const InfEvento& evento = componente_.Eventos.Evento[0].infEvento;
+    EXPECT_EQ(evento.Id, "ID1101113526121122233300018157001000000123112345678801");
+    EXPECT_EQ(evento.tpEvento, TipoEvento::teCancelamento);
+    EXPECT_EQ(evento.cOrgao, 35);
+    EXPECT_EQ(evento.CNPJ, "11222333000181");
+    EXPECT_EQ(evento.detEvento.nProt, "135260000000001");
+    EXPECT_EQ(evento.detEvento.xJust, "Erro na digitacao do valor do frete");
+    EXPECT_EQ(componente_.Eventos.XMLOriginal, fixture("evento_cancelamento.xml"));
+}
+
+TEST_F(ComponenteCTeTest, ErrosAntesDeEnviar) {
+    EXPECT_EQ(mensagemDe([this] { componente_.Enviar("1"); }),
+              "ERRO: Nenhum CT-e adicionado ao Lote");
+    EXPECT_EQ(mensagemDe([this] { componente_.EnviarEvento(1); }),
+              "ERRO: Nenhum Evento adicionado ao Lote");
+    adicionar(kChave1, 123).CTe.ide.tpAmb = model::TipoAmbiente::taProducao;
+    EXPECT_EQ(mensagemDe([this] { componente_.Enviar("1"); }),
+              "Ambiente do XML (tpAmb) é diferente do configurado no Componente "
+              "(Configuracoes.WebServices.Ambiente)");
+    EXPECT_TRUE(transporte_->pedidos.empty());
+}
+
+}  // namespace
+}  // namespace cte::sefaz

@@ -1,0 +1,173 @@
+// Every service of the component over real HTTPS, against the local authority.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "cte/sefaz/componente_cte.h"
+#include "cte/sefaz/schema_validation.h"
+#include "cte/xml/access_key.h"
+#include "cte/xml/dfe_exception.h"
+#include "sefaz_test_support.h"
+#include "simulador.h"
+#include "support/temp_dir.h"
+
+namespace cte::sefaz {
+namespace {
+
+using sefaz_testing::certificadoEmpresa;
+using sefaz_testing::fixture;
+
+constexpr const char* kChave1 = "35261211222333000181570010000001231123456788";
+
+// The fixture's key with another number, its check digit recomputed.
+std::string chaveDoNumero(int numero) {
+    std::string semDigito = std::string(kChave1).substr(0, 43);
+    semDigito.replace(25, 9, fmt::format("{:09d}", numero));
+    return semDigito + std::to_string(*xml::DigitoChaveAcesso(semDigito));
+}
+
+struct PausaNula : Pausa {
+    int* pausas;
+    explicit PausaNula(int* contador) : pausas(contador) {}
+    void esperar(std::chrono::milliseconds) override { ++*pausas; }
+};
+
+class ComponenteSimuladorTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        simulador_ = std::make_unique<simulador::Simulador>(
+            simulador::OpcoesSimulador{.pasta = pasta_.caminho() / "sefaz",
+                                       .autoridadeClientes = certificadoEmpresa().arquivoAC,
+                                       .pastaSchemas = sefaz_testing::pastaSchemas(),
+                                       .segundosSemResposta = 5});
+        ConfiguracoesCTe& conf = componente_.Configuracoes;
+        conf.Arquivos.IniServicos = simulador_->tabelaServicos().string();
+        conf.Arquivos.PathSchemas = sefaz_testing::pastaSchemas().string();
+        conf.Arquivos.PathSalvar = pasta_.str() + "/Docs";
+        conf.Geral.Salvar = false;
+        conf.Geral.VersaoDF = VersaoCTe::ve300;
+        conf.Geral.ValidarDigest = false;
+        conf.WebServices.setUF("SP");
+        conf.WebServices.Ambiente = model::TipoAmbiente::taHomologacao;
+        conf.WebServices.ArquivoCAs = simulador_->certificado().autoridade.string();
+        conf.WebServices.TimeOut = 3000;
+        conf.WebServices.AjustaAguardaConsultaRet = true;
+        conf.Certificados.NumeroSerie = certificadoEmpresa().NumeroSerie;
+        componente_.DefinirPausa(std::make_unique<PausaNula>(&pausas_));
+    }
+
+    void cenario(const std::string& texto) {
+        std::ofstream(pasta_.caminho() / "sefaz" / "cenario.ini") << texto;
+    }
+
+    model::Conhecimento& adicionar(int numero) {
+        const std::string chave = chaveDoNumero(numero);
+        std::string xml = fixture("cte_rodoviario.xml");
+        xml.replace(xml.find(kChave1), 44, chave);
+        xml.replace(xml.find("<nCT>123</nCT>"), 14, fmt::format("<nCT>{}</nCT>", numero));
+        xml.replace(xml.find("<cCT>12345678</cCT>"), 19,
+                    fmt::format("<cCT>{}</cCT>", chave.substr(35, 8)));
+        xml.replace(xml.find("<cDV>8</cDV>"), 12, fmt::format("<cDV>{}</cDV>", chave.back()));
+        model::Conhecimento& doc = componente_.Conhecimentos.Add();
+        doc.CTe.infCTe.Id = "CTe" + chave;
+        doc.CTe.ide.cUF = 35;
+        doc.CTe.ide.modelo = 57;
+        doc.CTe.ide.nCT = numero;
+        doc.CTe.ide.tpAmb = model::TipoAmbiente::taHomologacao;
+        doc.CTe.emit.CNPJ = "11222333000181";
+        doc.XMLOriginal = xml;  // signed by the component
+        return doc;
+    }
+
+    std::string mensagemDe(const std::function<void()>& acao) {
+        try {
+            acao();
+        } catch (const xml::DFeException& erro) {
+            return erro.what();
+        }
+        return "(nada)";
+    }
+
+    testing_support::PastaTemporaria pasta_;
+    std::unique_ptr<simulador::Simulador> simulador_;
+    ComponenteCTe componente_{RepositorioCertificados(sefaz_testing::pastaCertificados())};
+    int pausas_ = 0;
+};
+
+TEST_F(ComponenteSimuladorTest, StatusLoteConsultaEventosEInutilizacao) {
+    cenario("[Cenario]\nRecibo105=5\nTempoMedio=2\n[Rejeicoes]\n" + chaveDoNumero(124) + "=539\n");
+    EXPECT_TRUE(componente_.ConsultarStatusServico()) << componente_.StatusServico.Msg;
+    EXPECT_EQ(componente_.Configuracoes.WebServices.AguardarConsultaRet, 2000);
+
+    adicionar(123);
+    adicionar(124);
+    EXPECT_TRUE(componente_.Enviar("1"));
+    EXPECT_EQ(pausas_, 6);  // the wait before the first query and five between queries
+    EXPECT_TRUE(componente_.Conhecimentos[0].Confirmado());
+    EXPECT_EQ(componente_.Conhecimentos[1].cStat(), 539);
+    const std::string processado = pasta_.str() + "/Docs/" + chaveDoNumero(123) + "-cte.xml";
+    ASSERT_TRUE(std::filesystem::exists(processado));
+    EXPECT_TRUE(
+        sefaz_testing::verificaComXmlsec1(testing_support::lerArquivo(processado), "infCte"));
+
+    componente_.Conhecimentos.Delete(1);
+    EXPECT_TRUE(componente_.Consultar());
+    EXPECT_EQ(componente_.Consulta.retorno.cStat, 100);
+    EXPECT_EQ(componente_.Consulta.protocolo.Protocolo,
+              componente_.Conhecimentos[0].CTe.procCTe.nProt);
+
+    for (const TipoEvento tipo : {TipoEvento::teCCe, TipoEvento::teCancelamento}) {
+        componente_.Eventos = {};
+        EventoItem item;
+        item.infEvento.tpEvento = tipo;
+        item.infEvento.chCTe = chaveDoNumero(123);
+        item.infEvento.dhEvento = platform::now();
+        item.infEvento.detEvento.xJust = "Erro na digitacao do valor do frete";
+        item.infEvento.detEvento.infCorrecao = {{"ide", "natOp", "PRESTACAO DE SERVICO", 0}};
+        componente_.Eventos.Evento.push_back(item);
+        EXPECT_TRUE(componente_.EnviarEvento(static_cast<int>(tipo) + 10))
+            << componente_.EnvEvento.Msg;
+        const RetInfEvento& resultado = componente_.Eventos.Evento[0].RetInfEvento;
+        EXPECT_EQ(resultado.cStat, 135);
+        ASSERT_TRUE(std::filesystem::exists(resultado.NomeArquivo));
+        std::string mensagem;
+        EXPECT_TRUE(ValidarXml(testing_support::lerArquivo(resultado.NomeArquivo),
+                               (sefaz_testing::pastaSchemas() / "procEventoCTe_v3.00.xsd").string(),
+                               mensagem))
+            << mensagem;
+    }
+
+    EXPECT_TRUE(componente_.Inutilizar("11222333000181", "Falha no sistema de numeracao", 2026, 1,
+                                       200, 210));
+    EXPECT_TRUE(std::filesystem::exists(componente_.Inutilizacao.NomeArquivo));
+    const std::string motivo = mensagemDe([this] {
+        componente_.Inutilizar("11222333000181", "Falha no sistema de numeracao", 2026, 1, 200,
+                               210);
+    });
+    EXPECT_EQ(componente_.Inutilizacao.retorno.cStat, 682);
+    EXPECT_EQ(motivo, componente_.Inutilizacao.retorno.xMotivo);
+}
+
+TEST_F(ComponenteSimuladorTest, LoteSempreEmProcessamentoFalhaComOUltimoMotivo) {
+    cenario("[Cenario]\nRecibo105=10\n");
+    adicionar(125);
+    const std::string mensagem = mensagemDe([this] { componente_.Enviar("2"); });
+    EXPECT_EQ(mensagem, componente_.RetRecepcao.retorno.xMotivo);
+    EXPECT_EQ(componente_.RetRecepcao.retorno.cStat, 105);
+    EXPECT_EQ(pausas_, 6);
+}
+
+TEST_F(ComponenteSimuladorTest, ServidorSemRespostaComTextoDoStatus) {
+    cenario("[Cenario]\nCTeStatusServico=sem-resposta\n");
+    componente_.Configuracoes.WebServices.TimeOut = 1000;
+    const std::string mensagem = mensagemDe([this] { componente_.ConsultarStatusServico(); });
+    EXPECT_EQ(mensagem.rfind("WebService Consulta Status serviço:\r\n- Inativo ou Inoperante "
+                             "tente novamente.\r\n",
+                             0),
+              0U)
+        << mensagem;
+}
+
+}  // namespace
+}  // namespace cte::sefaz
