@@ -196,7 +196,10 @@ TEST_F(DemoDataTest, AccessKeysAreValidAndOfTheirModel) {
         std::size_t chaves = 0;
         for (const auto& linha : tabela(coluna.tabela)) {
             const std::string chave = textoDe(linha.at(coluna.nome));
-            if (!chave.empty()) {
+            // Bill 000113 carries a cut NF-e key on purpose: the builders must refuse it.
+            const bool chaveCortada = std::string_view(coluna.nome) == "CHAVE_NFE" &&
+                                      textoDe(linha.at("CODIGO_CRT")) == "000113";
+            if (!chave.empty() && !chaveCortada) {
                 EXPECT_TRUE(cte::xml::ConferirChaveAcesso(chave)) << coluna.nome << " " << chave;
                 EXPECT_EQ(cte::xml::ChaveExtrairModelo(chave), coluna.modelo) << chave;
                 ++chaves;
