@@ -236,7 +236,7 @@ void ComponenteCTe::assinarEValidar() {
     }
 }
 
-bool ComponenteCTe::Enviar(std::string_view lote) {
+bool ComponenteCTe::Enviar(std::string_view lote, bool imprimir) {
     for (model::Conhecimento& conhecimento : Conhecimentos) {
         // What the previous answer gave is not this send's outcome.
         for (const ProtocoloRecebido& anterior : RetRecepcao.retorno.ProtCTe) {
@@ -267,7 +267,15 @@ bool ComponenteCTe::Enviar(std::string_view lote) {
                         quantidade));
     }
     assinarEValidar();
-    return os ? enviarCTeOS(lote) : enviarLote(lote);
+    const bool enviado = os ? enviarCTeOS(lote) : enviarLote(lote);
+    if (imprimir && ImprimirDACTE) {
+        for (const model::Conhecimento& conhecimento : Conhecimentos) {
+            if (conhecimento.Confirmado()) {
+                ImprimirDACTE(conhecimento);
+            }
+        }
+    }
+    return enviado;
 }
 
 bool ComponenteCTe::enviarLote(std::string_view lote) {

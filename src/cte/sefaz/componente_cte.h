@@ -92,6 +92,8 @@ class ComponenteCTe {
     DFeSSL SSL;
 
     std::function<void(std::string_view linha)> OnGerarLog;
+    // The DACTE renderer, when one is attached: prints one authorised CT-e.
+    std::function<void(const model::Conhecimento&)> ImprimirDACTE;
 
     // The HTTPS transport unless another is handed in (tests, the simulator).
     void DefinirTransporte(std::unique_ptr<TransporteSoap> transporte);
@@ -100,8 +102,9 @@ class ComponenteCTe {
     StatusCTe Status() const { return status_; }
 
     // Sends every held CT-e as one lot (model 67: the one CT-e OS, answered at once) and
-    // polls the receipt; true when at least one CT-e was authorised.
-    bool Enviar(std::string_view lote);
+    // polls the receipt; true when at least one CT-e was authorised. With `imprimir` each
+    // authorised CT-e then goes to the DACTE renderer.
+    bool Enviar(std::string_view lote, bool imprimir = false);
     bool ConsultarStatusServico();                  // true for 107
     bool ConsultarRecibo(std::string_view recibo);  // true for 104
     // With a key the held list is emptied first; without one each held CT-e is consulted.

@@ -170,7 +170,12 @@ TEST_F(ComponenteCTeTest, LoteDeDoisUmAutorizadoUmRejeitadoDepoisDeCincoVezes105
         protocolo(kChave1, 100, "Autorizado o uso do CT-e", "135260000000001") +
             protocolo(kChave2, 539, "Rejeicao: Duplicidade de CT-e", "135260000000002")));
 
-    EXPECT_TRUE(componente_.Enviar("42"));
+    std::vector<int> impressos;
+    componente_.ImprimirDACTE = [&impressos](const model::Conhecimento& doc) {
+        impressos.push_back(doc.CTe.ide.nCT);
+    };
+    EXPECT_TRUE(componente_.Enviar("42", true));
+    EXPECT_EQ(impressos, std::vector<int>{123});
     EXPECT_EQ(transporte_->corpos("/cteRetRecepcao").size(), 6U);
     EXPECT_EQ(pausas_, (std::vector<int>{0, 1000, 1000, 1000, 1000, 1000}));
     EXPECT_EQ(componente_.RetRecepcao.Msg,
