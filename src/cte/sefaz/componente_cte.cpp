@@ -649,8 +649,10 @@ bool ComponenteCTe::EnviarEvento(int idLote) {
         if (evento.tpEvento == TipoEvento::teCancelamento && evento.detEvento.nProt.empty()) {
             evento.detEvento.nProt = conhecimento->CTe.procCTe.nProt;
             if (evento.detEvento.nProt.empty()) {
-                const std::string chave = evento.chCTe;
-                Consultar(chave);
+                // Consulted alone, so the held list stays as it is.
+                if (!executarConsulta(ChaveParaConsulta(evento.chCTe))) {
+                    GerarException(Consulta.Msg);
+                }
                 evento.detEvento.nProt = Consulta.protocolo.Protocolo;
             }
         }

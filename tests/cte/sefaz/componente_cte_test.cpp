@@ -438,6 +438,32 @@ TEST_F(ComponenteCTeTest, EventoRejeitadoOuDeOutraChaveNaoGravaNada) {
               std::string("Não existe CTe com a chave [") + kChave2 + "] carregado");
 }
 
+TEST_F(ComponenteCTeTest, CancelamentoSemProtocoloConsultaAChaveSemPerderALista) {
+    adicionar(kChave1, 123);
+    EventoItem item;
+    item.infEvento.tpEvento = TipoEvento::teCancelamento;
+    item.infEvento.detEvento.xJust = "Erro na digitacao do valor do frete";
+    componente_.Eventos.Evento.push_back(item);
+    transporte_->respostas["/cteConsultaCT"] = {fmt::format(
+        "<retConsSitCTe xmlns=\"{}\" versao=\"3.00\"><tpAmb>2</tpAmb><cStat>217</cStat>"
+        "<xMotivo>Rejeicao: CT-e nao consta na base de dados da SEFAZ</xMotivo><cUF>35</cUF>"
+        "</retConsSitCTe>",
+        kNS)};
+    EXPECT_EQ(mensagemDe([this] { componente_.EnviarEvento(1); }),
+              "Rejeicao: CT-e nao consta na base de dados da SEFAZ");
+
+    transporte_->respostas["/cteConsultaCT"] = {
+        fmt::format("<retConsSitCTe xmlns=\"{}\" versao=\"3.00\"><tpAmb>2</tpAmb><cStat>100</cStat>"
+                    "<xMotivo>Autorizado o uso do CT-e</xMotivo><cUF>35</cUF>{}</retConsSitCTe>",
+                    kNS, protocolo(kChave1, 100, "Autorizado o uso do CT-e", "135260000000001"))};
+    transporte_->respostas["/cteRecepcaoEvento"] = {retornoEvento(kChave1, 110111, 135)};
+    EXPECT_TRUE(componente_.EnviarEvento(2));
+    EXPECT_EQ(componente_.Conhecimentos.Count(), 1U);
+    EXPECT_NE(
+        transporte_->corpos("/cteRecepcaoEvento").back().find("<nProt>135260000000001</nProt>"),
+        std::string::npos);
+}
+
 TEST_F(ComponenteCTeTest, EventoGuardadoCarregadoNaLista) {
     EXPECT_TRUE(componente_.LerEventoDeTexto(fixture("evento_cancelamento.xml")));
     ASSERT_EQ(componente_.Eventos.Evento.size(), 1U);
