@@ -358,13 +358,16 @@ std::unique_ptr<db::ResultSet> notasDoConhecimento(db::Backend& banco, Banco tip
 }
 
 LinhaConsulta reboquePorPlaca(db::Backend& banco, std::string_view placa) {
+    // A blank unit type or registration reads like a missing one, as in the main query: the
+    // DBF tables keep blanks where Firebird keeps NULL, and a blank type would read as -1.
     static const std::string sql = fmt::format(
         "SELECT CA.CODIGO_TRA AS CODIGO_TRA, CA.RENAVAM AS RENAVAM_CA, CA.RNTRC AS RNTRC_CA, "
         "CA.NOME_TRA AS NOME_TRA_CA, CA.ESTADO_TRA AS ESTADO_TRA, CA.TARA_VEI AS TARA_VEI, "
         "CA.CAPKG_VEI AS CAPKG_VEI, CA.CAPM3_VEI AS CAPM3_VEI, "
-        "(CAST(IIF(CA.TP_UN_TRA IS NULL, '1', CA.TP_UN_TRA) AS INTEGER) - 1) AS TP_UN_TRA, "
+        "(CAST(IIF(CA.TP_UN_TRA IS NULL OR CA.TP_UN_TRA = '', '1', CA.TP_UN_TRA) AS INTEGER) "
+        "- 1) AS TP_UN_TRA, "
         "CA.TP_RODADO AS TP_RODADO, CA.TP_CARROC AS TP_CARROC, CA.CGC_TRA AS CGC_TRA_CA, "
-        "IIF(CA.INSC_TRA = '', 'ISENTO', CA.INSC_TRA) AS INSC_TRA_CA "
+        "IIF(CA.INSC_TRA = '' OR CA.INSC_TRA IS NULL, 'ISENTO', CA.INSC_TRA) AS INSC_TRA_CA "
         "FROM SIESTTRA CA WHERE CA.PLACA_TRA = {}",
         kTextoLivre);
     return posiciona(banco.select(sql, {std::string(placa)}));

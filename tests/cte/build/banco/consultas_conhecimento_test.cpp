@@ -33,8 +33,10 @@ void acrescentaCasosDeBorda(db::Backend& banco) {
             "VALUES (?, ?, ?, ?, ?)",
             cliente);
     }
-    banco.execute("INSERT INTO SIESTTRA (CODIGO_TRA, NOME_TRA, TP_UN_TRA) VALUES (?, ?, ?)",
-                  {texto("900001"), texto("SEM TIPO DE UNIDADE"), nulo});
+    banco.execute(
+        "INSERT INTO SIESTTRA (CODIGO_TRA, NOME_TRA, TP_UN_TRA, INSC_TRA, PLACA_TRA) "
+        "VALUES (?, ?, ?, ?, ?)",
+        {texto("900001"), texto("SEM TIPO DE UNIDADE"), nulo, nulo, texto("ZZZ-0001")});
     banco.execute("INSERT INTO SIESTTRA (CODIGO_TRA, NOME_TRA, TP_UN_TRA) VALUES (?, ?, ?)",
                   {texto("900002"), texto("REBOQUE"), texto("2")});
     // 900001: stored series " 1", a delivery point that names no client, model left blank.
@@ -327,6 +329,11 @@ TEST_P(ConsultaConhecimento, ReboquePorPlaca) {
     auto deTerceiro = cte::build::reboquePorPlaca(banco(), "JKL-0M12");
     ASSERT_TRUE(deTerceiro.encontrado);
     EXPECT_EQ(semBrancosFinais(deTerceiro.linha->text("INSC_TRA_CA")), "ISENTO");
+    // Neither type nor registration: traction and "ISENTO" on both back-ends.
+    auto semDados = cte::build::reboquePorPlaca(banco(), "ZZZ-0001");
+    ASSERT_TRUE(semDados.encontrado);
+    EXPECT_EQ(semDados.linha->integer("TP_UN_TRA"), 0);
+    EXPECT_EQ(semBrancosFinais(semDados.linha->text("INSC_TRA_CA")), "ISENTO");
     EXPECT_FALSE(cte::build::reboquePorPlaca(banco(), "ZZZ-9999").encontrado);
 }
 
