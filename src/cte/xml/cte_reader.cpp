@@ -99,7 +99,7 @@ void lerEndereco(Campos& c, int nivel, std::string_view tag, Endereco& endereco)
 // The fields the parties share; the group is the current one.
 template <typename Parte>
 void lerCamposDaParte(Campos& c, Parte& parte) {
-    parte.CNPJCPF = c.documento();
+    parte.CNPJCPF = c.documentoDaParte();
     parte.IE = c.texto("IE");
     parte.xNome = c.texto("xNome");
     if constexpr (requires { parte.xFant; }) {
@@ -116,7 +116,7 @@ void lerLocal(Campos& c, int nivel, std::string_view tag, Local& local) {
     if (!c.grupo(nivel, tag)) {
         return;
     }
-    local.CNPJCPF = c.documento();
+    local.CNPJCPF = c.documentoDaParte();
     local.xNome = c.texto("xNome");
     local.xLgr = c.texto("xLgr");
     local.nro = c.texto("nro");
@@ -138,7 +138,7 @@ void lerTomador57(Campos& c, Ide& ide) {
         Toma4& toma4 = ide.toma4;
         c.voltar(2, {"enderToma"});
         toma4.toma = c.codigo<Tomador>("toma");
-        toma4.CNPJCPF = c.documento();
+        toma4.CNPJCPF = c.documentoDaParte();
         toma4.IE = c.texto("IE");
         toma4.xNome = c.texto("xNome");
         toma4.xFant = c.texto("xFant");
@@ -170,7 +170,7 @@ void lerObservacoes(Campos& c, std::string_view tag, Collection<ObsCollectionIte
     c.cadaGrupo(2, tag, [&] {
         ObsCollectionItem& obs = lista.Add();
         obs.xTexto = c.texto("xTexto");
-        obs.xCampo = nomeDoCampo(c.leitor().Arquivo(), marca, ++ocorrencia);
+        obs.xCampo = nomeDoCampo(c.documento(), marca, ++ocorrencia);
     });
 }
 
@@ -396,8 +396,10 @@ void lerResponsavelTecnico(Campos& c, InfRespTec& resp) {
 }
 
 void lerAssinatura(Campos& c, Signature& assinatura) {
-    c.voltar(0);
-    assinatura.URI = c.leitor().rAtributo("URI=", "Reference");
+    if (!c.grupo(1, "Signature")) {
+        return;
+    }
+    assinatura.URI = c.atributo("URI=", "Reference");
     assinatura.DigestValue = c.texto("DigestValue");
     assinatura.SignatureValue = c.texto("SignatureValue");
     assinatura.X509Certificate = c.texto("X509Certificate");
@@ -407,7 +409,7 @@ void lerProtocolo(Campos& c, ProcCTe& protocolo) {
     if (!c.grupo(1, "protCTe")) {
         return;
     }
-    protocolo.Id = c.leitor().rAtributo("Id=", "infProt");
+    protocolo.Id = c.atributo("Id=", "infProt");
     protocolo.tpAmb = c.codigo<TipoAmbiente>("tpAmb");
     protocolo.verAplic = c.texto("verAplic");
     protocolo.chCTe = c.texto("chCTe");
@@ -430,7 +432,7 @@ bool CTeR::LerXml() {
     cte_.infCTe.Id = id;
     cte_.infCTe.versao = versaoDoTexto(leitor.rAtributo("versao", "infCte"));
 
-    Campos c(leitor, cte_.infCTe.versao);
+    Campos c(leitor, leitor.Arquivo(), cte_.infCTe.versao);
     lerIde(c, cte_.ide);
     lerTomador57(c, cte_.ide);
     lerCompl(c, cte_.compl_);
@@ -440,7 +442,7 @@ bool CTeR::LerXml() {
     lerImp(c, cte_.imp);
     leitura::LerInfCTeNorm(c, cte_.infCTeNorm);
     lerComplementoEAnulacao(c, cte_);
-    c.cadaGrupo(1, "autXML", [&] { cte_.autXML.Add().CNPJCPF = c.documento(); });
+    c.cadaGrupo(1, "autXML", [&] { cte_.autXML.Add().CNPJCPF = c.documentoDaParte(); });
     lerResponsavelTecnico(c, cte_.infRespTec);
     lerAssinatura(c, cte_.signature);
     lerProtocolo(c, cte_.procCTe);

@@ -23,7 +23,7 @@ void lerVeiculo(Campos& c, int nivel, VeicCollectionItem& veiculo) {
     veiculo.UF = c.texto("UF");
     if (c.grupo(nivel + 1, "prop")) {
         Prop& dono = veiculo.Prop;
-        dono.CNPJCPF = c.documento();
+        dono.CNPJCPF = c.documentoDaParte();
         dono.RNTRC = c.texto("RNTRC");
         dono.xNome = c.texto("xNome");
         dono.IE = c.texto("IE");
@@ -87,7 +87,7 @@ void lerRodoOS(Campos& c, int nivel, RodoOS& rodo) {
         veiculo.UF = c.texto("UF");
         if (c.grupo(nivel + 2, "prop")) {
             PropOS& dono = veiculo.prop;
-            dono.CNPJCPF = c.documento();
+            dono.CNPJCPF = c.documentoDaParte();
             dono.TAF = c.texto("TAF");
             dono.NroRegEstadual = c.texto("NroRegEstadual");
             dono.xNome = c.texto("xNome");

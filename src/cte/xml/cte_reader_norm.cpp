@@ -43,7 +43,7 @@ void lerUnidadeTransporte(Campos& c, int nivel, InfUnidTranspCollectionItem& uni
     c.voltar(nivel, {"infUnidCarga", "lacUnidTransp"});
     unidade.tpUnidTransp = c.texto("tpUnidTransp");
     unidade.idUnidTransp = c.texto("idUnidTransp");
-    unidade.qtdRat = qtdRatDaUnidade(c.leitor().Nivel(nivel));
+    unidade.qtdRat = qtdRatDaUnidade(c.nivel(nivel));
     LerLacres(c, nivel + 1, "lacUnidTransp", unidade.lacUnidTransp);
     c.cadaGrupo(nivel + 1, "infUnidCarga",
                 [&] { lerUnidadeCarga(c, nivel + 1, unidade.infUnidCarga.Add()); });
@@ -53,7 +53,7 @@ void lerUnidadeTransporte(Campos& c, int nivel, InfUnidTranspCollectionItem& uni
 // are its own and not inside one of its transport units.
 template <typename Documento>
 void lerUnidades(Campos& c, int nivel, Documento& documento) {
-    const std::string texto = c.leitor().Nivel(nivel);
+    const std::string_view texto = c.nivel(nivel);
     c.cadaGrupo(nivel + 1, "infUnidTransp",
                 [&] { lerUnidadeTransporte(c, nivel + 1, documento.infUnidTransp.Add()); });
     Trecho proprias(SemGrupos(texto, {"infUnidTransp"}), c.versao());
@@ -125,7 +125,7 @@ void lerDocumentosAnteriores(Campos& c, DocAnt& docAnt) {
     c.cadaGrupo(2, "emiDocAnt", [&] {
         EmiDocAntCollectionItem& emissor = docAnt.emiDocAnt.Add();
         c.voltar(2, {"idDocAnt"});
-        emissor.CNPJCPF = c.documento();
+        emissor.CNPJCPF = c.documentoDaParte();
         emissor.IE = c.texto("IE");
         emissor.UF = c.texto("UF");
         emissor.xNome = c.texto("xNome");
@@ -169,7 +169,7 @@ void lerSubstituicao(Campos& c, InfCteSub& sub) {
         sub.tomaICMS.refCte = c.texto("refCte");
         if (c.grupo(3, "refNF")) {
             RefNF& nf = sub.tomaICMS.refNF;
-            nf.CNPJCPF = c.documento();
+            nf.CNPJCPF = c.documentoDaParte();
             nf.mod = c.texto("mod");
             nf.serie = c.texto("serie");
             nf.subserie = c.texto("subserie");
@@ -264,7 +264,7 @@ void LerInfCTeNorm(Campos& c, InfCTeNorm& norm) {
     if (!c.grupo(1, "infCTeNorm")) {
         return;
     }
-    Trecho foraDoModal(SemGrupos(c.leitor().Nivel(1), {"infModal"}), c.versao());
+    Trecho foraDoModal(SemGrupos(c.nivel(1), {"infModal"}), c.versao());
     lerGruposForaDoModal(foraDoModal.campos(), norm);
     LerModais(c, 2, norm);
     if (c.versao() < 2) {
