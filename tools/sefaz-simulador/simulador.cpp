@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <fstream>
 #include <sstream>
@@ -92,6 +93,7 @@ struct Simulador::Impl {
     Autoridade autoridade;
     httplib::SSLServer servidor;
     std::thread escuta;
+    std::atomic<bool> escutaEncerrada{false};
     int porta = 0;
     std::mutex trava;
     std::condition_variable parado;
@@ -183,9 +185,16 @@ Simulador::Simulador(const OpcoesSimulador& opcoes) : impl_(std::make_unique<Imp
     if (i.porta <= 0)
         throw std::runtime_error(fmt::format("Simulador: porta {} indisponível", opcoes.porta));
     std::ofstream(tabelaServicos(), std::ios::binary) << TabelaServicosDoSimulador(i.porta);
-    i.escuta = std::thread([&i] { i.servidor.listen_after_bind(); });
-    while (!i.servidor.is_running())
+    i.escuta = std::thread([&i] {
+        i.servidor.listen_after_bind();
+        i.escutaEncerrada = true;
+    });
+    while (!i.servidor.is_running() && !i.escutaEncerrada)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!i.servidor.is_running()) {
+        i.escuta.join();
+        throw std::runtime_error("Simulador: não foi possível atender em 127.0.0.1");
+    }
 }
 
 Simulador::~Simulador() {
