@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "app/operation_menu.h"
+#include "db/demo/empresa_demo.h"
+#include "db/demo/instalacao_dbf.h"
 #include "platform/paths.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -46,7 +48,10 @@ TEST_F(Varer2Test, SemParametrosMostraAIntroducao) {
 }
 
 TEST_F(Varer2Test, PrimeiraExecucaoEOperacaoInvalida) {
-    fs::create_directories(raiz.caminho() / "QV/FIRMA01");
+    // The host's tables without the program's own files: start-up reads the emitter from them.
+    db::demo::gravaInstalacaoDbf(raiz.caminho(), db::demo::EmpresaDemo());
+    fs::remove(raiz.caminho() / "QV/FIRMA01/VeroviRI.ini");
+    fs::remove_all(raiz.caminho() / "QV/FIRMA01/CTE");
     auto saida = executar({"\\QV\\FIRMA01", "1", "1", "1"});
     EXPECT_EQ(saida.status, 0);
     EXPECT_NE(
