@@ -129,9 +129,10 @@ inline void preencherICMS00(cte::model::Imp& imp, double base) {
 }
 
 // Model 57, normal road CT-e (bill 000101) with every group the demo company fills: the four
-// parties, components (one of them zero, so left out), ICMS, the three kinds of carried
-// document, previous documents, insurance, invoice and instalments, a truck with its driver,
-// delivery forecast and observations, and one party allowed to download the XML.
+// parties, components (one of them zero, so left out), ICMS, two NF-e carried, previous
+// documents, insurance, invoice and instalments, a truck with its driver, delivery forecast
+// and observations, and one party allowed to download the XML. A CT-e carries one kind of
+// document only; the two variants below carry the others.
 inline cte::model::CTe cteRodoviario() {
     using namespace cte::model;
     CTe cte;
@@ -187,24 +188,8 @@ inline cte::model::CTe cteRodoviario() {
     norm.infCarga.infQ.Add() = {
         .cUnid = UnidMed::uUNIDADE, .tpMed = "VOLUMES", .qCarga = reais(42)};
 
-    InfNFCollectionItem& nf = norm.infDoc.infNF.Add();
-    nf.modelo = ModeloNF::moNF011AAvulsa;
-    nf.serie = "1";
-    nf.nDoc = "4471";
-    nf.dEmi = dataHora(2026, 12, 9);
-    nf.vBC = reais(12000.00);
-    nf.vICMS = reais(1440.00);
-    nf.vProd = reais(12000.00);
-    nf.vNF = reais(12000.00);
-    nf.nCFOP = 6102;
-    nf.nPeso = reais(850.0);
     norm.infDoc.infNFe.Add().chave = std::string(kChaveNFe1);
     norm.infDoc.infNFe.Add().chave = std::string(kChaveNFe2);
-    InfOutrosCollectionItem& outro = norm.infDoc.infOutros.Add();
-    outro.tpDoc = TipoDocumento::tdDeclaracao;
-    outro.nDoc = "DCL-0042";
-    outro.dEmi = dataHora(2026, 12, 8);
-    outro.vDocFisc = reais(3500.00);
 
     EmiDocAntCollectionItem& emissor = norm.docAnt.emiDocAnt.Add();
     emissor.CNPJCPF = "61234570000130";
@@ -212,14 +197,14 @@ inline cte::model::CTe cteRodoviario() {
     emissor.UF = "SP";
     emissor.xNome = "RODOVIÁRIO BANDEIRANTES TRANSPORTES LTDA";
     emissor.idDocAnt.Add().idDocAntEle.Add().chCTe = std::string(kChaveCTeAnterior);
-    emissor.idDocAnt.Add().idDocAntPap.Add() = {.tpDoc = TipoDocumentoAnterior::daCTRC,
+    emissor.idDocAnt.Add().idDocAntPap.Add() = {.tpDoc = TipoDocumentoAnterior::daATRE,
                                                 .serie = "1",
                                                 .subser = "",
                                                 .nDoc = "55120",
                                                 .dEmi = dataHora(2026, 11, 28)};
 
     norm.seg.Add() = {.respSeg = RspSeg::rsRemetente,
-                      .xSeg = "PORTO SEGURO CIA DE SEGUROS GERAIS",
+                      .xSeg = "PORTO SEGURO CIA SEGUROS",
                       .nApol = "0531541234567",
                       .nAver = "0000000000001234",
                       .vCarga = reais(48750.00)};
@@ -249,6 +234,39 @@ inline cte::model::CTe cteRodoviario() {
         .nDup = "000101-2", .dVenc = dataHora(2027, 2, 10), .vDup = reais(925.00)};
 
     cte.autXML.Add().CNPJCPF = "11222333000181";  // the emitter's accountant
+    return cte;
+}
+
+// The road CT-e carrying a paper invoice (model 01) instead of the NF-e.
+inline cte::model::CTe cteRodoviarioNotaFiscal() {
+    using namespace cte::model;
+    CTe cte = cteRodoviario();
+    cte.infCTeNorm.infDoc.infNFe.Clear();
+    InfNFCollectionItem& nf = cte.infCTeNorm.infDoc.infNF.Add();
+    nf.modelo = ModeloNF::moNF011AAvulsa;
+    nf.serie = "1";
+    nf.nDoc = "4471";
+    nf.dEmi = dataHora(2026, 12, 9);
+    nf.vBC = reais(12000.00);
+    nf.vICMS = reais(1440.00);
+    nf.vProd = reais(12000.00);
+    nf.vNF = reais(12000.00);
+    nf.nCFOP = 6102;
+    nf.nPeso = reais(850.0);
+    return cte;
+}
+
+// The road CT-e carrying a declaration instead of the NF-e.
+inline cte::model::CTe cteRodoviarioOutrosDocumentos() {
+    using namespace cte::model;
+    CTe cte = cteRodoviario();
+    cte.infCTeNorm.infDoc.infNFe.Clear();
+    InfOutrosCollectionItem& outro = cte.infCTeNorm.infDoc.infOutros.Add();
+    outro.tpDoc = TipoDocumento::tdDeclaracao;
+    outro.nDoc = "DCL-0042";
+    outro.dEmi = dataHora(2026, 12, 8);
+    outro.vDocFisc = reais(3500.00);
+    outro.dPrev = dataHora(2026, 12, 14);
     return cte;
 }
 
@@ -372,7 +390,7 @@ inline cte::model::CTe cteOS() {
                             .dEmi = dataHora(2026, 12, 1),
                             .vDoc = reais(4200.00)};
     norm.seg.Add() = {.respSeg = RspSeg::rsEmitenteCTe,
-                      .xSeg = "PORTO SEGURO CIA DE SEGUROS GERAIS",
+                      .xSeg = "PORTO SEGURO CIA SEGUROS",
                       .nApol = "0531549876543",
                       .nAver = "",
                       .vCarga = Currency()};

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "cte/sefaz/schema_validation.h"
+#include "cte/xml/cte_writer.h"
+#include "cte/xml/dfe_exception.h"
+#include "support/cte_exemplos.h"
+
+// Every document the writer puts out must pass the published layout schema and its modal
+// schema, as the authority checks them.
+
+namespace cte::xml {
+namespace {
+
+struct Exemplo {
+    const char* nome;
+    std::function<model::CTe()> documento;
+};
+
+class CTeWEsquema : public ::testing::TestWithParam<Exemplo> {};
+
+// The schemas require the Signature group; a complete stand-in signature makes the writer put
+// one out.
+model::Conhecimento escrito(model::CTe cte) {
+    model::Conhecimento conhecimento;
+    conhecimento.CTe = std::move(cte);
+    cte_exemplos::assinaturaFicticia(conhecimento.CTe);
+    CTeW escritor(conhecimento.CTe);
+    const bool semAlertas = escritor.GerarXml();
+    conhecimento.XMLOriginal = escritor.gerador.ArquivoFormatoXML;
+    for (const std::string& alerta : escritor.gerador.ListaDeAlertas) {
+        conhecimento.Alertas += alerta + "\n";
+    }
+    EXPECT_TRUE(semAlertas) << conhecimento.Alertas;
+    return conhecimento;
+}
+
+TEST_P(CTeWEsquema, PassaNoLayoutENoModal) {
+    model::Conhecimento conhecimento = escrito(GetParam().documento());
+    sefaz::NomesSchema schemas(std::filesystem::path(QV_PROGRAM_DIR) / "Schemas/V300");
+    try {
+        sefaz::ValidarConhecimento(conhecimento, schemas);
+    } catch (const DFeException& erro) {
+        ADD_FAILURE() << erro.what() << "\n" << conhecimento.XMLOriginal;
+    }
+}
+
+model::CTe homologacao() {
+    model::CTe cte = cte_exemplos::cteRodoviario();
+    cte.ide.tpAmb = model::TipoAmbiente::taHomologacao;
+    return cte;
+}
+
+model::CTe contingenciaFSDA() {
+    model::CTe cte = cte_exemplos::cteRodoviario();
+    cte.ide.tpEmis = model::TipoEmissao::teFSDA;
+    cte.ide.dhCont = cte_exemplos::dataHora(2026, 12, 10, 13, 55, 0);
+    cte.ide.xJust = "Falha de comunicação com a SEFAZ autorizadora";
+    return cte;
+}
+
+// A foreign consignee and a taker that is none of the parties.
+model::CTe exportacaoComOutroTomador() {
+    model::CTe cte = cte_exemplos::cteRodoviario();
+    cte.dest.CNPJCPF = "";
+    cte.dest.IE = "";
+    cte.dest.xNome = "IMPORTADORA DEL PLATA S.A.";
+    cte.dest.enderDest = {.xLgr = "AV CORRIENTES",
+                          .nro = "1234",
+                          .xCpl = "",
+                          .xBairro = "SAN NICOLAS",
+                          .cMun = 0,
+                          .xMun = "BUENOS AIRES",
+                          .CEP = 0,
+                          .UF = "",
+                          .cPais = 639,
+                          .xPais = "ARGENTINA"};
+    cte.ide.CFOP = 7358;
+    cte.imp.ICMS.SituTrib = model::CSTIcms::cst41;
+    cte.imp.ICMS.ICMS45.CST = model::CSTIcms::cst41;
+    model::Toma4& toma = cte.ide.toma4;
+    toma.toma = model::Tomador::tmOutros;
+    toma.CNPJCPF = "61234570000130";
+    toma.IE = "244581332110";
+    toma.xNome = "RODOVIÁRIO BANDEIRANTES TRANSPORTES LTDA";
+    toma.fone = "1932268800";
+    toma.enderToma = cte_exemplos::endereco("AV JOHN BOYD DUNLOP", "3900", "JARDIM IPAUSSURAMA",
+                                            3509502, "Campinas", 13060250, "SP");
+    return cte;
+}
+
+// Final consumer in another state: the interstate sharing group.
+model::CTe consumidorFinal() {
+    model::CTe cte = cte_exemplos::cteRodoviario();
+    cte.dest.CNPJCPF = "27845196355";
+    cte.dest.IE = "";
+    cte.ide.indIEToma = model::IndIEDest::inNaoContribuinte;
+    model::ICMSUFFim& fim = cte.imp.ICMSUFFim;
+    fim.vBCUFFim = cte_exemplos::reais(1850.00);
+    fim.pFCPUFFim = cte_exemplos::reais(2.00);
+    fim.pICMSUFFim = cte_exemplos::reais(19.50);
+    fim.pICMSInter = cte_exemplos::reais(12.00);
+    fim.pICMSInterPart = cte_exemplos::reais(100.00);
+    fim.vFCPUFFim = cte_exemplos::reais(37.00);
+    fim.vICMSUFFim = cte_exemplos::reais(138.75);
+    fim.vICMSUFIni = model::Currency();
+    return cte;
+}
+
+model::CTe osComProprietario() {
+    model::CTe cte = cte_exemplos::cteOS();
+    model::PropOS& dono = cte.infCTeNorm.rodoOS.veic.prop;
+    dono.CNPJCPF = "12345678909";
+    dono.NroRegEstadual = "3500000000000000000054321";
+    dono.xNome = "JOSÉ CARLOS PEREIRA";
+    dono.IE = "ISENTO";
+    dono.UF = "SP";
+    dono.tpProp = model::TipoProp::tpTACIndependente;
+    cte.infCTeNorm.rodoOS.infFretamento = {.tpFretamento = "1",
+                                           .dhViagem = cte_exemplos::dataHora(2026, 12, 20, 6)};
+    return cte;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exemplos, CTeWEsquema,
+    ::testing::Values(Exemplo{"Rodoviario", cte_exemplos::cteRodoviario},
+                      Exemplo{"Processado", cte_exemplos::cteRodoviarioProcessado},
+                      Exemplo{"NotaFiscal", cte_exemplos::cteRodoviarioNotaFiscal},
+                      Exemplo{"OutrosDocumentos", cte_exemplos::cteRodoviarioOutrosDocumentos},
+                      Exemplo{"Complemento", cte_exemplos::cteComplemento},
+                      Exemplo{"OS", cte_exemplos::cteOS}, Exemplo{"Homologacao", homologacao},
+                      Exemplo{"ContingenciaFSDA", contingenciaFSDA},
+                      Exemplo{"ExportacaoComOutroTomador", exportacaoComOutroTomador},
+                      Exemplo{"ConsumidorFinal", consumidorFinal},
+                      Exemplo{"OSComProprietario", osComProprietario}),
+    [](const ::testing::TestParamInfo<Exemplo>& caso) { return std::string(caso.param.nome); });
+
+}  // namespace
+}  // namespace cte::xml
