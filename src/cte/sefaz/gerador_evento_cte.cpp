@@ -2,12 +2,11 @@
 
 #include <fmt/format.h>
 
-#include <ctime>
-
 #include "cte/sefaz/servico_comum.h"
 #include "cte/xml/access_key.h"
 #include "cte/xml/digits.h"
 #include "cte/xml/document_validators.h"
+#include "cte/xml/fuso_horario.h"
 #include "cte/xml/state_codes.h"
 #include "cte/xml/xml_text.h"
 
@@ -17,28 +16,13 @@ using xml::TipoCampo;
 
 namespace {
 
-// The offset of the process time zone at that local date-time, as the system's setting asks.
-std::string fusoDoSistema(platform::TDateTime data) {
-    const platform::DateTimeParts partes = platform::decodeDateTime(data);
-    std::tm local{};
-    local.tm_year = partes.year - 1900;
-    local.tm_mon = partes.month - 1;
-    local.tm_mday = partes.day;
-    local.tm_hour = partes.hour;
-    local.tm_min = partes.minute;
-    local.tm_sec = partes.second;
-    local.tm_isdst = -1;
-    const std::time_t instante = std::mktime(&local);
-    std::tm resolvido{};
-    localtime_r(&instante, &resolvido);
-    const long minutos = resolvido.tm_gmtoff / 60;
-    const long absoluto = minutos < 0 ? -minutos : minutos;
-    return fmt::format("{}{:02d}:{:02d}", minutos < 0 ? '-' : '+', absoluto / 60, absoluto % 60);
-}
-
-std::string dataHoraEvento(platform::TDateTime data, bool layout300) {
-    const std::string texto = platform::formatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", data);
-    return layout300 ? texto + fusoDoSistema(data) : texto;
+// Layout 3.00 carries the UTC offset of the process-wide time-zone setting, for the state
+// given; layout 2.00 the local date-time alone.
+std::string dataHoraEvento(platform::TDateTime data, int codigoUF, bool layout300) {
+    if (layout300) {
+        return xml::DataHoraComFuso(data, codigoUF, xml::ConfiguracaoFusoHorario());
+    }
+    return platform::formatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", data);
 }
 
 void gerarUF(xml::Gerador& gerador, std::string_view tag, std::string_view uf) {
@@ -94,7 +78,8 @@ void gerarEPEC(xml::Gerador& gerador, const DetEvento& det, bool layout300) {
     gerarUF(gerador, "UFFim", det.UFFim);
     if (layout300) {
         gerador.wCampo(TipoCampo::tcStr, "", "tpCTe", 1, 1, 1, "0");
-        gerador.wCampo(TipoCampo::tcStr, "", "dhEmi", 25, 25, 1, dataHoraEvento(det.dhEmi, true));
+        gerador.wCampo(TipoCampo::tcStr, "", "dhEmi", 25, 25, 1,
+                       dataHoraEvento(det.dhEmi, xml::UFparaCodigo(det.UF), true));
     }
     gerador.wGrupo("/evEPECCTe");
 }
@@ -132,7 +117,7 @@ EventoEscrito GerarEventoCTe(const InfEvento& evento, std::string_view versaoDad
         gerador.wAlerta("EP08", "chCTe", "Chave de CTe inválida", "chCTe");
     }
     gerador.wCampo(TipoCampo::tcStr, "EP09", "dhEvento", 1, 27, 1,
-                   dataHoraEvento(evento.dhEvento, layout300));
+                   dataHoraEvento(evento.dhEvento, orgao, layout300));
     gerador.wCampo(TipoCampo::tcInt, "EP10", "tpEvento", 6, 6, 1,
                    CodigoTipoEvento(evento.tpEvento));
     gerador.wCampo(TipoCampo::tcInt, "EP11", "nSeqEvento", 1, 2, 1, evento.nSeqEvento);

@@ -10,6 +10,7 @@
 #include "cte/sefaz/schema_validation.h"
 #include "cte/sefaz/servico_comum.h"
 #include "cte/xml/dfe_exception.h"
+#include "cte/xml/fuso_horario.h"
 #include "cte/xml/xml_documents.h"
 #include "sefaz_test_support.h"
 
@@ -182,6 +183,17 @@ INSTANTIATE_TEST_SUITE_P(Casos, EmitenteTest,
                                            CasoEmitente{"11222333000181",
                                                         "<CNPJ>11222333000181</CNPJ>"},
                                            CasoEmitente{"1122233300018", ""}));
+
+TEST(EventoCTe, FusoDaConfiguracaoDoProcesso) {
+    const xml::TimeZoneConf anterior = xml::ConfiguracaoFusoHorario();
+    xml::TimeZoneConf manual;
+    manual.setModo(xml::ModoDeteccao::tzManual);
+    manual.setTimeZoneStr("-05:00");
+    xml::DefinirConfiguracaoFusoHorario(manual);
+    const std::string xml = GerarEventoCTe(cancelamento(), "3.00", true).XML;
+    xml::DefinirConfiguracaoFusoHorario(anterior);
+    EXPECT_NE(xml.find("<dhEvento>2026-12-14T11:00:00-05:00</dhEvento>"), std::string::npos) << xml;
+}
 
 TEST(EventoCTe, IdCurtoGeraAlerta) {
     InfEvento evento = cancelamento();
