@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "output/dacte_dados.h"
+#include "output/dacte_test_apoio.h"
 #include "support/cte_exemplos.h"
 
 namespace {
@@ -31,7 +32,7 @@ report::DataSources dados(const CTe& cte, dacte::ParametrosDACTE parametros = {}
 }
 
 TEST(DacteDados, IdentificacaoComOsValoresDerivados) {
-    CTe cte = cte_exemplos::cteRodoviarioProcessado();
+    CTe cte = dacte_teste::cteDeTeste();
     cte.ide.tpEmis = TipoEmissao::teSVCSP;
     cte.ide.tpImp = TipoImpressao::tiPaisagem;
     cte.ide.procEmi = ProcessoEmissao::peAvulsaFisco;
@@ -65,7 +66,7 @@ TEST(DacteDados, IdentificacaoComOsValoresDerivados) {
 
 // A fourth-party taker is "Outros" and fills the Tomador dataset and the stub summary.
 TEST(DacteDados, TomadorTerceiro) {
-    CTe cte = cte_exemplos::cteRodoviarioProcessado();
+    CTe cte = dacte_teste::cteDeTeste();
     cte.ide.toma4.CNPJCPF = "11222333000181";
     cte.ide.toma4.xNome = "CONTADORA DO EMITENTE LTDA";
     cte.ide.toma4.enderToma.xLgr = "RUA UM";
@@ -81,7 +82,7 @@ TEST(DacteDados, TomadorTerceiro) {
 }
 
 TEST(DacteDados, DocumentosNaOrdemPapelEletronicoOutros) {
-    const report::DataSources d = dados(cte_exemplos::cteRodoviarioProcessado());
+    const report::DataSources d = dados(dacte_teste::cteDeTeste());
     const char* tipos[] = {"NF", "NFe", "NFe", "Outros"};
     for (std::size_t i = 0; i < std::size(tipos); ++i) {
         EXPECT_EQ(texto(d, "DadosNotasFiscais", "tpDoc", i), tipos[i]) << i;
@@ -96,7 +97,7 @@ TEST(DacteDados, DocumentosNaOrdemPapelEletronicoOutros) {
 
 // An intermediary service lists a single document and never continues on another page.
 TEST(DacteDados, ServicoIntermediarioImprimeUmaLinha) {
-    CTe cte = cte_exemplos::cteRodoviarioProcessado();
+    CTe cte = dacte_teste::cteDeTeste();
     cte.ide.tpServ = TipoServico::tsIntermediario;
     const report::DataSources d = dados(cte);
     EXPECT_EQ(d.find("DadosNotasFiscais")->rowCount(), 4u);
@@ -106,7 +107,7 @@ TEST(DacteDados, ServicoIntermediarioImprimeUmaLinha) {
 }
 
 TEST(DacteDados, ImpostoSoComOsValoresDaSituacao) {
-    CTe cte = cte_exemplos::cteRodoviarioProcessado();
+    CTe cte = dacte_teste::cteDeTeste();
     cte.imp.ICMS.SituTrib = CSTIcms::cstICMSSN;
     cte.imp.ICMS.ICMSSN.indSN = 1;
     report::DataSources d = dados(cte);
@@ -131,7 +132,7 @@ TEST(DacteDados, ParametrosDaImpressao) {
     parametros.PosCanhoto = dacte::PosicaoCanhoto::Rodape;
     parametros.Logo = "nao-e-arquivo";
     parametros.Site = "www.serraazul.com.br";
-    report::DataSources d = dados(cte_exemplos::cteRodoviarioProcessado(), parametros);
+    report::DataSources d = dados(dacte_teste::cteDeTeste(), parametros);
     EXPECT_EQ(texto(d, "Parametros", "Fax"), " - FAX 1933334444");
     EXPECT_EQ(texto(d, "Parametros", "Desconto"), "DESC %");
     EXPECT_EQ(texto(d, "Parametros", "PrintCanhoto"), "1");
@@ -142,14 +143,14 @@ TEST(DacteDados, ParametrosDaImpressao) {
     EXPECT_EQ(d.find("Vias")->rowCount(), 2u);
     parametros.Usuario = "Q.V.";
     parametros.Email = "cte@serraazul.com.br";
-    d = dados(cte_exemplos::cteRodoviarioProcessado(), parametros);
+    d = dados(dacte_teste::cteDeTeste(), parametros);
     EXPECT_EQ(d.find("Vias")->rowCount(), 1u);
     EXPECT_EQ(texto(d, "Parametros", "SiteEmail"), "www.serraazul.com.br / cte@serraazul.com.br");
 }
 
 // The contingency key of a paper contingency print is built from the taker and the values.
 TEST(DacteDados, ChaveDeContingenciaNoQuadro) {
-    CTe cte = cte_exemplos::cteRodoviario();
+    CTe cte = dacte_teste::cteSemProtocolo();
     cte.ide.tpEmis = TipoEmissao::teFSDA;
     const report::DataSources d = dados(cte);
     const std::string id = texto(d, "Parametros", "Contingencia_ID");

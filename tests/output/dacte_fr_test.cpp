@@ -46,7 +46,7 @@ std::string campoInfo(const std::string& info, const std::string& campo) {
 
 TEST(DacteRenderizador, CaminhoDoModeloEmBrancoOuInvalido) {
     dacte::CTeDACTEFR renderizador(kRelogio);
-    const cte::model::CTe cte = cte_exemplos::cteRodoviarioProcessado();
+    const cte::model::CTe cte = dacte_teste::cteDeTeste();
     struct Caso {
         std::string fastFile;
         std::string mensagem;
@@ -104,7 +104,7 @@ TEST(DacteRenderizador, OperacoesDaClasseBaseSoFalham) {
 TEST(DacteRenderizador, PdfDeCadaDocumentoDaLista) {
     const PastaTemporaria pasta;
     cte::model::Conhecimentos lista;
-    lista.Add().CTe = cte_exemplos::cteRodoviarioProcessado();
+    lista.Add().CTe = dacte_teste::cteDeTeste();
     lista.Add().CTe = cte_exemplos::cteOS();
     dacte::CTeDACTEFR renderizador(kRelogio);
     renderizador.ComponenteCTe = &lista;
@@ -142,7 +142,7 @@ TEST(DacteRenderizador, VisualizacaoGravaOPdfEMostraOCaminho) {
     dacte::VisualizadorPDF visualizador(pasta.str(), tela);
     dacte::CTeDACTEFR renderizador(kRelogio, &visualizador);
     renderizador.FastFile = dacte_teste::modeloEmbutido("DACTE_3_02.fr3");
-    const cte::model::CTe cte = cte_exemplos::cteRodoviarioProcessado();
+    const cte::model::CTe cte = dacte_teste::cteDeTeste();
     renderizador.ImprimirDACTE(&cte);
     renderizador.ImprimirDACTE(&cte);
     ASSERT_EQ(tela.informacoes.size(), 2u);
@@ -227,7 +227,7 @@ TEST(ExportarDactePDF, AvisaSoQuandoPassaDeQuatroSegundos) {
                             Caso{61.0, true}}) {
         const PastaTemporaria pasta;
         cte::model::Conhecimentos lista;
-        lista.Add().CTe = cte_exemplos::cteRodoviarioProcessado();
+        lista.Add().CTe = dacte_teste::cteDeTeste();
         dacte::CTeDACTEFR renderizador(kRelogio);
         renderizador.ComponenteCTe = &lista;
         renderizador.FastFile = dacte_teste::modeloEmbutido("DACTE_3_02.fr3");

@@ -18,7 +18,7 @@ using namespace cte::model;
 const std::string kChave(cte_exemplos::kChaveRodoviario);
 
 CTe comDocumentos(int quantidade) {
-    CTe cte = cte_exemplos::cteRodoviarioProcessado();
+    CTe cte = dacte_teste::cteDeTeste();
     cte.infCTeNorm.infDoc = InfDoc();
     for (int i = 1; i <= quantidade; ++i) {
         InfNFCollectionItem& nf = cte.infCTeNorm.infDoc.infNF.Add();
@@ -29,7 +29,7 @@ CTe comDocumentos(int quantidade) {
 }
 
 CTe comComponentes(int quantidade) {
-    CTe cte = cte_exemplos::cteRodoviarioProcessado();
+    CTe cte = dacte_teste::cteDeTeste();
     cte.vPrest.Comp.Clear();
     for (int i = 1; i <= quantidade; ++i) {
         cte.vPrest.Comp.Add() = {.xNome = fmt::format("COMPONENTE{:02d}", i),
@@ -39,31 +39,31 @@ CTe comComponentes(int quantidade) {
 }
 
 CTe emHomologacao() {
-    CTe cte = cte_exemplos::cteRodoviario();
+    CTe cte = dacte_teste::cteSemProtocolo();
     cte.ide.tpAmb = TipoAmbiente::taHomologacao;
     return cte;
 }
 
 CTe emEPEC() {
-    CTe cte = cte_exemplos::cteRodoviario();
+    CTe cte = dacte_teste::cteSemProtocolo();
     cte.ide.tpEmis = TipoEmissao::teDPEC;
     return cte;
 }
 
 CTe canceladoPelaSefaz() {
-    CTe cte = cte_exemplos::cteRodoviarioProcessado();
+    CTe cte = dacte_teste::cteDeTeste();
     cte.procCTe.cStat = 101;
     return cte;
 }
 
 CTe redespacho() {
-    CTe cte = cte_exemplos::cteRodoviarioProcessado();
+    CTe cte = dacte_teste::cteDeTeste();
     cte.ide.tpServ = TipoServico::tsRedespacho;
     return cte;
 }
 
 CTe aereo() {
-    CTe cte = cte_exemplos::cteRodoviarioProcessado();
+    CTe cte = dacte_teste::cteDeTeste();
     cte.ide.modal = Modal::mdAereo;
     cte.infCTeNorm.aereo.nOCA = "OCA-77123";
     cte.infCTeNorm.aereo.nMinu = "123456789";
@@ -267,20 +267,15 @@ std::vector<std::string> mais(std::vector<std::string> base,
 const Caso kCasos[] = {
     {"Rodoviario",
      "DACTE_3_02.fr3",
-     cte_exemplos::cteRodoviarioProcessado,
+     dacte_teste::cteDeTeste,
      {},
      kTextosDACTE,
      {"DOCUMENTOS DE TRANSPORTE ANTERIOR", "CHAVE DO CT-E COMPLEMENTADO", "CT-e Cancelado",
       "sem Valor Fiscal", "sem Autorização de Uso"}},
-    {"Contingencia",
-     "DACTE_3_00-Contig.fr3",
-     cte_exemplos::cteRodoviarioProcessado,
-     {},
-     kTextosDACTE,
-     {}},
+    {"Contingencia", "DACTE_3_00-Contig.fr3", dacte_teste::cteDeTeste, {}, kTextosDACTE, {}},
     {"Rascunho",
      "DACTE_Rascunho.fr3",
-     cte_exemplos::cteRodoviarioProcessado,
+     dacte_teste::cteDeTeste,
      {},
      mais(kTextosRascunho, {"DOCUMENTOS ORIGINÁRIOS", "Nº. 000.000.101"}),
      {}},
@@ -293,7 +288,7 @@ const Caso kCasos[] = {
      {}},
     {"DuasVias",
      "DACTE2Vias_3_00.fr3",
-     cte_exemplos::cteRodoviarioProcessado,
+     dacte_teste::cteDeTeste,
      {},
      {"D A C T E",
       "CÓDIGO BARRA  DA CHAVE ACESSO",
@@ -342,13 +337,13 @@ const Caso kCasos[] = {
      {}},
     {"SemProtocolo",
      "DACTE_3_02.fr3",
-     cte_exemplos::cteRodoviario,
+     dacte_teste::cteSemProtocolo,
      {},
      {"CT-e sem Autorização de Uso da SEFAZ", "PROTOCOLO DE AUTORIZAÇÃO DE USO"},
      {}},
     {"CanceladoInformado",
      "DACTE_3_02.fr3",
-     cte_exemplos::cteRodoviarioProcessado,
+     dacte_teste::cteDeTeste,
      [](dacte::CTeDACTEFR& r) { r.CTeCancelada = true; },
      {"CT-e Cancelado", "PROTOCOLO DE HOMOLOGAÇÃO DO CANCELAMENTO",
       "135260000012345 10/12/2026 14:31:05"},
@@ -361,7 +356,7 @@ const Caso kCasos[] = {
      {}},
     {"ProtocoloInformado",
      "DACTE_3_02.fr3",
-     cte_exemplos::cteRodoviario,
+     dacte_teste::cteSemProtocolo,
      [](dacte::CTeDACTEFR& r) { r.ProtocoloCTE = "135269999999999 11/12/2026 08:00:00"; },
      {"135269999999999 11/12/2026 08:00:00"},
      {"sem Autorização de Uso"}},
@@ -398,7 +393,7 @@ const Caso kCasos[] = {
      {"CHEGADA DATA / HORA", "INFORMAÇÕES ESPECÍFICAS DO MODAL RODOVIÁRIO"}},
     {"ResumoNoCanhoto",
      "DACTE_3_02.fr3",
-     cte_exemplos::cteRodoviarioProcessado,
+     dacte_teste::cteDeTeste,
      [](dacte::CTeDACTEFR& r) { r.ExibirResumoCanhoto = true; },
      {"EMIT: TRANSPORTES SERRA AZUL LTDA - EMISSÃO: 10/12/2026  - TOMADOR: INDÚSTRIA "
       "METALÚRGICA PAULISTA LTDA - VALOR A RECEBER: R$ 1.850,00"},
@@ -483,7 +478,7 @@ TEST(DacteSecoes, ObservacoesDoContribuinteNoLugarDeCadaModelo) {
         const PastaTemporaria pasta;
         CTe cte = std::string(local.modelo).find("OS") != std::string::npos
                       ? cte_exemplos::cteOS()
-                      : cte_exemplos::cteRodoviarioProcessado();
+                      : dacte_teste::cteDeTeste();
         cte.compl_.ObsCont.Clear();
         cte.compl_.ObsCont.Add() = {.xCampo = "CAMPOTESTE", .xTexto = "VALORTESTE"};
         const std::string texto =
@@ -500,9 +495,8 @@ TEST(DacteSecoes, CanhotoNoRodapeDepoisDaAreaDoFisco) {
     for (const char* modelo : {"DACTE_3_02.fr3", "DACTE_OS.fr3"}) {
         SCOPED_TRACE(modelo);
         const PastaTemporaria pasta;
-        const CTe cte = std::string(modelo) == "DACTE_OS.fr3"
-                            ? cte_exemplos::cteOS()
-                            : cte_exemplos::cteRodoviarioProcessado();
+        const CTe cte = std::string(modelo) == "DACTE_OS.fr3" ? cte_exemplos::cteOS()
+                                                              : dacte_teste::cteDeTeste();
         const auto noCabecalho =
             dacte_teste::semEspacos(dacte_teste::imprimir(cte, modelo, pasta).texto);
         const auto noRodape = dacte_teste::semEspacos(
@@ -523,11 +517,11 @@ TEST(DacteCodigoDeBarras, DecodificaAChaveDeAcesso) {
         std::string chave;  // empty: no barcode
     };
     const Leitura leituras[] = {
-        {"DACTE_3_02.fr3", cte_exemplos::cteRodoviarioProcessado, kChave},
-        {"DACTE_3_00-Contig.fr3", cte_exemplos::cteRodoviarioProcessado, kChave},
-        {"DACTE2Vias_3_00.fr3", cte_exemplos::cteRodoviarioProcessado, kChave},
+        {"DACTE_3_02.fr3", dacte_teste::cteDeTeste, kChave},
+        {"DACTE_3_00-Contig.fr3", dacte_teste::cteDeTeste, kChave},
+        {"DACTE2Vias_3_00.fr3", dacte_teste::cteDeTeste, kChave},
         {"DACTE_OS.fr3", cte_exemplos::cteOS, std::string(cte_exemplos::kChaveOS)},
-        {"DACTE_Rascunho.fr3", cte_exemplos::cteRodoviarioProcessado, ""},
+        {"DACTE_Rascunho.fr3", dacte_teste::cteDeTeste, ""},
         {"DACTE_OS_Rascunho.fr3", cte_exemplos::cteOS, ""},
     };
     for (const Leitura& leitura : leituras) {
@@ -553,9 +547,9 @@ TEST(DacteArtefatos, UmaImagemDePaginaDeCadaModelo) {
         std::function<CTe()> documento;
     };
     const Artefato artefatos[] = {
-        {"DACTE_3_02.fr3", cte_exemplos::cteRodoviarioProcessado},
+        {"DACTE_3_02.fr3", dacte_teste::cteDeTeste},
         {"DACTE_3_00-Contig.fr3", emEPEC},
-        {"DACTE_Rascunho.fr3", cte_exemplos::cteRodoviario},
+        {"DACTE_Rascunho.fr3", dacte_teste::cteSemProtocolo},
         {"DACTE2Vias_3_00.fr3", emHomologacao},
         {"DACTE_OS.fr3", cte_exemplos::cteOS},
         {"DACTE_OS_Rascunho.fr3", cte_exemplos::cteOS},

@@ -13,10 +13,55 @@
 #include "output/page_image.h"
 #include "output/pdf_export.h"
 #include "output/pdf_oracle.h"
+#include "support/cte_exemplos.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
 
 namespace dacte_teste {
+
+// The processed road CT-e of the examples with the lists the DACTE tests read pinned here: one
+// document of each kind carried, a paper and an electronic previous document of one issuer,
+// one insurance line.
+inline cte::model::CTe cteDeTeste() {
+    using namespace cte::model;
+    CTe cte = cte_exemplos::cteRodoviarioProcessado();
+    InfDoc& documentos = cte.infCTeNorm.infDoc;
+    documentos = InfDoc();
+    InfNFCollectionItem& nf = documentos.infNF.Add();
+    nf.serie = "1";
+    nf.nDoc = "4471";
+    documentos.infNFe.Add().chave = std::string(cte_exemplos::kChaveNFe1);
+    documentos.infNFe.Add().chave = std::string(cte_exemplos::kChaveNFe2);
+    InfOutrosCollectionItem& outro = documentos.infOutros.Add();
+    outro.tpDoc = TipoDocumento::tdDeclaracao;
+    outro.nDoc = "DCL-0042";
+    cte.infCTeNorm.docAnt = DocAnt();
+    EmiDocAntCollectionItem& emissor = cte.infCTeNorm.docAnt.emiDocAnt.Add();
+    emissor.CNPJCPF = "61234570000130";
+    emissor.IE = "244581332110";
+    emissor.UF = "SP";
+    emissor.xNome = "RODOVIÁRIO BANDEIRANTES TRANSPORTES LTDA";
+    emissor.idDocAnt.Add().idDocAntEle.Add().chCTe = std::string(cte_exemplos::kChaveCTeAnterior);
+    emissor.idDocAnt.Add().idDocAntPap.Add() = {.tpDoc = TipoDocumentoAnterior::daCTRC,
+                                                .serie = "1",
+                                                .subser = "",
+                                                .nDoc = "55120",
+                                                .dEmi = platform::encodeDateTime({2026, 11, 28})};
+    cte.infCTeNorm.seg.Clear();
+    cte.infCTeNorm.seg.Add() = {.respSeg = RspSeg::rsRemetente,
+                                .xSeg = "PORTO SEGURO CIA DE SEGUROS GERAIS",
+                                .nApol = "0531541234567",
+                                .nAver = "0000000000001234",
+                                .vCarga = cte::model::Currency()};
+    return cte;
+}
+
+// The same before authorisation.
+inline cte::model::CTe cteSemProtocolo() {
+    cte::model::CTe cte = cteDeTeste();
+    cte.procCTe = cte::model::ProcCTe();
+    return cte;
+}
 
 inline std::string modeloEmbutido(std::string_view nome) {
     for (const dacte::ModeloEmbutido& modelo : dacte::modelosDACTE()) {
