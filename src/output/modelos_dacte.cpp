@@ -1,9 +1,20 @@
 #include "output/modelos_dacte.h"
 
 #include "output/atomic_file.h"
+#include "output/report_error.h"
 #include "platform/paths.h"
 
 namespace dacte {
+
+std::string_view modeloInterno(std::string_view nome) {
+    for (const ModeloEmbutido& modelo : modelosInternos()) {
+        if (modelo.nome == nome) {
+            return modelo.texto;
+        }
+    }
+    throw report::ReportError("O programa não leva o modelo de impressão " + std::string(nome) +
+                              ".");
+}
 
 std::vector<std::string> salvarModelosDACTE(const std::string& pastaReport) {
     std::string pasta = platform::normalizePath(pastaReport);

@@ -15,6 +15,12 @@ struct ModeloEmbutido {
 // The six DACTE templates, in the order start-up writes them.
 const std::vector<ModeloEmbutido>& modelosDACTE();
 
+// The templates of the program's own reports (cancellation notice, error report, travel
+// report, correction letter), used from memory only.
+const std::vector<ModeloEmbutido>& modelosInternos();
+// The carried template of that name; throws report::ReportError when there is none.
+std::string_view modeloInterno(std::string_view nome);
+
 // Writes each carried template that `pastaReport` lacks (found whatever the case of its name)
 // and returns the names written; templates already there are left as the user has them.
 // Throws report::ReportError naming the file that cannot be written.
