@@ -123,6 +123,11 @@ class CTeW {
     // Modals.
     void gerarInfModal();
     void gerarRodo();
+    void gerarAereo();
+    void gerarAquav();
+    void gerarFerrov();
+    void gerarDuto();
+    void gerarMultimodal();
 
     // CT-e OS.
     void gerarInfCTeNormOS();

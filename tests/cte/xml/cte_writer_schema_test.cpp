@@ -124,6 +124,87 @@ model::CTe osComProprietario() {
     return cte;
 }
 
+// The other modals: written when a document read from a file holds them.
+model::CTe aereo() {
+    model::CTe cte = cte_exemplos::cteRodoviario();
+    cte.ide.modal = model::Modal::mdAereo;
+    model::Aereo& aereo = cte.infCTeNorm.aereo;
+    aereo.nMinu = "123456789";
+    aereo.nOCA = "12345678901";
+    aereo.dPrevAereo = cte_exemplos::dataHora(2026, 12, 12);
+    aereo.natCarga.xDime = "0120X0080X0060";
+    aereo.natCarga.cInfManu.Add() = "02";
+    aereo.tarifa = {.CL = "G", .cTar = "0001", .vTar = cte_exemplos::reais(12.5)};
+    model::PeriCollectionItem& perigoso = aereo.peri.Add();
+    perigoso.nONU = "1203";
+    perigoso.qTotEmb = "10 TAMBORES";
+    perigoso.infTotAP = {.qTotProd = cte_exemplos::reais(200), .uniAP = "2"};
+    return cte;
+}
+
+model::CTe aquaviario() {
+    model::CTe cte = cte_exemplos::cteRodoviario();
+    cte.ide.modal = model::Modal::mdAquaviario;
+    model::Aquav& aquav = cte.infCTeNorm.aquav;
+    aquav.vPrest = cte_exemplos::reais(1850);
+    aquav.vAFRMM = cte_exemplos::reais(462.5);
+    aquav.xNavio = "NAVIO SERRA AZUL";
+    aquav.balsa.Add().xBalsa = "BALSA 01";
+    aquav.nViag = "2026";
+    aquav.direc = "S";
+    aquav.irin = "PP1234";
+    model::DetContCollectionItem& conteiner = aquav.detCont.Add();
+    conteiner.nCont = "MSKU1234565";
+    conteiner.lacre.Add().nLacre = "L-0001";
+    conteiner.infDoc.infNFe.Add().chave = std::string(cte_exemplos::kChaveNFe1);
+    aquav.tpNav = "1";
+    return cte;
+}
+
+model::CTe ferroviario() {
+    model::CTe cte = cte_exemplos::cteRodoviario();
+    cte.ide.modal = model::Modal::mdFerroviario;
+    model::Ferrov& ferrov = cte.infCTeNorm.ferrov;
+    ferrov.tpTraf = "2";
+    ferrov.trafMut.respFat = "1";
+    ferrov.trafMut.ferrEmi = "1";
+    ferrov.trafMut.vFrete = cte_exemplos::reais(900);
+    model::FerroEnvCollectionItem& ferrovia = ferrov.trafMut.ferroEnv.Add();
+    ferrovia.CNPJ = "61234570000130";
+    ferrovia.xNome = "FERROVIA BANDEIRANTES S.A.";
+    ferrovia.enderFerro = {.xLgr = "AV JOHN BOYD DUNLOP",
+                           .nro = "3900",
+                           .xCpl = "",
+                           .xBairro = "JARDIM",
+                           .cMun = 3509502,
+                           .xMun = "Campinas",
+                           .CEP = 13060250,
+                           .UF = "SP"};
+    ferrov.fluxo = "FL-2026";
+    return cte;
+}
+
+model::CTe dutoviario() {
+    model::CTe cte = cte_exemplos::cteRodoviario();
+    cte.ide.modal = model::Modal::mdDutoviario;
+    cte.infCTeNorm.duto = {.vTar = 0.123456,
+                           .dIni = cte_exemplos::dataHora(2026, 12, 1),
+                           .dFim = cte_exemplos::dataHora(2026, 12, 31)};
+    return cte;
+}
+
+model::CTe multimodal() {
+    model::CTe cte = cte_exemplos::cteRodoviario();
+    cte.ide.modal = model::Modal::mdMultimodal;
+    cte.infCTeNorm.multimodal = {
+        .COTM = "COTM-2026-001",
+        .indNegociavel = model::Indicador::tiNao,
+        .seg = {.infSeg = {.xSeg = "PORTO SEGURO CIA SEGUROS", .CNPJ = "33164021000100"},
+                .nApol = "0531541234567",
+                .nAver = "0000000000001234"}};
+    return cte;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Exemplos, CTeWEsquema,
     ::testing::Values(Exemplo{"Rodoviario", cte_exemplos::cteRodoviario},
@@ -135,7 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Exemplo{"ContingenciaFSDA", contingenciaFSDA},
                       Exemplo{"ExportacaoComOutroTomador", exportacaoComOutroTomador},
                       Exemplo{"ConsumidorFinal", consumidorFinal},
-                      Exemplo{"OSComProprietario", osComProprietario}),
+                      Exemplo{"OSComProprietario", osComProprietario}, Exemplo{"Aereo", aereo},
+                      Exemplo{"Aquaviario", aquaviario}, Exemplo{"Ferroviario", ferroviario},
+                      Exemplo{"Dutoviario", dutoviario}, Exemplo{"Multimodal", multimodal}),
     [](const ::testing::TestParamInfo<Exemplo>& caso) { return std::string(caso.param.nome); });
 
 }  // namespace
