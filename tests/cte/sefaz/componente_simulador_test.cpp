@@ -7,9 +7,12 @@
 #include "cte/sefaz/componente_cte.h"
 #include "cte/sefaz/schema_validation.h"
 #include "cte/xml/access_key.h"
+#include "cte/xml/cte_writer.h"
 #include "cte/xml/dfe_exception.h"
+#include "cte/xml/digits.h"
 #include "sefaz_test_support.h"
 #include "simulador.h"
+#include "support/cte_exemplos.h"
 #include "support/temp_dir.h"
 
 namespace cte::sefaz {
@@ -147,6 +150,35 @@ TEST_F(ComponenteSimuladorTest, StatusLoteConsultaEventosEInutilizacao) {
     });
     EXPECT_EQ(componente_.Inutilizacao.retorno.cStat, 682);
     EXPECT_EQ(motivo, componente_.Inutilizacao.retorno.xMotivo);
+}
+
+TEST_F(ComponenteSimuladorTest, CTeOSAutorizadoNaHora) {
+    // The carrier's CT-e OS, issued by the test company. The published table lists the CT-e
+    // OS reception in production only, so this test's table names the simulator's for SP.
+    const std::string tabela = pasta_.str() + "/tabela-os.ini";
+    std::ofstream(tabela) << "[CTeOS_SP_H]\nUsar=CTe_SP_H\n[CTe_SP_H]\nCTeRecepcaoOS_3.00="
+                          << simulador_->url("CTeRecepcaoOS") << "\n";
+    componente_.Configuracoes.Arquivos.IniServicos = tabela;
+    model::CTe os = cte_exemplos::cteOS();
+    os.emit.CNPJ = "11222333000181";
+    os.ide.tpAmb = model::TipoAmbiente::taHomologacao;
+    xml::CTeW escritor(os);
+    escritor.GerarXml();
+    model::Conhecimento& doc = componente_.Conhecimentos.Add();
+    doc.CTe = os;
+    doc.XMLOriginal = escritor.gerador.ArquivoFormatoXML;
+    componente_.Configuracoes.Geral.ModeloDF = ModeloCTe::moCTeOS;
+
+    EXPECT_TRUE(componente_.Enviar("3"));
+    EXPECT_TRUE(doc.Confirmado()) << doc.Msg();
+    EXPECT_EQ(doc.XMLOriginal.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?><cteOSProc"), 0U);
+    std::string mensagem;
+    EXPECT_TRUE(ValidarXml(doc.XMLOriginal,
+                           (sefaz_testing::pastaSchemas() / "procCTeOS_v3.00.xsd").string(),
+                           mensagem))
+        << mensagem;
+    EXPECT_TRUE(std::filesystem::exists(pasta_.str() + "/Docs/" +
+                                        xml::SomenteDigitos(doc.CTe.infCTe.Id) + "-cte.xml"));
 }
 
 TEST_F(ComponenteSimuladorTest, LoteSempreEmProcessamentoFalhaComOUltimoMotivo) {
