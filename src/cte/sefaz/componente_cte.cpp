@@ -27,8 +27,9 @@ constexpr DescricaoServico kStatus{
     "cteStatusServicoCTResult", "ped-sta",          "sta"};
 constexpr DescricaoServico kRecepcao{"CTeRecepcao",           "CteRecepcao", "/cteRecepcaoLote",
                                      "cteRecepcaoLoteResult", "env-lot",     "rec"};
+// The synchronous CT-e OS answer carries no receipt: its files go under the lot number.
 constexpr DescricaoServico kRecepcaoOS{"CTeRecepcaoOS",       "CteRecepcaoOS", "/cteOSRecepcao",
-                                       "cteRecepcaoOSResult", "env-lot",       "pro-rec"};
+                                       "cteRecepcaoOSResult", "env-lot",       "pro-lot"};
 constexpr DescricaoServico kRetRecepcao{"CTeRetRecepcao",       "CteRetRecepcao", "/cteRetRecepcao",
                                         "cteRetRecepcaoResult", "ped-rec",        "pro-rec"};
 constexpr DescricaoServico kRecibo{
