@@ -124,6 +124,23 @@ model::CTe osComProprietario() {
     return cte;
 }
 
+model::CTe anulacao() {
+    model::CTe cte = cte_exemplos::cteComplemento();
+    cte.ide.tpCTe = model::TipoCTe::tcAnulacao;
+    cte.infCteAnu = {.chCTe = std::string(cte_exemplos::kChaveComplementada),
+                     .dEmi = cte_exemplos::dataHora(2026, 12, 9)};
+    return cte;
+}
+
+model::CTe substituto() {
+    model::CTe cte = cte_exemplos::cteRodoviario();
+    cte.ide.tpCTe = model::TipoCTe::tcSubstituto;
+    cte.infCTeNorm.infCteSub.chCte = std::string(cte_exemplos::kChaveComplementada);
+    cte.infCTeNorm.infCteSub.tomaICMS.refNFe = std::string(cte_exemplos::kChaveNFe1);
+    cte.infCTeNorm.infCteSub.indAlteraToma = model::Indicador::tiSim;
+    return cte;
+}
+
 // The other modals: written when a document read from a file holds them.
 model::CTe aereo() {
     model::CTe cte = cte_exemplos::cteRodoviario();
@@ -218,7 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Exemplo{"ConsumidorFinal", consumidorFinal},
                       Exemplo{"OSComProprietario", osComProprietario}, Exemplo{"Aereo", aereo},
                       Exemplo{"Aquaviario", aquaviario}, Exemplo{"Ferroviario", ferroviario},
-                      Exemplo{"Dutoviario", dutoviario}, Exemplo{"Multimodal", multimodal}),
+                      Exemplo{"Dutoviario", dutoviario}, Exemplo{"Multimodal", multimodal},
+                      Exemplo{"Anulacao", anulacao}, Exemplo{"Substituto", substituto}),
     [](const ::testing::TestParamInfo<Exemplo>& caso) { return std::string(caso.param.nome); });
 
 }  // namespace
