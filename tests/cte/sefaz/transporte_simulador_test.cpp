@@ -68,7 +68,8 @@ class TransporteSimuladorTest : public ::testing::Test {
         certificado_ = certificadoDaEmpresa();
         iniciarSimulador();
         conf_.WebServices.ArquivoCAs = simulador_->certificado().autoridade.string();
-        conf_.WebServices.TimeOut = 3000;
+        // Generous: the simulator compiles the large schemas on first use, slowly under sanitizers.
+        conf_.WebServices.TimeOut = 20000;
         conf_.Geral.VersaoDF = VersaoCTe::ve300;
     }
 
