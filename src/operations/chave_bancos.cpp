@@ -1,0 +1,42 @@
+#include "operations/chave_bancos.h"
+
+#include <fmt/format.h>
+
+namespace operations {
+
+std::string semBrancos(std::string_view texto) {
+    const auto inicio = texto.find_first_not_of(" \t\r\n");
+    if (inicio == std::string_view::npos) {
+        return {};
+    }
+    const auto fim = texto.find_last_not_of(" \t\r\n");
+    return std::string(texto.substr(inicio, fim - inicio + 1));
+}
+
+std::string preencheZeros(std::string_view texto, std::size_t tamanho) {
+    std::string resultado = semBrancos(texto);
+    if (resultado.size() < tamanho) {
+        resultado.insert(0, tamanho - resultado.size(), '0');
+    }
+    return resultado;
+}
+
+std::string ondeConhecimento() {
+    return fmt::format(" WHERE CODIGO_CRT = {0} AND SERIE_CRT = {0}", kTextoLivre);
+}
+
+std::vector<db::Value> chaveConhecimento(cte::build::Banco tipo, std::string_view numero,
+                                         std::string_view serie) {
+    return {preencheZeros(numero, 6),
+            tipo == cte::build::Banco::Dbf ? preencheZeros(serie, 3) : semBrancos(serie)};
+}
+
+std::string ondeRegistro() {
+    return fmt::format(" WHERE CODIGO_CTE = {0} AND SERIE_CTE = {0}", kTextoLivre);
+}
+
+std::vector<db::Value> chaveRegistro(std::string_view numero, std::string_view serie) {
+    return {preencheZeros(numero, 9), preencheZeros(serie, 3)};
+}
+
+}  // namespace operations

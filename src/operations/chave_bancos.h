@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cte/build/consultas_conhecimento.h"
+#include "db/backend.h"
+
+// How the records of one bill are found on each back-end. Values always travel as bound
+// parameters.
+namespace operations {
+
+// A bound text typed wide enough for any value: Firebird otherwise types the parameter after
+// the CHAR column it meets and refuses a longer value instead of finding nothing.
+inline constexpr const char* kTextoLivre = "CAST(? AS VARCHAR(60))";
+
+// " WHERE CODIGO_CRT = ? AND SERIE_CRT = ?" for the bill's SICRTC row.
+std::string ondeConhecimento();
+// The parameters of ondeConhecimento(): number zero-filled to 6; series zero-filled to 3 on
+// DBF, as given on Firebird.
+std::vector<db::Value> chaveConhecimento(cte::build::Banco tipo, std::string_view numero,
+                                         std::string_view serie);
+
+// " WHERE CODIGO_CTE = ? AND SERIE_CTE = ?" for the bill's SICTEREG row, with its parameters
+// (number zero-filled to 9, series to 3).
+std::string ondeRegistro();
+std::vector<db::Value> chaveRegistro(std::string_view numero, std::string_view serie);
+
+// Trims blanks at both ends and puts `digito` in front until it is `tamanho` long.
+std::string preencheZeros(std::string_view texto, std::size_t tamanho);
+std::string semBrancos(std::string_view texto);
+
+}  // namespace operations

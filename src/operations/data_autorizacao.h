@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "cte/build/consultas_conhecimento.h"
+#include "db/backend.h"
+#include "platform/date_time.h"
+
+namespace operations {
+
+// The part of a receipt query's answer that dates an authorisation.
+struct RespostaRecibo {
+    int codigoStatus = 0;              // cStat
+    platform::TDateTime dataHora = 0;  // the protocol's receipt date-time
+};
+
+// Queries the receipt through `consultarRecibo` (the component's receipt query); when the
+// answer's status is 104, rewrites DATA_AUTO and HORA_AUTO of the bill's SICTEREG row from
+// the protocol's receipt date-time. Failures of the query and of the database are thrown.
+void pegaDataCTE(db::Backend& banco, std::string_view numero, std::string_view serie,
+                 std::string_view recibo,
+                 const std::function<RespostaRecibo(std::string_view recibo)>& consultarRecibo);
+
+// The rewrite alone: DATA_AUTO := the date of `dataHora`, HORA_AUTO := its time "hh:mm:ss".
+void gravarDataAutorizacao(db::Backend& banco, std::string_view numero, std::string_view serie,
+                           platform::TDateTime dataHora);
+
+}  // namespace operations

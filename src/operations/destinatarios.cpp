@@ -1,0 +1,37 @@
+#include "operations/destinatarios.h"
+
+#include "operations/chave_bancos.h"
+
+namespace operations {
+
+namespace {
+
+void acrescentar(std::string& lista, std::string_view enderecos) {
+    if (!lista.empty()) {
+        lista += ';';
+    }
+    lista += enderecos;
+}
+
+}  // namespace
+
+std::string listaDestinatarios(const db::ResultSet& conhecimento, std::string_view emailBackup,
+                               std::string_view emailEmpresa) {
+    std::string lista;
+    for (const char* parte : {"DES", "REM", "EXP", "REC", "OUT"}) {
+        const std::string primeiro = semBrancos(conhecimento.text(std::string("EMAIL_") + parte));
+        if (!primeiro.empty()) {
+            acrescentar(lista, primeiro + ";" +
+                                   semBrancos(conhecimento.text(std::string("EMAIL2_") + parte)));
+        }
+    }
+    for (const std::string_view extra : {emailBackup, emailEmpresa}) {
+        const std::string endereco = semBrancos(extra);
+        if (!endereco.empty()) {
+            acrescentar(lista, endereco);
+        }
+    }
+    return lista;
+}
+
+}  // namespace operations

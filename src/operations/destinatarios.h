@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "db/backend.h"
+
+namespace operations {
+
+// The recipients of a CT-e's mail, ";"-separated, from the bill-of-lading query's row: the
+// recipient's two addresses (EMAIL_DES ";" EMAIL2_DES), then those of the sender, shipper,
+// receiver and other taker (EMAIL_x ";" EMAIL2_x) whose first address is filled, then the
+// backup address of the settings (emailBackUP) and the company's EMAIL when set. Values are
+// taken without their blank padding.
+std::string listaDestinatarios(const db::ResultSet& conhecimento, std::string_view emailBackup,
+                               std::string_view emailEmpresa);
+
+}  // namespace operations

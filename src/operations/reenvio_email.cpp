@@ -1,0 +1,65 @@
+#include "operations/reenvio_email.h"
+
+#include <vector>
+
+#include "cte/build/verificacao_email.h"
+#include "operations/chave_bancos.h"
+
+namespace operations {
+
+void EnviarEmailEndereco(ContextoReenvioEmail& contexto, std::string_view endereco,
+                         std::string_view chave, bool cancelado) {
+    contexto.ui.espera.fechar();
+    contexto.ui.espera.mostrar("Enviando arquivo para e-mail\r\n" + std::string(endereco), "");
+    if (contexto.prepararDocumento) {
+        contexto.prepararDocumento(
+            contexto.CaminhoEmpresa + "CTe/XML/" + std::string(chave) + "-cte.xml", cancelado);
+    }
+    contexto.ui.espera.fechar();
+}
+
+void EnviarEmailCTe(ContextoReenvioEmail& contexto) {
+    ui::MainWindow& janela = contexto.ui.principal;
+    const cte::build::LinhaConsulta registro =
+        cte::build::registroDoCTe(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe);
+    if (!registro.encontrado) {
+        contexto.UltimaMensagem =
+            std::string(" ") + "Conhecimento Transporte não encontrado na base de dados.";
+        janela.adicionarMemo(contexto.UltimaMensagem);
+        return;
+    }
+    const std::string chave = semBrancos(registro.linha->text("CHAVE"));
+    const bool cancelado = semBrancos(registro.linha->text("CANCELADA")) == "S";
+
+    cte::build::FormaCurta conhecimento;
+    try {
+        conhecimento =
+            cte::build::exeSQLConhecimento(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe);
+    } catch (const db::Error& falha) {
+        contexto.UltimaMensagem = cte::build::textoFalhaFormaCurta(falha.what());
+        janela.adicionarMemo(contexto.UltimaMensagem);
+        return;
+    }
+    // Without the bill there are no addresses: nothing was prepared, so no success is claimed.
+    if (!conhecimento.conhecimento.encontrado) {
+        return;
+    }
+    contexto.ui.espera.mostrar(
+        cancelado ? "Enviando Email (XML) Cancelado." : "Enviando Email (PDF - XML).", "");
+    const db::ResultSet& linha = *conhecimento.conhecimento.linha;
+    std::vector<std::string> enderecos{semBrancos(linha.text("EMAIL_DES"))};
+    if (std::string segundo = semBrancos(linha.text("EMAIL2_DES")); !segundo.empty()) {
+        enderecos.push_back(std::move(segundo));
+    }
+    for (const std::string& endereco : enderecos) {
+        const cte::build::ResultadoEmail verificacao = cte::build::verificarEmail(endereco);
+        if (verificacao.aceito) {
+            EnviarEmailEndereco(contexto, endereco, chave, cancelado);
+        } else {
+            janela.adicionarMemo(cte::build::mensagemEmailInvalido(endereco, verificacao));
+        }
+    }
+    contexto.msgAutorizadaSucesso("  ", " CTe Autorizado e Enviado com sucesso!");
+}
+
+}  // namespace operations
