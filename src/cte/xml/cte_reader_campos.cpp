@@ -1,11 +1,10 @@
 #include "cte/xml/cte_reader_campos.h"
 
-#include <string.h>
-
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
-#include "cte/xml/tipo_campo.h"
+#include "cte/xml/xml_text.h"
 
 namespace cte::xml::leitura {
 
@@ -13,90 +12,84 @@ namespace {
 
 constexpr auto npos = std::string_view::npos;
 
-std::size_t procurar(std::string_view texto, std::string_view alvo, std::size_t desde = 0) {
-    if (desde > texto.size()) {
-        return npos;
+}  // namespace
+
+bool Faixa::livre(std::size_t de, std::size_t ate) const {
+    if (de < inicio || ate > fim) {
+        return false;
     }
-    const void* achado =
-        ::memmem(texto.data() + desde, texto.size() - desde, alvo.data(), alvo.size());
-    return achado == nullptr
-               ? npos
-               : static_cast<std::size_t>(static_cast<const char*>(achado) - texto.data());
+    return std::none_of(fora.begin(), fora.end(), [&](const auto& buraco) {
+        return buraco.first < ate && de < buraco.second;
+    });
 }
 
-// A tag with what comes before and after its name: "</" + tag + ">", "<" + tag + " "...
-std::string marca(std::string_view antes, std::string_view tag, std::string_view depois = {}) {
-    std::string texto;
-    texto.reserve(antes.size() + tag.size() + depois.size());
-    texto.append(antes).append(tag).append(depois);
-    return texto;
+Campos::Campos(Leitor& leitor, std::string_view documento, double versao)
+    : leitor_(leitor), documento_(documento), versao_(versao), indice_(documento) {
+    nivel_[0].fim = documento.size();
 }
 
-// Where the closing tag "</tag>" starts, else "</tag:", with the length of what was found.
-std::pair<std::size_t, std::size_t> fechamento(std::string_view texto, std::string_view tag) {
-    for (const std::string_view depois : {">", ":"}) {
-        const std::string procurada = marca("</", tag, depois);
-        if (const std::size_t pos = procurar(texto, procurada); pos != npos) {
-            return {pos, procurada.size()};
+std::size_t Campos::primeira(const TagProcurada& tag, const Faixa& faixa, std::size_t desde,
+                             std::size_t limite) const {
+    return indice_.primeira(tag, desde, [&](std::size_t pos) {
+        return pos + tag.tamanho() <= limite && faixa.livre(pos, pos + tag.tamanho());
+    });
+}
+
+std::pair<std::size_t, std::size_t> Campos::fechamento(const Faixa& faixa, std::string_view tag,
+                                                       std::size_t desde) const {
+    for (const char depois : {'>', ':'}) {
+        const TagProcurada procurada{tag, depois, true};
+        if (const std::size_t pos = primeira(procurada, faixa, desde, faixa.fim); pos != npos) {
+            return {pos, procurada.tamanho()};
         }
     }
     return {npos, 0};
 }
 
-// Where the first group `tag` starts at or after `desde`, and where its closing tag ends.
-std::pair<std::size_t, std::size_t> proximoGrupo(std::string_view texto, std::string_view tag,
-                                                 std::size_t desde) {
-    const std::string inicio = marca("<", tag);
-    for (std::size_t abertura = procurar(texto, inicio, desde); abertura != npos;
-         abertura = procurar(texto, inicio, abertura + 1)) {
-        const std::size_t depois = abertura + inicio.size();
-        if (depois < texto.size() && (texto[depois] == '>' || texto[depois] == ' ')) {
-            const auto [fim, tamanho] = fechamento(texto.substr(depois), tag);
-            return {abertura, fim == npos ? npos : depois + fim + tamanho};
+std::string Campos::trecho(const Faixa& faixa, std::size_t de, std::size_t ate) const {
+    std::string texto;
+    for (std::size_t pos = de; pos < ate;) {
+        std::size_t livreAte = ate;
+        bool pulou = false;
+        for (const auto& [inicio, fim] : faixa.fora) {
+            if (inicio <= pos && pos < fim) {
+                pos = fim;
+                pulou = true;
+                break;
+            }
+            if (inicio > pos) {
+                livreAte = std::min(livreAte, inicio);
+            }
+        }
+        if (!pulou) {
+            texto.append(documento_.substr(pos, livreAte - pos));
+            pos = livreAte;
         }
     }
-    return {npos, npos};
-}
-
-// Lower case of the ASCII letters only, as the scanner compares tags.
-std::string minusculas(std::string_view texto) {
-    std::string resultado(texto);
-    for (char& c : resultado) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c + ('a' - 'A'));
-        }
-    }
-    return resultado;
-}
-
-}  // namespace
-
-std::string SemGrupos(std::string_view texto, std::initializer_list<std::string_view> tags) {
-    std::string resultado(texto);
-    for (const std::string_view tag : tags) {
-        std::size_t desde = 0;
-        for (auto [inicio, fim] = proximoGrupo(resultado, tag, desde); fim != npos;
-             std::tie(inicio, fim) = proximoGrupo(resultado, tag, desde)) {
-            resultado.erase(inicio, fim - inicio);
-            desde = inicio;
-        }
-    }
-    return resultado;
-}
-
-Campos::Campos(Leitor& leitor, std::string_view documento, double versao)
-    : leitor_(leitor), versao_(versao) {
-    nivel_[0] = documento;
+    return texto;
 }
 
 CampoLido Campos::ler(TipoCampo tipo, std::string_view tag) const {
-    if (!minusculoPronto_) {
-        atualMinusculo_ = minusculas(atual_);
-        minusculoPronto_ = true;
+    const TagProcurada abertura{tag, '>', false, true};
+    const std::size_t posAbertura = primeira(abertura, atual_, atual_.inicio, atual_.fim);
+    if (posAbertura == npos) {
+        return {};
     }
-    // The scanner gets the group from the field on, so its own search stops at once.
-    const std::size_t pos = procurar(atualMinusculo_, minusculas(marca("<", tag, ">")));
-    leitor_.Grupo.assign(pos == npos ? std::string_view() : std::string_view(atual_).substr(pos));
+    const std::size_t inicio = posAbertura + abertura.tamanho();
+    const std::size_t fim = primeira({tag, '>', true, true}, atual_, inicio, atual_.fim);
+    if (fim == npos) {
+        return {};
+    }
+    std::string bruto = trecho(atual_, inicio, fim);
+    if (tipo == TipoCampo::tcStr) {
+        CampoLido campo;
+        campo.texto = DecodificarEntidades(Aparar(bruto));
+        return campo;
+    }
+    // The scanner converts the field by its type from a group that holds only the field.
+    leitor_.Grupo.clear();
+    leitor_.Grupo.append("<").append(tag).append(">").append(bruto);
+    leitor_.Grupo.append("</").append(tag).append(">");
     return leitor_.rCampo(tipo, tag);
 }
 
@@ -142,7 +135,7 @@ std::string Campos::documentoDaParte() const {
 }
 
 std::string Campos::atributo(std::string_view atributo, std::string_view tag) const {
-    leitor_.Grupo = atual_;
+    leitor_.Grupo = trecho(atual_, atual_.inicio, atual_.fim);
     return leitor_.rAtributo(atributo, tag);
 }
 
@@ -150,49 +143,76 @@ bool Campos::grupoApos(int nivel, std::string_view tag, std::size_t& desde) {
     if (nivel < 1 || nivel >= Leitor::kNiveis) {
         return false;
     }
-    const std::string_view pai = nivel_[static_cast<std::size_t>(nivel - 1)];
-    std::string_view achado;
-    if (!tag.empty() && desde < pai.size()) {
-        const std::string_view texto = pai.substr(desde);
-        const auto [fim, tamanhoFim] = fechamento(texto, tag);
+    const Faixa& pai = nivel_[static_cast<std::size_t>(nivel - 1)];
+    Faixa achada;
+    if (!tag.empty() && pai.inicio + desde < pai.fim) {
+        const std::size_t inicio = pai.inicio + desde;
+        const auto [fim, tamanhoFim] = fechamento(pai, tag, inicio);
         if (fim != npos) {
             // The opening tag is looked for only before the first closing tag.
-            const std::string_view antes = texto.substr(0, fim);
             std::size_t abertura = npos;
-            for (const std::string_view depois : {">", " ", ":"}) {
-                abertura = procurar(antes, marca("<", tag, depois));
+            for (const char depois : {'>', ' ', ':'}) {
+                abertura = primeira({tag, depois}, pai, inicio, fim);
                 if (abertura != npos) {
                     break;
                 }
             }
             if (abertura != npos) {
-                achado = texto.substr(abertura, fim + tamanhoFim - abertura);
+                achada.inicio = abertura;
+                achada.fim = fim + tamanhoFim;
+                for (const auto& buraco : pai.fora) {
+                    if (buraco.first < achada.fim && achada.inicio < buraco.second) {
+                        achada.fora.push_back(buraco);
+                    }
+                }
             }
-            desde += fim + tamanhoFim;
+            desde = fim + tamanhoFim - pai.inicio;
         }
     }
-    nivel_[static_cast<std::size_t>(nivel)] = achado;
-    tornarAtual(achado);
-    return !achado.empty();
+    nivel_[static_cast<std::size_t>(nivel)] = achada;
+    atual_ = std::move(achada);
+    return !atual_.vazia();
 }
 
-void Campos::tornarAtual(std::string_view texto) {
-    atual_.assign(texto);
-    minusculoPronto_ = false;
+std::string Campos::textoDoNivel(int nivel) const {
+    if (nivel < 0 || nivel >= Leitor::kNiveis) {
+        return {};
+    }
+    const Faixa& faixa = nivel_[static_cast<std::size_t>(nivel)];
+    return trecho(faixa, faixa.inicio, faixa.fim);
 }
 
-std::string_view Campos::nivel(int nivel) const {
-    return nivel >= 0 && nivel < Leitor::kNiveis ? nivel_[static_cast<std::size_t>(nivel)]
-                                                 : std::string_view();
+void Campos::deixarFora(Faixa& faixa, std::initializer_list<std::string_view> subgrupos) const {
+    for (const std::string_view tag : subgrupos) {
+        for (std::size_t desde = faixa.inicio;;) {
+            const std::size_t abertura = std::min(primeira({tag, '>'}, faixa, desde, faixa.fim),
+                                                  primeira({tag, ' '}, faixa, desde, faixa.fim));
+            if (abertura == npos) {
+                break;
+            }
+            // The closing tag is looked for from the character after the name.
+            const auto [fim, tamanhoFim] = fechamento(faixa, tag, abertura + tag.size() + 1);
+            if (fim == npos) {
+                break;
+            }
+            faixa.fora.emplace_back(abertura, fim + tamanhoFim);
+            desde = fim + tamanhoFim;
+        }
+    }
 }
 
 void Campos::voltar(int nivel, std::initializer_list<std::string_view> semSubgrupos) {
-    const std::string_view grupo = this->nivel(nivel);
-    if (semSubgrupos.size() == 0) {
-        tornarAtual(grupo);
-    } else {
-        atual_ = SemGrupos(grupo, semSubgrupos);
-        minusculoPronto_ = false;
+    if (nivel < 0 || nivel >= Leitor::kNiveis) {
+        atual_ = {};
+        return;
+    }
+    atual_ = nivel_[static_cast<std::size_t>(nivel)];
+    deixarFora(atual_, semSubgrupos);
+}
+
+void Campos::excluir(int nivel, std::initializer_list<std::string_view> subgrupos) {
+    if (nivel >= 0 && nivel < Leitor::kNiveis) {
+        deixarFora(nivel_[static_cast<std::size_t>(nivel)], subgrupos);
     }
 }
 

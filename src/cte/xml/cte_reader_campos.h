@@ -7,30 +7,40 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "cte/model/currency.h"
 #include "cte/model/enum_codes.h"
 #include "cte/model/inf_cte_norm.h"
+#include "cte/xml/cte_reader_indice.h"
 #include "cte/xml/tipo_campo.h"
 #include "cte/xml/xml_reader.h"
 #include "platform/date_time.h"
 
 namespace cte::xml::leitura {
 
-// `texto` without any of the groups named (each from its opening tag to its closing tag), so
-// that a group's own fields are not taken from a subgroup that uses the same names.
-std::string SemGrupos(std::string_view texto, std::initializer_list<std::string_view> tags);
+// A group: a stretch of the document less the subgroups left out of it.
+struct Faixa {
+    std::size_t inicio = 0;
+    std::size_t fim = 0;  // past its closing tag
+    std::vector<std::pair<std::size_t, std::size_t>> fora;
+
+    bool vazia() const { return fim <= inicio; }
+    // [de, ate) lies in the group and clear of what is left out.
+    bool livre(std::size_t de, std::size_t ate) const;
+};
 
 // Groups are cut the way Leitor::rExtrai cuts them and fields read the way Leitor::rCampo reads
-// them, the scanner converting each field; the groups are kept as views of the document and
-// searched with memmem, since a CT-e is read by cutting a hundred groups and reading three
+// them, the scanner converting each field; every tag is found through an index of the
+// document made once, since a CT-e is read by cutting a hundred groups and reading three
 // hundred fields out of the same text.
 class Campos {
   public:
     // `documento` is level 0; it must outlive the reading.
     Campos(Leitor& leitor, std::string_view documento, double versao);
 
-    std::string_view documento() const { return nivel_[0]; }
+    std::string_view documento() const { return documento_; }
     double versao() const { return versao_; }
 
     // Fields of the current group.
@@ -64,41 +74,36 @@ class Campos {
             ler();
         }
     }
-    std::string_view nivel(int nivel) const;
+    // The text of the group of a level, without what is left out of it.
+    std::string textoDoNivel(int nivel) const;
     // The group of a level becomes the current one again, without the subgroups named.
     void voltar(int nivel, std::initializer_list<std::string_view> semSubgrupos = {});
+    // From now on the group of a level is searched without the subgroups named, so that the
+    // groups of other names found inside them are not taken for its own.
+    void excluir(int nivel, std::initializer_list<std::string_view> subgrupos);
 
   private:
-    // The first group from `desde` on; `desde` moves past its closing tag, so that the next
-    // call gives the next occurrence, as counting occurrences from the start would.
+    // The first group from `desde` (counted from the start of the group of level - 1) on;
+    // `desde` moves past its closing tag, so that the next call gives the next occurrence, as
+    // counting occurrences from the start would.
     bool grupoApos(int nivel, std::string_view tag, std::size_t& desde);
-    void tornarAtual(std::string_view texto);
     CampoLido ler(TipoCampo tipo, std::string_view tag) const;
+    // The first position of the tag from `desde` on whose text ends by `limite` and lies in
+    // the group; npos when none.
+    std::size_t primeira(const TagProcurada& tag, const Faixa& faixa, std::size_t desde,
+                         std::size_t limite) const;
+    // Where the first "</tag>" (else "</tag:") of the group from `desde` starts, and its length.
+    std::pair<std::size_t, std::size_t> fechamento(const Faixa& faixa, std::string_view tag,
+                                                   std::size_t desde) const;
+    void deixarFora(Faixa& faixa, std::initializer_list<std::string_view> subgrupos) const;
+    std::string trecho(const Faixa& faixa, std::size_t de, std::size_t ate) const;
 
     Leitor& leitor_;
+    std::string_view documento_;
     double versao_;
-    std::array<std::string_view, Leitor::kNiveis> nivel_{};
-    std::string atual_;
-    // atual_ in lower case, made when a field is first read from it: the field tags are
-    // matched without regard to case.
-    mutable std::string atualMinusculo_;
-    mutable bool minusculoPronto_ = false;
-};
-
-// A piece of text cut out of the document, read with a scanner of its own.
-class Trecho {
-  public:
-    Trecho(std::string texto, double versao)
-        : texto_(std::move(texto)), campos_(leitor_, texto_, versao) {}
-    Trecho(const Trecho&) = delete;
-    Trecho& operator=(const Trecho&) = delete;
-
-    Campos& campos() { return campos_; }
-
-  private:
-    std::string texto_;
-    Leitor leitor_;
-    Campos campos_;
+    IndiceDeTags indice_;
+    std::array<Faixa, Leitor::kNiveis> nivel_{};
+    Faixa atual_;
 };
 
 // Seals (each holding nLacre) and dangerous goods: lists more than one group carries.

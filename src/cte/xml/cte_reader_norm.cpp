@@ -43,7 +43,7 @@ void lerUnidadeTransporte(Campos& c, int nivel, InfUnidTranspCollectionItem& uni
     c.voltar(nivel, {"infUnidCarga", "lacUnidTransp"});
     unidade.tpUnidTransp = c.texto("tpUnidTransp");
     unidade.idUnidTransp = c.texto("idUnidTransp");
-    unidade.qtdRat = qtdRatDaUnidade(c.nivel(nivel));
+    unidade.qtdRat = qtdRatDaUnidade(c.textoDoNivel(nivel));
     LerLacres(c, nivel + 1, "lacUnidTransp", unidade.lacUnidTransp);
     c.cadaGrupo(nivel + 1, "infUnidCarga",
                 [&] { lerUnidadeCarga(c, nivel + 1, unidade.infUnidCarga.Add()); });
@@ -53,12 +53,11 @@ void lerUnidadeTransporte(Campos& c, int nivel, InfUnidTranspCollectionItem& uni
 // are its own and not inside one of its transport units.
 template <typename Documento>
 void lerUnidades(Campos& c, int nivel, Documento& documento) {
-    const std::string_view texto = c.nivel(nivel);
     c.cadaGrupo(nivel + 1, "infUnidTransp",
                 [&] { lerUnidadeTransporte(c, nivel + 1, documento.infUnidTransp.Add()); });
-    Trecho proprias(SemGrupos(texto, {"infUnidTransp"}), c.versao());
-    Campos& p = proprias.campos();
-    p.cadaGrupo(1, "infUnidCarga", [&] { lerUnidadeCarga(p, 1, documento.infUnidCarga.Add()); });
+    c.excluir(nivel, {"infUnidTransp"});
+    c.cadaGrupo(nivel + 1, "infUnidCarga",
+                [&] { lerUnidadeCarga(c, nivel + 1, documento.infUnidCarga.Add()); });
 }
 
 void lerInfNF(Campos& c, int nivel, InfNFCollectionItem& nf) {
@@ -102,15 +101,15 @@ void lerInfOutros(Campos& c, int nivel, InfOutrosCollectionItem& outro) {
 }
 
 void lerCarga(Campos& c, InfCarga& carga) {
-    if (!c.grupo(1, "infCarga")) {
+    if (!c.grupo(2, "infCarga")) {
         return;
     }
-    c.voltar(1, {"infQ"});
+    c.voltar(2, {"infQ"});
     carga.vCarga = c.moeda("vCarga");
     carga.proPred = c.texto("proPred");
     carga.xOutCat = c.texto("xOutCat");
     carga.vCargaAverb = c.moeda("vCargaAverb");
-    c.cadaGrupo(2, "infQ", [&] {
+    c.cadaGrupo(3, "infQ", [&] {
         InfQCollectionItem& q = carga.infQ.Add();
         q.cUnid = c.codigo<UnidMed>("cUnid");
         q.tpMed = c.texto("tpMed");
@@ -119,19 +118,19 @@ void lerCarga(Campos& c, InfCarga& carga) {
 }
 
 void lerDocumentosAnteriores(Campos& c, DocAnt& docAnt) {
-    if (!c.grupo(1, "docAnt")) {
+    if (!c.grupo(2, "docAnt")) {
         return;
     }
-    c.cadaGrupo(2, "emiDocAnt", [&] {
+    c.cadaGrupo(3, "emiDocAnt", [&] {
         EmiDocAntCollectionItem& emissor = docAnt.emiDocAnt.Add();
-        c.voltar(2, {"idDocAnt"});
+        c.voltar(3, {"idDocAnt"});
         emissor.CNPJCPF = c.documentoDaParte();
         emissor.IE = c.texto("IE");
         emissor.UF = c.texto("UF");
         emissor.xNome = c.texto("xNome");
-        c.cadaGrupo(3, "idDocAnt", [&] {
+        c.cadaGrupo(4, "idDocAnt", [&] {
             IdDocAntCollectionItem& id = emissor.idDocAnt.Add();
-            c.cadaGrupo(4, "idDocAntPap", [&] {
+            c.cadaGrupo(5, "idDocAntPap", [&] {
                 IdDocAntPapCollectionItem& papel = id.idDocAntPap.Add();
                 papel.tpDoc = c.codigo<TipoDocumentoAnterior>("tpDoc");
                 papel.serie = c.texto("serie");
@@ -139,7 +138,7 @@ void lerDocumentosAnteriores(Campos& c, DocAnt& docAnt) {
                 papel.nDoc = c.texto("nDoc");
                 papel.dEmi = c.data("dEmi");
             });
-            c.cadaGrupo(4, "idDocAntEle", [&] {
+            c.cadaGrupo(5, "idDocAntEle", [&] {
                 IdDocAntEleCollectionItem& eletronico = id.idDocAntEle.Add();
                 if (c.versao() >= 3) {
                     eletronico.chCTe = c.texto("chCTe");
@@ -152,10 +151,10 @@ void lerDocumentosAnteriores(Campos& c, DocAnt& docAnt) {
 }
 
 void lerSubstituicao(Campos& c, InfCteSub& sub) {
-    if (!c.grupo(1, "infCteSub")) {
+    if (!c.grupo(2, "infCteSub")) {
         return;
     }
-    c.voltar(1, {"tomaICMS", "tomaNaoICMS"});
+    c.voltar(2, {"tomaICMS", "tomaNaoICMS"});
     sub.chCte = c.texto("chCte");
     if (c.versao() >= 3) {
         sub.refCteAnu = c.texto("refCteAnu");
@@ -163,11 +162,11 @@ void lerSubstituicao(Campos& c, InfCteSub& sub) {
     if (const std::string altera = c.texto("indAlteraToma"); !altera.empty()) {
         sub.indAlteraToma = enumFromCode<Indicador>(altera);
     }
-    if (c.grupo(2, "tomaICMS")) {
-        c.voltar(2, {"refNF"});
+    if (c.grupo(3, "tomaICMS")) {
+        c.voltar(3, {"refNF"});
         sub.tomaICMS.refNFe = c.texto("refNFe");
         sub.tomaICMS.refCte = c.texto("refCte");
-        if (c.grupo(3, "refNF")) {
+        if (c.grupo(4, "refNF")) {
             RefNF& nf = sub.tomaICMS.refNF;
             nf.CNPJCPF = c.documentoDaParte();
             nf.mod = c.texto("mod");
@@ -178,21 +177,21 @@ void lerSubstituicao(Campos& c, InfCteSub& sub) {
             nf.dEmi = c.data("dEmi");
         }
     }
-    if (c.grupo(2, "tomaNaoICMS")) {
+    if (c.grupo(3, "tomaNaoICMS")) {
         sub.tomaNaoICMS.refCteAnu = c.texto("refCteAnu");
     }
 }
 
 void lerCobranca(Campos& c, Cobr& cobr) {
-    if (!c.grupo(1, "cobr")) {
+    if (!c.grupo(2, "cobr")) {
         return;
     }
-    c.voltar(1, {"dup"});
+    c.voltar(2, {"dup"});
     cobr.fat.nFat = c.texto("nFat");
     cobr.fat.vOrig = c.moeda("vOrig");
     cobr.fat.vDesc = c.moeda("vDesc");
     cobr.fat.vLiq = c.moeda("vLiq");
-    c.cadaGrupo(2, "dup", [&] {
+    c.cadaGrupo(3, "dup", [&] {
         DupCollectionItem& dup = cobr.dup.Add();
         dup.nDup = c.texto("nDup");
         dup.dVenc = c.data("dVenc");
@@ -200,16 +199,17 @@ void lerCobranca(Campos& c, Cobr& cobr) {
     });
 }
 
-// Every group of infCTeNorm outside its modal; the modal's own groups reuse some of the names
-// (an aquaviário container's infDoc, the multimodal seg, the aéreo peri).
+// Every group of infCTeNorm outside its modal (left out of it by now): the modal's own groups
+// reuse some of the names (an aquaviário container's infDoc, the multimodal seg, the aéreo
+// peri).
 void lerGruposForaDoModal(Campos& c, InfCTeNorm& norm) {
-    c.voltar(0);
+    c.voltar(1);
     norm.refCTeCanc = c.texto("refCTeCanc");
-    if (c.grupo(1, "infServico")) {
+    if (c.grupo(2, "infServico")) {
         norm.infServico.xDescServ = c.texto("xDescServ");
         norm.infServico.qCarga = c.moeda("qCarga");
     }
-    c.cadaGrupo(1, "infDocRef", [&] {
+    c.cadaGrupo(2, "infDocRef", [&] {
         InfDocRefCollectionItem& ref = norm.infDocRef.Add();
         ref.nDoc = c.texto("nDoc");
         ref.serie = c.texto("serie");
@@ -218,11 +218,11 @@ void lerGruposForaDoModal(Campos& c, InfCTeNorm& norm) {
         ref.vDoc = c.moeda("vDoc");
     });
     lerCarga(c, norm.infCarga);
-    if (c.grupo(1, "infDoc")) {
-        LerDocumentos(c, 2, norm.infDoc);
+    if (c.grupo(2, "infDoc")) {
+        LerDocumentos(c, 3, norm.infDoc);
     }
     lerDocumentosAnteriores(c, norm.docAnt);
-    c.cadaGrupo(1, "seg", [&] {
+    c.cadaGrupo(2, "seg", [&] {
         SegCollectionItem& seg = norm.seg.Add();
         seg.respSeg = c.codigo<RspSeg>("respSeg");
         seg.xSeg = c.texto("xSeg");
@@ -230,8 +230,8 @@ void lerGruposForaDoModal(Campos& c, InfCTeNorm& norm) {
         seg.nAver = c.texto("nAver");
         seg.vCarga = c.moeda("vCarga");
     });
-    LerPerigosos(c, 1, norm.peri);
-    c.cadaGrupo(1, "veicNovos", [&] {
+    LerPerigosos(c, 2, norm.peri);
+    c.cadaGrupo(2, "veicNovos", [&] {
         VeicNovosCollectionItem& veiculo = norm.veicNovos.Add();
         veiculo.chassi = c.texto("chassi");
         veiculo.cCor = c.texto("cCor");
@@ -242,11 +242,11 @@ void lerGruposForaDoModal(Campos& c, InfCTeNorm& norm) {
     });
     lerCobranca(c, norm.cobr);
     lerSubstituicao(c, norm.infCteSub);
-    if (c.grupo(1, "infGlobalizado")) {
+    if (c.grupo(2, "infGlobalizado")) {
         norm.infGlobalizado.xObs = c.texto("xObs");
     }
-    if (c.grupo(1, "infServVinc")) {
-        c.cadaGrupo(2, "infCTeMultimodal", [&] {
+    if (c.grupo(2, "infServVinc")) {
+        c.cadaGrupo(3, "infCTeMultimodal", [&] {
             norm.infServVinc.infCTeMultimodal.Add().chCTeMultimodal = c.texto("chCTeMultimodal");
         });
     }
@@ -264,9 +264,9 @@ void LerInfCTeNorm(Campos& c, InfCTeNorm& norm) {
     if (!c.grupo(1, "infCTeNorm")) {
         return;
     }
-    Trecho foraDoModal(SemGrupos(c.nivel(1), {"infModal"}), c.versao());
-    lerGruposForaDoModal(foraDoModal.campos(), norm);
     LerModais(c, 2, norm);
+    c.excluir(1, {"infModal"});
+    lerGruposForaDoModal(c, norm);
     if (c.versao() < 2) {
         // The older layout kept the forecast only in the road group.
         for (auto& nf : norm.infDoc.infNF) {

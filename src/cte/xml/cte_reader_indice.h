@@ -1,0 +1,65 @@
+#pragma once
+
+// Where every tag of a document starts, made in one pass, so that the CT-e reader finds each
+// group and field by a lookup instead of a search through the text. Used only by the reader.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace cte::xml::leitura {
+
+// A tag as the reader looks for it: "<" + nome + depois, or "</" + nome + depois when it
+// closes, `depois` being '>', ' ' or ':'; without regard to case only with '>'.
+struct TagProcurada {
+    std::string_view nome;
+    char depois = '>';
+    bool fechamento = false;
+    bool semCaixa = false;
+
+    std::size_t tamanho() const { return nome.size() + (fechamento ? 3 : 2); }
+};
+
+class IndiceDeTags {
+  public:
+    explicit IndiceDeTags(std::string_view documento);
+
+    // The smallest position from `desde` on where the document holds the tag and `aceita`
+    // (called with the position) agrees; npos when none.
+    template <typename Aceita>
+    std::size_t primeira(const TagProcurada& tag, std::size_t desde, Aceita aceita) const {
+        const std::uint64_t chave = hash(tag);
+        std::size_t achada = std::string_view::npos;
+        // Each chain runs from the last position to the first: the one found last is the first.
+        for (std::int64_t i = baldes_[chave & mascara_]; i >= 0; i = entradas_[i].proxima) {
+            const Entrada& entrada = entradas_[static_cast<std::size_t>(i)];
+            if (entrada.pos < desde) {
+                break;
+            }
+            if (entrada.chave == chave && confere(tag, entrada.pos) && aceita(entrada.pos)) {
+                achada = entrada.pos;
+            }
+        }
+        return achada;
+    }
+
+  private:
+    struct Entrada {
+        std::uint64_t chave;
+        std::size_t pos;
+        std::int64_t proxima;
+    };
+
+    static std::uint64_t hash(const TagProcurada& tag);
+    // The document holds the tag at `pos` (a different tag may share its hash).
+    bool confere(const TagProcurada& tag, std::size_t pos) const;
+    void acrescentar(const TagProcurada& tag, std::size_t pos);
+
+    std::string_view documento_;
+    std::vector<Entrada> entradas_;
+    std::vector<std::int64_t> baldes_;
+    std::uint64_t mascara_ = 0;
+};
+
+}  // namespace cte::xml::leitura
