@@ -318,7 +318,14 @@ std::string Autoridade::evento(const Requisicao& r, const Cenario& c) {
     auto cte = estado_.BuscarCTe(chave);
     const bool epec = tpEvento == "110113";
     int cStat = 135;
+    const char* schemaDetalhe = tpEvento == "110111"   ? "evCancCTe_v3.00.xsd"
+                                : tpEvento == "110110" ? "evCCeCTe_v3.00.xsd"
+                                : epec                 ? "evEPECCTe_v3.00.xsd"
+                                                       : nullptr;
     if (falhaSchema(r.dados, "eventoCTe_v3.00.xsd"))
+        cStat = 215;
+    else if (schemaDetalhe &&
+             falhaSchema(PrimeiroFilhoElemento(Procurar(inf, "detEvento")), schemaDetalhe))
         cStat = 215;
     else if (Texto(inf, "tpAmb") != std::to_string(r.tpAmb))
         cStat = 252;

@@ -500,4 +500,13 @@ TEST_F(TransporteSimuladorTest, cteOSForaDoSchema) {
     EXPECT_EQ(campo(ret, "cStat"), "215");
 }
 
+// The detail of an event is checked against the schema of its type.
+TEST_F(TransporteSimuladorTest, eventoComDetalheForaDoSchema) {
+    std::string cancelamento = sefaz_testing::fixture("evento_cancelamento.xml");
+    substituir(cancelamento, "<xJust>Erro na digitacao do valor do frete</xJust>", "");
+    std::string ret = enviarEvento(assinar(cancelamento, "eventoCTe"));
+    validaNoSchema(ret, "retEventoCTe_v3.00.xsd");
+    EXPECT_EQ(campo(ret, "cStat"), "215");
+}
+
 }  // namespace
