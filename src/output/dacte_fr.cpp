@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -38,17 +39,43 @@ void zerarAlturaSeExistir(report::Template& modelo, const std::string& nome) {
     }
 }
 
-// Hidden unless the load does not fill the vehicle, as the host's layouts did.
-void ajustarLotacao(report::Template& modelo, const report::DataSources& dados) {
+// The lotação child is hidden unless the load does not fill the vehicle, as the host's layouts
+// did.
+bool mostraLotacao(const report::DataSources& dados) {
     const report::Dataset* rodoviario = dados.find("ModalRodoviario");
     const std::string* lotacao = rodoviario != nullptr && rodoviario->rowCount() > 0
                                      ? std::get_if<std::string>(&rodoviario->value(0, "LOTACAO"))
                                      : nullptr;
-    const bool semLotacao = lotacao != nullptr && *lotacao == "Não";
-    if (!semLotacao) {
-        esconderSeExistir(modelo, "ChildRodoviarioLotacao");
-    }
+    return lotacao != nullptr && *lotacao == "Não";
 }
+
+}  // namespace
+
+// The template of one print call, read at most twice however many documents it prints: with
+// the lotação child shown and with it hidden.
+class ModelosDaImpressao {
+  public:
+    explicit ModelosDaImpressao(const std::string& fastFile) : fastFile_(fastFile) {}
+
+    const report::Template& para(const report::DataSources& dados) {
+        const bool mostrar = mostraLotacao(dados);
+        std::optional<report::Template>& modelo = mostrar ? comLotacao_ : semLotacao_;
+        if (!modelo) {
+            modelo.emplace(report::loadTemplate(fastFile_, "DACTE"));
+            if (!mostrar) {
+                esconderSeExistir(*modelo, "ChildRodoviarioLotacao");
+            }
+        }
+        return *modelo;
+    }
+
+  private:
+    const std::string& fastFile_;
+    std::optional<report::Template> comLotacao_;
+    std::optional<report::Template> semLotacao_;
+};
+
+namespace {
 
 // Identifiers name the PDF files: anything but letters and digits could point elsewhere.
 std::string nomeArquivoSeguro(const std::string& identificador) {
@@ -115,17 +142,16 @@ std::vector<const CTe*> CTeDACTEFR::documentos(const CTe* cte) const {
     return lista;
 }
 
-report::PreparedReport CTeDACTEFR::preparar(const CTe& cte) {
-    report::Template modelo = report::loadTemplate(FastFile, "DACTE");
+report::PreparedReport CTeDACTEFR::preparar(const CTe& cte, ModelosDaImpressao& modelos) {
     const report::DataSources dados = dadosDACTE(cte, parametros(), relogio_.now());
-    ajustarLotacao(modelo, dados);
-    return report::prepareReport(modelo, dados);
+    return report::prepareReport(modelos.para(dados), dados);
 }
 
 report::PreparedReport CTeDACTEFR::GetPreparedReport(const CTe* cte) {
     report::PreparedReport relatorio;
+    ModelosDaImpressao modelos(FastFile);
     for (const CTe* documento : documentos(cte)) {
-        relatorio.append(preparar(*documento));
+        relatorio.append(preparar(*documento, modelos));
     }
     return relatorio;
 }
@@ -190,8 +216,9 @@ void CTeDACTEFR::ImprimirDACTE(const CTe* cte) {
 
 void CTeDACTEFR::ImprimirDACTEPDF(const CTe* cte) {
     arquivosGerados_.clear();
+    ModelosDaImpressao modelos(FastFile);
     for (const CTe* documento : documentos(cte)) {
-        const report::PreparedReport relatorio = preparar(*documento);
+        const report::PreparedReport relatorio = preparar(*documento, modelos);
         exportar(relatorio, nomeArquivoSeguro(chaveDeAcesso(*documento)) + "-cte.pdf",
                  kTituloDACTE);
     }

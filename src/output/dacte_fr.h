@@ -12,6 +12,8 @@
 
 namespace dacte {
 
+class ModelosDaImpressao;
+
 enum class TipoDACTE { Retrato, Paisagem };
 enum class TamanhoPapel { A4 };
 
@@ -99,7 +101,7 @@ class CTeDACTEFR : public CTeDACTEClass {
 
   private:
     std::vector<const cte::model::CTe*> documentos(const cte::model::CTe* cte) const;
-    report::PreparedReport preparar(const cte::model::CTe& cte);
+    report::PreparedReport preparar(const cte::model::CTe& cte, ModelosDaImpressao& modelos);
     ParametrosDACTE parametros() const;
     void entregar(const report::PreparedReport& relatorio, const std::string& titulo);
     void exportar(const report::PreparedReport& relatorio, const std::string& nomeArquivo,

@@ -126,6 +126,29 @@ TEST(DacteRenderizador, PdfDeCadaDocumentoDaLista) {
     EXPECT_EQ(campoInfo(info, "Creator"), "QV Sistemas Ltda");
 }
 
+// Each document of one print decides for itself whether the lotação block shows.
+TEST(DacteRenderizador, BlocoDeLotacaoPorDocumento) {
+    cte::model::Conhecimentos lista;
+    for (const auto lotacao :
+         {cte::model::Lotacao::ltSim, cte::model::Lotacao::ltNao, cte::model::Lotacao::ltSim}) {
+        lista.Add().CTe = dacte_teste::cteDeTeste();
+        lista[lista.Count() - 1].CTe.infCTeNorm.rodo.lota = lotacao;
+        lista[lista.Count() - 1].CTe.infCTeNorm.rodo.CIOT = "123456789012";
+    }
+    dacte::CTeDACTEFR renderizador(kRelogio);
+    renderizador.ComponenteCTe = &lista;
+    renderizador.FastFile = dacte_teste::modeloEmbutido("DACTE_3_02.fr3");
+    const report::PreparedReport paginas = renderizador.GetPreparedReport();
+    ASSERT_EQ(paginas.pages.size(), 3u);
+    for (std::size_t pagina = 0; pagina < 3; ++pagina) {
+        bool ciot = false;
+        for (const report::PlacedObject& objeto : paginas.pages[pagina].objects) {
+            ciot = ciot || objeto.text == "123456789012";
+        }
+        EXPECT_EQ(ciot, pagina == 1) << pagina;
+    }
+}
+
 TEST(DacteRenderizador, PastaPdfEmBrancoFicaNaPastaDoPrograma) {
     const PastaTemporaria pasta;
     dacte::CTeDACTEFR renderizador(kRelogio);
