@@ -17,8 +17,9 @@ namespace cte::sefaz {
 // name are always verified.
 class TransporteCurl : public TransporteSoap {
   public:
-    // `certificado` gives the company certificate (loading it when needed); it may return
-    // null, and then no client certificate is presented.
+    // `conf` is the component's and must outlive the transport. `certificado` gives the
+    // company certificate (loading it when needed); it may return null, and then no client
+    // certificate is presented.
     using FonteCertificado = std::function<std::shared_ptr<const Certificado>()>;
 
     TransporteCurl(const WebServicesConf& conf, FonteCertificado certificado);
