@@ -59,15 +59,24 @@ class EmissaoNaInicializacao : public ::testing::Test {
 };
 
 TEST_F(EmissaoNaInicializacao, CadaConhecimentoDemoFicaAbertoComSeuModelo) {
-    for (int numero = 101; numero <= 111; ++numero) {
+    std::vector<std::pair<std::string, std::string>> demo;  // number, MOD_FRE
+    {
+        db::dbf::DbfBackend banco({unidade.caminho() / "QV" / "FIRMA01", unidade.caminho() / "QV"});
+        auto linhas = banco.select("SELECT CODIGO_CRT, MOD_FRE FROM SICRTC");
+        while (linhas->next()) {
+            demo.emplace_back(linhas->text("CODIGO_CRT"), linhas->text("MOD_FRE"));
+        }
+    }
+    ASSERT_GE(demo.size(), 11u);
+    for (const auto& [numero, modelo] : demo) {
         SCOPED_TRACE(numero);
-        app::Execucao& execucao = executar("16", std::to_string(numero));
+        app::Execucao& execucao = executar("16", numero);
         EXPECT_EQ(execucao.contexto.UltimaMensagem, "");
         EXPECT_EQ(execucao.dadosEmpresa.EMPRESA.substr(0, 11), "TRANSPORTES");
         EXPECT_EQ(execucao.contexto.VersaoLayout, "3");
         ASSERT_TRUE(execucao.conhecimento.encontrado);
-        EXPECT_EQ(execucao.conhecimento.linha->text("CODIGO_CRT"), "000" + std::to_string(numero));
-        EXPECT_EQ(execucao.contexto.ModeloCTe, numero == 108 ? "67" : "57");
+        EXPECT_EQ(execucao.conhecimento.linha->text("CODIGO_CRT"), numero);
+        EXPECT_EQ(execucao.contexto.ModeloCTe, modelo == "67" ? "67" : "57");
     }
     // Model 67 keeps the states of its route for the builders.
     const app::Execucao& os = executar("16", "108");

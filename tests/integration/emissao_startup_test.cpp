@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <string>
 
+#include "cte/sefaz/test_certificate.h"
 #include "db/dbf/dbf_backend.h"
 #include "db/demo/empresa_demo.h"
 #include "db/demo/gravador_firebird.h"
 #include "db/demo/instalacao_dbf.h"
 #include "db/firebird/conexao.h"
+#include "platform/ini_file.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -18,7 +20,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kVarer2 = std::string(QV_PROGRAM_DIR) + "/VAREr2";
+// The program installed on the company's volume (<raiz>/QV/CTE), as the host has it: the
+// report templates start-up writes there are the ones the component reads beside the program.
+std::string instalarPrograma(const fs::path& raiz) {
+    const fs::path pasta = raiz / "QV" / "CTE";
+    fs::create_directories(pasta);
+    for (const char* item : {"VAREr2", "Schemas", "paises_bacen.csv"}) {
+        fs::copy(fs::path(QV_PROGRAM_DIR) / item, pasta / item, fs::copy_options::recursive);
+    }
+    return (pasta / "VAREr2").string();
+}
+
+// The emitter's test certificate in <raiz>/QV/CERT, named in the company's settings.
+void instalarCertificado(const fs::path& raiz) {
+    fs::create_directories(raiz / "QV" / "CERT");
+    const cte::sefaz::CertificadoTeste certificado =
+        cte::sefaz::CriarCertificadoTeste({.CNPJ = "23456789000195",
+                                           .RazaoSocial = "TRANSPORTES SERRA AZUL LTDA",
+                                           .pasta = raiz / "QV" / "CERT"});
+    platform::IniFile((raiz / "QV" / "FIRMA01" / "VeroviRI.ini").string())
+        .writeString("CERTIFICADO", "SerieCertificado", certificado.NumeroSerie);
+}
+
+// A demo installation with the program and the certificate; returns the program.
+std::string instalarEmpresa(const fs::path& raiz, const db::demo::EmpresaDemo& empresa) {
+    db::demo::gravaInstalacaoDbf(raiz, empresa);
+    instalarCertificado(raiz);
+    return instalarPrograma(raiz);
+}
 
 enum class Base { Dbf, Firebird };
 
@@ -34,7 +63,7 @@ class EmissaoVarer2 : public ::testing::TestWithParam<Base> {
 
     void SetUp() override {
         const db::demo::EmpresaDemo empresa;
-        db::demo::gravaInstalacaoDbf(raiz.caminho(), empresa);
+        programa_ = instalarEmpresa(raiz.caminho(), empresa);
         if (GetParam() == Base::Firebird) {
             db::demo::gravaBancoFirebird(bancoFirebird(), db::firebird::kUsuarioPadrao,
                                          db::firebird::senhaConfigurada(""), empresa);
@@ -60,12 +89,15 @@ class EmissaoVarer2 : public ::testing::TestWithParam<Base> {
     // The program's output for one operation on one bill of series "001".
     std::string executar(const std::string& operacao, const std::string& numero) const {
         const auto saida = testing_support::executarPrograma(
-            kVarer2, {"\\QV\\FIRMA01", operacao, numero, "001", "000001", "DEMO"},
+            programa_, {"\\QV\\FIRMA01", operacao, numero, "001", "000001", "DEMO"},
             {"QVCTE_UNIDADE=" + raiz.str()});
         EXPECT_EQ(saida.status, 0);
         EXPECT_EQ(saida.err, "");
         return saida.out;
     }
+
+  private:
+    std::string programa_;
 };
 
 bool contem(const std::string& texto, const std::string& parte) {
@@ -73,8 +105,17 @@ bool contem(const std::string& texto, const std::string& parte) {
 }
 
 TEST_P(EmissaoVarer2, CadaConhecimentoDemoIniciaSemMensagem) {
-    for (int numero = 101; numero <= 111; ++numero) {
-        const std::string saida = executar("16", std::to_string(numero));
+    std::vector<std::string> numeros;
+    {
+        db::dbf::DbfBackend banco({raiz.caminho() / "QV" / "FIRMA01", raiz.caminho() / "QV"});
+        auto linhas = banco.select("SELECT CODIGO_CRT FROM SICRTC");
+        while (linhas->next()) {
+            numeros.push_back(linhas->text("CODIGO_CRT"));
+        }
+    }
+    ASSERT_GE(numeros.size(), 11u);
+    for (const std::string& numero : numeros) {
+        const std::string saida = executar("16", numero);
         EXPECT_FALSE(contem(saida, "Erro")) << numero << "\n" << saida;
         EXPECT_FALSE(contem(saida, "<EMITENTE>")) << numero << "\n" << saida;
         EXPECT_FALSE(contem(saida, "não encontrado")) << numero << "\n" << saida;
@@ -112,11 +153,11 @@ INSTANTIATE_TEST_SUITE_P(Bases, EmissaoVarer2, ::testing::Values(Base::Dbf, Base
 // The CT-e OS checks read the bill's row: only the DBF back-end picks model 67.
 TEST(EmissaoVarer2Dbf, RegistroEstadualCurtoAvisaNoCTeOS) {
     testing_support::PastaTemporaria raiz;
-    db::demo::gravaInstalacaoDbf(raiz.caminho(), db::demo::EmpresaDemo());
+    const std::string programa = instalarEmpresa(raiz.caminho(), db::demo::EmpresaDemo());
     db::dbf::DbfBackend({raiz.caminho() / "QV" / "FIRMA01", raiz.caminho() / "QV"})
         .execute("UPDATE DADOSSIS SET NREST_EMP = '123'");
     const auto saida = testing_support::executarPrograma(
-        kVarer2, {"\\QV\\FIRMA01", "16", "108", "001"}, {"QVCTE_UNIDADE=" + raiz.str()});
+        programa, {"\\QV\\FIRMA01", "16", "108", "001"}, {"QVCTE_UNIDADE=" + raiz.str()});
     EXPECT_TRUE(
         contem(saida.out, "Favor verificar se o registro estadual da empresa esta correto."))
         << saida.out;

@@ -249,7 +249,8 @@ constexpr const char* kJuncoes =
 // the CHAR column it meets and refuses a longer value instead of finding nothing.
 constexpr const char* kTextoLivre = "CAST(? AS VARCHAR(60))";
 
-std::string comando(Forma forma) {
+// The select list and joins; the filter is the caller's.
+std::string selecaoEJuncoes(Forma forma) {
     std::string lista;
     for (const Coluna& coluna : colunasDoConhecimento()) {
         if (forma == Forma::Principal || coluna.curta) {
@@ -265,8 +266,12 @@ std::string comando(Forma forma) {
     acrescenta(lista, "CT.NO_CONTRA", "NO_CONTRA");
     acrescenta(lista, "CT.NO_DT", "NO_DT");
     acrescenta(lista, "TR.NO_EIXOS", "NO_EIXOS");
-    return fmt::format("SELECT {}{} WHERE CT.CODIGO_CRT = {} AND TRIM(CT.SERIE_CRT) = {}", lista,
-                       kJuncoes, kTextoLivre, kTextoLivre);
+    return "SELECT " + lista + kJuncoes;
+}
+
+std::string comando(Forma forma) {
+    return fmt::format("{} WHERE CT.CODIGO_CRT = {} AND TRIM(CT.SERIE_CRT) = {}",
+                       selecaoEJuncoes(forma), kTextoLivre, kTextoLivre);
 }
 
 std::string preencheZeros(std::string_view texto, std::size_t tamanho) {
@@ -310,6 +315,16 @@ LinhaConsulta consultaSQLPrincipal(db::Backend& banco, std::string_view numero,
             std::string(26, ' ') +
             "Erro ao executar a consulta SQL \r\n\r\n Erro: " + falha.what());
     }
+}
+
+std::unique_ptr<db::ResultSet> consultaSQLPrincipalFaixa(db::Backend& banco,
+                                                         std::string_view inicial,
+                                                         std::string_view final,
+                                                         std::string_view serie) {
+    static const std::string sql =
+        fmt::format("{0} WHERE CT.CODIGO_CRT BETWEEN {1} AND {1} AND TRIM(CT.SERIE_CRT) = {1}",
+                    selecaoEJuncoes(Forma::Principal), kTextoLivre);
+    return banco.select(sql, {std::string(inicial), std::string(final), std::string(serie)});
 }
 
 std::string modeloDoConhecimento(const db::ResultSet& linha) {

@@ -39,6 +39,14 @@ class FalhaConsultaPrincipal : public std::runtime_error {
 LinhaConsulta consultaSQLPrincipal(db::Backend& banco, std::string_view numero,
                                    std::string_view serie);
 
+// The same columns for the bills numbered `inicial` to `final` (text comparison of the
+// zero-filled numbers) of one series, in the back-end's order, for the lot send. Not
+// positioned: call next(). A database failure is thrown as db::Error.
+std::unique_ptr<db::ResultSet> consultaSQLPrincipalFaixa(db::Backend& banco,
+                                                         std::string_view inicial,
+                                                         std::string_view final,
+                                                         std::string_view serie);
+
 // The statement consultaSQLPrincipal runs (two bound parameters: number, series), for the
 // benchmarks that hold it against native tables.
 const std::string& comandoConsultaPrincipal();

@@ -77,15 +77,21 @@ std::string semBrancosFinais(std::string texto) {
 }
 
 struct Conhecimento {
-    const char* numero;
-    const char* serie;
+    std::string numero;
+    std::string serie;
 };
 
-const Conhecimento kConhecimentos[] = {
-    {"000101", "001"}, {"000102", "001"}, {"000103", "001"}, {"000104", "001"}, {"000105", "001"},
-    {"000106", "001"}, {"000107", "001"}, {"000108", "001"}, {"000109", "001"}, {"000110", "001"},
-    {"000111", "001"}, {"900001", "1"},   {"900002", "001"},
-};
+// Every bill of the company (the demo's and the ones added here), as the host would ask.
+std::vector<Conhecimento> conhecimentos() {
+    auto linhas = bancoCom(Alvo::Dbf).select("SELECT CODIGO_CRT, SERIE_CRT FROM SICRTC");
+    std::vector<Conhecimento> todos;
+    while (linhas->next()) {
+        std::string serie = linhas->text("SERIE_CRT");
+        serie.erase(0, serie.find_first_not_of(' '));
+        todos.push_back({linhas->text("CODIGO_CRT"), semBrancosFinais(serie)});
+    }
+    return todos;
+}
 
 // The names the builders read, in the order the query gives them.
 const std::vector<std::string> kColunasPrincipais = {
@@ -182,8 +188,10 @@ TEST_P(ConsultaConhecimento, MesmasColunasEValoresQueOsDbf) {
     if (GetParam() == Alvo::Dbf) {
         GTEST_SKIP() << "os DBF são a referência";
     }
-    for (const Conhecimento& c : kConhecimentos) {
-        SCOPED_TRACE(std::string(c.numero) + "/" + c.serie);
+    const std::vector<Conhecimento> todos = conhecimentos();
+    ASSERT_GE(todos.size(), 13u);
+    for (const Conhecimento& c : todos) {
+        SCOPED_TRACE(c.numero + "/" + c.serie);
         auto referencia = cte::build::consultaSQLPrincipal(bancoCom(Alvo::Dbf), c.numero, c.serie);
         auto obtido = cte::build::consultaSQLPrincipal(banco(), c.numero, c.serie);
         ASSERT_TRUE(referencia.encontrado);
@@ -290,6 +298,37 @@ TEST_P(ConsultaConhecimento, FormaCurtaContaEFicaNaPrimeiraLinha) {
         EXPECT_EQ(std::count(colunas.begin(), colunas.end(), ausente), 0) << ausente;
     }
     EXPECT_EQ(cte::build::exeSQLConhecimento(banco(), "000999", "001").linhas, 0);
+}
+
+TEST_P(ConsultaConhecimento, FaixaDoEnvioEmLote) {
+    struct Caso {
+        const char* inicial;
+        const char* final;
+        const char* serie;
+        std::vector<std::string> numeros;
+    };
+    const Caso casos[] = {
+        {"000101", "000103", "001", {"000101", "000103", "000102"}},
+        {"000104", "000105", "001", {"000104", "000105"}},
+        {"900001", "900002", "1", {"900001"}},  // the stored " 1" only
+        {"000103", "000101", "001", {}},        // reversed: nothing
+        {"000101", "000111", "001' OR '1'='1", {}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.inicial) + "-" + caso.final + "/" + caso.serie);
+        auto linhas =
+            cte::build::consultaSQLPrincipalFaixa(banco(), caso.inicial, caso.final, caso.serie);
+        std::vector<std::string> numeros;
+        while (linhas->next()) {
+            numeros.push_back(linhas->text("CODIGO_CRT"));
+            EXPECT_EQ(linhas->columns(),
+                      cte::build::consultaSQLPrincipal(banco(), "000101", "001").linha->columns());
+        }
+        std::sort(numeros.begin(), numeros.end());
+        std::vector<std::string> esperados = caso.numeros;
+        std::sort(esperados.begin(), esperados.end());
+        EXPECT_EQ(numeros, esperados);
+    }
 }
 
 TEST_P(ConsultaConhecimento, NomeRepetidoLeAPrimeiraColuna) {
