@@ -12,6 +12,8 @@
 #include "app/database_startup.h"
 #include "app/principal.h"
 #include "cte/sefaz/certificate_store.h"
+#include "cte/xml/carregar_conhecimentos.h"
+#include "operations/reenvio_email.h"
 #include "output/modelos_dacte.h"
 #include "output/report_error.h"
 #include "platform/paths.h"
@@ -54,6 +56,31 @@ int main(int argc, char** argv) {
         subsistemas.definirVersaoDocumento = [&componente](const std::string& versao) {
             componente.componente.Configuracoes.Geral.VersaoDF =
                 versao == "3.00" ? cte::sefaz::VersaoCTe::ve300 : cte::sefaz::VersaoCTe::ve200;
+        };
+        subsistemas.operacoes[8] = [](app::Execucao& execucao) {
+            app::AvisoVencimentoCertificado(execucao);
+            app::ContextoExecucao& ctx = execucao.contexto;
+            operations::ContextoReenvioEmail reenvio{
+                .banco = *execucao.bancoDados,
+                .tipo = cte::build::bancoDe(ctx.BancoDados),
+                .NumeroCTe = ctx.NumeroCTe,
+                .SerieCTe = ctx.SerieCTe,
+                .CaminhoEmpresa = ctx.CaminhoEmpresa,
+                .ui = execucao.ui,
+                .UltimaMensagem = ctx.UltimaMensagem,
+                .msgAutorizadaSucesso =
+                    [&execucao](std::string_view titulo, std::string_view texto) {
+                        execucao.msgAutorizadaSucesso(titulo, texto);
+                    },
+                .prepararDocumento =
+                    [&execucao](const std::string& arquivo, bool) {
+                        if (execucao.componente != nullptr) {
+                            auto& lista = execucao.componente->componente.Conhecimentos;
+                            lista.Clear();
+                            cte::xml::LoadFromFile(lista, platform::resolvePath(arquivo));
+                        }
+                    }};
+            operations::EnviarEmailCTe(reenvio);
         };
         app::FrmPrincipal principal(
             linha.parametros, platform::unidade(), platform::programFolder(),

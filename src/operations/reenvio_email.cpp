@@ -1,5 +1,6 @@
 #include "operations/reenvio_email.h"
 
+#include <exception>
 #include <vector>
 
 #include "cte/build/verificacao_email.h"
@@ -53,10 +54,18 @@ void EnviarEmailCTe(ContextoReenvioEmail& contexto) {
     }
     for (const std::string& endereco : enderecos) {
         const cte::build::ResultadoEmail verificacao = cte::build::verificarEmail(endereco);
-        if (verificacao.aceito) {
-            EnviarEmailEndereco(contexto, endereco, chave, cancelado);
-        } else {
+        if (!verificacao.aceito) {
             janela.adicionarMemo(cte::build::mensagemEmailInvalido(endereco, verificacao));
+            continue;
+        }
+        try {
+            EnviarEmailEndereco(contexto, endereco, chave, cancelado);
+        } catch (const std::exception& falha) {
+            // A CT-e whose XML cannot be prepared was not sent: say why instead of success.
+            contexto.ui.espera.fechar();
+            contexto.UltimaMensagem = falha.what();
+            janela.adicionarMemo(contexto.UltimaMensagem);
+            return;
         }
     }
     contexto.msgAutorizadaSucesso("  ", " CTe Autorizado e Enviado com sucesso!");

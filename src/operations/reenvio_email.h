@@ -33,7 +33,8 @@ struct ContextoReenvioEmail {
 // (XML) Cancelado." for a cancelled CT-e); for EMAIL_DES, and EMAIL2_DES when filled, an
 // address the e-mail check accepts gets the mail step, a refused one its refusal message in
 // the memo; and the run ends with " CTe Autorizado e Enviado com sucesso!". A failure of the
-// short query becomes the run's message. Other database failures are thrown as db::Error.
+// short query or of preparing a document (a missing XML) becomes the run's message instead.
+// Other database failures are thrown as db::Error.
 void EnviarEmailCTe(ContextoReenvioEmail& contexto);
 
 // The mail step for one address: the waiting text "Enviando arquivo para e-mail" CR LF +

@@ -35,13 +35,20 @@ struct CasoReenvio {
     std::vector<const char*> recusados;
 };
 
-class ReenvioEmailTest : public ::testing::TestWithParam<std::tuple<Alvo, CasoReenvio>> {
+// Per back-end, or per back-end and case.
+template <typename Parametro>
+class ReenvioEmailFixture : public ::testing::TestWithParam<Parametro> {
   protected:
+    static Alvo alvoDe(Alvo alvo) { return alvo; }
+    static Alvo alvoDe(const std::tuple<Alvo, CasoReenvio>& parametro) {
+        return std::get<0>(parametro);
+    }
     void SetUp() override {
-        if (const auto motivo = demo_testing::motivoParaPular(std::get<0>(GetParam()))) {
+        const Alvo alvo = alvoDe(this->GetParam());
+        if (const auto motivo = demo_testing::motivoParaPular(alvo)) {
             GTEST_SKIP() << *motivo;
         }
-        empresa_.emplace(std::get<0>(GetParam()));
+        empresa_.emplace(alvo);
     }
     operations::ContextoReenvioEmail contexto(const char* numero) {
         return {.banco = empresa_->banco(),
@@ -74,6 +81,9 @@ class ReenvioEmailTest : public ::testing::TestWithParam<std::tuple<Alvo, CasoRe
     std::string ultimaMensagem_;
     std::vector<Preparado> preparados_;
 };
+
+using ReenvioEmailTest = ReenvioEmailFixture<std::tuple<Alvo, CasoReenvio>>;
+using ReenvioEmailBancoTest = ReenvioEmailFixture<Alvo>;
 
 TEST_P(ReenvioEmailTest, EnderecosDoDestinatario) {
     const CasoReenvio& caso = std::get<1>(GetParam());
@@ -113,13 +123,32 @@ TEST_P(ReenvioEmailTest, EnderecosDoDestinatario) {
     EXPECT_EQ(ultimaMensagem_, "  \r\n CTe Autorizado e Enviado com sucesso!\r\n\r\n");
 }
 
-TEST_P(ReenvioEmailTest, ConhecimentoNaoTransmitido) {
+TEST_P(ReenvioEmailBancoTest, ConhecimentoNaoTransmitido) {
     auto ctx = contexto("000101");
     operations::EnviarEmailCTe(ctx);
     EXPECT_EQ(ultimaMensagem_, " Conhecimento Transporte não encontrado na base de dados.");
     EXPECT_EQ(tela_.memo(), " Conhecimento Transporte não encontrado na base de dados.");
     EXPECT_TRUE(preparados_.empty());
     EXPECT_TRUE(tela_.esperas.empty());
+}
+
+TEST_P(ReenvioEmailBancoTest, XmlAusenteNaoEDadoComoEnviado) {
+    auto destinatario =
+        empresa_->banco().select("SELECT DESTINATA FROM SICRTC WHERE CODIGO_CRT = '000110'");
+    ASSERT_TRUE(destinatario->next());
+    empresa_->banco().execute(
+        "UPDATE CLIENTES SET EMAIL = 'fiscal@nordeste.com.br' WHERE CODIGO_CLI = ?",
+        {destinatario->text("DESTINATA")});
+    auto ctx = contexto("000110");
+    ctx.prepararDocumento = [](const std::string& arquivo, bool) {
+        throw std::runtime_error("Arquivo não encontrado: " + arquivo);
+    };
+    operations::EnviarEmailCTe(ctx);
+    const std::string esperado =
+        "Arquivo não encontrado: /empresa/CTe/XML/" + chaveAutorizada() + "-cte.xml";
+    EXPECT_EQ(ultimaMensagem_, esperado);
+    EXPECT_EQ(tela_.memo(), esperado);
+    EXPECT_FALSE(tela_.esperaAberta);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -140,5 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
         return demo_testing::nomeDoAlvo(std::get<0>(combinacao.param)) +
                std::get<1>(combinacao.param).nome;
     });
+
+INSTANTIATE_TEST_SUITE_P(Bancos, ReenvioEmailBancoTest,
+                         ::testing::ValuesIn(operations_teste::todosOsAlvos()),
+                         [](const auto& alvo) { return demo_testing::nomeDoAlvo(alvo.param); });
 
 }  // namespace
