@@ -9,9 +9,10 @@ namespace cte::xml {
 
 namespace {
 
-// Calls `depois` on each CT-e added, once its document has been read.
-template <typename Depois>
-bool carregar(model::Conhecimentos& lista, std::string_view texto, Depois depois) {
+// Reads each document into a CT-e added to the list; `nomeArq` is given to each one before it
+// may be written again, so that a new key renames its file.
+bool carregar(model::Conhecimentos& lista, std::string_view texto, const std::string& nomeArq,
+              bool gerarCTe, const ConfiguracaoGeracao& configuracao) {
     for (const std::string& documento : SepararDocumentos(texto)) {
         model::Conhecimento& conhecimento = lista.Add();
         try {
@@ -20,7 +21,10 @@ bool carregar(model::Conhecimentos& lista, std::string_view texto, Depois depois
             lista.Delete(lista.Count() - 1);
             throw;
         }
-        depois(conhecimento);
+        conhecimento.NomeArq = nomeArq;
+        if (gerarCTe) {
+            GerarXML(conhecimento, configuracao);
+        }
     }
     return lista.Count() > 0;
 }
@@ -36,24 +40,25 @@ void LerXML(model::Conhecimento& conhecimento, std::string_view documento) {
     leitor.LerXml();
 }
 
-bool LoadFromString(model::Conhecimentos& lista, std::string_view texto) {
-    return carregar(lista, texto, [](model::Conhecimento&) {});
+bool LoadFromString(model::Conhecimentos& lista, std::string_view texto, bool gerarCTe,
+                    const ConfiguracaoGeracao& configuracao) {
+    return carregar(lista, texto, {}, gerarCTe, configuracao);
 }
 
-bool LoadFromFile(model::Conhecimentos& lista, const std::filesystem::path& arquivo) {
+bool LoadFromFile(model::Conhecimentos& lista, const std::filesystem::path& arquivo, bool gerarCTe,
+                  const ConfiguracaoGeracao& configuracao) {
     Leitor leitor;
     leitor.CarregarArquivo(arquivo);
-    return carregar(lista, leitor.Arquivo(), [&](model::Conhecimento& conhecimento) {
-        conhecimento.NomeArq = arquivo.string();
-    });
+    return carregar(lista, leitor.Arquivo(), arquivo.string(), gerarCTe, configuracao);
 }
 
-bool LoadFromStream(model::Conhecimentos& lista, std::istream& entrada) {
+bool LoadFromStream(model::Conhecimentos& lista, std::istream& entrada, bool gerarCTe,
+                    const ConfiguracaoGeracao& configuracao) {
     entrada.clear();
     entrada.seekg(0);
     Leitor leitor;
     leitor.CarregarArquivo(entrada);
-    return LoadFromString(lista, leitor.Arquivo());
+    return carregar(lista, leitor.Arquivo(), {}, gerarCTe, configuracao);
 }
 
 }  // namespace cte::xml

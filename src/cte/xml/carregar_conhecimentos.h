@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cte/model/conhecimentos.h"
+#include "cte/xml/gerar_xml_conhecimento.h"
 
 namespace cte::xml {
 
@@ -16,12 +17,17 @@ void LerXML(model::Conhecimento& conhecimento, std::string_view documento);
 
 // Appends one CT-e per document of the text, in order; true when the list then holds any. A
 // document that cannot be read is taken out of the list again before its error is raised, so
-// the list never holds a half-read CT-e; the documents before it stay.
-bool LoadFromString(model::Conhecimentos& lista, std::string_view texto);
+// the list never holds a half-read CT-e; the documents before it stay. With `gerarCTe` each
+// CT-e read is written again (GerarXML): XMLOriginal becomes the new text and, when the key
+// changed, a CT-e loaded from a file gets the standard name in the same folder.
+bool LoadFromString(model::Conhecimentos& lista, std::string_view texto, bool gerarCTe = false,
+                    const ConfiguracaoGeracao& configuracao = {});
 
 // The same from a file (each CT-e added keeps the file's name in NomeArq) or from the start of
 // a stream. A file that cannot be read raises DFeException naming it.
-bool LoadFromFile(model::Conhecimentos& lista, const std::filesystem::path& arquivo);
-bool LoadFromStream(model::Conhecimentos& lista, std::istream& entrada);
+bool LoadFromFile(model::Conhecimentos& lista, const std::filesystem::path& arquivo,
+                  bool gerarCTe = false, const ConfiguracaoGeracao& configuracao = {});
+bool LoadFromStream(model::Conhecimentos& lista, std::istream& entrada, bool gerarCTe = false,
+                    const ConfiguracaoGeracao& configuracao = {});
 
 }  // namespace cte::xml

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "cte/model/conhecimentos.h"
+#include "cte/xml/carregar_conhecimentos.h"
+#include "cte/xml/cte_writer.h"
+#include "cte/xml/fuso_horario.h"
+#include "cte/xml/xml_documents.h"
+#include "platform/date_time.h"
+#include "support/cte_exemplos.h"
+#include "support/temp_dir.h"
+
+namespace cte::xml {
+namespace {
+
+std::string escrito(model::CTe cte) {
+    CTeW escritor(cte);
+    escritor.GerarXml();
+    return escritor.gerador.ArquivoFormatoXML;
+}
+
+// The writer's offsets come from the process setting; pin it so both writes agree with the
+// expected texts whatever the machine's zone.
+class IdaEVolta : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        anterior_ = ConfiguracaoFusoHorario();
+        TimeZoneConf manual;
+        manual.setModo(ModoDeteccao::tzManual);
+        manual.setTimeZoneStr("-03:00");
+        DefinirConfiguracaoFusoHorario(manual);
+    }
+    void TearDown() override { DefinirConfiguracaoFusoHorario(anterior_); }
+
+  private:
+    TimeZoneConf anterior_;
+};
+
+// Every element the writer makes is read back into the field it came from: writing what was
+// read gives the same text.
+TEST_F(IdaEVolta, EscreverLerEscreverDaOMesmoTexto) {
+    struct Exemplo {
+        const char* nome;
+        std::function<model::CTe()> criar;
+    };
+    const Exemplo exemplos[] = {
+        {"rodoviario", cte_exemplos::cteRodoviario},
+        {"rodoviario nota fiscal", cte_exemplos::cteRodoviarioNotaFiscal},
+        {"rodoviario outros documentos", cte_exemplos::cteRodoviarioOutrosDocumentos},
+        {"rodoviario processado", cte_exemplos::cteRodoviarioProcessado},
+        {"complemento", cte_exemplos::cteComplemento},
+        {"CT-e OS", cte_exemplos::cteOS},
+    };
+    for (const auto& exemplo : exemplos) {
+        const std::string primeiro = escrito(exemplo.criar());
+        model::Conhecimentos lista;
+        ASSERT_TRUE(LoadFromString(lista, primeiro)) << exemplo.nome;
+        ASSERT_EQ(lista.Count(), 1u) << exemplo.nome;
+        EXPECT_EQ(escrito(lista[0].CTe), primeiro) << exemplo.nome;
+        EXPECT_EQ(lista[0].XMLOriginal, std::string(kDeclaracaoUtf8) + primeiro) << exemplo.nome;
+    }
+}
+
+TEST_F(IdaEVolta, ProcessadoCarregaOProtocolo) {
+    const model::CTe original = cte_exemplos::cteRodoviarioProcessado();
+    model::Conhecimentos lista;
+    ASSERT_TRUE(LoadFromString(lista, escrito(original)));
+    const model::Conhecimento& lido = lista[0];
+    EXPECT_TRUE(lido.Confirmado());
+    EXPECT_EQ(lido.cStat(), 100);
+    const model::ProcCTe& protocolo = lido.CTe.procCTe;
+    EXPECT_EQ(protocolo.nProt, cte_exemplos::kNumeroProtocolo);
+    EXPECT_EQ(protocolo.chCTe, cte_exemplos::kChaveRodoviario);
+    EXPECT_EQ(protocolo.Id, original.procCTe.Id);
+    EXPECT_EQ(protocolo.digVal, original.procCTe.digVal);
+    EXPECT_EQ(protocolo.xMotivo, "Autorizado o uso do CT-e");
+    EXPECT_EQ(platform::formatDateTime("yyyy-mm-dd hh:nn:ss", protocolo.dhRecbto),
+              "2026-12-10 14:31:05");
+    EXPECT_EQ(lido.CTe.signature.DigestValue, original.signature.DigestValue);
+    EXPECT_EQ(lido.XMLAssinado, lido.XMLOriginal);
+    EXPECT_EQ(lido.CTe.infCTe.Id, "CTe" + std::string(cte_exemplos::kChaveRodoviario));
+}
+
+// Loading with a new write: the text becomes the writer's, and a file whose key changed is
+// named after the new key in its folder.
+TEST_F(IdaEVolta, CarregarEGerarDeNovo) {
+    testing_support::PastaTemporaria pasta;
+    const auto arquivo = pasta.caminho() / "rascunho-cte.xml";
+    std::string texto = escrito(cte_exemplos::cteRodoviario());
+    // A key from another numeric code: written again, the document gets its own key back.
+    const std::string chave(cte_exemplos::kChaveRodoviario);
+    std::string outraChave = chave;
+    outraChave[40] = outraChave[40] == '9' ? '0' : static_cast<char>(outraChave[40] + 1);
+    texto.replace(texto.find("Id=\"CTe" + chave), 7 + chave.size(), "Id=\"CTe" + outraChave);
+    testing_support::gravarArquivo(arquivo, texto);
+
+    model::Conhecimentos lista;
+    ASSERT_TRUE(LoadFromFile(lista, arquivo, true));
+    EXPECT_EQ(lista[0].XMLOriginal, escrito(cte_exemplos::cteRodoviario()));
+    EXPECT_EQ(lista[0].NomeArq, (pasta.caminho() / (chave + "-cte.xml")).string());
+
+    model::Conhecimentos semGerar;
+    ASSERT_TRUE(LoadFromFile(semGerar, arquivo));
+    EXPECT_EQ(semGerar[0].NomeArq, arquivo.string());
+    EXPECT_EQ(semGerar[0].CTe.infCTe.Id, "CTe" + outraChave);
+}
+
+}  // namespace
+}  // namespace cte::xml
