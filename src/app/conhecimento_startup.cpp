@@ -3,6 +3,7 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "app/conf_componente_cte.h"
 #include "cte/build/carga_dados_empresa.h"
 #include "cte/build/consultas_conhecimento.h"
 #include "cte/build/verificacao_cte_os.h"
@@ -22,7 +23,8 @@ cte::build::RegistroTempo registroTempo(Execucao& execucao) {
 
 db::Backend& bancoAberto(Execucao& execucao) {
     if (!execucao.bancoDados) {
-        throw std::runtime_error("O banco de dados da empresa não está aberto.");
+        throw std::runtime_error(
+            "O banco de dados da empresa não foi aberto: verifique BDCS no QVTALP.ini.");
     }
     return *execucao.bancoDados;
 }
@@ -74,6 +76,26 @@ void verificaCTeOS(Execucao& execucao) {
     for (const std::string& aviso : verificacao.avisos) {
         execucao.msgAutorizadaSucesso(" ", aviso);
         execucao.ui.principal.adicionarMemo(execucao.contexto.UltimaMensagem);
+    }
+}
+
+std::int64_t exeSQLConhecimento(Execucao& execucao) {
+    const ContextoExecucao& ctx = execucao.contexto;
+    try {
+        cte::build::FormaCurta curta =
+            cte::build::exeSQLConhecimento(bancoAberto(execucao), ctx.NumeroCTe, ctx.SerieCTe);
+        execucao.conhecimento = std::move(curta.conhecimento);
+        if (execucao.componente != nullptr) {
+            const bool producao = execucao.dadosEmpresa.CFG_CTE == "P";
+            execucao.componente->componente.Configuracoes.WebServices.Ambiente =
+                producao ? cte::model::TipoAmbiente::taProducao
+                         : cte::model::TipoAmbiente::taHomologacao;
+            execucao.componente->TextoAmbiente = producao ? "Produção " : "Homologação ";
+        }
+        return curta.linhas;
+    } catch (const std::exception& falha) {
+        execucao.msgAutorizadaSucesso(" ", cte::build::textoFalhaFormaCurta(falha.what()));
+        return 0;
     }
 }
 

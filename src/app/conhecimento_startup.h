@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "app/execution.h"
 
 // Start-up's work on the company and the bill of lading: the emitter (step 11), the
@@ -18,6 +20,12 @@ void consultaConhecimento(Execucao& execucao);
 // Model 67: the CT-e OS checks. Each failing check becomes the run's message and is added to
 // the memo; start-up goes on.
 void verificaCTeOS(Execucao& execucao);
+
+// The short form of the query for NumeroCTe and SerieCTe, kept in place of the main one (the
+// operations that only read header, party and e-mail columns); the component's environment
+// follows the emitter's CFG_CTE. Returns the rows found; a failure becomes the run's message
+// and 0.
+std::int64_t exeSQLConhecimento(Execucao& execucao);
 
 // TIPO_EMIS of the kept bill; 0 when there is none or it is not a number.
 int tipoEmissao(const Execucao& execucao);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
+#include "app/conf_componente_cte.h"
 #include "app/database_startup.h"
 #include "app/principal.h"
 #include "db/dbf/dbf_backend.h"
@@ -121,6 +123,25 @@ TEST_F(EmissaoNaInicializacao, ConhecimentoInexistenteNoDbfSegueComoModelo57) {
     EXPECT_EQ(execucao.contexto.UltimaMensagem, "");
 }
 
+TEST_F(EmissaoNaInicializacao, FormaCurtaTomaOLugarDaConsultaEDefineOAmbiente) {
+    app::Execucao& execucao = executar("16", "102");
+    app::ComponenteExecucao componente(
+        cte::sefaz::RepositorioCertificados(unidade.caminho() / "QV" / "CERT"));
+    execucao.componente = &componente;
+    for (const auto& [cfg, ambiente, texto] :
+         {std::tuple{"P", cte::model::TipoAmbiente::taProducao, "Produção "},
+          std::tuple{"H", cte::model::TipoAmbiente::taHomologacao, "Homologação "}}) {
+        execucao.dadosEmpresa.CFG_CTE = cfg;
+        EXPECT_EQ(app::exeSQLConhecimento(execucao), 1);
+        EXPECT_EQ(componente.componente.Configuracoes.WebServices.Ambiente, ambiente) << cfg;
+        EXPECT_EQ(componente.TextoAmbiente, texto);
+    }
+    ASSERT_TRUE(execucao.conhecimento.encontrado);
+    EXPECT_EQ(execucao.conhecimento.linha->text("CODIGO_CRT"), "000102");
+    EXPECT_THROW(execucao.conhecimento.linha->text("TAF_TRA"), db::Error)
+        << "a forma curta não tem as colunas dos construtores";
+}
+
 // A Firebird company whose query answers nothing or fails.
 class BancoRespondendo final : public db::Backend {
   public:
@@ -171,6 +192,14 @@ TEST_F(EmissaoNaInicializacao, FirebirdSemOConhecimentoOuComFalhaParaComAMensage
         EXPECT_EQ(execucao.contexto.ModeloCTe, "") << "o Firebird não escolhe o modelo";
         EXPECT_TRUE(tela.janelaMostrada);
     }
+}
+
+TEST_F(EmissaoNaInicializacao, FalhaDaFormaCurtaViraMensagemEZero) {
+    app::Execucao& execucao = executar("16", "101");
+    execucao.bancoDados = std::make_unique<BancoRespondendo>(true);
+    EXPECT_EQ(app::exeSQLConhecimento(execucao), 0);
+    EXPECT_EQ(execucao.contexto.UltimaMensagem,
+              " \r\nOcorreu erro na busca no banco de dados (SQL).\r\nconexão perdida\r\n\r\n");
 }
 
 }  // namespace
