@@ -65,7 +65,8 @@ TEST_P(CargaDadosEmpresa, EmpresaDemoCarregaSemErros) {
 
 struct Alteracao {
     const char* nome;
-    std::vector<const char*> comandos;  // UPDATEs with no parameter
+    std::vector<const char*> comandos;  // statements with no parameter
+    std::vector<const char*> desfazer;  // back to the demo's rows for the next case
     const char* erros;
 };
 
@@ -73,22 +74,25 @@ TEST_P(CargaDadosEmpresa, CampoFaltandoViraBlocoEmitente) {
     const Alteracao casos[] = {
         {"numero",
          {"UPDATE DADOSSIS SET NUMERO = ''"},
+         {"UPDATE DADOSSIS SET NUMERO = '1481'"},
          "<EMITENTE>\r\n    Nº do Endereço inválido\r\n"},
         // Only the last failing check is told; the blank postal code is not in SICEP either.
         {"cep e uf",
          {"UPDATE DADOSSIS SET CEP = ''", "UPDATE DADOSSIS SET UF = ''"},
+         {"UPDATE DADOSSIS SET CEP = '13010-100'", "UPDATE DADOSSIS SET UF = 'SP'"},
          "<EMITENTE>\r\n    Código Município Inválido (SICEP)\r\n"
          "<EMITENTE>\r\n    Estado inválido\r\n"},
         {"cep fora do SICEP",
          {"UPDATE DADOSSIS SET CEP = '55555-000'"},
+         {"UPDATE DADOSSIS SET CEP = '13010-100'"},
          "<EMITENTE>\r\n    Código Município Inválido (SICEP)\r\n"},
         {"sem aliquota do IBPT: zero, sem erro",
          {"DELETE FROM IMPCP WHERE CODIGO = '1050113'"},
+         {"INSERT INTO IMPCP (CODIGO, ALIQNAC) VALUES ('1050113', 12.45)"},
          ""},
     };
     for (const Alteracao& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        demo_.emplace(GetParam());
         for (const char* comando : caso.comandos) {
             banco().execute(comando);
         }
@@ -97,6 +101,10 @@ TEST_P(CargaDadosEmpresa, CampoFaltandoViraBlocoEmitente) {
         if (std::string(caso.erros).empty()) {
             EXPECT_EQ(carga.dados.AliquotaIBPT, 0.0);
         }
+        for (const char* comando : caso.desfazer) {
+            banco().execute(comando);
+        }
+        EXPECT_EQ(carregar().ErrosCadastro, "") << "a empresa demo não voltou ao que era";
     }
 }
 
