@@ -13,6 +13,8 @@
 #include "app/principal.h"
 #include "cte/sefaz/certificate_store.h"
 #include "cte/xml/carregar_conhecimentos.h"
+#include "operations/autoridades_servidor.h"
+#include "operations/criar_enviar.h"
 #include "operations/reenvio_email.h"
 #include "output/modelos_dacte.h"
 #include "output/report_error.h"
@@ -52,11 +54,20 @@ int main(int argc, char** argv) {
         subsistemas.prepararCTeOS = app::verificaCTeOS;
         subsistemas.tipoEmissao = app::tipoEmissao;
         subsistemas.reiniciarComponente = app::reiniciarComponente;
-        subsistemas.configurarComponente = app::configurarComponente;
+        subsistemas.configurarComponente = [](app::Execucao& execucao) {
+            app::configurarComponente(execucao);
+            operations::confiarAutoridadesDaInstalacao(
+                execucao.componente->componente.Configuracoes, execucao.contexto.PastaPrograma);
+        };
         subsistemas.definirVersaoDocumento = [&componente](const std::string& versao) {
             componente.componente.Configuracoes.Geral.VersaoDF =
                 versao == "3.00" ? cte::sefaz::VersaoCTe::ve300 : cte::sefaz::VersaoCTe::ve200;
         };
+        for (const int operacao : {1, 17, 22}) {
+            subsistemas.operacoes[operacao] = [operacao](app::Execucao& execucao) {
+                operations::operacaoEnvio(execucao, operacao, {});
+            };
+        }
         subsistemas.operacoes[8] = [](app::Execucao& execucao) {
             app::AvisoVencimentoCertificado(execucao);
             app::ContextoExecucao& ctx = execucao.contexto;

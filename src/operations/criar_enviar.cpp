@@ -1,0 +1,253 @@
+#include "operations/criar_enviar.h"
+
+#include <stdexcept>
+
+#include "app/aviso_certificado.h"
+#include "app/componente_startup.h"
+#include "app/conf_componente_cte.h"
+#include "app/run_context.h"
+#include "cte/build/gerar_cte.h"
+#include "cte/sefaz/arquivos_cte.h"
+#include "cte/sefaz/document_signing.h"
+#include "cte/sefaz/schema_validation.h"
+#include "cte/xml/digits.h"
+#include "cte/xml/gerar_xml_conhecimento.h"
+#include "cte/xml/numeric_code.h"
+#include "operations/chave_bancos.h"
+#include "operations/codigo_numerico.h"
+#include "operations/falha_envio.h"
+#include "operations/impressao_dacte.h"
+#include "operations/proximo_lote.h"
+#include "platform/shutdown.h"
+
+namespace operations {
+
+namespace {
+
+using app::trim;
+using cte::build::Banco;
+
+Banco bancoDe(const app::Execucao& execucao) {
+    return cte::build::bancoDe(execucao.contexto.BancoDados);
+}
+
+void tempo(app::Execucao& execucao, std::string_view texto) {
+    execucao.logTempo.AdicionaTempoLog(texto);
+}
+
+void evento(app::Execucao& execucao, std::string_view texto) {
+    execucao.logEventos.GravaLogCTe(texto);
+}
+
+bool jaRegistrado(app::Execucao& execucao) {
+    return cte::build::registroDoCTe(*execucao.bancoDados, execucao.contexto.NumeroCTe,
+                                     execucao.contexto.SerieCTe)
+        .encontrado;
+}
+
+// Codes that mean the bill is authorised already: the next run consults instead.
+bool autorizado(int codigo, Banco tipo) {
+    const int ultimo = tipo == Banco::Dbf ? 103 : 104;
+    return (codigo >= 100 && codigo <= ultimo) || codigo == 206;
+}
+
+int codigoDoTexto(std::string_view texto) {
+    try {
+        return std::stoi(trim(texto));
+    } catch (const std::exception&) {
+        return -1;  // unreadable: like any code that does not stop a transmission
+    }
+}
+
+// GerarCTe2 on the run's bill, then the document written as XML with the component's options.
+// Returns the lot number the build set ("1" when none).
+std::string gerarDocumento(app::Execucao& execucao, const std::string& codigoNumerico) {
+    app::ContextoExecucao& ctx = execucao.contexto;
+    cte::sefaz::ComponenteCTe& componente = execucao.componente->componente;
+    cte::sefaz::ConfiguracoesCTe& conf = componente.Configuracoes;
+    cte::build::ComponenteCTe valores{.ambiente = conf.WebServices.Ambiente,
+                                      .formaEmissao = conf.Geral.FormaEmissao,
+                                      .numeroLote = {}};
+    std::vector<std::string> memo;
+    cte::build::ContextoConstrucao construcao{
+        .linha = *execucao.conhecimento.linha,
+        .banco = *execucao.bancoDados,
+        .empresa = execucao.dadosEmpresa,
+        .Operacao = ctx.Operacao,
+        .NumeroCTe = ctx.NumeroCTe,
+        .SerieCTe = ctx.SerieCTe,
+        .BancoDados = ctx.BancoDados,
+        .ExibirNomeFantasiaDacte = execucao.configuracao.ExibirNomeFantasiaDacte,
+        .OBS_CPG = execucao.configuracao.OBS_CPG,
+        .CnpjEmitenteCampoPlaca = {},
+        .componente = valores,
+        .envioEmLote = false,
+        .CodigoNumerico = codigoNumerico,
+        .NumeroLote = ProximoLote(*execucao.bancoDados, bancoDe(execucao)),
+        .conhecimentos = componente.Conhecimentos,
+        .UltimaMensagem = ctx.UltimaMensagem,
+        .memo = memo,
+        .ErrosCadastro = execucao.ErrosCadastro,
+    };
+    cte::build::GerarCTe2(construcao);
+    for (const std::string& linha : memo) {
+        execucao.ui.principal.adicionarMemo(linha);
+    }
+    conf.Geral.FormaEmissao = valores.formaEmissao;
+    const std::string lote = valores.numeroLote.empty() ? "1" : valores.numeroLote;
+    if (componente.Conhecimentos.Count() == 0 || !trim(ctx.UltimaMensagem).empty()) {
+        return lote;
+    }
+    cte::xml::ConfiguracaoGeracao geracao;
+    geracao.RetirarAcentos = conf.Geral.RetirarAcentos;
+    geracao.RetirarEspacos = conf.Geral.RetirarEspacos;
+    geracao.IdentarXML = conf.Geral.IdentarXML;
+    if (!conf.Geral.FormatoAlerta.empty()) {
+        geracao.FormatoAlerta = conf.Geral.FormatoAlerta;
+    }
+    cte::xml::GerarXML(componente.Conhecimentos[componente.Conhecimentos.Count() - 1], geracao);
+    return lote;
+}
+
+// Operation 22: the proof copy on the draft template, signed, validated and kept; nothing is
+// sent and the run ends.
+[[noreturn]] void imprimirProva(app::Execucao& execucao) {
+    app::configurarComponente(execucao);
+    cte::sefaz::ComponenteCTe& componente = execucao.componente->componente;
+    cte::model::Conhecimento& documento =
+        componente.Conhecimentos[componente.Conhecimentos.Count() - 1];
+    componente.SSL.NumeroSerie = componente.Configuracoes.Certificados.NumeroSerie;
+    cte::sefaz::AssinarConhecimento(documento, documento.XMLOriginal, componente.SSL);
+    cte::sefaz::ValidarConhecimento(documento, componente.Schemas(),
+                                    componente.Configuracoes.Geral.ExibirErroSchema);
+    cte::sefaz::GravarArquivo(execucao.contexto.caminhoEmpresa("CTe/XML/") +
+                                  cte::xml::SomenteDigitos(documento.CTe.infCTe.Id) + "-cte.xml",
+                              documento.XMLAssinado, {});
+    tempo(execucao, "");
+    ImpressaoDACTE(execucao).imprimir(documento.CTe);
+    platform::EncerrarPrograma();
+}
+
+}  // namespace
+
+bool TentativaEnvio(app::Execucao& execucao) {
+    app::ContextoExecucao& ctx = execucao.contexto;
+    const Banco tipo = bancoDe(execucao);
+    tempo(execucao, "Início: Consulta SQL - Tentativa de Envio");
+    auto linha = execucao.bancoDados->select(
+        "SELECT CTE_CD_RET, CTE_RECIBO FROM SICRTC" + ondeConhecimento(),
+        chaveConhecimento(tipo, ctx.NumeroCTe, ctx.SerieCTe));
+    bool transmitir = true;
+    if (linha->next()) {
+        const std::string codigoTexto = trim(linha->text("CTE_CD_RET"));
+        const bool conta = tipo == Banco::Firebird ||
+                           (!codigoTexto.empty() && !trim(linha->text("CTE_RECIBO")).empty());
+        const int codigo = codigoDoTexto(codigoTexto);
+        if (conta && autorizado(codigo, tipo)) {
+            transmitir = false;
+        } else if (conta && codigo == 212) {
+            const std::string hora =
+                platform::formatDateTime("hh:nn:ss", execucao.logEventos.relogio()->now());
+            std::vector<db::Value> parametros{hora};
+            for (db::Value& chave : chaveConhecimento(tipo, ctx.NumeroCTe, ctx.SerieCTe)) {
+                parametros.push_back(std::move(chave));
+            }
+            execucao.bancoDados->execute("UPDATE SICRTC SET HORA_GER = ?" + ondeConhecimento(),
+                                         parametros);
+            execucao.conhecimento =
+                cte::build::consultaSQLPrincipal(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
+        }
+    }
+    tempo(execucao, "Fim: Consulta SQL - Tentativa de Envio");
+    return transmitir;
+}
+
+void criaXML(app::Execucao& execucao, const std::string& codigoNumerico,
+             const ConsultasEnvio& consultas) {
+    app::ContextoExecucao& ctx = execucao.contexto;
+    ui::MainWindow& janela = execucao.ui.principal;
+    const Banco tipo = bancoDe(execucao);
+    if (!execucao.conhecimento.encontrado) {
+        execucao.msgAutorizadaSucesso(" ",
+                                      "Conhecimento Transporte não encontrado na base de dados. ");
+        janela.adicionarMemo(ctx.UltimaMensagem);
+        return;
+    }
+    if (trim(execucao.conhecimento.linha->text("CTE_CONTIG")) == "S" && trim(ctx.Operacao) != "9") {
+        if (jaRegistrado(execucao)) {
+            execucao.msgAutorizadaSucesso(
+                " ", "Conhecimento Transporte Eletrônico em <CONTINGÊNCIA> já gerado. ");
+        } else {
+            gerarDocumento(execucao, codigoNumerico);  // sent later by operation 9
+        }
+        return;
+    }
+    janela.limparMemo();
+    if (jaRegistrado(execucao)) {
+        execucao.msgAutorizadaSucesso(
+            "  ", " Conhecimento de Transporte Eletrônico já transmitido anteriormente.");
+        return;
+    }
+    if (ctx.ModeloCTe == "67" && tipo == Banco::Dbf) {
+        execucao.msgAutorizadaSucesso(" ", "Envio de CT-e OS ainda não disponível nesta versão.");
+        janela.adicionarMemo(ctx.UltimaMensagem);
+        return;
+    }
+    tempo(execucao, "Início: Geração XML CTe - Função GerarCTe2");
+    const std::string lote = gerarDocumento(execucao, codigoNumerico);
+    tempo(execucao, "Fim: Geração XML CTe - Função GerarCTe2");
+    if (trim(ctx.Operacao) == "22" && trim(ctx.UltimaMensagem).empty()) {
+        imprimirProva(execucao);
+    }
+    evento(execucao, "Transmitindo o XML");
+    if (trim(ctx.UltimaMensagem).empty()) {
+        TransmitirCTe(execucao, lote, consultas);
+    }
+}
+
+void enviandoCTE(app::Execucao& execucao, const ConsultasEnvio& consultas) {
+    app::ContextoExecucao& ctx = execucao.contexto;
+    try {
+        if (!TentativaEnvio(execucao)) {
+            if (consultas.porRecibo) {
+                consultas.porRecibo(execucao);
+            }
+            return;
+        }
+        tempo(execucao, "Início: Criação  da chave aleatória de 8 dígitos");
+        evento(execucao, "Abrindo a Tabela SICRTC");
+        const std::string tipoEmissao = execucao.conhecimento.encontrado
+                                            ? trim(execucao.conhecimento.linha->text("TIPO_EMIS"))
+                                            : std::string();
+        const std::optional<std::string> codigo = CodigoNumericoDoConhecimento(
+            *execucao.bancoDados, bancoDe(execucao), ctx.NumeroCTe, ctx.SerieCTe, tipoEmissao,
+            [&execucao] {
+                evento(execucao, "Realizando a consulta SQL do Conhecimento");
+                return cte::xml::GeraNumeroAleatorio();
+            });
+        ctx.CodigoNumerico = codigo.value_or("");
+        evento(execucao, "Criando o XML");
+        tempo(execucao, "Fim: Criação  da chave aleatória de 8 dígitos");
+        criaXML(execucao, ctx.CodigoNumerico, consultas);
+    } catch (const std::exception& falha) {
+        ctx.UltimaMensagem = mensagemFalhaCriacao(ctx.NumeroCTe, falha.what());
+        execucao.ui.principal.botaoVisualizar(false, "");
+    }
+}
+
+void operacaoEnvio(app::Execucao& execucao, int operacao, const ConsultasEnvio& consultas) {
+    if (operacao == 1) {
+        tempo(execucao, "Início: Verificação Validade Certificado Digital");
+        app::AvisoVencimentoCertificado(execucao);
+        tempo(execucao, "Fim: Verificação Validade Certificado Digital");
+    }
+    if (execucao.componente == nullptr || !execucao.bancoDados) {
+        return;  // start-up did not reach the component or the database
+    }
+    execucao.ui.espera.mostrar(
+        "Enviando CT-e " + execucao.contexto.NumeroCTe,
+        execucao.componente->dacte.Sistema + " - " + execucao.componente->TextoAmbiente);
+    enviandoCTE(execucao, consultas);
+}
+
+}  // namespace operations

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "app/execution.h"
+#include "operations/transmissao.h"
+
+// Operations 1 and 17: the bill of lading of the run becomes an authorised CT-e, or the reason
+// why not is left in UltimaMensagem.
+namespace operations {
+
+// The whole operation after start-up: decides between transmitting and consulting, fixes the
+// numeric code of the key (kept in SICRTC.CHAVE_CTE) and builds and sends.
+void enviandoCTE(app::Execucao& execucao, const ConsultasEnvio& consultas);
+
+// Whether the bill may be transmitted (false: its last answer authorised it, consult
+// instead). A last answer of 212 refreshes SICRTC.HORA_GER and the bill-of-lading query first.
+bool TentativaEnvio(app::Execucao& execucao);
+
+// Builds the CT-e with `codigoNumerico` and transmits it unless something blocks it; operation
+// 22 prints the proof copy instead and ends the run.
+void criaXML(app::Execucao& execucao, const std::string& codigoNumerico,
+             const ConsultasEnvio& consultas);
+
+// Operations 1, 17 and 22 as the dispatch runs them: operation 1 first warns of the
+// certificate's expiry; then the waiting window and enviandoCTE.
+void operacaoEnvio(app::Execucao& execucao, int operacao, const ConsultasEnvio& consultas);
+
+}  // namespace operations

@@ -1,0 +1,34 @@
+#include "operations/impressao_dacte.h"
+
+#include "app/conf_componente_cte.h"
+#include "output/exportar_dacte.h"
+
+namespace operations {
+
+ImpressaoDACTE::ImpressaoDACTE(app::Execucao& execucao)
+    : execucao_(execucao),
+      visualizador_(execucao.contexto.caminhoEmpresa("CTe/Visualizar/"), execucao.ui.mensagens),
+      dacte_(*execucao.logEventos.relogio(), &visualizador_) {
+    app::ComponenteExecucao& componente = *execucao.componente;
+    const app::ConfiguracaoDACTE& configuracao = componente.dacte;
+    dacte_.ComponenteCTe = &componente.componente.Conhecimentos;
+    dacte_.FastFile = configuracao.Modelo;
+    dacte_.Logo = configuracao.Logo;
+    dacte_.Sistema = configuracao.Sistema;
+    dacte_.Usuario = configuracao.Usuario;
+    dacte_.PathPDF = configuracao.PastaPDF;
+    dacte_.NumCopias = configuracao.NumCopias;
+    dacte_.Tipo = configuracao.Retrato ? dacte::TipoDACTE::Retrato : dacte::TipoDACTE::Paisagem;
+    dacte_.PastaPrograma = execucao.contexto.PastaPrograma;
+    dacte_.MostrarPreview = true;
+}
+
+void ImpressaoDACTE::imprimir(const cte::model::CTe& documento) {
+    dacte_.ImprimirDACTE(&documento);
+}
+
+void ImpressaoDACTE::exportarPDF() {
+    dacte::ExportarDactePDF(dacte_, *execucao_.logEventos.relogio(), execucao_.ui.mensagens);
+}
+
+}  // namespace operations

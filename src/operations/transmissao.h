@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/execution.h"
+
+namespace operations {
+
+// The consultations create-and-send hands over to (operations 2 and 3); an empty one is
+// skipped.
+struct ConsultasEnvio {
+    std::function<void(app::Execucao&)> porRecibo;
+    std::function<void(app::Execucao&)> porChave;
+};
+
+// Sends the built model 57 CT-e (the last document of the component's list) as lot `lote` and
+// records the outcome: an authorisation (100, or 204 for one authorised before) leaves SICRTC
+// marked, the SICTEREG row, the XML, the PDF, the print and the mail queue row; 539 keeps the
+// receipt named in the answer and consults; 105 consults by key; a failure leaves its text in
+// UltimaMensagem and the answer's code and receipt in SICRTC. UltimoCStat is the status of the
+// CT-e's own protocol when it got one, else the lot's.
+void TransmitirCTe(app::Execucao& execucao, const std::string& lote,
+                   const ConsultasEnvio& consultas);
+
+}  // namespace operations
