@@ -26,34 +26,34 @@ struct ContextoConsulta {
     std::string& UltimaMensagem;
     std::string& Operacao;  // a CT-e found cancelled turns it into "6"
 
-    std::string NumeroCTe;
-    std::string SerieCTe;
-    std::string CodigoUsuario;
-    std::string CaminhoEmpresa;  // Unidade + PastaEmpresa, with a trailing separator
-    std::string TextoAmbiente;   // "Produção " or "Homologação ", for the waiting texts
-    std::string UFEmitente;      // the emitter's state and CNPJ, for a key rebuilt from the bill
-    std::string CNPJEmitente;
+    std::string NumeroCTe{};
+    std::string SerieCTe{};
+    std::string CodigoUsuario{};
+    std::string CaminhoEmpresa{};  // Unidade + PastaEmpresa, with a trailing separator
+    std::string TextoAmbiente{};   // "Produção " or "Homologação ", for the waiting texts
+    std::string UFEmitente{};      // the emitter's state and CNPJ, for a key rebuilt from the bill
+    std::string CNPJEmitente{};
     // The receipt of the send flow's own polling, recorded by ConsultaPorChave when it
     // registers a CT-e found authorised; empty outside the send flow.
-    std::string ReciboEnvio;
+    std::string ReciboEnvio{};
 
-    std::function<platform::TDateTime()> agora;
-    std::function<void(std::string_view texto)> evento;  // a line of the event log
+    std::function<platform::TDateTime()> agora{};
+    std::function<void(std::string_view texto)> evento{};  // a line of the event log
     // The run's msgAutorizadaSucesso: closes the waiting window and keeps title CR LF text
     // CR LF CR LF as the result of the run.
-    std::function<void(std::string_view titulo, std::string_view texto)> msgAutorizadaSucesso;
+    std::function<void(std::string_view titulo, std::string_view texto)> msgAutorizadaSucesso{};
     // A new 8-digit numeric code, for a bill that never had one.
-    std::function<std::string()> novoCodigoNumerico;
+    std::function<std::string()> novoCodigoNumerico{};
     // Rebuilds, signs and saves the missing document of the key ("CTe/XML/" + key +
     // "-cte.xml") with the numeric code of the key; failures are the callee's to swallow.
-    std::function<void(std::string_view lote, std::string_view chave)> RecriandoXML;
+    std::function<void(std::string_view lote, std::string_view chave)> RecriandoXML{};
     // Prints the DACTE of a saved document.
-    std::function<void(const std::string& arquivoXml)> imprimirDACTE;
+    std::function<void(const std::string& arquivoXml)> imprimirDACTE{};
     // A document of the previous program generation: hands the run over to it and ends the
     // process; a start failure is thrown with its cause.
-    std::function<void()> entregarGeracaoAnterior;
+    std::function<void()> entregarGeracaoAnterior{};
     // Examines a saved document for a cancellation and records it; true when cancelled.
-    std::function<bool(const std::string& arquivoXml)> gravarCancelamentoConsultado;
+    std::function<bool(const std::string& arquivoXml)> gravarCancelamentoConsultado{};
 };
 
 // What the caller may go on with.

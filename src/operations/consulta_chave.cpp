@@ -1,0 +1,243 @@
+#include <charconv>
+#include <filesystem>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "cte/sefaz/servico_comum.h"
+#include "cte/xml/access_key.h"
+#include "cte/xml/state_codes.h"
+#include "operations/carimbo_usuario.h"
+#include "operations/chave_bancos.h"
+#include "operations/consulta_comum.h"
+#include "operations/consulta_cte.h"
+#include "operations/consulta_registros.h"
+#include "operations/consulta_relatorio.h"
+#include "operations/registro_autorizacao.h"
+#include "platform/paths.h"
+
+namespace operations {
+
+namespace {
+
+int numeroDe(std::string_view texto) {
+    const std::string limpo = semBrancos(texto);
+    int valor = 0;
+    std::from_chars(limpo.data(), limpo.data() + limpo.size(), valor);
+    return valor;
+}
+
+platform::TDateTime dataDe(const std::optional<db::Date>& data) {
+    if (!data || data->year == 0) {
+        return 0;
+    }
+    return platform::encodeDateTime({.year = data->year, .month = data->month, .day = data->day});
+}
+
+// The key of a bill that has no registration: the kept numeric code (a new one, not kept,
+// when there is none) and the bill's date, number and series, as a normal emission.
+std::string chaveDoConhecimento(const ContextoConsulta& contexto,
+                                const ConhecimentoConsultado& conhecimento, std::string_view numero,
+                                std::string_view serie) {
+    std::string numerico =
+        conhecimento.chaveCte.size() > 1 ? conhecimento.chaveCte.substr(1, 8) : std::string();
+    if (numerico.empty() && contexto.novoCodigoNumerico) {
+        numerico = contexto.novoCodigoNumerico();
+    }
+    const int cCT = numeroDe(numerico);
+    return cte::xml::MontarChaveAcesso({.cUF = cte::xml::UFparaCodigo(contexto.UFEmitente),
+                                        .dhEmi = dataDe(conhecimento.data),
+                                        .CNPJ = contexto.CNPJEmitente,
+                                        .modelo = 57,
+                                        .serie = numeroDe(serie),
+                                        .nCT = numeroDe(numero),
+                                        .tpEmis = 1,
+                                        // 0 would draw a new code: -2 keeps the zeros.
+                                        .cCT = cCT == 0 ? -2 : cCT});
+}
+
+struct ChaveEncontrada {
+    std::string chave;
+    std::string lote;
+    bool doRegistro = false;
+};
+
+std::optional<ChaveEncontrada> encontrarChave(const ContextoConsulta& contexto,
+                                              std::string_view numero, std::string_view serie) {
+    if (const auto registro = lerRegistroConsultado(contexto.banco, numero, serie)) {
+        return ChaveEncontrada{registro->chave, registro->lote, true};
+    }
+    if (const auto conhecimento =
+            lerConhecimentoConsultado(contexto.banco, contexto.tipo, numero, serie)) {
+        return ChaveEncontrada{chaveDoConhecimento(contexto, *conhecimento, numero, serie), "10",
+                               false};
+    }
+    return std::nullopt;
+}
+
+std::string usuarioDoRegistro(const ContextoConsulta& contexto) {
+    return contexto.tipo == cte::build::Banco::Dbf
+               ? CarimboUsuario(contexto.CodigoUsuario, agora(contexto))
+               : contexto.CodigoUsuario;
+}
+
+void registrarAutorizacao(ContextoConsulta& contexto, std::string_view numero,
+                          std::string_view serie, std::string_view chave) {
+    const cte::sefaz::ResultadoConsulta& consulta = contexto.componente.Consulta;
+    GravaSICTEREG(contexto.banco, contexto.tipo,
+                  {.chave = std::string(chave),
+                   .recibo = contexto.ReciboEnvio,
+                   .carimboUsuario = CarimboUsuario(contexto.CodigoUsuario, agora(contexto)),
+                   .codigoUsuario = contexto.CodigoUsuario,
+                   .serie = std::string(serie),
+                   .numero = std::string(numero),
+                   .hora = platform::formatDateTime("hh:nn:ss", consulta.protocolo.DhRecbto),
+                   .data = platform::formatDateTime("dd/mm/yyyy", consulta.protocolo.DhRecbto),
+                   .assinatura = consulta.retorno.protCTe.digVal,
+                   .mensagem = consulta.protocolo.Msg,
+                   .protocolo = consulta.protocolo.Protocolo});
+}
+
+// The event date of the cancellation ("dd/mm/yyyy") from the answer's last dhEvento.
+std::string dataDoEvento(std::string_view resposta) {
+    const auto fim = resposta.rfind("</dhEvento>");
+    const auto inicio = fim == std::string_view::npos ? fim : resposta.rfind("<dhEvento>", fim);
+    if (inicio == std::string_view::npos) {
+        return {};
+    }
+    const std::string_view valor = resposta.substr(inicio + 10, fim - inicio - 10);
+    if (valor.size() < 10) {
+        return std::string(valor);
+    }
+    return fmt::format("{}/{}/{}", valor.substr(8, 2), valor.substr(5, 2), valor.substr(0, 4));
+}
+
+void registrarCancelamentoConsultado(ContextoConsulta& contexto, std::string_view numero,
+                                     std::string_view serie) {
+    const cte::sefaz::ResultadoConsulta& consulta = contexto.componente.Consulta;
+    contexto.Operacao = "6";
+    registrarCancelamento(contexto.banco, contexto.tipo, numero, serie,
+                          {.protocolo = consulta.protocolo.Protocolo,
+                           .motivo = cte::sefaz::ConteudoElemento(consulta.retorno.XML, "xJust"),
+                           .mensagem = "CT-e cancelado - " + dataDoEvento(consulta.retorno.XML),
+                           .usuario = usuarioDoRegistro(contexto),
+                           .hoje = agora(contexto)});
+}
+
+}  // namespace
+
+ResultadoConsultaCTe ConsultaChaveRegistro(ContextoConsulta& contexto, std::string_view chave) {
+    mostrarEspera(contexto, "Consultando CT-e");
+    registrarEvento(contexto, "Iniciando a consulta");
+    try {
+        contexto.componente.Consultar(chave);
+    } catch (const std::exception& falha) {
+        relatarFalhaConsulta(contexto, "Erro ao consultar o CT-e", falha.what());
+        ResultadoConsultaCTe semResposta;
+        semResposta.chave = std::string(chave);
+        return semResposta;
+    }
+    const cte::sefaz::ResultadoConsulta& consulta = contexto.componente.Consulta;
+    ResultadoConsultaCTe resultado;
+    resultado.respondida = true;
+    resultado.codigoStatus = consulta.retorno.cStat;
+    resultado.chave = std::string(chave);
+    registrarEvento(contexto, "Consulta realizada");
+    const std::string documento = arquivoDocumento(contexto, chave);
+    if (std::filesystem::exists(documento)) {
+        // A copy of the document as it was, before a rebuild may replace it.
+        const std::filesystem::path anteriores =
+            platform::resolvePath(contexto.CaminhoEmpresa + "CTe/XML/XML_ANT");
+        std::error_code erro;
+        std::filesystem::create_directories(anteriores, erro);
+        std::filesystem::copy_file(documento,
+                                   anteriores / std::filesystem::path(documento).filename(),
+                                   std::filesystem::copy_options::overwrite_existing, erro);
+    }
+    contexto.ui.principal.limparMemo();
+    resultado.relatorio = resumoConsultaRegistro(consulta.retorno);
+    if (consulta.retorno.cStat == 100) {
+        const auto conhecimento = lerConhecimentoConsultado(contexto.banco, contexto.tipo,
+                                                            contexto.NumeroCTe, contexto.SerieCTe);
+        recriarDocumento(contexto, "10", chave);
+        if (!std::filesystem::exists(documento)) {
+            contexto.ui.principal.adicionarMemo("XML não encontrado no diretório específico");
+        } else if (contexto.imprimirDACTE &&
+                   contexto.ui.mensagens.Mensagem(kTituloCTe, "Deseja visualizar o DACTE?",
+                                                  ui::Botoes::SimNao)) {
+            contexto.imprimirDACTE(documento);
+        }
+        atualizarRegistroAutorizado(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe,
+                                    {.chave = std::string(chave),
+                                     .dataHora = consulta.protocolo.DhRecbto,
+                                     .mensagem = "Autorizado o uso do CT-e",
+                                     .recibo = conhecimento ? conhecimento->recibo : std::string(),
+                                     .protocolo = consulta.protocolo.Protocolo});
+        resultado.autorizada = true;
+    }
+    mensagemFinal(contexto, "\r\n", resultado.relatorio);
+    if (!contexto.UltimaMensagem.empty()) {
+        contexto.ui.principal.adicionarMemo(contexto.UltimaMensagem);
+    }
+    return resultado;
+}
+
+ResultadoConsultaCTe ConsultaPorChave(ContextoConsulta& contexto, std::string_view numero,
+                                      std::string_view serie) {
+    const std::optional<ChaveEncontrada> encontrada = encontrarChave(contexto, numero, serie);
+    if (!encontrada) {
+        adicionarMemo(contexto, {" ", contexto.tipo == cte::build::Banco::Dbf
+                                          ? " Conhecimento de Transporte não encontrado na base "
+                                            "de dados."
+                                          : " Conhecimento deTransporte não encontrado na base "
+                                            "de dados!"});
+        return {};
+    }
+    const std::string& chave = encontrada->chave;
+    ResultadoConsultaCTe resultado;
+    resultado.chave = chave;
+    mostrarEspera(contexto, "Consultando CT-e");
+    recriarDocumento(contexto, encontrada->lote, chave);
+    try {
+        contexto.componente.Consultar(chave);
+    } catch (const std::exception& falha) {
+        relatarFalhaConsulta(contexto, "Retorno consulta CTe", falha.what());
+        contexto.ui.principal.botaoVisualizar(false, {});
+        contexto.ui.principal.mostrarPaginaXmlRetorno(false);
+        return resultado;
+    }
+    contexto.ui.espera.fechar();
+    const cte::sefaz::ResultadoConsulta& consulta = contexto.componente.Consulta;
+    guardarResposta(contexto, consulta.retorno.XML, arquivoLog(contexto, chave, "-consChave.XML"));
+    contexto.ui.principal.mostrarPaginaXmlRetorno(true);
+    resultado.respondida = true;
+    resultado.codigoStatus = consulta.retorno.cStat;
+    const int status = consulta.retorno.cStat;
+    if ((status == 100 || status == 101) && !consulta.protocolo.Protocolo.empty()) {
+        if (!encontrada->doRegistro) {
+            registrarAutorizacao(contexto, numero, serie, chave);
+        }
+        resultado.relatorio = relatorioChave(consulta.retorno, chave, consulta.protocolo);
+        contexto.ui.principal.adicionarMemo(resultado.relatorio);
+        if (status == 101) {
+            registrarCancelamentoConsultado(contexto, numero, serie);
+            resultado.cancelada = true;
+        } else {
+            resultado.autorizada = true;
+        }
+        return resultado;
+    }
+    adicionarMemo(contexto, {"Retorno consulta CTe", " "});
+    contexto.ui.principal.adicionarMemo(
+        status == 217 ? std::string("Situação: 217 - CTe não consta na base de dados da SEFAZ.")
+                      : fmt::format("Situação: {} - {}", status, consulta.retorno.xMotivo));
+    if (consulta.protocolo.Protocolo.empty()) {
+        adicionarMemo(contexto,
+                      {" ", "CTe sem protocoloco de autorização, impressão não disponível."});
+        contexto.ui.principal.botaoVisualizar(false, {});
+    }
+    contexto.ui.principal.mostrarPaginaXmlRetorno(false);
+    return resultado;
+}
+
+}  // namespace operations

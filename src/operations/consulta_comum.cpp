@@ -1,0 +1,132 @@
+#include "operations/consulta_comum.h"
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "cte/sefaz/servico_comum.h"
+#include "operations/arquivo_texto.h"
+#include "operations/chave_bancos.h"
+#include "operations/falha_envio.h"
+#include "platform/paths.h"
+
+namespace operations {
+
+std::string arquivoDocumento(const ContextoConsulta& contexto, std::string_view chave) {
+    return platform::resolvePath(contexto.CaminhoEmpresa + "CTe/XML/" + std::string(chave) +
+                                 "-cte.xml")
+        .string();
+}
+
+std::string arquivoLog(const ContextoConsulta& contexto, std::string_view chave,
+                       std::string_view final) {
+    return platform::resolvePath(contexto.CaminhoEmpresa + "CTe/LogCTe/" + std::string(chave) +
+                                 std::string(final))
+        .string();
+}
+
+void guardarResposta(const ContextoConsulta& contexto, std::string_view texto,
+                     const std::string& caminho) {
+    std::error_code erro;
+    std::filesystem::create_directories(std::filesystem::path(caminho).parent_path(), erro);
+    try {
+        GravarArquivoTexto(texto, caminho);
+    } catch (const std::exception& falha) {
+        contexto.ui.principal.adicionarMemo(falha.what());
+    }
+}
+
+platform::TDateTime agora(const ContextoConsulta& contexto) {
+    return contexto.agora ? contexto.agora() : platform::now();
+}
+
+void registrarEvento(const ContextoConsulta& contexto, std::string_view texto) {
+    if (contexto.evento) {
+        contexto.evento(texto);
+    }
+}
+
+void mostrarEspera(const ContextoConsulta& contexto, std::string_view texto) {
+    contexto.ui.espera.mostrar(texto, " - " + contexto.TextoAmbiente);
+}
+
+void adicionarMemo(const ContextoConsulta& contexto,
+                   std::initializer_list<std::string_view> linhas) {
+    for (std::string_view linha : linhas) {
+        contexto.ui.principal.adicionarMemo(linha);
+    }
+}
+
+void mensagemFinal(const ContextoConsulta& contexto, std::string_view titulo,
+                   std::string_view texto) {
+    if (contexto.msgAutorizadaSucesso) {
+        contexto.msgAutorizadaSucesso(titulo, texto);
+    } else {
+        contexto.ui.espera.fechar();
+    }
+}
+
+void recriarDocumento(const ContextoConsulta& contexto, std::string_view lote,
+                      std::string_view chave, bool sempre) {
+    if ((sempre || !std::filesystem::exists(arquivoDocumento(contexto, chave))) &&
+        contexto.RecriandoXML) {
+        contexto.RecriandoXML(lote, chave);
+    }
+}
+
+namespace {
+
+// The number at the start of a version text ("1.04" gives 1.04); nothing without one, so an
+// unreadable version never hands a document over.
+std::optional<double> numeroInicial(std::string_view texto) {
+    double valor = 0;
+    if (std::from_chars(texto.data(), texto.data() + texto.size(), valor).ec != std::errc{}) {
+        return std::nullopt;
+    }
+    return valor;
+}
+
+std::string versaoDoLeiaute(std::string_view xml) {
+    const std::string infCTe = cte::sefaz::TrechoElemento(xml, "infCTe");
+    const auto fimAbertura = infCTe.find('>');
+    const auto atributo = infCTe.substr(0, fimAbertura).find("versao=\"");
+    if (atributo == std::string::npos) {
+        return {};
+    }
+    const auto inicio = atributo + 8;
+    return infCTe.substr(inicio, infCTe.find('"', inicio) - inicio);
+}
+
+}  // namespace
+
+bool documentoDaGeracaoAnterior(cte::build::Banco tipo, std::string_view xml) {
+    if (tipo == cte::build::Banco::Dbf) {
+        const std::optional<double> versao = numeroInicial(versaoDoLeiaute(xml));
+        return versao && *versao < 2.0;
+    }
+    const std::optional<double> geracao =
+        numeroInicial(cte::sefaz::ConteudoElemento(xml, "verProc").substr(0, 1));
+    return geracao && *geracao < 2.0;
+}
+
+void relatarFalhaConsulta(const ContextoConsulta& contexto, std::string_view titulo,
+                          std::string_view falha) {
+    contexto.ui.espera.fechar();
+    adicionarMemo(contexto, {titulo, " "});
+    if (causaFalhaEnvio(falha) == CausaFalhaEnvio::TempoEsgotado) {
+        adicionarMemo(contexto, {kFalhaConexao, "", kCausaProvavel});
+    } else {
+        adicionarMemo(contexto, {semBrancos(falha)});
+    }
+}
+
+std::string lerTexto(const std::string& caminho) {
+    std::ifstream arquivo(caminho, std::ios::binary);
+    std::ostringstream texto;
+    texto << arquivo.rdbuf();
+    return texto.str();
+}
+
+}  // namespace operations

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "operations/consulta_cte.h"
+
+// Pieces the consultations by receipt and by key share.
+namespace operations {
+
+inline constexpr std::string_view kTituloCTe = "Conhecimento de Transporte Eletrônico";
+inline constexpr std::string_view kFalhaConexao =
+    "Falha de conexão com o Web Service ou problema de Conexão/Rede.";
+inline constexpr std::string_view kCausaProvavel =
+    "Causa provável: Não houve retorno ou resposta do Web Service.";
+
+// The document of a key in the company's "CTe/XML/" folder ("-cte.xml"), and the one of the
+// "CTe/LogCTe/" folder with the given ending; existing folders and files are found whatever
+// the case of their names.
+std::string arquivoDocumento(const ContextoConsulta& contexto, std::string_view chave);
+std::string arquivoLog(const ContextoConsulta& contexto, std::string_view chave,
+                       std::string_view final);
+
+// Keeps a raw answer of the authority in the log folder (made when missing). A failure to
+// write it is shown in the memo and the consultation goes on: the answer is already known.
+void guardarResposta(const ContextoConsulta& contexto, std::string_view texto,
+                     const std::string& caminho);
+
+// The run's clock, the system's when none is given.
+platform::TDateTime agora(const ContextoConsulta& contexto);
+void registrarEvento(const ContextoConsulta& contexto, std::string_view texto);
+void mostrarEspera(const ContextoConsulta& contexto, std::string_view texto);
+void adicionarMemo(const ContextoConsulta& contexto,
+                   std::initializer_list<std::string_view> linhas);
+void mensagemFinal(const ContextoConsulta& contexto, std::string_view titulo,
+                   std::string_view texto);
+
+// Rebuilds the key's document when it is missing (or always, with `sempre`).
+void recriarDocumento(const ContextoConsulta& contexto, std::string_view lote,
+                      std::string_view chave, bool sempre = false);
+
+// A saved document of the previous program generation: its layout is before 2.00 (DBF) or
+// the program that issued it has a version below 2 (Firebird). Such a document is handed over
+// to that generation, which ends this process.
+bool documentoDaGeracaoAnterior(cte::build::Banco tipo, std::string_view xml);
+
+// A consultation that got no answer: `titulo`, a blank line, then the connection lines for a
+// time-out or the failure's own text.
+void relatarFalhaConsulta(const ContextoConsulta& contexto, std::string_view titulo,
+                          std::string_view falha);
+
+// The text of a file, empty when it cannot be read.
+std::string lerTexto(const std::string& caminho);
+
+}  // namespace operations

@@ -1,0 +1,279 @@
+#include <filesystem>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "operations/carimbo_usuario.h"
+#include "operations/consulta_comum.h"
+#include "operations/consulta_cte.h"
+#include "operations/consulta_registros.h"
+#include "operations/consulta_relatorio.h"
+#include "operations/registro_autorizacao.h"
+#include "platform/paths.h"
+
+namespace operations {
+
+namespace {
+
+// Operation 23 differs from operation 2 in a few steps; see ConsultaPorReciboRegistro.
+enum class Variante { Recibo, ReciboRegistro };
+
+constexpr std::string_view kSemReciboRegistro = "CT-e sem recibo de envio. Favor enviar CT-e.";
+
+bool banco(const ContextoConsulta& contexto, cte::build::Banco tipo) {
+    return contexto.tipo == tipo;
+}
+
+bool autorizadaNoProtocolo(int codigoStatus) {
+    return codigoStatus == 100 || codigoStatus == 204;
+}
+
+std::string tituloAutorizada(const ContextoConsulta& contexto) {
+    return banco(contexto, cte::build::Banco::Firebird)
+               ? std::string("                       ") + std::string(kTituloCTe) + "\r\n"
+               : std::string();
+}
+
+std::string relatorioRecibo(const ContextoConsulta& contexto,
+                            const cte::sefaz::RetConsReciCTe& retorno, bool cancelada) {
+    return banco(contexto, cte::build::Banco::Dbf) ? relatorioReciboDbf(retorno, cancelada)
+                                                   : relatorioReciboFirebird(retorno);
+}
+
+// The receipt query; a failure is reported in the memo and gives nothing.
+std::optional<cte::sefaz::RetConsReciCTe> consultarRecibo(ContextoConsulta& contexto,
+                                                          std::string_view recibo,
+                                                          Variante variante) {
+    try {
+        contexto.componente.ConsultarRecibo(recibo);
+        return contexto.componente.Recibo.retorno;
+    } catch (const std::exception& falha) {
+        if (variante == Variante::ReciboRegistro) {
+            contexto.ui.espera.fechar();
+            adicionarMemo(contexto, {"", kFalhaConexao, "", kCausaProvavel});
+        } else {
+            relatarFalhaConsulta(contexto, "Erro ao consultar o CT-e", falha.what());
+        }
+        return std::nullopt;
+    }
+}
+
+// The answer as kept in the log folder: the protocols it brought, as received.
+void gravarRespostaRecibo(const ContextoConsulta& contexto,
+                          const cte::sefaz::RetConsReciCTe& retorno, std::string_view chave) {
+    std::string texto;
+    for (const cte::sefaz::ProtocoloRecebido& protocolo : retorno.ProtCTe) {
+        texto += protocolo.XML;
+    }
+    guardarResposta(contexto, texto, arquivoLog(contexto, chave, "-consRec.XML"));
+    contexto.ui.principal.mostrarPaginaXmlRetorno(true);
+}
+
+std::string documentoExistente(const ContextoConsulta& contexto, std::string_view chave) {
+    const std::string documento = arquivoDocumento(contexto, chave);
+    if (std::filesystem::exists(documento)) {
+        return documento;
+    }
+    const std::string alternativo =
+        platform::resolvePath(contexto.CaminhoEmpresa + "CTe/XML/" + std::string(chave) + ".xml")
+            .string();
+    return std::filesystem::exists(alternativo) ? alternativo : std::string();
+}
+
+bool cancelamentoConsultado(const ContextoConsulta& contexto, const std::string& documento) {
+    return !documento.empty() && contexto.gravarCancelamentoConsultado &&
+           contexto.gravarCancelamentoConsultado(documento);
+}
+
+void adicionarUltimaMensagem(const ContextoConsulta& contexto) {
+    if (!contexto.UltimaMensagem.empty()) {
+        contexto.ui.principal.adicionarMemo(contexto.UltimaMensagem);
+    }
+}
+
+// A document of the previous program generation goes to that generation, which ends the run.
+void entregarSeGeracaoAnterior(const ContextoConsulta& contexto, std::string_view chave) {
+    if (contexto.entregarGeracaoAnterior &&
+        documentoDaGeracaoAnterior(contexto.tipo, lerTexto(arquivoDocumento(contexto, chave)))) {
+        contexto.entregarGeracaoAnterior();
+    }
+}
+
+ResultadoConsultaCTe pelaLinhaDeRegistro(ContextoConsulta& contexto,
+                                         const RegistroConsultado& registro,
+                                         const std::optional<ConhecimentoConsultado>& conhecimento,
+                                         Variante variante) {
+    registrarEvento(contexto, "Consultando o número do recibo gravado na tabela SICTEREG");
+    mostrarEspera(contexto, "Consultando CTe");
+    if (registro.recibo.empty()) {
+        if (variante == Variante::ReciboRegistro) {
+            const std::string texto = " " + std::string(kSemReciboRegistro);
+            mensagemFinal(contexto, " ", texto);
+            adicionarMemo(contexto, {texto});
+            return {};
+        }
+        return ConsultaChaveRegistro(contexto, registro.chave);
+    }
+    registrarEvento(contexto, "Consultando o CT-e");
+    const auto retorno = consultarRecibo(contexto, registro.recibo, variante);
+    if (!retorno) {
+        return {};
+    }
+    ResultadoConsultaCTe resultado;
+    resultado.respondida = true;
+    resultado.chave = registro.chave;
+    if (variante == Variante::ReciboRegistro) {
+        gravarRespostaRecibo(contexto, *retorno, registro.chave);
+    }
+    const bool cancelada =
+        registro.cancelada ||
+        cancelamentoConsultado(contexto, documentoExistente(contexto, registro.chave));
+    registrarEvento(contexto, "Consulta realizada");
+    contexto.ui.principal.limparMemo();
+    resultado.relatorio = relatorioRecibo(contexto, *retorno, cancelada);
+    const cte::model::ProcCTe protocolo = primeiroProtocolo(*retorno);
+    resultado.codigoStatus = protocolo.cStat;
+    resultado.cancelada = cancelada;
+    if (!cancelada && autorizadaNoProtocolo(protocolo.cStat)) {
+        const std::string chave = protocolo.chCTe.empty() ? registro.chave : protocolo.chCTe;
+        recriarDocumento(contexto, registro.lote, chave,
+                         conhecimento && conhecimento->tipoServico == "3");
+        entregarSeGeracaoAnterior(contexto, chave);
+        marcarConhecimentoAutorizado(
+            contexto.banco, contexto.tipo, contexto.NumeroCTe, contexto.SerieCTe, chave,
+            variante == Variante::ReciboRegistro ? std::optional<int>(protocolo.cStat)
+                                                 : std::nullopt);
+        atualizarRegistroAutorizado(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe,
+                                    {.chave = chave,
+                                     .dataHora = protocolo.dhRecbto,
+                                     .mensagem = protocolo.xMotivo,
+                                     .recibo = std::nullopt,
+                                     .protocolo = std::nullopt});
+        if (banco(contexto, cte::build::Banco::Firebird) && contexto.imprimirDACTE &&
+            contexto.ui.mensagens.Mensagem(kTituloCTe, "Deseja visualizar o DACTE?",
+                                           ui::Botoes::SimNao)) {
+            contexto.imprimirDACTE(arquivoDocumento(contexto, chave));
+        }
+        resultado.autorizada = true;
+        resultado.chave = chave;
+        mensagemFinal(contexto, tituloAutorizada(contexto), resultado.relatorio);
+    } else {
+        mensagemFinal(contexto, "Retorno consulta CTe", "\r\n" + resultado.relatorio);
+    }
+    adicionarUltimaMensagem(contexto);
+    return resultado;
+}
+
+ResultadoConsultaCTe peloConhecimento(ContextoConsulta& contexto,
+                                      const ConhecimentoConsultado& conhecimento,
+                                      Variante variante) {
+    registrarEvento(contexto, "Consultado o número do recibo gravado na tabela SICRTC");
+    if (conhecimento.recibo.empty()) {
+        const bool registroVariante = variante == Variante::ReciboRegistro;
+        const std::string titulo =
+            registroVariante ? std::string(" ")
+                             : std::string("                        ") + std::string(kTituloCTe);
+        const std::string texto = registroVariante ? std::string(kSemReciboRegistro)
+                                                   : std::string(
+                                                         " Erro ao consultar o CTe! \r\n"
+                                                         " Conhecimento sem o Número do Recibo na "
+                                                         "base de dados!\r\n"
+                                                         " Tente enviá-lo novamente.");
+        mensagemFinal(contexto, titulo, texto);
+        adicionarMemo(contexto, {texto});
+        return {};
+    }
+    const auto retorno = consultarRecibo(contexto, conhecimento.recibo, variante);
+    if (!retorno) {
+        return {};
+    }
+    registrarEvento(contexto, "Consulta realizada");
+    contexto.ui.principal.limparMemo();
+    const cte::model::ProcCTe protocolo = primeiroProtocolo(*retorno);
+    ResultadoConsultaCTe resultado;
+    resultado.respondida = true;
+    resultado.codigoStatus = protocolo.cStat;
+    resultado.chave = protocolo.chCTe;
+    if (variante == Variante::ReciboRegistro && !protocolo.chCTe.empty()) {
+        gravarRespostaRecibo(contexto, *retorno, protocolo.chCTe);
+    }
+    if (retorno->cStat == cte::sefaz::kLoteProcessado && retorno->ProtCTe.empty()) {
+        adicionarMemo(contexto, {"Retorno consulta CTe", " ",
+                                 fmt::format("Situação: {} - {}\r\n\r\nConsulta não retornou os "
+                                             "dados da autorização.",
+                                             retorno->cStat, retorno->xMotivo)});
+        return resultado;
+    }
+    resultado.relatorio = relatorioRecibo(contexto, *retorno, false);
+    if (autorizadaNoProtocolo(protocolo.cStat)) {
+        recriarDocumento(contexto, "10", protocolo.chCTe);
+        try {
+            GravaSICTEREG(
+                contexto.banco, contexto.tipo,
+                {.chave = protocolo.chCTe,
+                 .recibo = retorno->nRec.empty() ? conhecimento.recibo : retorno->nRec,
+                 .carimboUsuario = CarimboUsuario(contexto.CodigoUsuario, agora(contexto)),
+                 .codigoUsuario = contexto.CodigoUsuario,
+                 .serie = contexto.SerieCTe,
+                 .numero = contexto.NumeroCTe,
+                 .hora = platform::formatDateTime("hh:nn:ss", protocolo.dhRecbto),
+                 .data = platform::formatDateTime("dd/mm/yyyy", protocolo.dhRecbto),
+                 .assinatura = protocolo.digVal,
+                 .mensagem = protocolo.xMotivo,
+                 .protocolo = protocolo.nProt});
+            if (variante == Variante::ReciboRegistro) {
+                marcarConhecimentoAutorizado(contexto.banco, contexto.tipo, contexto.NumeroCTe,
+                                             contexto.SerieCTe, protocolo.chCTe, protocolo.cStat);
+            }
+        } catch (const std::exception& falha) {
+            adicionarMemo(contexto, {"Erro ao Gravar os Dados da Autorização", " ", falha.what()});
+            return resultado;
+        }
+        resultado.autorizada = true;
+        if (cancelamentoConsultado(contexto, documentoExistente(contexto, protocolo.chCTe))) {
+            resultado.cancelada = true;
+            resultado.relatorio += "\r\n Status: Cancelado ";
+        }
+        if (contexto.UltimaMensagem.empty()) {
+            mensagemFinal(contexto, tituloAutorizada(contexto), resultado.relatorio);
+        }
+        adicionarUltimaMensagem(contexto);
+    } else if (protocolo.cStat == 676) {
+        adicionarMemo(contexto,
+                      {"Retorno consulta CTe", " ", "Situação: 676 - CFOP informado inválido."});
+    } else {
+        contexto.ui.espera.fechar();
+        adicionarMemo(contexto, {"                                Erro ao Consultar o CT-e", " ",
+                                 resultado.relatorio});
+        contexto.ui.principal.mostrarPaginaXmlRetorno(false);
+    }
+    return resultado;
+}
+
+ResultadoConsultaCTe consultar(ContextoConsulta& contexto, Variante variante) {
+    const std::optional<ConhecimentoConsultado> conhecimento = lerConhecimentoConsultado(
+        contexto.banco, contexto.tipo, contexto.NumeroCTe, contexto.SerieCTe);
+    if (const auto registro =
+            lerRegistroConsultado(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe)) {
+        return pelaLinhaDeRegistro(contexto, *registro, conhecimento, variante);
+    }
+    if (conhecimento) {
+        return peloConhecimento(contexto, *conhecimento, variante);
+    }
+    const std::string_view texto = "Conhecimento Transporte não encontrado na base de dados.";
+    mensagemFinal(contexto, " ", texto);
+    adicionarMemo(contexto, {texto});
+    return {};
+}
+
+}  // namespace
+
+ResultadoConsultaCTe ConsultaPorRecibo(ContextoConsulta& contexto) {
+    return consultar(contexto, Variante::Recibo);
+}
+
+ResultadoConsultaCTe ConsultaPorReciboRegistro(ContextoConsulta& contexto) {
+    return consultar(contexto, Variante::ReciboRegistro);
+}
+
+}  // namespace operations
