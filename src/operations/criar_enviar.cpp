@@ -248,6 +248,11 @@ void operacaoEnvio(app::Execucao& execucao, int operacao, const ConsultasEnvio& 
         "Enviando CT-e " + execucao.contexto.NumeroCTe,
         execucao.componente->dacte.Sistema + " - " + execucao.componente->TextoAmbiente);
     enviandoCTE(execucao, consultas);
+    // Operations 1 and 17 show their result when the run ends; a proof that could not be
+    // printed says why here, or the run would end looking like a success.
+    if (operacao == 22 && !trim(execucao.contexto.UltimaMensagem).empty()) {
+        execucao.ui.principal.adicionarMemo(execucao.contexto.UltimaMensagem);
+    }
 }
 
 }  // namespace operations

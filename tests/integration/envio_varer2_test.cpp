@@ -1,0 +1,248 @@
+// Operation 1 end to end: the real VAREr2 on the demo company, against the local authority over
+// HTTPS, on the DBF tables and on a Firebird database. What the host reads afterwards is
+// checked in its tables and files, the DBF index by an independent reader.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "cte/sefaz/schema_validation.h"
+#include "cte/sefaz/test_certificate.h"
+#include "db/dbf/dbf_backend.h"
+#include "db/demo/empresa_demo.h"
+#include "db/demo/gravador_firebird.h"
+#include "db/demo/instalacao_dbf.h"
+#include "db/firebird/conexao.h"
+#include "simulador.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Base { Dbf, Firebird };
+
+bool contem(const std::string& texto, const std::string& parte) {
+    return texto.find(parte) != std::string::npos;
+}
+
+std::string semBrancos(const std::string& texto) {
+    const auto inicio = texto.find_first_not_of(' ');
+    const auto fim = texto.find_last_not_of(' ');
+    return inicio == std::string::npos ? std::string() : texto.substr(inicio, fim - inicio + 1);
+}
+
+// The bill's SICRTC fields the host reads after a run.
+struct Situacao {
+    std::string SITUAC_CTE, CH_CTE, CTE_CD_RET, CTE_RECIBO, CHAVE_CTE;
+};
+
+class EnvioVarer2 : public ::testing::TestWithParam<Base> {
+  protected:
+    testing_support::PastaTemporaria raiz;
+
+    void SetUp() override {
+        const db::demo::EmpresaDemo empresa;
+        db::demo::gravaInstalacaoDbf(raiz.caminho(), empresa);
+        const fs::path pastaPrograma = raiz.caminho() / "QV" / "CTE";
+        fs::create_directories(pastaPrograma);
+        for (const char* item : {"VAREr2", "Schemas", "paises_bacen.csv"}) {
+            fs::copy(fs::path(QV_PROGRAM_DIR) / item, pastaPrograma / item,
+                     fs::copy_options::recursive);
+        }
+        programa_ = (pastaPrograma / "VAREr2").string();
+        fs::create_directories(raiz.caminho() / "QV" / "CERT");
+        const cte::sefaz::CertificadoTeste certificado =
+            cte::sefaz::CriarCertificadoTeste({.CNPJ = "23456789000195",
+                                               .RazaoSocial = "TRANSPORTES SERRA AZUL LTDA",
+                                               .diasValidade = 365,
+                                               .pasta = raiz.caminho() / "QV" / "CERT"});
+        definirSerieCertificado(certificado.NumeroSerie);
+        if (GetParam() == Base::Firebird) {
+            db::demo::gravaBancoFirebird(bancoFirebird(), db::firebird::kUsuarioPadrao,
+                                         db::firebird::senhaConfigurada(""), empresa);
+            testing_support::gravarArquivo(
+                raiz.caminho() / "QV" / "QVTALP.ini",
+                "[GERAL]\r\nBDCS=1\r\nDIRSERVIDOR=" + raiz.str() + "\r\n");
+        }
+        simulador_ = std::make_unique<simulador::Simulador>(
+            simulador::OpcoesSimulador{.pasta = raiz.caminho() / "sefaz",
+                                       .autoridadeClientes = certificado.arquivoAC,
+                                       .pastaSchemas = pastaPrograma / "Schemas" / "V300",
+                                       .porta = 0,
+                                       .segundosSemResposta = 8});
+        fs::copy_file(simulador_->tabelaServicos(), pastaPrograma / "CTeServicos.ini");
+        fs::copy_file(simulador_->certificado().autoridade, pastaPrograma / "CTeServicos-ac.pem");
+    }
+
+    void definirSerieCertificado(const std::string& serie) {
+        const fs::path ini = pastaEmpresa() / "VeroviRI.ini";
+        const std::string texto = testing_support::lerArquivo(ini);
+        testing_support::gravarArquivo(
+            ini, std::regex_replace(texto, std::regex("SerieCertificado=[^\r\n]*"),
+                                    "SerieCertificado=" + serie));
+    }
+
+    fs::path pastaEmpresa() const { return raiz.caminho() / "QV" / "FIRMA01"; }
+    std::string bancoFirebird() const { return (raiz.caminho() / "DEMO.fdb").string(); }
+
+    std::unique_ptr<db::Backend> banco() const {
+        if (GetParam() == Base::Dbf) {
+            return std::make_unique<db::dbf::DbfBackend>(
+                db::dbf::DbfFolders{pastaEmpresa(), raiz.caminho() / "QV"});
+        }
+        return db::firebird::configuraConexaoBD(bancoFirebird(), db::firebird::kUsuarioPadrao,
+                                                db::firebird::senhaConfigurada(""));
+    }
+
+    void cenario(const std::string& texto) {
+        testing_support::gravarArquivo(raiz.caminho() / "sefaz" / "cenario.ini", texto);
+    }
+
+    // What the program printed for one operation on one bill of series "001".
+    std::string executar(const std::string& operacao, const std::string& numero) const {
+        const auto saida = testing_support::executarPrograma(
+            programa_, {"\\QV\\FIRMA01", operacao, numero, "001", "000001", "DEMO", "--console"},
+            {"QVCTE_UNIDADE=" + raiz.str()});
+        EXPECT_EQ(saida.status, 0);
+        return saida.out + saida.err;
+    }
+
+    Situacao situacao(const std::string& numero) const {
+        auto linha = banco()->select(
+            "SELECT SITUAC_CTE, CH_CTE, CTE_CD_RET, CTE_RECIBO, CHAVE_CTE FROM SICRTC WHERE "
+            "CODIGO_CRT = ?",
+            {numero});
+        EXPECT_TRUE(linha->next()) << numero;
+        return {semBrancos(linha->text("SITUAC_CTE")), semBrancos(linha->text("CH_CTE")),
+                semBrancos(linha->text("CTE_CD_RET")), semBrancos(linha->text("CTE_RECIBO")),
+                semBrancos(linha->text("CHAVE_CTE"))};
+    }
+
+    int registros(const std::string& numero) const {
+        auto linhas = banco()->select("SELECT CHAVE FROM SICTEREG WHERE CODIGO_CTE = ?",
+                                      {std::string(9 - numero.size(), '0') + numero});
+        int quantos = 0;
+        while (linhas->next()) {
+            ++quantos;
+        }
+        return quantos;
+    }
+
+    fs::path arquivoCTe(const std::string& pasta, const std::string& chave,
+                        const std::string& final) const {
+        return pastaEmpresa() / "CTE" / pasta / (chave + final);
+    }
+
+  private:
+    std::string programa_;
+    std::unique_ptr<simulador::Simulador> simulador_;
+};
+
+std::string nomeDaBase(const ::testing::TestParamInfo<Base>& base) {
+    return base.param == Base::Dbf ? "Dbf" : "Firebird";
+}
+
+TEST_P(EnvioVarer2, AutorizadoDeixaRegistrosXmlPdfEFila) {
+    const std::string saida = executar("1", "000101");
+    const Situacao depois = situacao("000101");
+    EXPECT_EQ(depois.SITUAC_CTE, "A") << saida;
+    EXPECT_EQ(depois.CTE_CD_RET, "100");
+    EXPECT_TRUE(std::regex_match(depois.CTE_RECIBO, std::regex("[0-9]{15}"))) << depois.CTE_RECIBO;
+    ASSERT_TRUE(std::regex_match(depois.CH_CTE, std::regex("[0-9]{44}"))) << depois.CH_CTE;
+    const std::string chave = depois.CH_CTE;
+    EXPECT_EQ(depois.CHAVE_CTE.substr(1, 8), chave.substr(35, 8));
+    EXPECT_EQ(registros("000101"), 1);
+
+    const fs::path xml = arquivoCTe("XML", chave, "-cte.xml");
+    ASSERT_TRUE(fs::exists(xml));
+    std::string erro;
+    EXPECT_TRUE(cte::sefaz::ValidarXml(
+        testing_support::lerArquivo(xml),
+        (fs::path(QV_PROGRAM_DIR) / "Schemas" / "V300" / "procCTe_v3.00.xsd").string(), erro))
+        << erro;
+    EXPECT_TRUE(fs::exists(arquivoCTe("PDF", chave, "-cte.pdf")));
+    const std::string resposta =
+        testing_support::lerArquivo(arquivoCTe("LogCTe", chave, "-ret.XML"));
+    EXPECT_TRUE(resposta.starts_with("\xEF\xBB\xBF")) << "a resposta é gravada com BOM";
+    EXPECT_TRUE(contem(resposta, "<cStat>100</cStat>"));
+
+    auto fila =
+        banco()->select("SELECT CHAVE_CTE, STATUS FROM CTEENV WHERE CHAVE_CTE = ?", {chave});
+    ASSERT_TRUE(fila->next()) << "CT-e autorizado sem linha na fila de e-mail";
+    EXPECT_EQ(semBrancos(fila->text("STATUS")), "N");
+
+    if (GetParam() == Base::Dbf) {
+        const auto indice = testing_support::executarPrograma(
+            "/usr/bin/index_dump",
+            {"--type=char", (pastaEmpresa() / "SICTEREG.CDX").string(), "SIREGCTE"});
+        EXPECT_TRUE(contem(indice.out, "000000101001 ")) << indice.out;
+    }
+
+    // A second run finds the authorisation and transmits nothing.
+    executar("1", "000101");
+    EXPECT_EQ(registros("000101"), 1);
+    EXPECT_EQ(situacao("000101").CH_CTE, chave);
+}
+
+TEST_P(EnvioVarer2, ProvaNaoEnviaERejeicaoMantemOCodigoNumerico) {
+    const std::string prova = executar("22", "000101");
+    const Situacao aposProva = situacao("000101");
+    EXPECT_EQ(aposProva.CTE_CD_RET, "") << "a prova não é transmitida";
+    EXPECT_EQ(registros("000101"), 0);
+    ASSERT_EQ(aposProva.CHAVE_CTE.size(), 9u) << prova;
+    fs::path assinado;
+    for (const auto& item : fs::directory_iterator(pastaEmpresa() / "CTE" / "XML")) {
+        if (contem(item.path().filename().string(), aposProva.CHAVE_CTE.substr(1))) {
+            assinado = item.path();
+        }
+    }
+    ASSERT_FALSE(assinado.empty()) << prova;
+    EXPECT_TRUE(contem(testing_support::lerArquivo(assinado), "<Signature"));
+    EXPECT_TRUE(contem(prova, "Visualizar")) << prova;
+    const std::string chave = assinado.filename().string().substr(0, 44);
+
+    cenario("[Rejeicoes]\n" + chave + "=217\n");
+    const std::string rejeitado = executar("1", "000101");
+    EXPECT_TRUE(contem(rejeitado, "Código de Retorno: 217 - ")) << rejeitado;
+    const Situacao aposRejeicao = situacao("000101");
+    EXPECT_EQ(aposRejeicao.CTE_CD_RET, "217");
+    EXPECT_NE(aposRejeicao.SITUAC_CTE, "A");
+    EXPECT_EQ(aposRejeicao.CHAVE_CTE, aposProva.CHAVE_CTE);
+
+    cenario("");
+    executar("1", "000101");
+    const Situacao autorizado = situacao("000101");
+    EXPECT_EQ(autorizado.CTE_CD_RET, "100");
+    EXPECT_EQ(autorizado.CH_CTE, chave) << "a retransmissão usa a mesma chave";
+}
+
+TEST_P(EnvioVarer2, TempoEsgotadoDeixaMensagemECodigo) {
+    cenario("[Cenario]\nCTeRetRecepcao=sem-resposta\n");
+    const std::string saida = executar("1", "000101");
+    EXPECT_TRUE(contem(saida, "Falha de conexão com o Web Service ou problema de Conexão/Rede."))
+        << saida;
+    EXPECT_TRUE(contem(saida, "Causa provável: Não houve retorno ou resposta do Web Service."));
+    const Situacao depois = situacao("000101");
+    EXPECT_EQ(depois.CTE_CD_RET, "0");
+    EXPECT_TRUE(std::regex_match(depois.CTE_RECIBO, std::regex("[0-9]{15}"))) << depois.CTE_RECIBO;
+    EXPECT_EQ(registros("000101"), 0);
+}
+
+TEST_P(EnvioVarer2, ProblemaDoCadastroImpedeATransmissao) {
+    const std::string saida = executar("1", "000112");
+    EXPECT_TRUE(contem(saida, "Favor informar o CST do Conhecimento de Transporte")) << saida;
+    const Situacao depois = situacao("000112");
+    EXPECT_EQ(depois.CTE_CD_RET, "") << saida;
+    EXPECT_EQ(registros("000112"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, EnvioVarer2, ::testing::Values(Base::Dbf, Base::Firebird),
+                         nomeDaBase);
+
+}  // namespace
