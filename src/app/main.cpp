@@ -14,6 +14,7 @@
 #include "cte/sefaz/certificate_store.h"
 #include "cte/xml/carregar_conhecimentos.h"
 #include "operations/autoridades_servidor.h"
+#include "operations/consulta_execucao.h"
 #include "operations/criar_enviar.h"
 #include "operations/reenvio_email.h"
 #include "output/modelos_dacte.h"
@@ -65,9 +66,12 @@ int main(int argc, char** argv) {
         };
         for (const int operacao : {1, 17, 22}) {
             subsistemas.operacoes[operacao] = [operacao](app::Execucao& execucao) {
-                operations::operacaoEnvio(execucao, operacao, {});
+                operations::operacaoEnvio(execucao, operacao, operations::consultasDoEnvio());
             };
         }
+        subsistemas.operacoes[2] = operations::operacaoConsultaPorRecibo;
+        subsistemas.operacoes[3] = operations::operacaoConsultaPorChave;
+        subsistemas.operacoes[23] = operations::operacaoConsultaPorReciboRegistro;
         subsistemas.operacoes[8] = [](app::Execucao& execucao) {
             app::AvisoVencimentoCertificado(execucao);
             app::ContextoExecucao& ctx = execucao.contexto;

@@ -1,0 +1,88 @@
+#include "operations/consulta_execucao.h"
+
+#include "app/conf_componente_cte.h"
+#include "cte/xml/carregar_conhecimentos.h"
+#include "cte/xml/numeric_code.h"
+#include "operations/impressao_dacte.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/shutdown.h"
+
+namespace operations {
+
+namespace {
+
+// The previous program generation takes over its own documents with the run's five values;
+// this process waits for it and ends.
+[[noreturn]] void entregarGeracaoAnterior(const app::ContextoExecucao& ctx) {
+    platform::startProgram(
+        platform::resolvePath(ctx.Unidade + "/qv/CTe/VIVOd.exe").string(),
+        {ctx.PastaEmpresa, ctx.Operacao, ctx.NumeroCTe, ctx.SerieCTe, ctx.CodigoUsuario}, true);
+    platform::EncerrarPrograma();
+}
+
+void imprimirDocumento(app::Execucao& execucao, const std::string& arquivo) {
+    cte::model::Conhecimentos& lista = execucao.componente->componente.Conhecimentos;
+    lista.Clear();
+    cte::xml::LoadFromFile(lista, platform::resolvePath(arquivo));
+    if (lista.Count() > 0) {
+        ImpressaoDACTE(execucao).imprimir(lista[0].CTe);
+    }
+}
+
+}  // namespace
+
+ContextoConsulta contextoDaExecucao(app::Execucao& execucao) {
+    app::ContextoExecucao& ctx = execucao.contexto;
+    app::ComponenteExecucao& componente = *execucao.componente;
+    ContextoConsulta contexto{.banco = *execucao.bancoDados,
+                              .tipo = cte::build::bancoDe(ctx.BancoDados),
+                              .componente = componente.componente,
+                              .ui = execucao.ui,
+                              .UltimaMensagem = ctx.UltimaMensagem,
+                              .Operacao = ctx.Operacao};
+    contexto.NumeroCTe = ctx.NumeroCTe;
+    contexto.SerieCTe = ctx.SerieCTe;
+    contexto.CodigoUsuario = ctx.CodigoUsuario;
+    contexto.CaminhoEmpresa = ctx.CaminhoEmpresa;
+    contexto.TextoAmbiente = componente.TextoAmbiente;
+    contexto.UFEmitente = execucao.dadosEmpresa.UF;
+    contexto.CNPJEmitente = execucao.dadosEmpresa.CGC;
+    contexto.ReciboEnvio = componente.componente.RetRecepcao.Recibo;
+    if (const platform::Clock* relogio = execucao.logEventos.relogio()) {
+        contexto.agora = [relogio] { return relogio->now(); };
+    }
+    contexto.evento = [&execucao](std::string_view texto) {
+        execucao.logEventos.GravaLogCTe(texto);
+    };
+    contexto.msgAutorizadaSucesso = [&execucao](std::string_view titulo, std::string_view texto) {
+        execucao.msgAutorizadaSucesso(titulo, texto);
+    };
+    contexto.novoCodigoNumerico = cte::xml::GeraNumeroAleatorio;
+    contexto.imprimirDACTE = [&execucao](const std::string& arquivo) {
+        imprimirDocumento(execucao, arquivo);
+    };
+    contexto.entregarGeracaoAnterior = [&ctx] { entregarGeracaoAnterior(ctx); };
+    return contexto;
+}
+
+void operacaoConsultaPorRecibo(app::Execucao& execucao) {
+    ContextoConsulta contexto = contextoDaExecucao(execucao);
+    ConsultaPorRecibo(contexto);
+}
+
+void operacaoConsultaPorChave(app::Execucao& execucao) {
+    ContextoConsulta contexto = contextoDaExecucao(execucao);
+    ConsultaPorChave(contexto, execucao.contexto.NumeroCTe, execucao.contexto.SerieCTe);
+}
+
+void operacaoConsultaPorReciboRegistro(app::Execucao& execucao) {
+    ContextoConsulta contexto = contextoDaExecucao(execucao);
+    ConsultaPorReciboRegistro(contexto);
+}
+
+ConsultasEnvio consultasDoEnvio() {
+    return {.porRecibo = operacaoConsultaPorRecibo, .porChave = operacaoConsultaPorChave};
+}
+
+}  // namespace operations

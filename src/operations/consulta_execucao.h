@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/execution.h"
+#include "operations/consulta_cte.h"
+#include "operations/transmissao.h"
+
+// The consultations on the run's state: the dispatch of operations 2, 3 and 23, and the
+// consultations create-and-send hands over to.
+namespace operations {
+
+// The consultation's view of the run: its database, component, window and values.
+ContextoConsulta contextoDaExecucao(app::Execucao& execucao);
+
+void operacaoConsultaPorRecibo(app::Execucao& execucao);          // operation 2
+void operacaoConsultaPorChave(app::Execucao& execucao);           // operation 3
+void operacaoConsultaPorReciboRegistro(app::Execucao& execucao);  // operation 23
+
+// By receipt after a second run of operations 1 and 17, by key after statuses 105 and 539.
+ConsultasEnvio consultasDoEnvio();
+
+}  // namespace operations
