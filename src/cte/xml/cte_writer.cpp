@@ -31,6 +31,13 @@ std::string semEspacos(std::string_view base64) {
     return texto;
 }
 
+bool soBase64(std::string_view texto) {
+    return std::all_of(texto.begin(), texto.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '+' || c == '/' || c == '=';
+    });
+}
+
 // The protocol values are written as received; only the characters that would break the
 // document are escaped.
 std::string escaparProtocolo(std::string_view valor) {
@@ -144,6 +151,14 @@ bool CTeW::assinaturaVazia() const {
            Aparar(assinatura.X509Certificate).empty();
 }
 
+// A certificate runs to thousands of characters that the text processing would leave as they
+// are; it only goes through it when something else than base64 is there.
+void CTeW::gerarBase64(std::string_view tag, std::string_view valor, std::string_view descricao) {
+    const std::string texto = semEspacos(valor);
+    gerador.wCampo(TipoCampo::tcStr, fmt::format("#{}", tag), tag, 1, 999999, 1, texto, descricao,
+                   !soBase64(texto));
+}
+
 void CTeW::gerarAssinatura() {
     switch (Opcoes.GerarTagAssinatura) {
         case TipoGerarTagAssinatura::taNunca:
@@ -174,16 +189,13 @@ void CTeW::gerarAssinatura() {
     gerador.wTexto(fmt::format("<Transform Algorithm=\"{}\"/>", kC14N));
     gerador.wGrupo("/Transforms");
     gerador.wTexto(fmt::format("<DigestMethod Algorithm=\"{}sha1\"/>", kNamespaceAssinatura));
-    campo(TipoCampo::tcStr, "DigestValue", 1, 999999, 1, semEspacos(assinatura.DigestValue),
-          "Digest Value");
+    gerarBase64("DigestValue", assinatura.DigestValue, "Digest Value");
     gerador.wGrupo("/Reference");
     gerador.wGrupo("/SignedInfo");
-    campo(TipoCampo::tcStr, "SignatureValue", 1, 999999, 1, semEspacos(assinatura.SignatureValue),
-          "Signature Value");
+    gerarBase64("SignatureValue", assinatura.SignatureValue, "Signature Value");
     gerador.wGrupo("KeyInfo");
     gerador.wGrupo("X509Data");
-    campo(TipoCampo::tcStr, "X509Certificate", 1, 999999, 1, semEspacos(assinatura.X509Certificate),
-          "X509 Certificate");
+    gerarBase64("X509Certificate", assinatura.X509Certificate, "X509 Certificate");
     gerador.wGrupo("/X509Data");
     gerador.wGrupo("/KeyInfo");
     gerador.wGrupo("/Signature");

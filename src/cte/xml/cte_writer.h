@@ -56,6 +56,7 @@ class CTeW {
     void gerarProtocolo();
     bool assinaturaCompleta() const;
     bool assinaturaVazia() const;
+    void gerarBase64(std::string_view tag, std::string_view valor, std::string_view descricao);
 
     // ide, compl, emit and the parties.
     void gerarIde();

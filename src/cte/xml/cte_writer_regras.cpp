@@ -33,8 +33,11 @@ std::string numeroAjustado(std::string_view nro, bool ajustar) {
 
 void CTeW::campo(TipoCampo tipo, std::string_view tag, int minimo, int maximo, int ocorrencias,
                  const ValorCampo& valor, std::string_view descricao) {
-    gerador.wCampo(tipo, fmt::format("#{}", tag), tag, minimo, maximo, ocorrencias, valor,
-                   descricao);
+    std::string id;
+    id.reserve(tag.size() + 1);
+    id += '#';
+    id += tag;
+    gerador.wCampo(tipo, id, tag, minimo, maximo, ocorrencias, valor, descricao);
 }
 
 bool CTeW::homologacao() const {

@@ -472,6 +472,10 @@ TEST_F(CTeWTest, GrupoDaAssinaturaCompleto) {
     EXPECT_NE(xml.find("<KeyInfo><X509Data><X509Certificate>MIJtQ4sf</X509Certificate></X509Data>"
                        "</KeyInfo></Signature></CTe>"),
               std::string::npos);
+
+    // A value that is not base64 still cannot break the document.
+    cte.signature.SignatureValue = "AB<CD";
+    EXPECT_NE(escrever(cte).find("<SignatureValue>AB&lt;CD</SignatureValue>"), std::string::npos);
 }
 
 struct CasoConteudo {
