@@ -3,6 +3,7 @@
 #include "app/conf_componente_cte.h"
 #include "cte/xml/carregar_conhecimentos.h"
 #include "cte/xml/numeric_code.h"
+#include "operations/consulta_recriar_xml.h"
 #include "operations/impressao_dacte.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -59,6 +60,9 @@ ContextoConsulta contextoDaExecucao(app::Execucao& execucao) {
         execucao.msgAutorizadaSucesso(titulo, texto);
     };
     contexto.novoCodigoNumerico = cte::xml::GeraNumeroAleatorio;
+    contexto.RecriandoXML = [&execucao](std::string_view lote, std::string_view chave) {
+        RecriandoXML(execucao, lote, chave);
+    };
     contexto.imprimirDACTE = [&execucao](const std::string& arquivo) {
         imprimirDocumento(execucao, arquivo);
     };

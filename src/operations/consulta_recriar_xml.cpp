@@ -1,0 +1,88 @@
+#include "operations/consulta_recriar_xml.h"
+
+#include <vector>
+
+#include "app/conf_componente_cte.h"
+#include "app/conhecimento_startup.h"
+#include "cte/build/gerar_cte.h"
+#include "cte/sefaz/arquivos_cte.h"
+#include "cte/sefaz/document_signing.h"
+#include "cte/sefaz/schema_validation.h"
+#include "cte/xml/gerar_xml_conhecimento.h"
+
+namespace operations {
+
+namespace {
+
+void reconstruir(app::Execucao& execucao, std::string_view lote, std::string_view chave) {
+    app::consultaConhecimento(execucao);
+    app::ContextoExecucao& ctx = execucao.contexto;
+    cte::sefaz::ComponenteCTe& componente = execucao.componente->componente;
+    cte::sefaz::ConfiguracoesCTe& conf = componente.Configuracoes;
+    componente.Conhecimentos.Clear();
+    cte::build::ComponenteCTe valores{.ambiente = conf.WebServices.Ambiente,
+                                      .formaEmissao = conf.Geral.FormaEmissao,
+                                      .numeroLote = {}};
+    std::vector<std::string> memo;  // the builder's remarks were shown when it was sent
+    cte::build::ContextoConstrucao construcao{
+        .linha = *execucao.conhecimento.linha,
+        .banco = *execucao.bancoDados,
+        .empresa = execucao.dadosEmpresa,
+        // Built as when it was sent, so the emission time is the bill's and the document can
+        // be the authorised one; a consultation's build dates it at the authorisation.
+        .Operacao = "1",
+        .NumeroCTe = ctx.NumeroCTe,
+        .SerieCTe = ctx.SerieCTe,
+        .BancoDados = ctx.BancoDados,
+        .ExibirNomeFantasiaDacte = execucao.configuracao.ExibirNomeFantasiaDacte,
+        .OBS_CPG = execucao.configuracao.OBS_CPG,
+        .CnpjEmitenteCampoPlaca = {},
+        .componente = valores,
+        .envioEmLote = false,
+        .CodigoNumerico = std::string(chave.substr(35, 8)),
+        .NumeroLote = std::string(lote),
+        .conhecimentos = componente.Conhecimentos,
+        .UltimaMensagem = ctx.UltimaMensagem,
+        .memo = memo,
+        .ErrosCadastro = execucao.ErrosCadastro,
+    };
+    cte::build::GerarCTe2(construcao);
+    if (componente.Conhecimentos.Count() == 0) {
+        return;
+    }
+    cte::model::Conhecimento& documento = componente.Conhecimentos[0];
+    cte::xml::ConfiguracaoGeracao geracao;
+    geracao.RetirarAcentos = conf.Geral.RetirarAcentos;
+    geracao.RetirarEspacos = conf.Geral.RetirarEspacos;
+    geracao.IdentarXML = conf.Geral.IdentarXML;
+    cte::xml::GerarXML(documento, geracao);
+    componente.SSL.NumeroSerie = conf.Certificados.NumeroSerie;
+    cte::sefaz::AssinarConhecimento(documento, documento.XMLOriginal, componente.SSL);
+    cte::sefaz::ValidarConhecimento(documento, componente.Schemas(), conf.Geral.ExibirErroSchema);
+    // The consultation checks the rebuilt document's digest against the authorised one: a
+    // document that differs is not saved.
+    componente.Consultar();
+    if (!documento.Processado()) {
+        return;  // without its protocol it is not the authorised document
+    }
+    cte::sefaz::GravarArquivo(ctx.caminhoEmpresa("CTe/XML/") + std::string(chave) + "-cte.xml",
+                              documento.XMLOriginal, {});
+}
+
+}  // namespace
+
+void RecriandoXML(app::Execucao& execucao, std::string_view lote, std::string_view chave) {
+    if (chave.size() != 44 || execucao.componente == nullptr || execucao.bancoDados == nullptr) {
+        return;
+    }
+    const std::string mensagem = execucao.contexto.UltimaMensagem;
+    try {
+        reconstruir(execucao, lote, chave);
+    } catch (const std::exception&) {
+        // The consultation that asked reports the answer it has; the document stays missing.
+    }
+    execucao.contexto.UltimaMensagem = mensagem;
+    execucao.ui.espera.fechar();
+}
+
+}  // namespace operations

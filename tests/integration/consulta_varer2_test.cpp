@@ -1,0 +1,157 @@
+// Operations 2 and 3 end to end: the real VAREr2 on the demo company, against the local
+// authority over HTTPS, after operation 1 authorised a bill, on the DBF tables and on a
+// Firebird database.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "cte/sefaz/schema_validation.h"
+#include "cte/sefaz/test_certificate.h"
+#include "db/dbf/dbf_backend.h"
+#include "db/demo/empresa_demo.h"
+#include "db/demo/gravador_firebird.h"
+#include "db/demo/instalacao_dbf.h"
+#include "db/firebird/conexao.h"
+#include "simulador.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Base { Dbf, Firebird };
+
+std::string semBrancos(const std::string& texto) {
+    const auto inicio = texto.find_first_not_of(' ');
+    const auto fim = texto.find_last_not_of(' ');
+    return inicio == std::string::npos ? std::string() : texto.substr(inicio, fim - inicio + 1);
+}
+
+class ConsultaVarer2 : public ::testing::TestWithParam<Base> {
+  protected:
+    testing_support::PastaTemporaria raiz;
+
+    void SetUp() override {
+        const db::demo::EmpresaDemo empresa;
+        db::demo::gravaInstalacaoDbf(raiz.caminho(), empresa);
+        const fs::path pastaPrograma = raiz.caminho() / "QV" / "CTE";
+        fs::create_directories(pastaPrograma);
+        for (const char* item : {"VAREr2", "Schemas", "paises_bacen.csv"}) {
+            fs::copy(fs::path(QV_PROGRAM_DIR) / item, pastaPrograma / item,
+                     fs::copy_options::recursive);
+        }
+        programa_ = (pastaPrograma / "VAREr2").string();
+        fs::create_directories(raiz.caminho() / "QV" / "CERT");
+        const cte::sefaz::CertificadoTeste certificado =
+            cte::sefaz::CriarCertificadoTeste({.CNPJ = "23456789000195",
+                                               .RazaoSocial = "TRANSPORTES SERRA AZUL LTDA",
+                                               .diasValidade = 365,
+                                               .pasta = raiz.caminho() / "QV" / "CERT"});
+        const fs::path ini = pastaEmpresa() / "VeroviRI.ini";
+        testing_support::gravarArquivo(
+            ini, std::regex_replace(testing_support::lerArquivo(ini),
+                                    std::regex("SerieCertificado=[^\r\n]*"),
+                                    "SerieCertificado=" + certificado.NumeroSerie));
+        if (GetParam() == Base::Firebird) {
+            db::demo::gravaBancoFirebird(bancoFirebird(), db::firebird::kUsuarioPadrao,
+                                         db::firebird::senhaConfigurada(""), empresa);
+            testing_support::gravarArquivo(
+                raiz.caminho() / "QV" / "QVTALP.ini",
+                "[GERAL]\r\nBDCS=1\r\nDIRSERVIDOR=" + raiz.str() + "\r\n");
+        }
+        simulador_ = std::make_unique<simulador::Simulador>(
+            simulador::OpcoesSimulador{.pasta = raiz.caminho() / "sefaz",
+                                       .autoridadeClientes = certificado.arquivoAC,
+                                       .pastaSchemas = pastaPrograma / "Schemas" / "V300",
+                                       .porta = 0,
+                                       .segundosSemResposta = 8});
+        fs::copy_file(simulador_->tabelaServicos(), pastaPrograma / "CTeServicos.ini");
+        fs::copy_file(simulador_->certificado().autoridade, pastaPrograma / "CTeServicos-ac.pem");
+    }
+
+    fs::path pastaEmpresa() const { return raiz.caminho() / "QV" / "FIRMA01"; }
+    std::string bancoFirebird() const { return (raiz.caminho() / "DEMO.fdb").string(); }
+
+    std::unique_ptr<db::Backend> banco() const {
+        if (GetParam() == Base::Dbf) {
+            return std::make_unique<db::dbf::DbfBackend>(
+                db::dbf::DbfFolders{pastaEmpresa(), raiz.caminho() / "QV"});
+        }
+        return db::firebird::configuraConexaoBD(bancoFirebird(), db::firebird::kUsuarioPadrao,
+                                                db::firebird::senhaConfigurada(""));
+    }
+
+    std::string executar(const std::string& operacao, const std::string& numero) const {
+        const auto saida = testing_support::executarPrograma(
+            programa_, {"\\QV\\FIRMA01", operacao, numero, "001", "000001", "DEMO", "--console"},
+            {"QVCTE_UNIDADE=" + raiz.str()});
+        EXPECT_EQ(saida.status, 0);
+        return saida.out + saida.err;
+    }
+
+    std::string campo(const std::string& sql, const std::string& valor, const char* nome) const {
+        auto linha = banco()->select(sql, {valor});
+        return linha->next() ? semBrancos(linha->text(nome)) : std::string("(sem linha)");
+    }
+
+  private:
+    std::string programa_;
+    std::unique_ptr<simulador::Simulador> simulador_;
+};
+
+TEST_P(ConsultaVarer2, ConsultasDepoisDaAutorizacaoRefazemOXmlEReportam) {
+    executar("1", "000101");
+    const std::string chave =
+        campo("SELECT CH_CTE FROM SICRTC WHERE CODIGO_CRT = ?", "000101", "CH_CTE");
+    ASSERT_TRUE(std::regex_match(chave, std::regex("[0-9]{44}"))) << chave;
+    const fs::path xml = pastaEmpresa() / "CTE" / "XML" / (chave + "-cte.xml");
+    ASSERT_TRUE(fs::exists(xml));
+    const std::string original = testing_support::lerArquivo(xml);
+
+    // By key: the registration's key, the authority's answer in the window and in the log.
+    const std::string porChave = executar("3", "000101");
+    EXPECT_NE(porChave.find(" Chave: " + chave), std::string::npos) << porChave;
+    EXPECT_NE(porChave.find(" Protocolo de Autorização: "), std::string::npos) << porChave;
+    EXPECT_TRUE(fs::exists(pastaEmpresa() / "CTE" / "LogCTe" / (chave + "-consChave.XML")));
+
+    // By receipt, the XML lost: it is rebuilt with the same key and its protocol.
+    fs::remove(xml);
+    const std::string porRecibo = executar("2", "000101");
+    EXPECT_NE(porRecibo.find(chave), std::string::npos) << porRecibo;
+    ASSERT_TRUE(fs::exists(xml)) << porRecibo;
+    const std::string refeito = testing_support::lerArquivo(xml);
+    std::string erro;
+    EXPECT_TRUE(cte::sefaz::ValidarXml(
+        refeito, (fs::path(QV_PROGRAM_DIR) / "Schemas" / "V300" / "procCTe_v3.00.xsd").string(),
+        erro))
+        << erro;
+    const auto protocolo = [](const std::string& texto) {
+        std::smatch achado;
+        std::regex_search(texto, achado, std::regex("<nProt>[0-9]{15}</nProt>"));
+        return achado.str();
+    };
+    EXPECT_EQ(protocolo(refeito), protocolo(original));
+    EXPECT_EQ(campo("SELECT CHAVE FROM SICTEREG WHERE CODIGO_CTE = ?", "000000101", "CHAVE"),
+              chave);
+}
+
+TEST_P(ConsultaVarer2, ChaveNuncaEnviadaNaoConstaNaAutoridade) {
+    const std::string saida = executar("3", "000102");
+    EXPECT_NE(saida.find("Situação: 217 - CTe não consta na base de dados da SEFAZ."),
+              std::string::npos)
+        << saida;
+    EXPECT_EQ(campo("SELECT CHAVE FROM SICTEREG WHERE CODIGO_CTE = ?", "000000102", "CHAVE"),
+              "(sem linha)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, ConsultaVarer2, ::testing::Values(Base::Dbf, Base::Firebird),
+                         [](const auto& base) {
+                             return base.param == Base::Dbf ? "Dbf" : "Firebird";
+                         });
+
+}  // namespace
