@@ -88,15 +88,23 @@ std::optional<double> numeroInicial(std::string_view texto) {
     return valor;
 }
 
+// The versao attribute of the infCTe opening tag.
 std::string versaoDoLeiaute(std::string_view xml) {
-    const std::string infCTe = cte::sefaz::TrechoElemento(xml, "infCTe");
-    const auto fimAbertura = infCTe.find('>');
-    const auto atributo = infCTe.substr(0, fimAbertura).find("versao=\"");
-    if (atributo == std::string::npos) {
-        return {};
+    for (auto inicio = xml.find("<infCTe"); inicio != std::string_view::npos;
+         inicio = xml.find("<infCTe", inicio + 1)) {
+        const auto fim = xml.find('>', inicio);
+        const std::string_view abertura = xml.substr(inicio, fim - inicio);
+        if (abertura.size() > 7 && abertura[7] != ' ') {
+            continue;  // a longer name (infCTeNorm, infCTeSupl)
+        }
+        const auto atributo = abertura.find(" versao=\"");
+        if (atributo == std::string_view::npos) {
+            return {};
+        }
+        const auto valor = atributo + 9;
+        return std::string(abertura.substr(valor, abertura.find('"', valor) - valor));
     }
-    const auto inicio = atributo + 8;
-    return infCTe.substr(inicio, infCTe.find('"', inicio) - inicio);
+    return {};
 }
 
 }  // namespace
