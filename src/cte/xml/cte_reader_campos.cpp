@@ -69,6 +69,17 @@ std::string Campos::trecho(const Faixa& faixa, std::size_t de, std::size_t ate) 
     return texto;
 }
 
+std::size_t Campos::fechamentoDoCampo(std::string_view tag, std::size_t inicio) const {
+    // Nearly always the next tag after the value: no lookup needed.
+    const TagProcurada fechamento{tag, '>', true, true};
+    const std::size_t proxima = documento_.find('<', inicio);
+    if (proxima != npos && proxima < atual_.fim && indice_.confere(fechamento, proxima) &&
+        atual_.livre(proxima, proxima + fechamento.tamanho())) {
+        return proxima;
+    }
+    return primeira(fechamento, atual_, inicio, atual_.fim);
+}
+
 CampoLido Campos::ler(TipoCampo tipo, std::string_view tag) const {
     const TagProcurada abertura{tag, '>', false, true};
     const std::size_t posAbertura = primeira(abertura, atual_, atual_.inicio, atual_.fim);
@@ -76,7 +87,7 @@ CampoLido Campos::ler(TipoCampo tipo, std::string_view tag) const {
         return {};
     }
     const std::size_t inicio = posAbertura + abertura.tamanho();
-    const std::size_t fim = primeira({tag, '>', true, true}, atual_, inicio, atual_.fim);
+    const std::size_t fim = fechamentoDoCampo(tag, inicio);
     if (fim == npos) {
         return {};
     }

@@ -88,6 +88,8 @@ class Campos {
     // counting occurrences from the start would.
     bool grupoApos(int nivel, std::string_view tag, std::size_t& desde);
     CampoLido ler(TipoCampo tipo, std::string_view tag) const;
+    // The first "</tag>" of the current group, without regard to case, from `inicio` on.
+    std::size_t fechamentoDoCampo(std::string_view tag, std::size_t inicio) const;
     // The first position of the tag from `desde` on whose text ends by `limite` and lies in
     // the group; npos when none.
     std::size_t primeira(const TagProcurada& tag, const Faixa& faixa, std::size_t desde,

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 #include <string_view>
 
 namespace cte::xml::leitura {
@@ -30,30 +29,21 @@ char minuscula(char c) {
 
 }  // namespace
 
+std::uint64_t IndiceDeTags::finalizar(std::uint64_t valor, const TagProcurada& tag) {
+    // Folding to lower case also folds a few other characters together: tags that share a hash
+    // are told apart when the position is checked.
+    valor ^= (static_cast<std::uint64_t>(static_cast<unsigned char>(tag.depois)) << 2) ^
+             (tag.fechamento ? 1U : 0U) ^ (tag.semCaixa ? 2U : 0U);
+    valor *= 0x9E3779B97F4A7C15ULL;
+    return valor ^ (valor >> 32);
+}
+
 std::uint64_t IndiceDeTags::hash(const TagProcurada& tag) {
-    // The length and the first and last eight characters: names that share them are told
-    // apart when the position is checked. Without regard to case every letter counts as its
-    // lower case (and a few other characters with it).
-    const std::string_view nome = tag.nome;
-    const auto palavra = [&](std::size_t de) {
-        std::uint64_t valor = 0;
-        std::memcpy(&valor, nome.data() + de, std::min<std::size_t>(8, nome.size() - de));
-        return tag.semCaixa ? valor | 0x2020202020202020ULL : valor;
-    };
-    const auto misturar = [](std::uint64_t valor) {
-        valor ^= valor >> 31;
-        valor *= 0x9E3779B97F4A7C15ULL;
-        return valor ^ (valor >> 29);
-    };
-    std::uint64_t valor =
-        (nome.size() << 16) ^
-        (static_cast<std::uint64_t>(static_cast<unsigned char>(tag.depois)) << 8) ^
-        (tag.fechamento ? 1U : 0U) ^ (tag.semCaixa ? 2U : 0U);
-    valor = misturar(valor ^ palavra(0));
-    if (nome.size() > 8) {
-        valor = misturar(valor ^ palavra(nome.size() - 8));
+    std::uint64_t valor = 0;
+    for (const char c : tag.nome) {
+        valor = juntar(valor, c, tag.semCaixa);
     }
-    return valor;
+    return finalizar(valor, tag);
 }
 
 bool IndiceDeTags::confere(const TagProcurada& tag, std::size_t pos) const {
@@ -69,8 +59,7 @@ bool IndiceDeTags::confere(const TagProcurada& tag, std::size_t pos) const {
                       [](char a, char b) { return minuscula(a) == minuscula(b); });
 }
 
-void IndiceDeTags::acrescentar(const TagProcurada& tag, std::size_t pos) {
-    const std::uint64_t chave = hash(tag);
+void IndiceDeTags::acrescentar(std::uint64_t chave, std::size_t pos) {
     std::int64_t& balde = baldes_[chave & mascara_];
     entradas_.push_back({chave, pos, balde});
     balde = static_cast<std::int64_t>(entradas_.size() - 1);
@@ -90,9 +79,13 @@ IndiceDeTags::IndiceDeTags(std::string_view documento) : documento_(documento) {
         if (fechamento) {
             ++inicio;
         }
+        // Both hashes of the name are gathered while it is scanned.
+        std::uint64_t exato = 0;
+        std::uint64_t semCaixa = 0;
         std::size_t fim = inicio;
-        while (fim < documento.size() && !terminaNome(documento[fim])) {
-            ++fim;
+        for (; fim < documento.size() && !terminaNome(documento[fim]); ++fim) {
+            exato = juntar(exato, documento[fim], false);
+            semCaixa = juntar(semCaixa, documento[fim], true);
         }
         if (fim == inicio || fim == documento.size()) {
             continue;
@@ -102,10 +95,10 @@ IndiceDeTags::IndiceDeTags(std::string_view documento) : documento_(documento) {
             continue;
         }
         TagProcurada tag{documento.substr(inicio, fim - inicio), depois, fechamento, false};
-        acrescentar(tag, pos);
+        acrescentar(finalizar(exato, tag), pos);
         if (depois == '>') {
             tag.semCaixa = true;
-            acrescentar(tag, pos);
+            acrescentar(finalizar(semCaixa, tag), pos);
         }
     }
 }

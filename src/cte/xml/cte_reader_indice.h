@@ -44,6 +44,9 @@ class IndiceDeTags {
         return achada;
     }
 
+    // The document holds the tag at `pos`.
+    bool confere(const TagProcurada& tag, std::size_t pos) const;
+
   private:
     struct Entrada {
         std::uint64_t chave;
@@ -51,10 +54,14 @@ class IndiceDeTags {
         std::int64_t proxima;
     };
 
+    // The hash of a tag: its name's characters gathered one by one (letters folded to lower
+    // case without regard to case), then mixed with the kind of tag.
+    static std::uint64_t juntar(std::uint64_t valor, char c, bool semCaixa) {
+        return valor * 31 + (static_cast<unsigned char>(c) | (semCaixa ? 0x20U : 0U));
+    }
+    static std::uint64_t finalizar(std::uint64_t valor, const TagProcurada& tag);
     static std::uint64_t hash(const TagProcurada& tag);
-    // The document holds the tag at `pos` (a different tag may share its hash).
-    bool confere(const TagProcurada& tag, std::size_t pos) const;
-    void acrescentar(const TagProcurada& tag, std::size_t pos);
+    void acrescentar(std::uint64_t chave, std::size_t pos);
 
     std::string_view documento_;
     std::vector<Entrada> entradas_;
