@@ -313,6 +313,39 @@ TEST_P(ConsultaCTeTest, ConsultaPorReciboRegistroGuardaARespostaEOCodigo) {
               "Causa provável: Não houve retorno ou resposta do Web Service.");
 }
 
+TEST_P(ConsultaCTeTest, RegistroSemReciboEConsultadoPelaChave) {
+    const std::string chave = chaveAutorizada(empresa_->banco());
+    const auto semRecibo = [this] {
+        empresa_->banco().execute(
+            "UPDATE SICTEREG SET RECIBO = '', PROT_CTE = '', HORA_AUTO = '' WHERE CODIGO_CTE = "
+            "CAST(? AS VARCHAR(9))",
+            {std::string("000000110")});
+    };
+    // Operation 23 only says so, and asks nothing.
+    semRecibo();
+    auto c = contexto("000110");
+    EXPECT_FALSE(operations::ConsultaPorReciboRegistro(c).respondida);
+    EXPECT_EQ(ui_.memo(), " CT-e sem recibo de envio. Favor enviar CT-e.");
+    EXPECT_TRUE(transporte_->pedidos.empty());
+
+    // Operation 2 consults the key and completes the registration from the bill.
+    novoCaso();
+    semRecibo();
+    transporte_->respostas["/cteConsultaCT"] = retornoChave(
+        100, "Autorizado o uso do CT-e", protocolo(chave, 100, "Autorizado o uso do CT-e"));
+    auto segundo = contexto("000110");
+    EXPECT_TRUE(operations::ConsultaPorRecibo(segundo).autorizada);
+    ASSERT_EQ(transporte_->pedidos.size(), 1U);
+    EXPECT_NE(transporte_->pedidos[0].find("consSitCTe"), std::string::npos);
+    EXPECT_NE(ui_.memo().find(" Status Código: 100"), std::string::npos) << ui_.memo();
+    auto linhaRegistro = registro("000110");
+    ASSERT_NE(linhaRegistro, nullptr);
+    EXPECT_EQ(semPadding(linhaRegistro->text("RECIBO")), "351000098765432");
+    EXPECT_EQ(semPadding(linhaRegistro->text("PROT_CTE")), "135260000000901");
+    EXPECT_EQ(semPadding(linhaRegistro->text("HORA_AUTO")), "10:21:00");
+    EXPECT_EQ(recriados_, std::vector<std::string>{"10:" + chave});
+}
+
 struct CasoChave {
     const char* nome;
     const char* numero;
