@@ -140,6 +140,29 @@ TEST_P(ConsultaVarer2, ConsultasDepoisDaAutorizacaoRefazemOXmlEReportam) {
               chave);
 }
 
+// The lot is still being processed when the program gives up; the user is told to consult
+// by key, and that consultation records the authorisation from the bill's kept key.
+TEST_P(ConsultaVarer2, LoteEmProcessamentoRegistradoPelaConsultaPorChave) {
+    testing_support::gravarArquivo(raiz.caminho() / "sefaz" / "cenario.ini",
+                                   "[Cenario]\nRecibo105=20\n");
+    const std::string envio = executar("1", "000101");
+    ASSERT_NE(envio.find("Consultar CTe pela Chave."), std::string::npos) << envio;
+    EXPECT_EQ(campo("SELECT CHAVE FROM SICTEREG WHERE CODIGO_CTE = ?", "000000101", "CHAVE"),
+              "(sem linha)");
+
+    const std::string consulta = executar("3", "000101");
+    const std::string chave =
+        campo("SELECT CHAVE FROM SICTEREG WHERE CODIGO_CTE = ?", "000000101", "CHAVE");
+    ASSERT_TRUE(std::regex_match(chave, std::regex("[0-9]{44}"))) << consulta;
+    EXPECT_NE(consulta.find(" Chave: " + chave), std::string::npos) << consulta;
+    EXPECT_EQ(campo("SELECT SITUAC_CTE FROM SICRTC WHERE CODIGO_CRT = ?", "000101", "SITUAC_CTE"),
+              "A");
+    EXPECT_EQ(campo("SELECT CH_CTE FROM SICRTC WHERE CODIGO_CRT = ?", "000101", "CH_CTE"), chave);
+    EXPECT_TRUE(std::regex_match(
+        campo("SELECT PROT_CTE FROM SICTEREG WHERE CODIGO_CTE = ?", "000000101", "PROT_CTE"),
+        std::regex("[0-9]{15}")));
+}
+
 TEST_P(ConsultaVarer2, ChaveNuncaEnviadaNaoConstaNaAutoridade) {
     const std::string saida = executar("3", "000102");
     EXPECT_NE(saida.find("Situação: 217 - CTe não consta na base de dados da SEFAZ."),
