@@ -242,6 +242,23 @@ TEST_P(EnvioVarer2, ProblemaDoCadastroImpedeATransmissao) {
     EXPECT_EQ(registros("000112"), 0);
 }
 
+// A last answer of 212 (emission date-time out of range) refreshes the generation time and
+// transmits again.
+TEST_P(EnvioVarer2, Retorno212RenovaHoraEReenvia) {
+    banco()->execute(
+        "UPDATE SICRTC SET CTE_CD_RET = '212', CTE_RECIBO = '351000000000099', HORA_GER = "
+        "'00:00:00' WHERE CODIGO_CRT = ?",
+        {std::string("000101")});
+    const std::string saida = executar("1", "000101");
+    EXPECT_EQ(situacao("000101").CTE_CD_RET, "100") << saida;
+    auto linha = banco()->select("SELECT HORA_GER FROM SICRTC WHERE CODIGO_CRT = ?",
+                                 {std::string("000101")});
+    ASSERT_TRUE(linha->next());
+    EXPECT_TRUE(
+        std::regex_match(linha->text("HORA_GER"), std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}")));
+    EXPECT_NE(linha->text("HORA_GER"), "00:00:00");
+}
+
 INSTANTIATE_TEST_SUITE_P(Bases, EnvioVarer2, ::testing::Values(Base::Dbf, Base::Firebird),
                          nomeDaBase);
 
