@@ -91,7 +91,13 @@ CampoLido Campos::ler(TipoCampo tipo, std::string_view tag) const {
     if (fim == npos) {
         return {};
     }
-    std::string bruto = trecho(atual_, inicio, fim);
+    // A value with nothing left out of it is read where it stands.
+    std::string comBuracos;
+    std::string_view bruto = documento_.substr(inicio, fim - inicio);
+    if (!atual_.livre(inicio, fim)) {
+        comBuracos = trecho(atual_, inicio, fim);
+        bruto = comBuracos;
+    }
     if (tipo == TipoCampo::tcStr) {
         CampoLido campo;
         campo.texto = DecodificarEntidades(Aparar(bruto));
