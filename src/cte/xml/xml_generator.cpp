@@ -160,14 +160,23 @@ bool ehHoraZero(platform::TDateTime valor) {
 }
 
 // The text of a value by its type, whether it counts as empty, and whether it breaks the
-// rule of its type.
+// rule of its type. The text points into the value itself or into the generator's buffer.
 struct Conversao {
-    std::string texto;
+    std::string_view texto;
     bool vazio = false;
     bool invalido = false;
 };
 
-Conversao converterData(const ValorCampo& valor, TipoCampo tipo) {
+// A text value is read in place; other values are put in text form in `buffer`.
+std::string_view textoEmLugar(const ValorCampo& valor, TipoCampo tipo, std::string& buffer) {
+    if (const auto* texto = std::get_if<std::string>(&valor.variante())) {
+        return *texto;
+    }
+    buffer = textoDoValor(valor, tipo);
+    return buffer;
+}
+
+Conversao converterData(const ValorCampo& valor, TipoCampo tipo, std::string& buffer) {
     static constexpr std::array<std::pair<TipoCampo, std::string_view>, 7> kFormatos = {{
         {TipoCampo::tcDat, "yyyy-mm-dd"},
         {TipoCampo::tcDatHor, "yyyy-mm-dd\"T\"hh:nn:ss"},
@@ -185,52 +194,52 @@ Conversao converterData(const ValorCampo& valor, TipoCampo tipo) {
         }
     }
     const bool soHora = tipo == TipoCampo::tcHor || tipo == TipoCampo::tcHorCFe;
-    return {platform::formatDateTime(formato, data), soHora ? ehHoraZero(data) : ehDataZero(data)};
+    buffer = platform::formatDateTime(formato, data);
+    return {buffer, soHora ? ehHoraZero(data) : ehDataZero(data)};
 }
 
 Conversao converterDecimal(const ValorCampo& valor, TipoCampo tipo, int minimo, int ocorrencias,
-                           const GeradorOpcoes& opcoes) {
+                           const GeradorOpcoes& opcoes, std::string& buffer) {
     const int casas = CasasDecimais(tipo);
     const auto numero = decimalDoValor(valor);
     if (!numero) {
         // Written as zero of the field's form, and told: a value that is not a number must
         // not pass for a zero.
-        return {FormatarDecimal(NumeroDecimal{}, casas, opcoes.DecimalChar), false, true};
+        buffer = FormatarDecimal(NumeroDecimal{}, casas, opcoes.DecimalChar);
+        return {buffer, false, true};
     }
     const bool semDecimais = opcoes.SuprimirDecimais && !TemParteFracionaria(*numero);
     std::string texto = semDecimais ? FormatarDecimal(*numero, 0, opcoes.DecimalChar)
                                     : FormatarDecimal(*numero, casas, opcoes.DecimalChar);
     const bool zero = numero->digitos.find_first_not_of('0') == std::string::npos;
-    return {preencherZeros(std::move(texto), minimo), zero && ocorrencias == 0, false};
+    buffer = preencherZeros(std::move(texto), minimo);
+    return {buffer, zero && ocorrencias == 0, false};
 }
 
 Conversao converter(TipoCampo tipo, const ValorCampo& valor, int minimo, int ocorrencias,
-                    const GeradorOpcoes& opcoes) {
+                    const GeradorOpcoes& opcoes, std::string& buffer) {
     switch (tipo) {
         case TipoCampo::tcStr: {
-            std::string texto(Aparar(textoDoValor(valor, tipo)));
-            const bool vazio = texto.empty();
-            return {std::move(texto), vazio};
+            const std::string_view texto = Aparar(textoEmLugar(valor, tipo, buffer));
+            return {texto, texto.empty()};
         }
         case TipoCampo::tcStrOrig: {
-            std::string texto = textoDoValor(valor, tipo);
-            const bool vazio = texto.empty();
-            return {std::move(texto), vazio};
+            const std::string_view texto = textoEmLugar(valor, tipo, buffer);
+            return {texto, texto.empty()};
         }
         case TipoCampo::tcNumStr: {
-            const std::string texto(Aparar(textoDoValor(valor, tipo)));
-            return {preencherZeros(texto, minimo), texto.empty()};
+            const std::string texto(Aparar(textoEmLugar(valor, tipo, buffer)));
+            buffer = preencherZeros(texto, minimo);
+            return {buffer, texto.empty()};
         }
         case TipoCampo::tcEsp: {
-            std::string texto(Aparar(textoDoValor(valor, tipo)));
-            const bool vazio = texto.empty();
-            const bool invalido = !SoDigitos(texto);
-            return {std::move(texto), vazio, invalido};
+            const std::string_view texto = Aparar(textoEmLugar(valor, tipo, buffer));
+            return {texto, texto.empty(), !SoDigitos(texto)};
         }
         case TipoCampo::tcInt: {
             const std::int64_t inteiro = inteiroDoValor(valor);
-            return {preencherZeros(fmt::format("{}", inteiro), minimo),
-                    inteiro == 0 && ocorrencias == 0};
+            buffer = preencherZeros(fmt::format_int(inteiro).str(), minimo);
+            return {buffer, inteiro == 0 && ocorrencias == 0};
         }
         case TipoCampo::tcBoolStr:
             return {logicoDoValor(valor) ? "true" : "false", false};
@@ -239,31 +248,36 @@ Conversao converter(TipoCampo tipo, const ValorCampo& valor, int minimo, int oco
         case TipoCampo::tcDe4:
         case TipoCampo::tcDe6:
         case TipoCampo::tcDe10:
-            return converterDecimal(valor, tipo, minimo, ocorrencias, opcoes);
+            return converterDecimal(valor, tipo, minimo, ocorrencias, opcoes, buffer);
         default:
-            return converterData(valor, tipo);
+            return converterData(valor, tipo, buffer);
     }
 }
 
 // `lista` holds names between "|"; the text matches one when it starts with it, ignoring
-// ASCII case.
+// ASCII case. One pass over the list: it is looked at for every group written.
 bool listaContem(std::string_view lista, std::string_view texto) {
     const auto minuscula = [](char c) {
         return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
     };
-    std::size_t inicio = 0;
-    while (inicio < lista.size()) {
-        std::size_t fim = lista.find('|', inicio);
-        if (fim == std::string_view::npos) {
-            fim = lista.size();
+    std::size_t pos = 0;
+    while (pos < lista.size()) {
+        if (lista[pos] == '|') {
+            ++pos;
+            continue;
         }
-        const std::string_view nome = lista.substr(inicio, fim - inicio);
-        if (!nome.empty() && nome.size() <= texto.size() &&
-            std::equal(nome.begin(), nome.end(), texto.begin(),
-                       [&](char a, char b) { return minuscula(a) == minuscula(b); })) {
+        std::size_t iguais = 0;
+        while (pos < lista.size() && lista[pos] != '|' && iguais < texto.size() &&
+               minuscula(lista[pos]) == minuscula(texto[iguais])) {
+            ++pos;
+            ++iguais;
+        }
+        if (pos == lista.size() || lista[pos] == '|') {
             return true;
         }
-        inicio = fim + 1;
+        while (pos < lista.size() && lista[pos] != '|') {
+            ++pos;
+        }
     }
     return false;
 }
@@ -290,32 +304,36 @@ void Gerador::escrever(std::string_view texto) {
     }
 }
 
-std::string Gerador::indentacao() const {
+void Gerador::identar() {
     const int espacos = std::max(0, Opcoes.NivelIdentacao) * std::max(0, Opcoes.TamanhoIdentacao);
-    return std::string(static_cast<std::size_t>(espacos), ' ');
+    ArquivoFormatoXML.append(static_cast<std::size_t>(espacos), ' ');
 }
 
-void Gerador::wGrupo(std::string_view texto, bool identar) {
+void Gerador::wGrupo(std::string_view texto, bool identarGrupo) {
     const bool fechamento = texto.starts_with('/');
     const std::string_view semBarra = fechamento ? texto.substr(1) : texto;
-    const std::string marca = "<" + std::string(semBarra.substr(0, semBarra.find(' '))) + ">";
     if (!listaContem(IgnorarTagNivel, semBarra)) {
+        marca_.assign("<").append(semBarra.substr(0, semBarra.find(' '))).append(">");
         if (!fechamento) {
-            tagNivel_ += marca;
-        } else if (const auto pos = tagNivel_.rfind(marca); pos != std::string::npos) {
-            tagNivel_.erase(pos, marca.size());
+            tagNivel_ += marca_;
+        } else if (const auto pos = tagNivel_.rfind(marca_); pos != std::string::npos) {
+            tagNivel_.erase(pos, marca_.size());
         }
     }
-    const std::string tag = "<" + std::string(texto) + ">";
-    if (!Opcoes.IdentarXML) {
-        escrever(tag);
-        return;
-    }
-    const bool moveNivel = !listaContem(IgnorarTagIdentacao, semBarra);
+    const bool moveNivel = Opcoes.IdentarXML && !listaContem(IgnorarTagIdentacao, semBarra);
     if (fechamento && moveNivel) {
         Opcoes.NivelIdentacao = std::max(0, Opcoes.NivelIdentacao - 1);
     }
-    escrever(identar ? indentacao() + tag + "\r\n" : tag);
+    if (!Opcoes.SomenteValidar) {
+        const bool emLinhaPropria = Opcoes.IdentarXML && identarGrupo;
+        if (emLinhaPropria) {
+            identar();
+        }
+        ArquivoFormatoXML.append("<").append(texto).append(">");
+        if (emLinhaPropria) {
+            ArquivoFormatoXML.append("\r\n");
+        }
+    }
     if (!fechamento && moveNivel) {
         ++Opcoes.NivelIdentacao;
     }
@@ -331,12 +349,12 @@ void Gerador::wCampo(TipoCampo tipo, std::string_view id, std::string_view tag, 
         ++minimo;
         ++maximo;
     }
-    const Conversao conversao = converter(tipo, valor, minimo, ocorrencias, Opcoes);
+    const Conversao conversao = converter(tipo, valor, minimo, ocorrencias, Opcoes, valor_);
     const bool obrigatorio = ocorrencias > 0;
 
     if (!conversao.vazio || obrigatorio) {
         const auto tamanho = static_cast<long long>(ContarCaracteres(conversao.texto));
-        std::string mensagem(conversao.invalido ? kMsgConteudoInvalido : "");
+        std::string_view mensagem = conversao.invalido ? kMsgConteudoInvalido : "";
         if (conversao.vazio && minimo > 0) {
             mensagem = kMsgNenhumValor;
         } else if (tamanho < minimo && tamanho > 1) {
@@ -346,28 +364,43 @@ void Gerador::wCampo(TipoCampo tipo, std::string_view id, std::string_view tag, 
             mensagem = kMsgMaiorMaximo;
         }
         if (!mensagem.empty() && mensagem != kMsgNenhumValor && !conversao.vazio) {
-            mensagem += " [" + textoDoValor(valor, tipo) + "]";
+            wAlerta(id, tag, fmt::format("{} [{}]", mensagem, textoDoValor(valor, tipo)),
+                    descricao);
+        } else {
+            wAlerta(id, tag, mensagem, descricao);
         }
-        wAlerta(id, tag, mensagem, descricao);
     }
 
-    const std::string comAtributo =
-        atributo.empty() ? std::string(tag) : fmt::format("{} {}", tag, atributo);
-    std::string elemento;
-    if (conversao.vazio) {
-        if (!obrigatorio) {
-            return;
-        }
-        elemento = Opcoes.TagVaziaNoFormatoResumido ? fmt::format("<{}/>", comAtributo)
-                                                    : fmt::format("<{}></{}>", comAtributo, tag);
-    } else {
-        const std::string texto =
-            processarTexto
-                ? ProcessarTextoXML(conversao.texto, Opcoes.RetirarAcentos, Opcoes.RetirarEspacos)
-                : conversao.texto;
-        elemento = fmt::format("<{}>{}</{}>", comAtributo, texto, tag);
+    if ((conversao.vazio && !obrigatorio) || Opcoes.SomenteValidar) {
+        return;
     }
-    escrever(Opcoes.IdentarXML ? indentacao() + elemento + "\r\n" : elemento);
+    std::string& saida = ArquivoFormatoXML;
+    if (Opcoes.IdentarXML) {
+        identar();
+    }
+    saida.append("<").append(tag);
+    if (!atributo.empty()) {
+        saida.append(" ").append(atributo);
+    }
+    if (conversao.vazio) {
+        if (Opcoes.TagVaziaNoFormatoResumido) {
+            saida.append("/>");
+        } else {
+            saida.append("></").append(tag).append(">");
+        }
+    } else {
+        saida.append(">");
+        if (processarTexto) {
+            AcrescentarTextoXML(saida, conversao.texto, Opcoes.RetirarAcentos,
+                                Opcoes.RetirarEspacos);
+        } else {
+            saida.append(conversao.texto);
+        }
+        saida.append("</").append(tag).append(">");
+    }
+    if (Opcoes.IdentarXML) {
+        saida.append("\r\n");
+    }
 }
 
 void Gerador::wCampoCNPJCPF(std::string_view id1, std::string_view id2, std::string_view documento,

@@ -78,9 +78,9 @@ class Gerador {
     const std::string& TagNivel() const { return tagNivel_; }
 
     // Writes "<" + texto + ">": an element name with its attributes (written unchanged), or
-    // "/" + name to close it. With `identar` false the tag is written bare even when the
+    // "/" + name to close it. With `identarGrupo` false the tag is written bare even when the
     // output is indented.
-    void wGrupo(std::string_view texto, bool identar = true);
+    void wGrupo(std::string_view texto, bool identarGrupo = true);
 
     // One simple element; `ocorrencias` is 1 for a mandatory element, 0 for an optional one.
     // `atributo` ("xCampo=\"x\"") goes inside the opening tag after a space.
@@ -107,9 +107,12 @@ class Gerador {
 
   private:
     void escrever(std::string_view texto);
-    std::string indentacao() const;
+    void identar();
 
     std::string tagNivel_;
+    // Reused across calls, so that writing an element allocates nothing in the usual case.
+    std::string marca_;
+    std::string valor_;
 };
 
 }  // namespace cte::xml

@@ -71,78 +71,152 @@ char caractereSemAcento(unsigned char byte) {
     return ' ';
 }
 
-std::string retirarAcentos(std::string_view texto) {
-    std::string resultado = platform::fromUtf8(texto, platform::CodePage::Windows1252, '?');
-    for (char& c : resultado) {
-        c = caractereSemAcento(static_cast<unsigned char>(c));
+// Controls XML does not allow become spaces; tab and line breaks stay.
+char controleXML(unsigned char byte) {
+    const bool proibido = byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
+    return proibido ? ' ' : static_cast<char>(byte);
+}
+
+// Printable ASCII that needs no escaping: most values are made of it alone.
+constexpr bool ehLiteral(unsigned char byte) {
+    return byte > ' ' && byte <= '~' && byte != '&' && byte != '<' && byte != '>' && byte != '"' &&
+           byte != '\'';
+}
+
+// A value that comes out exactly as it goes in: literals and single inner spaces.
+bool saiComoEntra(std::string_view texto, bool retirarEspacos) {
+    if (texto.empty() || texto.front() == ' ' || texto.back() == ' ') {
+        return false;
     }
-    return resultado;
+    bool anteriorEspaco = false;
+    for (const char c : texto) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == ' ') {
+            if (anteriorEspaco && retirarEspacos) {
+                return false;
+            }
+            anteriorEspaco = true;
+        } else if (ehLiteral(byte)) {
+            anteriorEspaco = false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Escapes, collapses spaces and turns line breaks into ";" while appending; `concluir`
+// trims what was appended.
+class SaidaTextoXML {
+  public:
+    SaidaTextoXML(std::string& destino, bool retirarEspacos)
+        : destino_(destino), inicio_(destino.size()), retirarEspacos_(retirarEspacos) {}
+
+    void caractere(char c) {
+        const bool aposCR = aposCR_;
+        aposCR_ = false;
+        switch (c) {
+            case '&':
+                destino_.append("&amp;");
+                break;
+            case '<':
+                destino_.append("&lt;");
+                break;
+            case '>':
+                destino_.append("&gt;");
+                break;
+            case '"':
+                destino_.append("&quot;");
+                break;
+            case '\'':
+                destino_.append("&#39;");
+                break;
+            case ' ':
+                if (!(retirarEspacos_ && destino_.size() > inicio_ && destino_.back() == ' ')) {
+                    destino_ += ' ';
+                }
+                break;
+            case '\r':
+                destino_ += ';';
+                aposCR_ = true;
+                break;
+            case '\n':
+                if (!aposCR) {
+                    destino_ += ';';
+                }
+                break;
+            default:
+                destino_ += c;
+        }
+    }
+
+    // A multi-byte character kept as it is.
+    void sequencia(std::string_view bytes) {
+        aposCR_ = false;
+        destino_.append(bytes);
+    }
+
+    void concluir() {
+        std::size_t primeiro = inicio_;
+        while (primeiro < destino_.size() &&
+               static_cast<unsigned char>(destino_[primeiro]) <= ' ') {
+            ++primeiro;
+        }
+        destino_.erase(inicio_, primeiro - inicio_);
+        while (destino_.size() > inicio_ && static_cast<unsigned char>(destino_.back()) <= ' ') {
+            destino_.pop_back();
+        }
+    }
+
+  private:
+    std::string& destino_;
+    std::size_t inicio_;
+    bool retirarEspacos_;
+    bool aposCR_ = false;
+};
+
+// Non-ASCII runs go through Windows-1252 and lose their accents; ASCII bytes are the same in
+// both encodings, and an invalid byte never swallows the ASCII byte after it.
+void acrescentarSemAcentos(SaidaTextoXML& saida, std::string_view texto) {
+    for (std::size_t pos = 0; pos < texto.size();) {
+        const auto byte = static_cast<unsigned char>(texto[pos]);
+        if (byte < 0x80) {
+            saida.caractere(caractereSemAcento(byte));
+            ++pos;
+            continue;
+        }
+        std::size_t fim = pos + 1;
+        while (fim < texto.size() && static_cast<unsigned char>(texto[fim]) >= 0x80) {
+            ++fim;
+        }
+        const std::string bytes1252 =
+            platform::fromUtf8(texto.substr(pos, fim - pos), platform::CodePage::Windows1252, '?');
+        for (const char c : bytes1252) {
+            saida.caractere(caractereSemAcento(static_cast<unsigned char>(c)));
+        }
+        pos = fim;
+    }
 }
 
 // Keeps the characters, replacing what would make the document ill-formed.
-std::string manterCaracteresXML(std::string_view texto) {
-    std::string resultado;
-    resultado.reserve(texto.size());
+void acrescentarMantendoCaracteres(SaidaTextoXML& saida, std::string_view texto) {
     for (std::size_t pos = 0; pos < texto.size();) {
         char32_t codigo = 0;
         const std::size_t tamanho = sequenciaUtf8(texto, pos, codigo);
         if (tamanho == 0) {
-            resultado += '?';
+            saida.caractere('?');
             ++pos;
-        } else if (codigo < 0x20 && codigo != '\t' && codigo != '\n' && codigo != '\r') {
-            resultado += ' ';
+        } else if (tamanho == 1) {
+            saida.caractere(controleXML(static_cast<unsigned char>(codigo)));
             ++pos;
         } else if (codigo == 0xFFFE || codigo == 0xFFFF) {
-            resultado += '?';
+            saida.caractere('?');
             pos += tamanho;
         } else {
-            resultado.append(texto.substr(pos, tamanho));
+            saida.sequencia(texto.substr(pos, tamanho));
             pos += tamanho;
         }
     }
-    return resultado;
-}
-
-std::string escaparEColapsar(std::string_view texto, bool retirarEspacos) {
-    std::string resultado;
-    resultado.reserve(texto.size() + texto.size() / 8);
-    for (std::size_t i = 0; i < texto.size(); ++i) {
-        const char c = texto[i];
-        switch (c) {
-            case '&':
-                resultado += "&amp;";
-                break;
-            case '<':
-                resultado += "&lt;";
-                break;
-            case '>':
-                resultado += "&gt;";
-                break;
-            case '"':
-                resultado += "&quot;";
-                break;
-            case '\'':
-                resultado += "&#39;";
-                break;
-            case ' ':
-                if (!(retirarEspacos && !resultado.empty() && resultado.back() == ' ')) {
-                    resultado += ' ';
-                }
-                break;
-            case '\r':
-                resultado += ';';
-                if (i + 1 < texto.size() && texto[i + 1] == '\n') {
-                    ++i;
-                }
-                break;
-            case '\n':
-                resultado += ';';
-                break;
-            default:
-                resultado += c;
-        }
-    }
-    return resultado;
 }
 
 std::optional<char32_t> codigoHexadecimal(std::string_view digitos) {
@@ -259,8 +333,12 @@ std::string_view Aparar(std::string_view texto) {
 }
 
 std::size_t ContarCaracteres(std::string_view utf8) {
-    std::size_t caracteres = 0;
-    for (std::size_t pos = 0; pos < utf8.size(); ++caracteres) {
+    std::size_t pos = 0;
+    while (pos < utf8.size() && static_cast<unsigned char>(utf8[pos]) < 0x80) {
+        ++pos;
+    }
+    std::size_t caracteres = pos;
+    for (; pos < utf8.size(); ++caracteres) {
         char32_t codigo = 0;
         const std::size_t tamanho = sequenciaUtf8(utf8, pos, codigo);
         pos += tamanho == 0 ? 1 : tamanho;
@@ -286,11 +364,25 @@ void AcrescentarUtf8(std::string& destino, char32_t codigo) {
     }
 }
 
-std::string ProcessarTextoXML(std::string_view texto, bool retirarAcentosAtivo,
-                              bool retirarEspacos) {
-    const std::string caracteres =
-        retirarAcentosAtivo ? retirarAcentos(texto) : manterCaracteresXML(texto);
-    return std::string(Aparar(escaparEColapsar(caracteres, retirarEspacos)));
+void AcrescentarTextoXML(std::string& destino, std::string_view texto, bool retirarAcentos,
+                         bool retirarEspacos) {
+    if (saiComoEntra(texto, retirarEspacos)) {
+        destino.append(texto);
+        return;
+    }
+    SaidaTextoXML saida(destino, retirarEspacos);
+    if (retirarAcentos) {
+        acrescentarSemAcentos(saida, texto);
+    } else {
+        acrescentarMantendoCaracteres(saida, texto);
+    }
+    saida.concluir();
+}
+
+std::string ProcessarTextoXML(std::string_view texto, bool retirarAcentos, bool retirarEspacos) {
+    std::string resultado;
+    AcrescentarTextoXML(resultado, texto, retirarAcentos, retirarEspacos);
+    return resultado;
 }
 
 std::string DecodificarEntidades(std::string_view texto) {

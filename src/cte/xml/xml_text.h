@@ -25,6 +25,10 @@ std::size_t ContarCaracteres(std::string_view utf8);
 // - the result is trimmed.
 std::string ProcessarTextoXML(std::string_view texto, bool retirarAcentos, bool retirarEspacos);
 
+// The same text appended to `destino`, with no allocation when the value needs no change.
+void AcrescentarTextoXML(std::string& destino, std::string_view texto, bool retirarAcentos,
+                         bool retirarEspacos);
+
 // The reader's decoding of a text value: "&amp;", "&lt;", "&gt;", "&quot;", "&#39;" and the
 // hexadecimal references "&#x..;" become their characters in one pass (so "&amp;lt;" gives
 // "&lt;"), then the result is trimmed. A reference that names no character is kept as text.
