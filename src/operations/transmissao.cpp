@@ -248,14 +248,17 @@ void Transmissao::enfileirarEmail() {
 void Transmissao::duplicidadeComChaveDiferente() {
     const std::string mensagem = motivo();
     const std::size_t marca = mensagem.find("nRec:");
-    const std::string recibo =
-        marca == std::string::npos ? std::string() : mensagem.substr(marca + 5, 15);
-    std::vector<db::Value> parametros{recibo};
-    for (db::Value& valor : chaveConhecimento(tipo_, ctx_.NumeroCTe, ctx_.SerieCTe)) {
-        parametros.push_back(std::move(valor));
+    // Without the marker there is no receipt to keep: the one of this lot stays recorded.
+    if (marca != std::string::npos) {
+        const std::size_t inicio = mensagem.find_first_not_of(' ', marca + 5);
+        std::vector<db::Value> parametros{
+            inicio == std::string::npos ? std::string() : mensagem.substr(inicio, 15)};
+        for (db::Value& valor : chaveConhecimento(tipo_, ctx_.NumeroCTe, ctx_.SerieCTe)) {
+            parametros.push_back(std::move(valor));
+        }
+        execucao_.bancoDados->execute("UPDATE SICRTC SET CTE_RECIBO = ?" + ondeConhecimento(),
+                                      parametros);
     }
-    execucao_.bancoDados->execute("UPDATE SICRTC SET CTE_RECIBO = ?" + ondeConhecimento(),
-                                  parametros);
     const auto& consulta = tipo_ == Banco::Dbf ? consultas_.porChave : consultas_.porRecibo;
     if (consulta) {
         consulta(execucao_);

@@ -259,6 +259,25 @@ TEST_P(EnvioVarer2, Retorno212RenovaHoraEReenvia) {
     EXPECT_NE(linha->text("HORA_GER"), "00:00:00");
 }
 
+// The authorisation was lost on our side (no registration, no answer kept): the same key sent
+// again is answered 204 and the authorisation is recorded from a consultation.
+TEST_P(EnvioVarer2, DuplicidadeRegistraPelaConsulta) {
+    executar("1", "000101");
+    const Situacao primeira = situacao("000101");
+    ASSERT_EQ(primeira.CTE_CD_RET, "100");
+    banco()->execute("DELETE FROM SICTEREG WHERE CODIGO_CTE = ?", {std::string("000000101")});
+    banco()->execute(
+        "UPDATE SICRTC SET SITUAC_CTE = '', CH_CTE = '', CTE_CD_RET = '', CTE_RECIBO = '' "
+        "WHERE CODIGO_CRT = ?",
+        {std::string("000101")});
+    const std::string saida = executar("1", "000101");
+    const Situacao depois = situacao("000101");
+    EXPECT_EQ(depois.SITUAC_CTE, "A") << saida;
+    EXPECT_EQ(depois.CH_CTE, primeira.CH_CTE);
+    EXPECT_EQ(depois.CTE_CD_RET, "204");
+    EXPECT_EQ(registros("000101"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Bases, EnvioVarer2, ::testing::Values(Base::Dbf, Base::Firebird),
                          nomeDaBase);
 
