@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "cte/sefaz/test_certificate.h"
+#include "db/dbf/dbf_backend.h"
 #include "db/demo/empresa_demo.h"
 #include "db/demo/instalacao_dbf.h"
 #include "median_reporter.h"
@@ -87,6 +88,11 @@ struct Instalacao {
         std::string molde = (fs::temp_directory_path() / "qvcte-op1-XXXXXX").string();
         raiz = ::mkdtemp(molde.data());
         db::demo::gravaInstalacaoDbf(raiz, db::demo::EmpresaDemo(400));
+        // The demo's one address longer than the field is cut and refused by the schema: the
+        // generated bills that pick that party get a whole one, so every run is authorised.
+        banco()->execute(
+            "UPDATE CLIENTES SET EMAIL = ? WHERE EMAIL LIKE ?",
+            {std::string("fiscal@atacadaocarioca.com.br"), std::string("departamento.fiscal%")});
         const fs::path pastaPrograma = raiz / "QV" / "CTE";
         fs::create_directories(pastaPrograma);
         const fs::path construidos = fs::path(QV_BINARY_DIR) / "QV" / "CTE";
@@ -116,6 +122,18 @@ struct Instalacao {
         servidor.reset();
         std::error_code ignorado;
         fs::remove_all(raiz, ignorado);
+    }
+
+    std::unique_ptr<db::Backend> banco() const {
+        return std::make_unique<db::dbf::DbfBackend>(
+            db::dbf::DbfFolders{raiz / "QV" / "FIRMA01", raiz / "QV"});
+    }
+
+    // Bills of series "002" the authority authorised, out of the runs of operation 1.
+    int autorizados() const {
+        auto linha = banco()->select(
+            "SELECT COUNT(*) AS N FROM SICRTC WHERE SERIE_CRT = '002' AND CTE_CD_RET = '100'");
+        return linha->next() ? static_cast<int>(linha->integer("N")) : 0;
     }
 
     void executar(const std::string& operacao, const std::string& numero) {
@@ -190,6 +208,8 @@ int main(int argc, char** argv) {
             "razão {:.2f}x\n",
             op1->second * 1000, base->second * 1000, op1->second / base->second);
         instalacao().executar("1", numero(instalacao().proximaNota++));
+        fmt::print("autorizados: {} de {} execuções da operação 1\n", instalacao().autorizados(),
+                   instalacao().proximaNota - 1);
         const double resumo = imprimirMaioresEtapas(instalacao().ultimaSaida);
         fmt::print(
             "  {:7.1f} ms  depois do resumo (impressão, PDF, registros, fila), pela "
