@@ -15,6 +15,7 @@
 #include "cte/xml/numeric_code.h"
 #include "operations/chave_bancos.h"
 #include "operations/codigo_numerico.h"
+#include "operations/decisao_envio.h"
 #include "operations/falha_envio.h"
 #include "operations/impressao_dacte.h"
 #include "operations/proximo_lote.h"
@@ -43,20 +44,6 @@ bool jaRegistrado(app::Execucao& execucao) {
     return cte::build::registroDoCTe(*execucao.bancoDados, execucao.contexto.NumeroCTe,
                                      execucao.contexto.SerieCTe)
         .encontrado;
-}
-
-// Codes that mean the bill is authorised already: the next run consults instead.
-bool autorizado(int codigo, Banco tipo) {
-    const int ultimo = tipo == Banco::Dbf ? 103 : 104;
-    return (codigo >= 100 && codigo <= ultimo) || codigo == 206;
-}
-
-int codigoDoTexto(std::string_view texto) {
-    try {
-        return std::stoi(trim(texto));
-    } catch (const std::exception&) {
-        return -1;  // unreadable: like any code that does not stop a transmission
-    }
 }
 
 // GerarCTe2 on the run's bill, then the document written as XML with the component's options.
@@ -137,29 +124,23 @@ bool TentativaEnvio(app::Execucao& execucao) {
     auto linha = execucao.bancoDados->select(
         "SELECT CTE_CD_RET, CTE_RECIBO FROM SICRTC" + ondeConhecimento(),
         chaveConhecimento(tipo, ctx.NumeroCTe, ctx.SerieCTe));
-    bool transmitir = true;
-    if (linha->next()) {
-        const std::string codigoTexto = trim(linha->text("CTE_CD_RET"));
-        const bool conta = tipo == Banco::Firebird ||
-                           (!codigoTexto.empty() && !trim(linha->text("CTE_RECIBO")).empty());
-        const int codigo = codigoDoTexto(codigoTexto);
-        if (conta && autorizado(codigo, tipo)) {
-            transmitir = false;
-        } else if (conta && codigo == 212) {
-            const std::string hora =
-                platform::formatDateTime("hh:nn:ss", execucao.logEventos.relogio()->now());
-            std::vector<db::Value> parametros{hora};
-            for (db::Value& chave : chaveConhecimento(tipo, ctx.NumeroCTe, ctx.SerieCTe)) {
-                parametros.push_back(std::move(chave));
-            }
-            execucao.bancoDados->execute("UPDATE SICRTC SET HORA_GER = ?" + ondeConhecimento(),
-                                         parametros);
-            execucao.conhecimento =
-                cte::build::consultaSQLPrincipal(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
+    const DecisaoEnvio decisao =
+        linha->next() ? decisaoEnvio(tipo, linha->text("CTE_CD_RET"), linha->text("CTE_RECIBO"))
+                      : DecisaoEnvio::Transmitir;
+    if (decisao == DecisaoEnvio::RenovarHoraETransmitir) {
+        const std::string hora =
+            platform::formatDateTime("hh:nn:ss", execucao.logEventos.relogio()->now());
+        std::vector<db::Value> parametros{hora};
+        for (db::Value& chave : chaveConhecimento(tipo, ctx.NumeroCTe, ctx.SerieCTe)) {
+            parametros.push_back(std::move(chave));
         }
+        execucao.bancoDados->execute("UPDATE SICRTC SET HORA_GER = ?" + ondeConhecimento(),
+                                     parametros);
+        execucao.conhecimento =
+            cte::build::consultaSQLPrincipal(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
     }
     tempo(execucao, "Fim: Consulta SQL - Tentativa de Envio");
-    return transmitir;
+    return decisao != DecisaoEnvio::Consultar;
 }
 
 void criaXML(app::Execucao& execucao, const std::string& codigoNumerico,
