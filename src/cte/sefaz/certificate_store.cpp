@@ -96,6 +96,10 @@ RepositorioCertificados::RepositorioCertificados(std::filesystem::path pasta, Fo
     : pasta_(std::move(pasta)), fontes_(std::move(fontes)) {}
 
 std::filesystem::path RepositorioCertificados::pastaPadrao() {
+    // An installation may keep its certificates elsewhere (a mounted token folder, a share).
+    if (const char* pasta = std::getenv("QVCTE_PASTA_CERTIFICADOS"); pasta && *pasta) {
+        return platform::resolvePath(pasta);
+    }
     return platform::resolvePath(platform::unidade() + "/QV/CERT");
 }
 

@@ -41,7 +41,7 @@ class RepositorioCertificados {
   public:
     explicit RepositorioCertificados(std::filesystem::path pasta, FontesSenha fontes = {});
 
-    // Unidade + "/QV/CERT".
+    // QVCTE_PASTA_CERTIFICADOS when set, else Unidade + "/QV/CERT".
     static std::filesystem::path pastaPadrao();
 
     const std::filesystem::path& pasta() const { return pasta_; }

@@ -235,3 +235,19 @@ TEST(Certificadora, AteRFBOuVirgula) {
 
 }  // namespace
 }  // namespace cte::sefaz
+
+namespace cte::sefaz {
+namespace {
+
+TEST(PastaDoRepositorio, VariavelDeAmbienteTrocaAPastaPadrao) {
+    const auto pasta = std::filesystem::temp_directory_path() / "qv-certificados-outros";
+    std::filesystem::create_directories(pasta);
+    ::setenv("QVCTE_PASTA_CERTIFICADOS", pasta.c_str(), 1);
+    EXPECT_EQ(RepositorioCertificados::pastaPadrao(), pasta);
+    ::unsetenv("QVCTE_PASTA_CERTIFICADOS");
+    EXPECT_EQ(RepositorioCertificados::pastaPadrao().filename(), "CERT");
+    std::filesystem::remove(pasta);
+}
+
+}  // namespace
+}  // namespace cte::sefaz
