@@ -254,34 +254,6 @@ Conversao converter(TipoCampo tipo, const ValorCampo& valor, int minimo, int oco
     }
 }
 
-// `lista` holds names between "|"; the text matches one when it starts with it, ignoring
-// ASCII case. One pass over the list: it is looked at for every group written.
-bool listaContem(std::string_view lista, std::string_view texto) {
-    const auto minuscula = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-    };
-    std::size_t pos = 0;
-    while (pos < lista.size()) {
-        if (lista[pos] == '|') {
-            ++pos;
-            continue;
-        }
-        std::size_t iguais = 0;
-        while (pos < lista.size() && lista[pos] != '|' && iguais < texto.size() &&
-               minuscula(lista[pos]) == minuscula(texto[iguais])) {
-            ++pos;
-            ++iguais;
-        }
-        if (pos == lista.size() || lista[pos] == '|') {
-            return true;
-        }
-        while (pos < lista.size() && lista[pos] != '|') {
-            ++pos;
-        }
-    }
-    return false;
-}
-
 bool temMarcador(std::string_view formato) {
     for (const std::string_view marcador :
          {"%TAGNIVEL%", "%TAG%", "%ID%", "%MSG%", "%DESCRICAO%"}) {
@@ -312,7 +284,7 @@ void Gerador::identar() {
 void Gerador::wGrupo(std::string_view texto, bool identarGrupo) {
     const bool fechamento = texto.starts_with('/');
     const std::string_view semBarra = fechamento ? texto.substr(1) : texto;
-    if (!listaContem(IgnorarTagNivel, semBarra)) {
+    if (!ignorarTagNivel_.Contem(IgnorarTagNivel, semBarra)) {
         marca_.assign("<").append(semBarra.substr(0, semBarra.find(' '))).append(">");
         if (!fechamento) {
             tagNivel_ += marca_;
@@ -320,7 +292,8 @@ void Gerador::wGrupo(std::string_view texto, bool identarGrupo) {
             tagNivel_.erase(pos, marca_.size());
         }
     }
-    const bool moveNivel = Opcoes.IdentarXML && !listaContem(IgnorarTagIdentacao, semBarra);
+    const bool moveNivel =
+        Opcoes.IdentarXML && !ignorarTagIdentacao_.Contem(IgnorarTagIdentacao, semBarra);
     if (fechamento && moveNivel) {
         Opcoes.NivelIdentacao = std::max(0, Opcoes.NivelIdentacao - 1);
     }
@@ -366,7 +339,7 @@ void Gerador::wCampo(TipoCampo tipo, std::string_view id, std::string_view tag, 
         if (!mensagem.empty() && mensagem != kMsgNenhumValor && !conversao.vazio) {
             wAlerta(id, tag, fmt::format("{} [{}]", mensagem, textoDoValor(valor, tipo)),
                     descricao);
-        } else {
+        } else if (!mensagem.empty()) {
             wAlerta(id, tag, mensagem, descricao);
         }
     }

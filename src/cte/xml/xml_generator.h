@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cte/model/currency.h"
+#include "cte/xml/lista_de_nomes.h"
 #include "cte/xml/tipo_campo.h"
 
 namespace cte::xml {
@@ -110,6 +111,8 @@ class Gerador {
     void identar();
 
     std::string tagNivel_;
+    ListaDeNomes ignorarTagNivel_;
+    ListaDeNomes ignorarTagIdentacao_;
     // Reused across calls, so that writing an element allocates nothing in the usual case.
     std::string marca_;
     std::string valor_;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -78,10 +79,16 @@ char controleXML(unsigned char byte) {
 }
 
 // Printable ASCII that needs no escaping: most values are made of it alone.
-constexpr bool ehLiteral(unsigned char byte) {
-    return byte > ' ' && byte <= '~' && byte != '&' && byte != '<' && byte != '>' && byte != '"' &&
-           byte != '\'';
-}
+constexpr std::array<bool, 256> kLiterais = [] {
+    std::array<bool, 256> literais{};
+    for (int byte = '!'; byte <= '~'; ++byte) {
+        literais[static_cast<std::size_t>(byte)] = true;
+    }
+    for (const char especial : {'&', '<', '>', '"', '\''}) {
+        literais[static_cast<unsigned char>(especial)] = false;
+    }
+    return literais;
+}();
 
 // A value that comes out exactly as it goes in: literals and single inner spaces.
 bool saiComoEntra(std::string_view texto, bool retirarEspacos) {
@@ -90,14 +97,10 @@ bool saiComoEntra(std::string_view texto, bool retirarEspacos) {
     }
     bool anteriorEspaco = false;
     for (const char c : texto) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == ' ') {
-            if (anteriorEspaco && retirarEspacos) {
-                return false;
-            }
-            anteriorEspaco = true;
-        } else if (ehLiteral(byte)) {
+        if (kLiterais[static_cast<unsigned char>(c)]) {
             anteriorEspaco = false;
+        } else if (c == ' ' && !(anteriorEspaco && retirarEspacos)) {
+            anteriorEspaco = true;
         } else {
             return false;
         }
@@ -333,7 +336,14 @@ std::string_view Aparar(std::string_view texto) {
 }
 
 std::size_t ContarCaracteres(std::string_view utf8) {
+    // ASCII is counted eight bytes at a time, up to the first byte with the high bit set.
     std::size_t pos = 0;
+    for (std::uint64_t bloco = 0; pos + sizeof bloco <= utf8.size(); pos += sizeof bloco) {
+        std::memcpy(&bloco, utf8.data() + pos, sizeof bloco);
+        if ((bloco & 0x8080808080808080ULL) != 0) {
+            break;
+        }
+    }
     while (pos < utf8.size() && static_cast<unsigned char>(utf8[pos]) < 0x80) {
         ++pos;
     }
