@@ -1,12 +1,15 @@
 // Operation 1 end to end: the real VAREr2 on the demo company, against the local authority over
-// HTTPS, on the DBF tables and on a Firebird database. What the host reads afterwards is
+// HTTPS, on the DBF tables and on a Firebird database (a local file, and on the private server
+// when scripts/firebird-server runs the test). What the host reads afterwards is
 // checked in its tables and files, the DBF index by an independent reader.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 
@@ -25,7 +28,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Base { Dbf, Firebird };
+enum class Base { Dbf, Firebird, FirebirdServidor };
+
+// The private server scripts/firebird-server started: "127.0.0.1/<port>:<its folder>" and
+// its SYSDBA password; nothing when the test runs without one.
+struct ServidorFirebird {
+    std::string prefixo;
+    std::string senha;
+};
+
+std::optional<ServidorFirebird> servidorFirebird() {
+    const char* pasta = std::getenv("QVCTE_FIREBIRD_TESTE");
+    if (pasta == nullptr || *pasta == '\0') {
+        return std::nullopt;
+    }
+    std::ifstream arquivo(fs::path(pasta) / "servidor.env");
+    std::string linha, porta, senha;
+    while (std::getline(arquivo, linha)) {
+        if (linha.starts_with("PORTA=")) {
+            porta = linha.substr(6);
+        } else if (linha.starts_with("SENHA=")) {
+            senha = linha.substr(6);
+        }
+    }
+    return ServidorFirebird{"127.0.0.1/" + porta + ":" + pasta, senha};
+}
 
 bool contem(const std::string& texto, const std::string& parte) {
     return texto.find(parte) != std::string::npos;
@@ -47,6 +74,18 @@ class EnvioVarer2 : public ::testing::TestWithParam<Base> {
     testing_support::PastaTemporaria raiz;
 
     void SetUp() override {
+        if (GetParam() == Base::FirebirdServidor) {
+            const auto servidor = servidorFirebird();
+            if (!servidor) {
+                GTEST_SKIP() << "sem servidor Firebird de teste (scripts/firebird-server run)";
+            }
+            dirServidor_ = servidor->prefixo;
+            senha_ = servidor->senha;
+            nomeBase_ = "ENVIO" + raiz.caminho().filename().string().substr(6);
+        } else {
+            dirServidor_ = raiz.str();
+            senha_ = db::firebird::senhaConfigurada("");
+        }
         const db::demo::EmpresaDemo empresa;
         db::demo::gravaInstalacaoDbf(raiz.caminho(), empresa);
         const fs::path pastaPrograma = raiz.caminho() / "QV" / "CTE";
@@ -63,12 +102,12 @@ class EnvioVarer2 : public ::testing::TestWithParam<Base> {
                                                .diasValidade = 365,
                                                .pasta = raiz.caminho() / "QV" / "CERT"});
         definirSerieCertificado(certificado.NumeroSerie);
-        if (GetParam() == Base::Firebird) {
-            db::demo::gravaBancoFirebird(bancoFirebird(), db::firebird::kUsuarioPadrao,
-                                         db::firebird::senhaConfigurada(""), empresa);
+        if (GetParam() != Base::Dbf) {
+            db::demo::gravaBancoFirebird(bancoFirebird(), db::firebird::kUsuarioPadrao, senha_,
+                                         empresa);
             testing_support::gravarArquivo(
                 raiz.caminho() / "QV" / "QVTALP.ini",
-                "[GERAL]\r\nBDCS=1\r\nDIRSERVIDOR=" + raiz.str() + "\r\n");
+                "[GERAL]\r\nBDCS=1\r\nDIRSERVIDOR=" + dirServidor_ + "\r\n");
         }
         simulador_ = std::make_unique<simulador::Simulador>(
             simulador::OpcoesSimulador{.pasta = raiz.caminho() / "sefaz",
@@ -89,7 +128,7 @@ class EnvioVarer2 : public ::testing::TestWithParam<Base> {
     }
 
     fs::path pastaEmpresa() const { return raiz.caminho() / "QV" / "FIRMA01"; }
-    std::string bancoFirebird() const { return (raiz.caminho() / "DEMO.fdb").string(); }
+    std::string bancoFirebird() const { return dirServidor_ + "/" + nomeBase_ + ".fdb"; }
 
     std::unique_ptr<db::Backend> banco() const {
         if (GetParam() == Base::Dbf) {
@@ -97,7 +136,7 @@ class EnvioVarer2 : public ::testing::TestWithParam<Base> {
                 db::dbf::DbfFolders{pastaEmpresa(), raiz.caminho() / "QV"});
         }
         return db::firebird::configuraConexaoBD(bancoFirebird(), db::firebird::kUsuarioPadrao,
-                                                db::firebird::senhaConfigurada(""));
+                                                senha_);
     }
 
     void cenario(const std::string& texto) {
@@ -106,9 +145,13 @@ class EnvioVarer2 : public ::testing::TestWithParam<Base> {
 
     // What the program printed for one operation on one bill of series "001".
     std::string executar(const std::string& operacao, const std::string& numero) const {
+        std::vector<std::string> ambiente{"QVCTE_UNIDADE=" + raiz.str()};
+        if (GetParam() == Base::FirebirdServidor) {
+            ambiente.push_back("QVCTE_FIREBIRD_SENHA=" + senha_);
+        }
         const auto saida = testing_support::executarPrograma(
-            programa_, {"\\QV\\FIRMA01", operacao, numero, "001", "000001", "DEMO", "--console"},
-            {"QVCTE_UNIDADE=" + raiz.str()});
+            programa_, {"\\QV\\FIRMA01", operacao, numero, "001", "000001", nomeBase_, "--console"},
+            ambiente);
         EXPECT_EQ(saida.status, 0);
         return saida.out + saida.err;
     }
@@ -140,12 +183,17 @@ class EnvioVarer2 : public ::testing::TestWithParam<Base> {
     }
 
   private:
+    std::string dirServidor_;  // QVTALP.ini DIRSERVIDOR
+    std::string senha_;
+    std::string nomeBase_ = "DEMO";
     std::string programa_;
     std::unique_ptr<simulador::Simulador> simulador_;
 };
 
 std::string nomeDaBase(const ::testing::TestParamInfo<Base>& base) {
-    return base.param == Base::Dbf ? "Dbf" : "Firebird";
+    return base.param == Base::Dbf        ? "Dbf"
+           : base.param == Base::Firebird ? "Firebird"
+                                          : "FirebirdServidor";
 }
 
 TEST_P(EnvioVarer2, AutorizadoDeixaRegistrosXmlPdfEFila) {
@@ -278,7 +326,8 @@ TEST_P(EnvioVarer2, DuplicidadeRegistraPelaConsulta) {
     EXPECT_EQ(registros("000101"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bases, EnvioVarer2, ::testing::Values(Base::Dbf, Base::Firebird),
+INSTANTIATE_TEST_SUITE_P(Bases, EnvioVarer2,
+                         ::testing::Values(Base::Dbf, Base::Firebird, Base::FirebirdServidor),
                          nomeDaBase);
 
 }  // namespace
