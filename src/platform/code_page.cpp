@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -200,9 +201,21 @@ std::string fromUtf8(std::string_view utf8, CodePage page, char substitute) {
 }
 
 bool isValidUtf8(std::string_view text) {
+    // Documents are almost all ASCII: skip eight plain bytes at a time.
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        if (!nextCodePoint(text, pos)) {
+        if (pos + 8 <= text.size()) {
+            std::uint64_t block;
+            std::memcpy(&block, text.data() + pos, sizeof block);
+            if ((block & kHighBits) == 0) {
+                pos += 8;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+        } else if (!nextCodePoint(text, pos)) {
             return false;
         }
     }

@@ -132,7 +132,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Utf8Case{"\xE7", false}, Utf8Case{"\xC3", false}, Utf8Case{"\xC1\xBF", false},
                       Utf8Case{"\xE0\x80\xAF", false}, Utf8Case{"\xED\xBF\xBF", false},
                       Utf8Case{"\xF4\x90\x80\x80", false}, Utf8Case{"\xF4\x8F\xBF\xBF", true},
-                      Utf8Case{"\xC3\x28", false}, Utf8Case{"\x80", false}));
+                      Utf8Case{"\xC3\x28", false}, Utf8Case{"\x80", false},
+                      // Long ASCII runs are skipped in blocks: faults right after, inside and
+                      // across a block boundary are still found.
+                      Utf8Case{"12345678\xC3", false},
+                      Utf8Case{"1234567\xC3\xA7"
+                               "12345678",
+                               true},
+                      Utf8Case{"1234567\xC3"
+                               "12345678",
+                               false},
+                      Utf8Case{"1234567890123456789\x80", false},
+                      Utf8Case{std::string(64, 'a') + "ção", true}));
 
 struct CaseFold {
     std::string a;
