@@ -33,7 +33,7 @@ void incrementar(std::string& digitos) {
 NumeroDecimal DecimalDeInteiro(std::int64_t valor) {
     const auto magnitude = valor < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(valor)
                                      : static_cast<std::uint64_t>(valor);
-    return {valor < 0, fmt::format("{}", magnitude), 0};
+    return {valor < 0, fmt::format_int(magnitude).str(), 0};
 }
 
 NumeroDecimal DecimalDeMoeda(model::Currency valor) {
