@@ -88,11 +88,6 @@ struct Instalacao {
         std::string molde = (fs::temp_directory_path() / "qvcte-op1-XXXXXX").string();
         raiz = ::mkdtemp(molde.data());
         db::demo::gravaInstalacaoDbf(raiz, db::demo::EmpresaDemo(400));
-        // The demo's one address longer than the field is cut and refused by the schema: the
-        // generated bills that pick that party get a whole one, so every run is authorised.
-        banco()->execute(
-            "UPDATE CLIENTES SET EMAIL = ? WHERE EMAIL LIKE ?",
-            {std::string("fiscal@atacadaocarioca.com.br"), std::string("departamento.fiscal%")});
         const fs::path pastaPrograma = raiz / "QV" / "CTE";
         fs::create_directories(pastaPrograma);
         const fs::path construidos = fs::path(QV_BINARY_DIR) / "QV" / "CTE";

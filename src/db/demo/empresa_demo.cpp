@@ -132,7 +132,7 @@ std::vector<Linha> clientesFixos(const TabelaHost& tabela) {
          cpfComDigitos(278451963), "", "31988124577", "maria.aparecida.santos@gmail.com", "2"},
         {"ATACADÃO CARIOCA DE MATERIAIS LTDA", "ATACADÃO CARIOCA", "AV RIO BRANCO", "156", "CENTRO",
          5, "003", cnpjComDigitos(33487120), "", "86512437", "2122634090",
-         "departamento.fiscal.recebimento.notas@atacadaocariocademateriais.com.br", "1"},
+         "fiscal.recebimento@atacadaocarioca.com.br", "1"},
         {"AUTOPEÇAS JOINVILLE LTDA", "JOINVILLE PEÇAS", "RUA DO PRÍNCIPE", "330", "CENTRO", 6,
          "140", cnpjComDigitos(79456123), "", "254871236", "4734335566",
          "compras@joinvillepecas.com.br", "1"},
@@ -634,8 +634,10 @@ std::vector<Linha> notasDoConhecimento(const TabelaHost& tabela) {
                                               .codigoNumerico = 10203041}))
                 .com("PESO", decimal(512.25))
                 .linha(),
+            // A producer's paper invoice travels with a paper invoice: one CT-e carries
+            // either paper invoices or NF-e, never both.
             MontaLinha(tabela)
-                .com("CODIGO_CTE", "000102")
+                .com("CODIGO_CTE", "000101")
                 .com("SERIE_CTE", "001")
                 .com("NO_NF", "3318")
                 .com("SERIE_NF", "1")

@@ -13,16 +13,19 @@
 // the same rows for every back-end.
 //
 // Bills of lading (SICRTC, series "001"), one per variant the builders handle:
-//   000101  normal; paper invoice (model 01); one truck; taker: the sender
-//   000102  normal; NF-e (model 55) plus two SICTENF rows (another NF-e and a producer's
-//           invoice, model 04); three instalments (SIESTCPG 002, SIFATURA type 9, NFFAT)
+//   000101  normal; paper invoice (model 01) plus a producer's invoice (model 04) in SICTENF;
+//           one truck; taker: the sender
+//   000102  normal; NF-e (model 55) plus another NF-e in SICTENF; three instalments
+//           (SIESTCPG 002, SIFATURA type 9, NFFAT)
 //   000103  normal; other document (model 99); delivery forecast with a date; reduced base
 //           (CST 20); recipient a person with CPF and no state registration
 //   000104  complement of 000110 (SITUAC_CTE "T", CTE_REF)
 //   000105  FS-DA contingency (CTE_CONTIG "S", TIPO_EMIS 5); a shipper
 //   000106  subcontracting (TIPOSERV 1): previous CT-e by key, its issuer in EMIDOCANT; the
 //           contracting carrier as the other taker
-//   000107  redispatch (TIPOSERV 2): previous paper document (DOCANT_*); a receiver
+//   000107  redispatch (TIPOSERV 2): previous paper document (DOCANT_*); a receiver. The
+//           paper CTRC type it gets is no longer accepted by the 3.00 schema, so its CT-e
+//           is refused at validation
 //   000108  model 67 (passenger charter, TPSERV 6): CEP_ORIG/CEP_DEST in two states, a bus
 //           whose carrier row has TAF and state registration, federal retentions
 //   000109  foreign recipient (CEP 99999-999, country 0639 ARGENTINA); export CFOP, CST 41

@@ -351,7 +351,7 @@ TEST_P(ConsultaConhecimento, NotasDoConhecimentoJuntamSICRTCESICTENF) {
         numeros.push_back(semBrancosFinais(notas->text("NFISCAL")));
     }
     std::sort(numeros.begin(), numeros.end());
-    EXPECT_EQ(numeros, (std::vector<std::string>{"123456", "123457", "3318"}));
+    EXPECT_EQ(numeros, (std::vector<std::string>{"123456", "123457"}));
     const auto colunas = maiusculas(
         cte::build::notasDoConhecimento(banco(), tipoDe(GetParam()), "000102", "001")->columns());
     EXPECT_EQ(std::count(colunas.begin(), colunas.end(), "DT_P_ENT"),

@@ -4,7 +4,16 @@
 #include "cte/build/carga_dados_empresa.h"
 #include "cte/build/consultas_conhecimento.h"
 #include "cte/build/gerar_cte.h"
+#include "cte/sefaz/dfe_ssl.h"
+#include "cte/sefaz/document_signing.h"
+#include "cte/sefaz/schema_names.h"
+#include "cte/sefaz/schema_validation.h"
+#include "cte/sefaz/test_certificate.h"
+#include "cte/xml/dfe_exception.h"
+#include "cte/xml/gerar_xml_conhecimento.h"
 #include "db/demo/banco_demo.h"
+#include "platform/process.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +181,69 @@ TEST_P(GerarCTeDemo, ConsultationTakesTheAuthorisationTime) {
     const Resultado envio = gerar(GetParam(), "000110");
     EXPECT_EQ(envio.conhecimentos[0].CTe.ide.dhEmi,
               platform::encodeDateTime({2026, 12, 10, 8, 20, 31}));
+}
+
+// The demo carrier's own certificate, made once per test process.
+struct AssinaturaDemo {
+    testing_support::PastaTemporaria pasta;
+    cte::sefaz::CertificadoTeste certificado =
+        cte::sefaz::CriarCertificadoTeste({.CNPJ = "23456789000195",
+                                           .RazaoSocial = "TRANSPORTES SERRA AZUL LTDA",
+                                           .pasta = pasta.caminho()});
+    cte::sefaz::DFeSSL ssl{cte::sefaz::RepositorioCertificados(pasta.caminho())};
+
+    AssinaturaDemo() { ssl.NumeroSerie = certificado.NumeroSerie; }
+
+    bool verificaComXmlsec1(const std::string& xml) const {
+        const auto arquivo = pasta.caminho() / "assinado.xml";
+        testing_support::gravarArquivo(arquivo, xml);
+        return platform::startProgram(
+                   "xmlsec1",
+                   {"--verify", "--trusted-pem", certificado.arquivoAC.string(), "--id-attr:Id",
+                    "http://www.portalfiscal.inf.br/cte:infCte", arquivo.string()},
+                   true) == 0;
+    }
+};
+
+AssinaturaDemo& assinatura() {
+    static AssinaturaDemo demo;
+    return demo;
+}
+
+struct Validacao {
+    const char* numero;
+    bool validoDbf;
+    bool validoFirebird;
+};
+
+// Bills that build without a message. 000107's previous paper CTRC has a type the 3.00 schema
+// no longer lists; on Firebird 000103 carries only a model 99 document, which that form skips,
+// so its CT-e has no documents at all. The schema check is what stops both.
+const Validacao kValidacoes[] = {
+    {"000101", true, true},   {"000102", true, true}, {"000103", true, false},
+    {"000104", true, true},   {"000105", true, true}, {"000106", true, true},
+    {"000107", false, false}, {"000110", true, true}, {"000111", true, true},
+};
+
+TEST_P(GerarCTeDemo, BuiltBillsAreSignedAndCheckedAgainstTheSchemas) {
+    cte::sefaz::NomesSchema schemas(std::filesystem::path(QV_PROGRAM_DIR) / "Schemas" / "V300");
+    for (const Validacao& v : kValidacoes) {
+        SCOPED_TRACE(v.numero);
+        Resultado r = gerar(GetParam(), v.numero, model::TipoAmbiente::taHomologacao);
+        ASSERT_EQ(r.UltimaMensagem, "");
+        model::Conhecimento& conhecimento = r.conhecimentos[0];
+        const std::string escrito = cte::xml::GerarXML(conhecimento, {});
+        cte::sefaz::AssinarConhecimento(conhecimento, escrito, assinatura().ssl);
+        const bool esperado = GetParam() == Alvo::Dbf ? v.validoDbf : v.validoFirebird;
+        if (!esperado) {
+            EXPECT_THROW(cte::sefaz::ValidarConhecimento(conhecimento, schemas),
+                         cte::xml::CTeException);
+            continue;
+        }
+        EXPECT_NO_THROW(cte::sefaz::ValidarConhecimento(conhecimento, schemas))
+            << conhecimento.ErroValidacaoCompleto;
+        EXPECT_TRUE(assinatura().verificaComXmlsec1(conhecimento.XMLAssinado));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, GerarCTeDemo,
