@@ -10,6 +10,7 @@
 #include "cte/xml/access_key.h"
 #include "cte/xml/contingency_key.h"
 #include "cte/xml/digits.h"
+#include "output/dacte_eventos.h"
 #include "output/dacte_textos.h"
 #include "platform/number_format.h"
 #include "platform/paths.h"
@@ -905,34 +906,8 @@ DataSources dadosDACTE(const CTe& cte, const ParametrosDACTE& parametros,
     adicionarInformacoesAdicionais(dados, cte);
     adicionarParametros(dados, cte, parametros, maximo);
     adicionarCompacto(dados, cte, parametros);
-    criar(dados, "Eventos",
-          {"DescricaoTipoEvento",
-           "Modelo",
-           "Serie",
-           "Numero",
-           "MesAno",
-           "Barras",
-           "ChaveAcesso",
-           "cOrgao",
-           "tpAmb",
-           "dhEvento",
-           "TipoEvento",
-           "DescEvento",
-           "nSeqEvento",
-           "versaoEvento",
-           "cStat",
-           "xMotivo",
-           "nProt",
-           "dhRegEvento",
-           "xJust",
-           "xCondUso",
-           "grupoAlterado",
-           "campoAlterado",
-           "valorAlterado",
-           "nroItemAlterado"});
-    criar(dados, "Inutilizacao",
-          {"ID", "CNPJ", "nProt", "Modelo", "Serie", "Ano", "nCTIni", "nCTFin", "xJust", "versao",
-           "TpAmb", "verAplic", "cStat", "xMotivo", "cUF", "dhRecbto"});
+    dados.add(datasetEventos());
+    dados.add(datasetInutilizacao());
     dados.setVariable("DataImpressao", DateValue{impressao});
     return dados;
 }

@@ -39,32 +39,42 @@ std::string trecho(const std::string& chave, std::size_t inicio, std::size_t tam
 
 }  // namespace
 
+Dataset datasetEventos() {
+    return Dataset("Eventos", {"DescricaoTipoEvento",
+                               "Modelo",
+                               "Serie",
+                               "Numero",
+                               "MesAno",
+                               "Barras",
+                               "ChaveAcesso",
+                               "cOrgao",
+                               "tpAmb",
+                               "dhEvento",
+                               "TipoEvento",
+                               "DescEvento",
+                               "nSeqEvento",
+                               "versaoEvento",
+                               "cStat",
+                               "xMotivo",
+                               "nProt",
+                               "dhRegEvento",
+                               "xJust",
+                               "xCondUso",
+                               "grupoAlterado",
+                               "campoAlterado",
+                               "valorAlterado",
+                               "nroItemAlterado"});
+}
+
+Dataset datasetInutilizacao() {
+    return Dataset("Inutilizacao",
+                   {"ID", "CNPJ", "nProt", "Modelo", "Serie", "Ano", "nCTIni", "nCTFin", "xJust",
+                    "versao", "TpAmb", "verAplic", "cStat", "xMotivo", "cUF", "dhRecbto"});
+}
+
 report::DataSources dadosEvento(const DadosEvento& evento, platform::TDateTime impressao) {
     report::DataSources dados;
-    Dataset& eventos = dados.add(Dataset("Eventos", {"DescricaoTipoEvento",
-                                                     "Modelo",
-                                                     "Serie",
-                                                     "Numero",
-                                                     "MesAno",
-                                                     "Barras",
-                                                     "ChaveAcesso",
-                                                     "cOrgao",
-                                                     "tpAmb",
-                                                     "dhEvento",
-                                                     "TipoEvento",
-                                                     "DescEvento",
-                                                     "nSeqEvento",
-                                                     "versaoEvento",
-                                                     "cStat",
-                                                     "xMotivo",
-                                                     "nProt",
-                                                     "dhRegEvento",
-                                                     "xJust",
-                                                     "xCondUso",
-                                                     "grupoAlterado",
-                                                     "campoAlterado",
-                                                     "valorAlterado",
-                                                     "nroItemAlterado"}));
+    Dataset& eventos = dados.add(datasetEventos());
     const std::string chave = cte::xml::SomenteDigitos(evento.chave);
     // A row per correction; an event without corrections still prints once.
     const std::size_t linhas = std::max<std::size_t>(1, evento.correcoes.size());
@@ -108,10 +118,7 @@ report::DataSources dadosEvento(const DadosEvento& evento, platform::TDateTime i
 report::DataSources dadosInutilizacao(const DadosInutilizacao& inutilizacao,
                                       platform::TDateTime impressao) {
     report::DataSources dados;
-    Dataset& dataset =
-        dados.add(Dataset("Inutilizacao", {"ID", "CNPJ", "nProt", "Modelo", "Serie", "Ano",
-                                           "nCTIni", "nCTFin", "xJust", "versao", "TpAmb",
-                                           "verAplic", "cStat", "xMotivo", "cUF", "dhRecbto"}));
+    Dataset& dataset = dados.add(datasetInutilizacao());
     const std::size_t linha = dataset.appendRow();
     const auto set = [&](std::string_view campo, report::Value valor) {
         dataset.set(linha, campo, std::move(valor));

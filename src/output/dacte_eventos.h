@@ -59,6 +59,10 @@ struct DadosInutilizacao {
     platform::TDateTime dhRecbto = 0;
 };
 
+// Empty datasets with the fields the templates read; the bill's print carries them empty too.
+report::Dataset datasetEventos();
+report::Dataset datasetInutilizacao();
+
 report::DataSources dadosEvento(const DadosEvento& evento, platform::TDateTime impressao);
 report::DataSources dadosInutilizacao(const DadosInutilizacao& inutilizacao,
                                       platform::TDateTime impressao);
