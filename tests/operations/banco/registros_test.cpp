@@ -66,7 +66,7 @@ struct CasoRegistro {
 operations::DadosAutorizacao autorizacao(const CasoRegistro& caso) {
     return {.chave = kChave,
             .recibo = "351000012345678",
-            .carimboUsuario = "1412AB",
+            .carimboUsuario = "1412000103",
             .codigoUsuario = "000007",
             .serie = "001",
             .numero = caso.numero,
@@ -110,7 +110,7 @@ TEST_P(RegistrosTest, GravaSICTEREGComOsFormatosDeCadaBanco) {
         EXPECT_EQ(semPadding(linha->text("ASSINAT")), "q8Tz3nVf0cM1r0bq5b2wXy7hJkA=");
         EXPECT_EQ(linha->date("DATA_AUTO"), (db::Date{2026, 12, 14}));
         EXPECT_EQ(semPadding(linha->text("HORA_AUTO")), "10:35:07");
-        EXPECT_EQ(semPadding(linha->text("USUARIO")), dbf() ? "1412AB" : "000007");
+        EXPECT_EQ(semPadding(linha->text("USUARIO")), dbf() ? "1412000103" : "000007");
         EXPECT_TRUE(cte::build::registroDoCTe(banco(), caso.numero, "1").encontrado);
     }
     if (!dbf()) {
