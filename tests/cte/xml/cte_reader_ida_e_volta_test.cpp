@@ -6,10 +6,10 @@
 #include "cte/model/conhecimentos.h"
 #include "cte/xml/carregar_conhecimentos.h"
 #include "cte/xml/cte_writer.h"
-#include "cte/xml/fuso_horario.h"
 #include "cte/xml/xml_documents.h"
 #include "platform/date_time.h"
 #include "support/cte_exemplos.h"
+#include "support/fuso_fixo.h"
 #include "support/temp_dir.h"
 
 namespace cte::xml {
@@ -21,22 +21,7 @@ std::string escrito(model::CTe cte) {
     return escritor.gerador.ArquivoFormatoXML;
 }
 
-// The writer's offsets come from the process setting; pin it so both writes agree with the
-// expected texts whatever the machine's zone.
-class IdaEVolta : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        anterior_ = ConfiguracaoFusoHorario();
-        TimeZoneConf manual;
-        manual.setModo(ModoDeteccao::tzManual);
-        manual.setTimeZoneStr("-03:00");
-        DefinirConfiguracaoFusoHorario(manual);
-    }
-    void TearDown() override { DefinirConfiguracaoFusoHorario(anterior_); }
-
-  private:
-    TimeZoneConf anterior_;
-};
+using IdaEVolta = testing_support::ComFusoFixo;
 
 // Every element the writer makes is read back into the field it came from: writing what was
 // read gives the same text.

@@ -7,25 +7,13 @@
 
 #include "cte/xml/cte_writer.h"
 #include "support/cte_exemplos.h"
+#include "support/fuso_fixo.h"
 #include "support/temp_dir.h"
 
 namespace cte::xml {
 namespace {
 
-class GerarXMLTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        anterior_ = ConfiguracaoFusoHorario();
-        TimeZoneConf manual;
-        manual.setModo(ModoDeteccao::tzManual);
-        manual.setTimeZoneStr("-03:00");
-        DefinirConfiguracaoFusoHorario(manual);
-    }
-    void TearDown() override { DefinirConfiguracaoFusoHorario(anterior_); }
-
-  private:
-    TimeZoneConf anterior_;
-};
+using GerarXMLTest = testing_support::ComFusoFixo;
 
 TEST_F(GerarXMLTest, GuardaTextoAlertasENovoNomeDoArquivo) {
     model::Conhecimento conhecimento;

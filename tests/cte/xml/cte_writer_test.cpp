@@ -7,24 +7,16 @@
 #include <string>
 
 #include "support/cte_exemplos.h"
+#include "support/fuso_fixo.h"
 
 namespace cte::xml {
 namespace {
 
 using cte_exemplos::cteRodoviario;
 
-// The writers read the process time-zone setting; the golden texts use a fixed offset.
-class CTeWTest : public ::testing::Test {
+// The golden texts use a fixed offset.
+class CTeWTest : public testing_support::ComFusoFixo {
   protected:
-    void SetUp() override {
-        anterior_ = ConfiguracaoFusoHorario();
-        TimeZoneConf manual;
-        manual.setModo(ModoDeteccao::tzManual);
-        manual.setTimeZoneStr("-03:00");
-        DefinirConfiguracaoFusoHorario(manual);
-    }
-    void TearDown() override { DefinirConfiguracaoFusoHorario(anterior_); }
-
     std::string escrever(model::CTe& cte) {
         CTeW escritor(cte);
         escritor.GerarXml();
@@ -39,9 +31,6 @@ class CTeWTest : public ::testing::Test {
     }
 
     std::vector<std::string> alertas_;
-
-  private:
-    TimeZoneConf anterior_;
 };
 
 // The first element `tag` with its content, or "" when absent.
