@@ -173,6 +173,17 @@ RespostaServico ComponenteCTe::chamar(const DescricaoServico& descricao, PedidoS
     }
 }
 
+void ComponenteCTe::chamarELer(const DescricaoServico& descricao, PedidoServico pedido,
+                               StatusCTe status,
+                               const std::function<void(const RespostaServico&)>& ler,
+                               std::string_view prefixoErro) {
+    try {
+        ler(chamar(descricao, std::move(pedido), status));
+    } catch (const std::exception& falha) {
+        GerarException(fmt::format("{}\r\n{}", prefixoErro, falha.what()));
+    }
+}
+
 std::string ComponenteCTe::pastaCTe(const model::Conhecimento& conhecimento) const {
     DestinoArquivo destino;
     destino.tipo = TipoArquivo::CTe;
@@ -209,13 +220,12 @@ bool ComponenteCTe::ConsultarStatusServico() {
     pedido.versaoDados = servico.VersaoDados();
     pedido.cUF = Configuracoes.WebServices.UFCodigo();
     pedido.dadosMsg = GerarConsStatServ(Configuracoes.WebServices.Ambiente, pedido.versaoDados);
-    try {
-        const RespostaServico resposta =
-            chamar(kStatus, std::move(pedido), StatusCTe::stCTeStatusServico);
-        LerRetConsStatServ(resposta.resultado, StatusServico.retorno);
-    } catch (const std::exception& falha) {
-        GerarException(fmt::format("{}\r\n{}", kErroStatusInoperante, falha.what()));
-    }
+    chamarELer(
+        kStatus, std::move(pedido), StatusCTe::stCTeStatusServico,
+        [&](const RespostaServico& resposta) {
+            LerRetConsStatServ(resposta.resultado, StatusServico.retorno);
+        },
+        kErroStatusInoperante);
     const RetConsStatServ& retorno = StatusServico.retorno;
     StatusServico.Msg = MensagemStatus(retorno);
     WebServicesConf& web = Configuracoes.WebServices;
@@ -307,13 +317,10 @@ bool ComponenteCTe::enviarLote(std::string_view lote) {
         GerarException(falha.what());
     }
     Recepcao.Lote = std::string(lote);
-    try {
-        const RespostaServico resposta =
-            chamar(kRecepcao, std::move(pedido), StatusCTe::stCTeRecepcao);
-        LerRetEnvCTe(resultadoRecepcao(resposta), Recepcao.retorno);
-    } catch (const std::exception& falha) {
-        GerarException(fmt::format("\r\n{}", falha.what()));
-    }
+    chamarELer(kRecepcao, std::move(pedido), StatusCTe::stCTeRecepcao,
+               [&](const RespostaServico& resposta) {
+                   LerRetEnvCTe(resultadoRecepcao(resposta), Recepcao.retorno);
+               });
     Recepcao.Msg = Recepcao.retorno.xMotivo;
     log(ResumoRecepcao(Recepcao.retorno));
     if (Recepcao.retorno.cStat != kLoteRecebido) {
@@ -397,13 +404,10 @@ bool ComponenteCTe::enviarCTeOS(std::string_view lote) {
     }
     Recepcao.Lote = std::string(lote);
     RetConsSitCTe retorno;
-    try {
-        const RespostaServico resposta =
-            chamar(kRecepcaoOS, std::move(pedido), StatusCTe::stCTeRecepcao);
-        LerRetornoCTeOS(resultadoRecepcao(resposta), retorno);
-    } catch (const std::exception& falha) {
-        GerarException(fmt::format("\r\n{}", falha.what()));
-    }
+    chamarELer(kRecepcaoOS, std::move(pedido), StatusCTe::stCTeRecepcao,
+               [&](const RespostaServico& resposta) {
+                   LerRetornoCTeOS(resultadoRecepcao(resposta), retorno);
+               });
     Recepcao.retorno.versao = retorno.versao;
     Recepcao.retorno.tpAmb = retorno.tpAmb;
     Recepcao.retorno.cUF = retorno.cUF;
@@ -447,12 +451,10 @@ bool ComponenteCTe::ConsultarRecibo(std::string_view recibo) {
     pedido.dadosMsg =
         GerarConsReciCTe(Configuracoes.WebServices.Ambiente, recibo, pedido.versaoDados);
     pedido.prefixoArquivos = std::string(recibo);
-    try {
-        const RespostaServico resposta = chamar(kRecibo, std::move(pedido), StatusCTe::stCTeRecibo);
-        LerRetConsReciCTe(resposta.resultado, Recibo.retorno);
-    } catch (const std::exception& falha) {
-        GerarException(fmt::format("\r\n{}", falha.what()));
-    }
+    chamarELer(kRecibo, std::move(pedido), StatusCTe::stCTeRecibo,
+               [&](const RespostaServico& resposta) {
+                   LerRetConsReciCTe(resposta.resultado, Recibo.retorno);
+               });
     Recibo.Msg = Recibo.retorno.xMotivo;
     log(ResumoRecibo(Recibo.retorno));
     return Recibo.retorno.cStat == kLoteProcessado;
@@ -493,13 +495,9 @@ bool ComponenteCTe::executarConsulta(const std::string& chave) {
     pedido.dadosMsg = GerarConsSitCTe(ambiente, chave, pedido.versaoDados);
     pedido.prefixoArquivos = chave;
     RetConsSitCTe& retorno = Consulta.retorno;
-    try {
-        const RespostaServico resposta =
-            chamar(kConsulta, std::move(pedido), StatusCTe::stCTeConsulta);
-        LerRetConsSitCTe(resposta.resultado, retorno);
-    } catch (const std::exception& falha) {
-        GerarException(fmt::format("\r\n{}", falha.what()));
-    }
+    chamarELer(
+        kConsulta, std::move(pedido), StatusCTe::stCTeConsulta,
+        [&](const RespostaServico& resposta) { LerRetConsSitCTe(resposta.resultado, retorno); });
     Consulta.protocolo = ProtocoloDaConsulta(retorno);
     Consulta.Msg = Consulta.protocolo.Msg;
     log(ResumoConsulta(retorno, chave, Consulta.protocolo));
@@ -583,13 +581,9 @@ bool ComponenteCTe::Inutilizar(std::string_view cnpj, std::string_view justifica
     pedido.prefixoArquivos = xml::SomenteDigitos(escrita.Id);
     pedido.pastaArquivos = pasta;
     RetInutCTe& retorno = Inutilizacao.retorno;
-    try {
-        const RespostaServico resposta =
-            chamar(kInutilizacao, std::move(pedido), StatusCTe::stCTeInutilizacao);
-        LerRetInutCTe(resposta.resultado, retorno);
-    } catch (const std::exception& falha) {
-        GerarException(fmt::format("\r\n{}", falha.what()));
-    }
+    chamarELer(
+        kInutilizacao, std::move(pedido), StatusCTe::stCTeInutilizacao,
+        [&](const RespostaServico& resposta) { LerRetInutCTe(resposta.resultado, retorno); });
     Inutilizacao.Msg = retorno.xMotivo;
     if (retorno.cStat == kInutilizacaoHomologada || retorno.cStat == kInutilizacaoJaHomologada) {
         Inutilizacao.XML_procInutCTe = MontarProcInutCTe(assinado, retorno.XML, versao);
@@ -717,12 +711,9 @@ bool ComponenteCTe::EnviarEvento(int idLote) {
     pedido.pastaArquivos = pasta;
     pedido.envelopeEvento = true;
     RetEventoCTe& retorno = EnvEvento.EventoRetorno;
-    try {
-        const RespostaServico resposta = chamar(kEvento, std::move(pedido), StatusCTe::stCTeEvento);
-        LerRetEventoCTe(resposta.resultado, retorno);
-    } catch (const std::exception& falha) {
-        GerarException(fmt::format("\r\n{}", falha.what()));
-    }
+    chamarELer(
+        kEvento, std::move(pedido), StatusCTe::stCTeEvento,
+        [&](const RespostaServico& resposta) { LerRetEventoCTe(resposta.resultado, retorno); });
     EnvEvento.Msg = retorno.xMotivo;
     log(ResumoEvento(retorno));
     if (!eventoAceito(retorno.cStat)) {

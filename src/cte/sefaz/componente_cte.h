@@ -133,6 +133,11 @@ class ComponenteCTe {
   private:
     RespostaServico chamar(const DescricaoServico& descricao, PedidoServico pedido,
                            StatusCTe status);
+    // Calls the service and reads its answer with `ler`; any failure of either becomes the
+    // component's error, the text after `prefixoErro` and a line break.
+    void chamarELer(const DescricaoServico& descricao, PedidoServico pedido, StatusCTe status,
+                    const std::function<void(const RespostaServico&)>& ler,
+                    std::string_view prefixoErro = {});
     TransporteSoap& transporte();
     void assinarEValidar();
     bool enviarLote(std::string_view lote);
