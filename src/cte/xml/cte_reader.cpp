@@ -14,6 +14,7 @@ namespace cte::xml {
 namespace {
 
 using leitura::Campos;
+using leitura::lerEndereco;
 using namespace model;
 
 constexpr auto npos = std::string_view::npos;
@@ -73,27 +74,6 @@ void lerIde(Campos& c, Ide& ide) {
     ide.dhCont = c.dataHora("dhCont");
     ide.xJust = c.texto("xJust");
     c.cadaGrupo(2, "infPercurso", [&] { ide.infPercurso.Add().UFPer = c.texto("UFPer"); });
-}
-
-template <typename Endereco>
-void lerEndereco(Campos& c, int nivel, std::string_view tag, Endereco& endereco) {
-    if (!c.grupo(nivel, tag)) {
-        return;
-    }
-    endereco.xLgr = c.texto("xLgr");
-    endereco.nro = c.texto("nro");
-    endereco.xCpl = c.texto("xCpl");
-    endereco.xBairro = c.texto("xBairro");
-    endereco.cMun = c.inteiro("cMun");
-    endereco.xMun = c.texto("xMun");
-    endereco.CEP = c.inteiro("CEP");
-    endereco.UF = c.texto("UF");
-    if constexpr (requires { endereco.cPais; }) {
-        endereco.cPais = c.inteiro("cPais");
-        endereco.xPais = c.texto("xPais");
-    } else {
-        endereco.fone = c.texto("fone");
-    }
 }
 
 // The fields the parties share; the group is the current one.

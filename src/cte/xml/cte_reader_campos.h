@@ -113,6 +113,28 @@ void LerLacres(Campos& campos, int nivel, std::string_view tag,
                model::Collection<model::LacreCollectionItem>& lista);
 void LerPerigosos(Campos& campos, int nivel, model::Collection<model::PeriCollectionItem>& lista);
 
+// An address group `tag` at a level; the country or the phone where the type has them.
+template <typename Endereco>
+void lerEndereco(Campos& c, int nivel, std::string_view tag, Endereco& endereco) {
+    if (!c.grupo(nivel, tag)) {
+        return;
+    }
+    endereco.xLgr = c.texto("xLgr");
+    endereco.nro = c.texto("nro");
+    endereco.xCpl = c.texto("xCpl");
+    endereco.xBairro = c.texto("xBairro");
+    endereco.cMun = c.inteiro("cMun");
+    endereco.xMun = c.texto("xMun");
+    endereco.CEP = c.inteiro("CEP");
+    endereco.UF = c.texto("UF");
+    if constexpr (requires { endereco.cPais; }) {
+        endereco.cPais = c.inteiro("cPais");
+        endereco.xPais = c.texto("xPais");
+    } else if constexpr (requires { endereco.fone; }) {
+        endereco.fone = c.texto("fone");
+    }
+}
+
 // The carried documents (infNF, infNFe, infOutros) of the group of level - 1, each with its
 // transport and cargo units.
 void LerDocumentos(Campos& campos, int nivel, model::InfDoc& infDoc);

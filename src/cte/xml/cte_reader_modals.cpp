@@ -184,17 +184,7 @@ void lerFerrov(Campos& c, int nivel, Ferrov& ferrov) {
         ferrovia.cInt = c.texto("cInt");
         ferrovia.IE = c.texto("IE");
         ferrovia.xNome = c.texto("xNome");
-        if (c.grupo(nivel + 3, "enderFerro")) {
-            EnderFerro& endereco = ferrovia.enderFerro;
-            endereco.xLgr = c.texto("xLgr");
-            endereco.nro = c.texto("nro");
-            endereco.xCpl = c.texto("xCpl");
-            endereco.xBairro = c.texto("xBairro");
-            endereco.cMun = c.inteiro("cMun");
-            endereco.xMun = c.texto("xMun");
-            endereco.CEP = c.inteiro("CEP");
-            endereco.UF = c.texto("UF");
-        }
+        lerEndereco(c, nivel + 3, "enderFerro", ferrovia.enderFerro);
     });
 }
 
