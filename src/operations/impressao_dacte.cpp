@@ -21,6 +21,8 @@ ImpressaoDACTE::ImpressaoDACTE(app::Execucao& execucao)
     dacte_.Tipo = configuracao.Retrato ? dacte::TipoDACTE::Retrato : dacte::TipoDACTE::Paisagem;
     dacte_.PastaPrograma = execucao.contexto.PastaPrograma;
     dacte_.MostrarPreview = true;
+    // The preview and the PDF of a send show the same document, unchanged in between.
+    dacte_.ReaproveitarPaginas = true;
 }
 
 void ImpressaoDACTE::imprimir(const cte::model::CTe& documento) {

@@ -143,8 +143,16 @@ std::vector<const CTe*> CTeDACTEFR::documentos(const CTe* cte) const {
 }
 
 report::PreparedReport CTeDACTEFR::preparar(const CTe& cte, ModelosDaImpressao& modelos) {
+    if (ReaproveitarPaginas && documentoPreparado_ == &cte) {
+        return paginasPreparadas_;
+    }
     const report::DataSources dados = dadosDACTE(cte, parametros(), relogio_.now());
-    return report::prepareReport(modelos.para(dados), dados);
+    report::PreparedReport paginas = report::prepareReport(modelos.para(dados), dados);
+    if (ReaproveitarPaginas) {
+        documentoPreparado_ = &cte;
+        paginasPreparadas_ = paginas;
+    }
+    return paginas;
 }
 
 report::PreparedReport CTeDACTEFR::GetPreparedReport(const CTe* cte) {

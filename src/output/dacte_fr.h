@@ -81,6 +81,10 @@ class CTeDACTEFR : public CTeDACTEClass {
     std::string FastFileEvento;
     std::string FastFileInutilizacao;
     std::string PastaPrograma;  // where the blank PathPDF points ("pdf" under it)
+    // Keeps the pages of the last document prepared and gives them again while the document is
+    // the same object, so a preview and a PDF of one document are laid out once. Only for a
+    // caller that does not change the document between the two.
+    bool ReaproveitarPaginas = false;
 
     void ImprimirDACTE(const cte::model::CTe* cte = nullptr) override;
     void ImprimirDACTEPDF(const cte::model::CTe* cte = nullptr) override;
@@ -110,6 +114,8 @@ class CTeDACTEFR : public CTeDACTEClass {
     const platform::Clock& relogio_;
     VisualizadorRelatorio* visualizador_;
     std::vector<std::string> arquivosGerados_;
+    const cte::model::CTe* documentoPreparado_ = nullptr;
+    report::PreparedReport paginasPreparadas_;
 };
 
 }  // namespace dacte

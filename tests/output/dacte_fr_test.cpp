@@ -149,6 +149,42 @@ TEST(DacteRenderizador, BlocoDeLotacaoPorDocumento) {
     }
 }
 
+// The texts of each page, in order.
+std::vector<std::vector<std::string>> textosPorPagina(const report::PreparedReport& relatorio) {
+    std::vector<std::vector<std::string>> paginas;
+    for (const report::PreparedPage& pagina : relatorio.pages) {
+        paginas.emplace_back();
+        for (const report::PlacedObject& objeto : pagina.objects) {
+            paginas.back().push_back(objeto.text);
+        }
+    }
+    return paginas;
+}
+
+// Pages laid out for the preview are given again to the PDF of the same document only: the
+// other documents of the list are laid out from their own data.
+TEST(DacteRenderizador, PaginasReaproveitadasSoDoMesmoDocumento) {
+    cte::model::Conhecimentos lista;
+    lista.Add().CTe = dacte_teste::cteDeTeste();
+    lista.Add().CTe = cte_exemplos::cteOS();
+    const PastaTemporaria pasta;
+    ui::ScriptedUi tela;
+    dacte::VisualizadorPDF visualizador(pasta.str(), tela);
+    dacte::CTeDACTEFR renderizador(kRelogio, &visualizador);
+    dacte::CTeDACTEFR semReaproveitar(kRelogio);
+    for (dacte::CTeDACTEFR* cada : {&renderizador, &semReaproveitar}) {
+        cada->ComponenteCTe = &lista;
+        cada->FastFile = dacte_teste::modeloEmbutido("DACTE_3_02.fr3");
+    }
+    renderizador.ReaproveitarPaginas = true;
+    renderizador.ImprimirDACTE(&lista[1].CTe);
+
+    const auto esperadas = textosPorPagina(semReaproveitar.GetPreparedReport());
+    ASSERT_EQ(esperadas.size(), 2u);
+    EXPECT_NE(esperadas[0], esperadas[1]);
+    EXPECT_EQ(textosPorPagina(renderizador.GetPreparedReport()), esperadas);
+}
+
 TEST(DacteRenderizador, PastaPdfEmBrancoFicaNaPastaDoPrograma) {
     const PastaTemporaria pasta;
     dacte::CTeDACTEFR renderizador(kRelogio);
