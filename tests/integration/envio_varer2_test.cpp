@@ -326,6 +326,35 @@ TEST_P(EnvioVarer2, DuplicidadeRegistraPelaConsulta) {
     EXPECT_EQ(registros("000101"), 1);
 }
 
+// The bill was authorised under another key (its numeric code lost on our side): the answer
+// 539 names the receipt of the CT-e the authority holds, and the bill keeps that receipt.
+TEST_P(EnvioVarer2, DuplicidadeComOutraChaveGuardaOReciboDaAutoridade) {
+    executar("1", "000101");
+    const Situacao primeira = situacao("000101");
+    ASSERT_EQ(primeira.CTE_CD_RET, "100");
+    banco()->execute("DELETE FROM SICTEREG WHERE CODIGO_CTE = ?", {std::string("000000101")});
+    banco()->execute(
+        "UPDATE SICRTC SET SITUAC_CTE = '', CH_CTE = '', CTE_CD_RET = '', CTE_RECIBO = '', "
+        "CHAVE_CTE = '' WHERE CODIGO_CRT = ?",
+        {std::string("000101")});
+    const std::string saida = executar("1", "000101");
+    EXPECT_TRUE(contem(saida, "[nRec:" + primeira.CTE_RECIBO + "]")) << saida;
+    const Situacao depois = situacao("000101");
+    EXPECT_NE(depois.CHAVE_CTE, primeira.CHAVE_CTE) << "um novo código numérico";
+    EXPECT_EQ(depois.CTE_RECIBO, primeira.CTE_RECIBO) << saida;
+    EXPECT_EQ(depois.CTE_CD_RET, "539");
+    if (GetParam() == Base::Dbf) {
+        // Consulted by the bill's own new key, which the authority does not hold.
+        EXPECT_NE(depois.SITUAC_CTE, "A");
+        EXPECT_EQ(registros("000101"), 0);
+    } else {
+        // Consulted by that receipt: the CT-e the authority holds is recorded.
+        EXPECT_EQ(depois.SITUAC_CTE, "A");
+        EXPECT_EQ(depois.CH_CTE, primeira.CH_CTE);
+        EXPECT_EQ(registros("000101"), 1);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Bases, EnvioVarer2,
                          ::testing::Values(Base::Dbf, Base::Firebird, Base::FirebirdServidor),
                          nomeDaBase);

@@ -160,8 +160,9 @@ std::string Autoridade::status(const Requisicao& r, const Cenario& c) {
         kNs, r.tpAmb, kVerAplic, cStat, MotivoDoStatus(cStat), r.cUF, agora(), c.tempoMedio);
 }
 
-// Decides one CT-e (or CT-e OS) and keeps it when authorised.
-Autoridade::Protocolo Autoridade::autorizar(xmlNodePtr cte, const Requisicao& r, const Cenario& c) {
+// Decides one CT-e (or CT-e OS) and keeps it when authorised, with the receipt of its lot.
+Autoridade::Protocolo Autoridade::autorizar(xmlNodePtr cte, const std::string& recibo,
+                                            const Requisicao& r, const Cenario& c) {
     xmlNodePtr infCte = Procurar(cte, "infCte");
     std::string chave = chaveDoId(Atributo(infCte, "Id"));
     std::string digVal = Texto(cte, "DigestValue");
@@ -170,6 +171,7 @@ Autoridade::Protocolo Autoridade::autorizar(xmlNodePtr cte, const Requisicao& r,
     xmlNodePtr emit = Procurar(infCte, "emit");
 
     int cStat = 100;
+    std::string motivo;
     if (!digito || *digito != chave.back() - '0')
         cStat = 253;
     else if (Texto(Procurar(infCte, "ide"), "tpAmb") != std::to_string(r.tpAmb))
@@ -182,8 +184,13 @@ Autoridade::Protocolo Autoridade::autorizar(xmlNodePtr cte, const Requisicao& r,
         cStat = *rejeicao;
     else if (estado_.BuscarCTe(chave))
         cStat = 204;
-    else if (estado_.MesmoNumero(chave))
+    else if (auto outro = estado_.MesmoNumero(chave)) {
         cStat = 539;
+        // The authorities name the CT-e already kept and the receipt it came with.
+        motivo = fmt::format(" [chCTe:{}]", outro->chave);
+        if (!outro->recibo.empty())
+            motivo += fmt::format("[nRec:{}]", outro->recibo);
+    }
 
     std::string nProt = cStat == 100 ? novoProtocolo(r.cUF) : "";
     std::string xml = fmt::format(
@@ -193,9 +200,9 @@ Autoridade::Protocolo Autoridade::autorizar(xmlNodePtr cte, const Requisicao& r,
         nProt.empty() ? "" : " Id=\"CTe" + nProt + "\"", r.tpAmb, kVerAplic, Escapar(chave),
         agora(), nProt.empty() ? "" : "<nProt>" + nProt + "</nProt>",
         digVal.empty() ? "" : "<digVal>" + Escapar(digVal) + "</digVal>", cStat,
-        MotivoDoStatus(cStat));
+        MotivoDoStatus(cStat) + motivo);
     if (cStat == 100)
-        estado_.GuardarCTe(chave, xml);
+        estado_.GuardarCTe(chave, recibo, xml);
     return {cStat, xml};
 }
 
@@ -208,11 +215,11 @@ std::string Autoridade::recepcao(const Requisicao& r, const Cenario& c) {
     };
     if (falhaSchema(r.dados, "enviCTe_v3.00.xsd"))
         return cabecalho(215) + "</retEnviCte>";
+    const std::string recibo =
+        fmt::format("{:02}1{:012}", r.cUF % 100, estado_.Proximo("recibo") % 1000000000000LL);
     std::string protocolos;
     for (xmlNodePtr cte : Filhos(r.dados, "CTe"))
-        protocolos += autorizar(cte, r, c).xml;
-    std::string recibo =
-        fmt::format("{:02}1{:012}", r.cUF % 100, estado_.Proximo("recibo") % 1000000000000LL);
+        protocolos += autorizar(cte, recibo, r, c).xml;
     estado_.GuardarRecibo(recibo, r.tpAmb, protocolos);
     return cabecalho(103) +
            fmt::format(
@@ -247,7 +254,7 @@ std::string Autoridade::recepcaoOS(const Requisicao& r, const Cenario& c) {
     int cStat = 215;
     std::string protocolo;
     if (!falhaSchema(r.dados, "cteOS_v3.00.xsd")) {
-        Protocolo p = autorizar(r.dados, r, c);
+        Protocolo p = autorizar(r.dados, "", r, c);
         cStat = p.cStat;
         protocolo = p.xml;
     }

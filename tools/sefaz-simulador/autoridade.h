@@ -48,7 +48,8 @@ class Autoridade {
     std::string inutilizacao(const Requisicao& r);
     std::string evento(const Requisicao& r, const Cenario& c);
 
-    Protocolo autorizar(xmlNodePtr cte, const Requisicao& r, const Cenario& c);
+    Protocolo autorizar(xmlNodePtr cte, const std::string& recibo, const Requisicao& r,
+                        const Cenario& c);
     std::optional<std::string> falhaSchema(xmlNodePtr mensagem, const char* schema) const;
     bool assinaturaValida(xmlNodePtr elemento) const;
     std::string novoProtocolo(int cUF);

@@ -56,7 +56,8 @@ EstadoAutoridade::EstadoAutoridade(const std::filesystem::path& pasta) {
     executar(R"(
         CREATE TABLE IF NOT EXISTS sequencia(nome TEXT PRIMARY KEY, valor INTEGER NOT NULL);
         CREATE TABLE IF NOT EXISTS cte(chave TEXT PRIMARY KEY, numero TEXT NOT NULL,
-            protocolo TEXT NOT NULL, cancelado INTEGER NOT NULL DEFAULT 0);
+            protocolo TEXT NOT NULL, cancelado INTEGER NOT NULL DEFAULT 0,
+            recibo TEXT NOT NULL DEFAULT '');
         CREATE TABLE IF NOT EXISTS recibo(nrec TEXT PRIMARY KEY, tpamb INTEGER NOT NULL,
             protocolos TEXT NOT NULL, consultas INTEGER NOT NULL DEFAULT 0);
         CREATE TABLE IF NOT EXISTS evento(chave TEXT, tpevento TEXT, nseq TEXT, proc TEXT,
@@ -64,6 +65,9 @@ EstadoAutoridade::EstadoAutoridade(const std::filesystem::path& pasta) {
         CREATE TABLE IF NOT EXISTS inutilizacao(cnpj TEXT, modelo TEXT, serie TEXT, ano TEXT,
             inicio INTEGER, fim INTEGER);
     )");
+    // A folder kept from before the receipt was stored with the CT-e.
+    if (!Comando(banco_, "SELECT 1 FROM pragma_table_info('cte') WHERE name = 'recibo'").passo())
+        executar("ALTER TABLE cte ADD COLUMN recibo TEXT NOT NULL DEFAULT ''");
 }
 
 EstadoAutoridade::~EstadoAutoridade() {
@@ -96,24 +100,28 @@ static std::string numeroDaChave(const std::string& chave) {
 }
 
 std::optional<CTeAutorizado> EstadoAutoridade::BuscarCTe(const std::string& chave) {
-    Comando c(banco_, "SELECT protocolo, cancelado FROM cte WHERE chave = ?1");
+    Comando c(banco_, "SELECT protocolo, cancelado, recibo FROM cte WHERE chave = ?1");
     if (!c.texto(1, chave).passo())
         return std::nullopt;
-    return CTeAutorizado{chave, c.coluna(0), c.colunaInteira(1) != 0};
+    return CTeAutorizado{chave, c.coluna(0), c.colunaInteira(1) != 0, c.coluna(2)};
 }
 
-std::optional<std::string> EstadoAutoridade::MesmoNumero(const std::string& chave) {
-    Comando c(banco_, "SELECT chave FROM cte WHERE numero = ?1 AND chave <> ?2");
+std::optional<CTeAutorizado> EstadoAutoridade::MesmoNumero(const std::string& chave) {
+    Comando c(banco_,
+              "SELECT chave, protocolo, cancelado, recibo FROM cte WHERE numero = ?1 AND "
+              "chave <> ?2");
     if (!c.texto(1, numeroDaChave(chave)).texto(2, chave).passo())
         return std::nullopt;
-    return c.coluna(0);
+    return CTeAutorizado{c.coluna(0), c.coluna(1), c.colunaInteira(2) != 0, c.coluna(3)};
 }
 
-void EstadoAutoridade::GuardarCTe(const std::string& chave, const std::string& protocolo) {
-    Comando(banco_, "INSERT INTO cte(chave, numero, protocolo) VALUES(?1, ?2, ?3)")
+void EstadoAutoridade::GuardarCTe(const std::string& chave, const std::string& recibo,
+                                  const std::string& protocolo) {
+    Comando(banco_, "INSERT INTO cte(chave, numero, protocolo, recibo) VALUES(?1, ?2, ?3, ?4)")
         .texto(1, chave)
         .texto(2, numeroDaChave(chave))
         .texto(3, protocolo)
+        .texto(4, recibo)
         .passo();
 }
 

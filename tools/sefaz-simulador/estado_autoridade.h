@@ -13,6 +13,7 @@ struct CTeAutorizado {
     std::string chave;
     std::string protocolo;  // the protCTe element
     bool cancelado = false;
+    std::string recibo;  // of the lot it came in; blank for a synchronous CT-e OS
 };
 
 // What the authority remembers, in an SQLite file in the simulator's folder, so that a
@@ -28,9 +29,10 @@ class EstadoAutoridade {
     long long Proximo(const std::string& sequencia);
 
     std::optional<CTeAutorizado> BuscarCTe(const std::string& chave);
-    // The key of another CT-e with the same emitter, model, series and number.
-    std::optional<std::string> MesmoNumero(const std::string& chave);
-    void GuardarCTe(const std::string& chave, const std::string& protocolo);
+    // Another CT-e with the same emitter, model, series and number.
+    std::optional<CTeAutorizado> MesmoNumero(const std::string& chave);
+    void GuardarCTe(const std::string& chave, const std::string& recibo,
+                    const std::string& protocolo);
     void MarcarCancelado(const std::string& chave);
 
     void GuardarRecibo(const std::string& recibo, int tpAmb, const std::string& protocolos);
