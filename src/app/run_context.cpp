@@ -18,14 +18,6 @@ std::string trim(std::string_view texto) {
     return std::string(texto);
 }
 
-std::string ZerosEsquerda(std::string_view texto, std::size_t tamanho, char digito) {
-    std::string resultado = trim(texto);
-    if (resultado.size() < tamanho) {
-        resultado.insert(0, tamanho - resultado.size(), digito);
-    }
-    return resultado;
-}
-
 std::string raizSistemaDe(std::string_view pastaEmpresa) {
     std::string maiusculas(pastaEmpresa);
     std::transform(maiusculas.begin(), maiusculas.end(), maiusculas.begin(),

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/zeros_esquerda.h"
+
 namespace app {
 
 // Process-wide values of one run, set at start-up and read by every operation.
@@ -32,8 +34,7 @@ struct ContextoExecucao {
     std::string caminhoRaiz(std::string_view nome) const;
 };
 
-// Trims the text and puts `digito` in front until it is `tamanho` characters long.
-std::string ZerosEsquerda(std::string_view texto, std::size_t tamanho, char digito = '0');
+using platform::ZerosEsquerda;
 
 // PastaEmpresa up to and including the separator of the first "\FIRMA" (any case, either
 // separator); empty when there is none.

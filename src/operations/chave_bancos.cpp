@@ -13,22 +13,14 @@ std::string semBrancos(std::string_view texto) {
     return std::string(texto.substr(inicio, fim - inicio + 1));
 }
 
-std::string preencheZeros(std::string_view texto, std::size_t tamanho) {
-    std::string resultado = semBrancos(texto);
-    if (resultado.size() < tamanho) {
-        resultado.insert(0, tamanho - resultado.size(), '0');
-    }
-    return resultado;
-}
-
 std::string ondeConhecimento() {
     return fmt::format(" WHERE CODIGO_CRT = {0} AND SERIE_CRT = {0}", kTextoLivre);
 }
 
 std::vector<db::Value> chaveConhecimento(cte::build::Banco tipo, std::string_view numero,
                                          std::string_view serie) {
-    return {preencheZeros(numero, 6),
-            tipo == cte::build::Banco::Dbf ? preencheZeros(serie, 3) : semBrancos(serie)};
+    return {ZerosEsquerda(numero, 6),
+            tipo == cte::build::Banco::Dbf ? ZerosEsquerda(serie, 3) : semBrancos(serie)};
 }
 
 std::string ondeRegistro() {
@@ -36,7 +28,7 @@ std::string ondeRegistro() {
 }
 
 std::vector<db::Value> chaveRegistro(std::string_view numero, std::string_view serie) {
-    return {preencheZeros(numero, 9), preencheZeros(serie, 3)};
+    return {ZerosEsquerda(numero, 9), ZerosEsquerda(serie, 3)};
 }
 
 }  // namespace operations

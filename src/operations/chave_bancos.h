@@ -6,6 +6,7 @@
 
 #include "cte/build/consultas_conhecimento.h"
 #include "db/backend.h"
+#include "platform/zeros_esquerda.h"
 
 // How the records of one bill are found on each back-end. Values always travel as bound
 // parameters.
@@ -27,8 +28,7 @@ std::vector<db::Value> chaveConhecimento(cte::build::Banco tipo, std::string_vie
 std::string ondeRegistro();
 std::vector<db::Value> chaveRegistro(std::string_view numero, std::string_view serie);
 
-// Trims blanks at both ends and puts `digito` in front until it is `tamanho` long.
-std::string preencheZeros(std::string_view texto, std::size_t tamanho);
+using platform::ZerosEsquerda;
 std::string semBrancos(std::string_view texto);
 
 }  // namespace operations

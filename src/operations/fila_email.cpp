@@ -32,7 +32,7 @@ bool GravarEmail(db::Backend& banco, cte::build::Banco tipo, std::string_view nu
         banco.execute(
             "INSERT INTO CTEENV (CODIGO, CODIGO_CTE, SERIE_CTE, CHAVE_CTE, EMAIL, STATUS) "
             "VALUES (?, ?, ?, ?, ?, 'N')",
-            {proximoCodigo(banco, tipo), preencheZeros(numero, 9), std::string(serie),
+            {proximoCodigo(banco, tipo), ZerosEsquerda(numero, 9), std::string(serie),
              std::string(chave), lista});
     } catch (const std::exception& falha) {
         mensagens.erro(std::string("Erro ao salvar o e-mail para o envio automático! Erro: ") +

@@ -71,7 +71,7 @@ void GravaSICTEREG(db::Backend& banco, cte::build::Banco tipo, const DadosAutori
         "INSERT INTO SICTEREG (NO_REG, CODIGO_CTE, SERIE_CTE, LOTE, CHAVE_CTE, CHAVE, MENSAGEM, "
         "RECIBO, PROT_CTE, ASSINAT, DATA_AUTO, HORA_AUTO, USUARIO) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {numeroRegistro, preencheZeros(dados.numero, 9), preencheZeros(dados.serie, 3),
+        {numeroRegistro, ZerosEsquerda(dados.numero, 9), ZerosEsquerda(dados.serie, 3),
          dbf ? ProximoLote(banco, tipo) : std::string("10"),
          trechoDaChave(dados.chave, dbf ? 35 : 34), dados.chave, mensagem, dados.recibo,
          dados.protocolo, dados.assinatura, data, dados.hora,

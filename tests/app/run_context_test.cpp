@@ -24,22 +24,6 @@ TEST(RaizSistema, CortaNaPrimeiraFirmaEmQualquerCaixa) {
     }
 }
 
-TEST(ZerosEsquerda, PreencheAteOTamanhoSemCortar) {
-    struct Caso {
-        const char* texto;
-        std::size_t tamanho;
-        const char* esperado;
-    };
-    const Caso casos[] = {
-        {"12", 6, "000012"},        {" 12 ", 6, "000012"}, {"123456", 6, "123456"},
-        {"1234567", 6, "1234567"},  {"", 3, "000"},        {"1", 3, "001"},
-        {"000123", 9, "000000123"},
-    };
-    for (const auto& caso : casos) {
-        EXPECT_EQ(app::ZerosEsquerda(caso.texto, caso.tamanho), caso.esperado) << caso.texto;
-    }
-}
-
 TEST(ContextoExecucao, DerivaDosSeisParametros) {
     const auto ctx = app::derivarContexto({"\\QV\\FIRMA01", "1", "12", " 1 ", "007", "BASE"},
                                           "/mnt/c", "/mnt/c/QV/CTE/");

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/zeros_esquerda.h"
+
 namespace cte::build {
 
 namespace {
@@ -274,17 +276,6 @@ std::string comando(Forma forma) {
                        selecaoEJuncoes(forma), kTextoLivre, kTextoLivre);
 }
 
-std::string preencheZeros(std::string_view texto, std::size_t tamanho) {
-    const auto inicio = texto.find_first_not_of(' ');
-    const auto fim = texto.find_last_not_of(' ');
-    std::string limpo =
-        inicio == std::string_view::npos ? "" : std::string(texto.substr(inicio, fim - inicio + 1));
-    if (limpo.size() < tamanho) {
-        limpo.insert(0, tamanho - limpo.size(), '0');
-    }
-    return limpo;
-}
-
 LinhaConsulta posiciona(std::unique_ptr<db::ResultSet> resultado) {
     LinhaConsulta linha{std::move(resultado), false};
     linha.encontrado = linha.linha->next();
@@ -423,7 +414,8 @@ std::unique_ptr<db::ResultSet> parcelasDaNota(db::Backend& banco, std::string_vi
                                               std::string_view serie) {
     static const std::string sql =
         fmt::format("SELECT * FROM NFFAT WHERE NOTAFISCAL = {0} AND SERIE = {0}", kTextoLivre);
-    return banco.select(sql, numeroESerie(preencheZeros(numero, 6), preencheZeros(serie, 3)));
+    return banco.select(
+        sql, numeroESerie(platform::ZerosEsquerda(numero, 6), platform::ZerosEsquerda(serie, 3)));
 }
 
 LinhaConsulta municipioPorCep(db::Backend& banco, std::string_view cep) {
@@ -435,8 +427,8 @@ LinhaConsulta registroDoCTe(db::Backend& banco, std::string_view numero, std::st
     // Compared as text on both back-ends: Firebird refuses CODIGO_CTE against a bare number.
     static const std::string sql = fmt::format(
         "SELECT * FROM SICTEREG WHERE CODIGO_CTE = {0} AND SERIE_CTE = {0}", kTextoLivre);
-    return posiciona(
-        banco.select(sql, numeroESerie(preencheZeros(numero, 9), preencheZeros(serie, 3))));
+    return posiciona(banco.select(
+        sql, numeroESerie(platform::ZerosEsquerda(numero, 9), platform::ZerosEsquerda(serie, 3))));
 }
 
 }  // namespace cte::build
