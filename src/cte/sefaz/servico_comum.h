@@ -6,6 +6,7 @@
 
 #include "cte/model/enumerations.h"
 #include "cte/sefaz/envelope_soap.h"
+#include "cte/xml/xml_reader.h"
 #include "platform/date_time.h"
 
 namespace cte::sefaz {
@@ -27,5 +28,17 @@ std::string DataHoraResumo(platform::TDateTime valor);
 
 std::string CodigoAmbiente(model::TipoAmbiente ambiente);
 model::TipoAmbiente AmbienteDoCodigo(std::string_view codigo);
+
+// The fields the authority's answers open with, read from the current group: the version
+// attribute, tpAmb, verAplic, cStat, xMotivo and cUF.
+template <typename Retorno>
+void LerCabecalhoRetorno(const xml::Leitor& leitor, Retorno& retorno) {
+    retorno.versao = leitor.rAtributo("versao");
+    retorno.tpAmb = AmbienteDoCodigo(leitor.rCampo(xml::TipoCampo::tcStr, "tpAmb").texto);
+    retorno.verAplic = leitor.rCampo(xml::TipoCampo::tcStr, "verAplic").texto;
+    retorno.cStat = static_cast<int>(leitor.rCampo(xml::TipoCampo::tcInt, "cStat").inteiro);
+    retorno.xMotivo = leitor.rCampo(xml::TipoCampo::tcStr, "xMotivo").texto;
+    retorno.cUF = static_cast<int>(leitor.rCampo(xml::TipoCampo::tcInt, "cUF").inteiro);
+}
 
 }  // namespace cte::sefaz

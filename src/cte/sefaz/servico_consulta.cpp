@@ -80,12 +80,7 @@ bool lerSituacao(std::string_view xml, std::initializer_list<std::string_view> r
         if (!achou) {
             return false;
         }
-        retorno.versao = leitor.rAtributo("versao");
-        retorno.tpAmb = AmbienteDoCodigo(leitor.rCampo(TipoCampo::tcStr, "tpAmb").texto);
-        retorno.verAplic = leitor.rCampo(TipoCampo::tcStr, "verAplic").texto;
-        retorno.cStat = static_cast<int>(leitor.rCampo(TipoCampo::tcInt, "cStat").inteiro);
-        retorno.xMotivo = leitor.rCampo(TipoCampo::tcStr, "xMotivo").texto;
-        retorno.cUF = static_cast<int>(leitor.rCampo(TipoCampo::tcInt, "cUF").inteiro);
+        LerCabecalhoRetorno(leitor, retorno);
         if (um(retorno.cStat, {100, 101, 104, 110, 129, 301})) {
             retorno.XMLprotCTe = TrechoElemento(xml, "protCTe");
             if (!leitor.rExtrai(2, "infProt").empty()) {

@@ -101,12 +101,7 @@ bool LerRetInutCTe(std::string_view xml, RetInutCTe& retorno) {
         if (leitor.rExtrai(1, "retInutCTe").empty() && leitor.rExtrai(1, "infInut").empty()) {
             return false;
         }
-        retorno.versao = leitor.rAtributo("versao");
-        retorno.tpAmb = AmbienteDoCodigo(leitor.rCampo(TipoCampo::tcStr, "tpAmb").texto);
-        retorno.verAplic = leitor.rCampo(TipoCampo::tcStr, "verAplic").texto;
-        retorno.cStat = static_cast<int>(leitor.rCampo(TipoCampo::tcInt, "cStat").inteiro);
-        retorno.xMotivo = leitor.rCampo(TipoCampo::tcStr, "xMotivo").texto;
-        retorno.cUF = static_cast<int>(leitor.rCampo(TipoCampo::tcInt, "cUF").inteiro);
+        LerCabecalhoRetorno(leitor, retorno);
         if (retorno.cStat == kInutilizacaoHomologada) {
             retorno.ano = static_cast<int>(leitor.rCampo(TipoCampo::tcInt, "ano").inteiro);
             retorno.CNPJ = leitor.rCampo(TipoCampo::tcStr, "CNPJ").texto;

@@ -42,12 +42,7 @@ bool LerRetEnvCTe(std::string_view xml, RetEnvCTe& retorno) {
         if (leitor.rExtrai(1, "retEnviCte").empty()) {
             return false;
         }
-        retorno.versao = leitor.rAtributo("versao");
-        retorno.tpAmb = AmbienteDoCodigo(leitor.rCampo(TipoCampo::tcStr, "tpAmb").texto);
-        retorno.cUF = static_cast<int>(leitor.rCampo(TipoCampo::tcInt, "cUF").inteiro);
-        retorno.verAplic = leitor.rCampo(TipoCampo::tcStr, "verAplic").texto;
-        retorno.cStat = static_cast<int>(leitor.rCampo(TipoCampo::tcInt, "cStat").inteiro);
-        retorno.xMotivo = leitor.rCampo(TipoCampo::tcStr, "xMotivo").texto;
+        LerCabecalhoRetorno(leitor, retorno);
         if (!leitor.rExtrai(2, "infRec").empty()) {
             retorno.nRec = leitor.rCampo(TipoCampo::tcStr, "nRec").texto;
             retorno.dhRecbto = leitor.rCampo(TipoCampo::tcDatHor, "dhRecbto").dataHora;

@@ -62,13 +62,8 @@ bool LerRetConsReciCTe(std::string_view xml, RetConsReciCTe& retorno) {
         if (leitor.rExtrai(1, "retConsReciCTe").empty()) {
             return false;
         }
-        retorno.versao = leitor.rAtributo("versao");
-        retorno.tpAmb = AmbienteDoCodigo(leitor.rCampo(TipoCampo::tcStr, "tpAmb").texto);
-        retorno.verAplic = leitor.rCampo(TipoCampo::tcStr, "verAplic").texto;
+        LerCabecalhoRetorno(leitor, retorno);
         retorno.nRec = leitor.rCampo(TipoCampo::tcStr, "nRec").texto;
-        retorno.cStat = static_cast<int>(leitor.rCampo(TipoCampo::tcInt, "cStat").inteiro);
-        retorno.xMotivo = leitor.rCampo(TipoCampo::tcStr, "xMotivo").texto;
-        retorno.cUF = static_cast<int>(leitor.rCampo(TipoCampo::tcInt, "cUF").inteiro);
         retorno.cMsg = retorno.cStat;
         retorno.xMsg = retorno.xMotivo;
         retorno.ProtCTe.clear();

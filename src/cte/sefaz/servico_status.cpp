@@ -30,12 +30,7 @@ bool LerRetConsStatServ(std::string_view xml, RetConsStatServ& retorno) {
         if (leitor.rExtrai(1, "retConsStatServCte").empty()) {
             return false;
         }
-        retorno.versao = leitor.rAtributo("versao");
-        retorno.tpAmb = AmbienteDoCodigo(leitor.rCampo(TipoCampo::tcStr, "tpAmb").texto);
-        retorno.verAplic = leitor.rCampo(TipoCampo::tcStr, "verAplic").texto;
-        retorno.cStat = static_cast<int>(leitor.rCampo(TipoCampo::tcInt, "cStat").inteiro);
-        retorno.xMotivo = leitor.rCampo(TipoCampo::tcStr, "xMotivo").texto;
-        retorno.cUF = static_cast<int>(leitor.rCampo(TipoCampo::tcInt, "cUF").inteiro);
+        LerCabecalhoRetorno(leitor, retorno);
         retorno.dhRecbto = leitor.rCampo(TipoCampo::tcDatHor, "dhRecbto").dataHora;
         retorno.tMed = static_cast<int>(leitor.rCampo(TipoCampo::tcInt, "tMed").inteiro);
         retorno.dhRetorno = leitor.rCampo(TipoCampo::tcDatHor, "dhRetorno").dataHora;
