@@ -16,6 +16,7 @@ namespace cte::sefaz {
 namespace {
 
 using sefaz_testing::fixture;
+using sefaz_testing::mensagemDe;
 using testing_support::lerArquivo;
 
 constexpr const char* kChave1 = "35261211222333000181570010000001231123456788";
@@ -113,15 +114,6 @@ class ComponenteCTeTest : public ::testing::Test {
             ValidarXml(xml, (sefaz_testing::pastaSchemas() / arquivo).string(), mensagem);
         EXPECT_TRUE(valido) << arquivo << ": " << mensagem;
         return valido;
-    }
-
-    std::string mensagemDe(const std::function<void()>& acao) {
-        try {
-            acao();
-        } catch (const xml::DFeException& erro) {
-            return erro.what();
-        }
-        return "(nada)";
     }
 
     testing_support::PastaTemporaria pasta_;

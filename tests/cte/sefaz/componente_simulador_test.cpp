@@ -20,6 +20,7 @@ namespace {
 
 using sefaz_testing::certificadoEmpresa;
 using sefaz_testing::fixture;
+using sefaz_testing::mensagemDe;
 
 constexpr const char* kChave1 = "35261211222333000181570010000001231123456788";
 
@@ -81,15 +82,6 @@ class ComponenteSimuladorTest : public ::testing::Test {
         doc.CTe.emit.CNPJ = "11222333000181";
         doc.XMLOriginal = xml;  // signed by the component
         return doc;
-    }
-
-    std::string mensagemDe(const std::function<void()>& acao) {
-        try {
-            acao();
-        } catch (const xml::DFeException& erro) {
-            return erro.what();
-        }
-        return "(nada)";
     }
 
     testing_support::PastaTemporaria pasta_;

@@ -1,5 +1,6 @@
 #include "sefaz_test_support.h"
 
+#include "cte/xml/dfe_exception.h"
 #include "platform/date_time.h"
 #include "platform/process.h"
 #include "support/temp_dir.h"
@@ -80,6 +81,15 @@ bool validaComXmllint(const std::string& xml, const std::string& schema) {
                                   {"--noout", "--nonet", "--schema",
                                    (pastaSchemas() / schema).string(), gravarNovo(xml).string()},
                                   true) == 0;
+}
+
+std::string mensagemDe(const std::function<void()>& acao) {
+    try {
+        acao();
+    } catch (const cte::xml::DFeException& erro) {
+        return erro.what();
+    }
+    return "(nada)";
 }
 
 }  // namespace sefaz_testing

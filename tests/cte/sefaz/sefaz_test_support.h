@@ -3,6 +3,7 @@
 #include "cte/sefaz/test_certificate.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace sefaz_testing {
@@ -20,5 +21,8 @@ bool verificaComXmlsec1(const std::string& xml, const std::string& elementoAssin
 
 // `xmllint --schema` of the text against one of the shipped schemas; true when valid.
 bool validaComXmllint(const std::string& xml, const std::string& schema);
+
+// The text of the DFeException the action throws; "(nada)" when it throws none.
+std::string mensagemDe(const std::function<void()>& acao);
 
 }  // namespace sefaz_testing
