@@ -6,17 +6,14 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 
 #include "cte/sefaz/schema_validation.h"
-#include "cte/sefaz/test_certificate.h"
 #include "db/dbf/dbf_backend.h"
-#include "db/demo/empresa_demo.h"
-#include "db/demo/gravador_firebird.h"
-#include "db/demo/instalacao_dbf.h"
 #include "db/firebird/conexao.h"
-#include "simulador.h"
+#include "instalacao_varer2.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -26,55 +23,22 @@ namespace fs = std::filesystem;
 
 enum class Base { Dbf, Firebird };
 
-std::string semBrancos(const std::string& texto) {
-    const auto inicio = texto.find_first_not_of(' ');
-    const auto fim = texto.find_last_not_of(' ');
-    return inicio == std::string::npos ? std::string() : texto.substr(inicio, fim - inicio + 1);
-}
+using testing_support::semBrancos;
 
 class ConsultaVarer2 : public ::testing::TestWithParam<Base> {
   protected:
     testing_support::PastaTemporaria raiz;
 
     void SetUp() override {
-        const db::demo::EmpresaDemo empresa;
-        db::demo::gravaInstalacaoDbf(raiz.caminho(), empresa);
-        const fs::path pastaPrograma = raiz.caminho() / "QV" / "CTE";
-        fs::create_directories(pastaPrograma);
-        for (const char* item : {"VAREr2", "Schemas", "paises_bacen.csv"}) {
-            fs::copy(fs::path(QV_PROGRAM_DIR) / item, pastaPrograma / item,
-                     fs::copy_options::recursive);
-        }
-        programa_ = (pastaPrograma / "VAREr2").string();
-        fs::create_directories(raiz.caminho() / "QV" / "CERT");
-        const cte::sefaz::CertificadoTeste certificado =
-            cte::sefaz::CriarCertificadoTeste({.CNPJ = "23456789000195",
-                                               .RazaoSocial = "TRANSPORTES SERRA AZUL LTDA",
-                                               .diasValidade = 365,
-                                               .pasta = raiz.caminho() / "QV" / "CERT"});
-        const fs::path ini = pastaEmpresa() / "VeroviRI.ini";
-        testing_support::gravarArquivo(
-            ini, std::regex_replace(testing_support::lerArquivo(ini),
-                                    std::regex("SerieCertificado=[^\r\n]*"),
-                                    "SerieCertificado=" + certificado.NumeroSerie));
+        std::optional<testing_support::BaseFirebirdDemo> firebird;
         if (GetParam() == Base::Firebird) {
-            db::demo::gravaBancoFirebird(bancoFirebird(), db::firebird::kUsuarioPadrao,
-                                         db::firebird::senhaConfigurada(""), empresa);
-            testing_support::gravarArquivo(
-                raiz.caminho() / "QV" / "QVTALP.ini",
-                "[GERAL]\r\nBDCS=1\r\nDIRSERVIDOR=" + raiz.str() + "\r\n");
+            firebird = testing_support::BaseFirebirdDemo{
+                bancoFirebird(), db::firebird::senhaConfigurada(""), raiz.str()};
         }
-        simulador_ = std::make_unique<simulador::Simulador>(
-            simulador::OpcoesSimulador{.pasta = raiz.caminho() / "sefaz",
-                                       .autoridadeClientes = certificado.arquivoAC,
-                                       .pastaSchemas = pastaPrograma / "Schemas" / "V300",
-                                       .porta = 0,
-                                       .segundosSemResposta = 8});
-        fs::copy_file(simulador_->tabelaServicos(), pastaPrograma / "CTeServicos.ini");
-        fs::copy_file(simulador_->certificado().autoridade, pastaPrograma / "CTeServicos-ac.pem");
+        instalacao_ = testing_support::instalarVarer2(raiz.caminho(), firebird);
     }
 
-    fs::path pastaEmpresa() const { return raiz.caminho() / "QV" / "FIRMA01"; }
+    fs::path pastaEmpresa() const { return testing_support::pastaEmpresaDemo(raiz.caminho()); }
     std::string bancoFirebird() const { return (raiz.caminho() / "DEMO.fdb").string(); }
 
     std::unique_ptr<db::Backend> banco() const {
@@ -88,7 +52,8 @@ class ConsultaVarer2 : public ::testing::TestWithParam<Base> {
 
     std::string executar(const std::string& operacao, const std::string& numero) const {
         const auto saida = testing_support::executarPrograma(
-            programa_, {"\\QV\\FIRMA01", operacao, numero, "001", "000001", "DEMO", "--console"},
+            instalacao_.programa,
+            {"\\QV\\FIRMA01", operacao, numero, "001", "000001", "DEMO", "--console"},
             {"QVCTE_UNIDADE=" + raiz.str()});
         EXPECT_EQ(saida.status, 0);
         return saida.out + saida.err;
@@ -100,8 +65,7 @@ class ConsultaVarer2 : public ::testing::TestWithParam<Base> {
     }
 
   private:
-    std::string programa_;
-    std::unique_ptr<simulador::Simulador> simulador_;
+    testing_support::InstalacaoVarer2 instalacao_;
 };
 
 TEST_P(ConsultaVarer2, ConsultasDepoisDaAutorizacaoRefazemOXmlEReportam) {

@@ -14,13 +14,9 @@
 #include <string>
 
 #include "cte/sefaz/schema_validation.h"
-#include "cte/sefaz/test_certificate.h"
 #include "db/dbf/dbf_backend.h"
-#include "db/demo/empresa_demo.h"
-#include "db/demo/gravador_firebird.h"
-#include "db/demo/instalacao_dbf.h"
 #include "db/firebird/conexao.h"
-#include "simulador.h"
+#include "instalacao_varer2.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -58,11 +54,7 @@ bool contem(const std::string& texto, const std::string& parte) {
     return texto.find(parte) != std::string::npos;
 }
 
-std::string semBrancos(const std::string& texto) {
-    const auto inicio = texto.find_first_not_of(' ');
-    const auto fim = texto.find_last_not_of(' ');
-    return inicio == std::string::npos ? std::string() : texto.substr(inicio, fim - inicio + 1);
-}
+using testing_support::semBrancos;
 
 // The bill's SICRTC fields the host reads after a run.
 struct Situacao {
@@ -86,48 +78,14 @@ class EnvioVarer2 : public ::testing::TestWithParam<Base> {
             dirServidor_ = raiz.str();
             senha_ = db::firebird::senhaConfigurada("");
         }
-        const db::demo::EmpresaDemo empresa;
-        db::demo::gravaInstalacaoDbf(raiz.caminho(), empresa);
-        const fs::path pastaPrograma = raiz.caminho() / "QV" / "CTE";
-        fs::create_directories(pastaPrograma);
-        for (const char* item : {"VAREr2", "Schemas", "paises_bacen.csv"}) {
-            fs::copy(fs::path(QV_PROGRAM_DIR) / item, pastaPrograma / item,
-                     fs::copy_options::recursive);
-        }
-        programa_ = (pastaPrograma / "VAREr2").string();
-        fs::create_directories(raiz.caminho() / "QV" / "CERT");
-        const cte::sefaz::CertificadoTeste certificado =
-            cte::sefaz::CriarCertificadoTeste({.CNPJ = "23456789000195",
-                                               .RazaoSocial = "TRANSPORTES SERRA AZUL LTDA",
-                                               .diasValidade = 365,
-                                               .pasta = raiz.caminho() / "QV" / "CERT"});
-        definirSerieCertificado(certificado.NumeroSerie);
+        std::optional<testing_support::BaseFirebirdDemo> firebird;
         if (GetParam() != Base::Dbf) {
-            db::demo::gravaBancoFirebird(bancoFirebird(), db::firebird::kUsuarioPadrao, senha_,
-                                         empresa);
-            testing_support::gravarArquivo(
-                raiz.caminho() / "QV" / "QVTALP.ini",
-                "[GERAL]\r\nBDCS=1\r\nDIRSERVIDOR=" + dirServidor_ + "\r\n");
+            firebird = testing_support::BaseFirebirdDemo{bancoFirebird(), senha_, dirServidor_};
         }
-        simulador_ = std::make_unique<simulador::Simulador>(
-            simulador::OpcoesSimulador{.pasta = raiz.caminho() / "sefaz",
-                                       .autoridadeClientes = certificado.arquivoAC,
-                                       .pastaSchemas = pastaPrograma / "Schemas" / "V300",
-                                       .porta = 0,
-                                       .segundosSemResposta = 8});
-        fs::copy_file(simulador_->tabelaServicos(), pastaPrograma / "CTeServicos.ini");
-        fs::copy_file(simulador_->certificado().autoridade, pastaPrograma / "CTeServicos-ac.pem");
+        instalacao_ = testing_support::instalarVarer2(raiz.caminho(), firebird);
     }
 
-    void definirSerieCertificado(const std::string& serie) {
-        const fs::path ini = pastaEmpresa() / "VeroviRI.ini";
-        const std::string texto = testing_support::lerArquivo(ini);
-        testing_support::gravarArquivo(
-            ini, std::regex_replace(texto, std::regex("SerieCertificado=[^\r\n]*"),
-                                    "SerieCertificado=" + serie));
-    }
-
-    fs::path pastaEmpresa() const { return raiz.caminho() / "QV" / "FIRMA01"; }
+    fs::path pastaEmpresa() const { return testing_support::pastaEmpresaDemo(raiz.caminho()); }
     std::string bancoFirebird() const { return dirServidor_ + "/" + nomeBase_ + ".fdb"; }
 
     std::unique_ptr<db::Backend> banco() const {
@@ -150,8 +108,8 @@ class EnvioVarer2 : public ::testing::TestWithParam<Base> {
             ambiente.push_back("QVCTE_FIREBIRD_SENHA=" + senha_);
         }
         const auto saida = testing_support::executarPrograma(
-            programa_, {"\\QV\\FIRMA01", operacao, numero, "001", "000001", nomeBase_, "--console"},
-            ambiente);
+            instalacao_.programa,
+            {"\\QV\\FIRMA01", operacao, numero, "001", "000001", nomeBase_, "--console"}, ambiente);
         EXPECT_EQ(saida.status, 0);
         return saida.out + saida.err;
     }
@@ -186,8 +144,7 @@ class EnvioVarer2 : public ::testing::TestWithParam<Base> {
     std::string dirServidor_;  // QVTALP.ini DIRSERVIDOR
     std::string senha_;
     std::string nomeBase_ = "DEMO";
-    std::string programa_;
-    std::unique_ptr<simulador::Simulador> simulador_;
+    testing_support::InstalacaoVarer2 instalacao_;
 };
 
 std::string nomeDaBase(const ::testing::TestParamInfo<Base>& base) {
