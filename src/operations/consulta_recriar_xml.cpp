@@ -9,6 +9,7 @@
 #include "cte/sefaz/document_signing.h"
 #include "cte/sefaz/schema_validation.h"
 #include "cte/xml/gerar_xml_conhecimento.h"
+#include "operations/construcao_execucao.h"
 
 namespace operations {
 
@@ -24,28 +25,12 @@ void reconstruir(app::Execucao& execucao, std::string_view lote, std::string_vie
                                       .formaEmissao = conf.Geral.FormaEmissao,
                                       .numeroLote = {}};
     std::vector<std::string> memo;  // the builder's remarks were shown when it was sent
-    cte::build::ContextoConstrucao construcao{
-        .linha = *execucao.conhecimento.linha,
-        .banco = *execucao.bancoDados,
-        .empresa = execucao.dadosEmpresa,
-        // Built as when it was sent, so the emission time is the bill's and the document can
-        // be the authorised one; a consultation's build dates it at the authorisation.
-        .Operacao = "1",
-        .NumeroCTe = ctx.NumeroCTe,
-        .SerieCTe = ctx.SerieCTe,
-        .BancoDados = ctx.BancoDados,
-        .ExibirNomeFantasiaDacte = execucao.configuracao.ExibirNomeFantasiaDacte,
-        .OBS_CPG = execucao.configuracao.OBS_CPG,
-        .CnpjEmitenteCampoPlaca = {},
-        .componente = valores,
-        .envioEmLote = false,
-        .CodigoNumerico = std::string(chave.substr(35, 8)),
-        .NumeroLote = std::string(lote),
-        .conhecimentos = componente.Conhecimentos,
-        .UltimaMensagem = ctx.UltimaMensagem,
-        .memo = memo,
-        .ErrosCadastro = execucao.ErrosCadastro,
-    };
+    cte::build::ContextoConstrucao construcao = contextoConstrucao(execucao, valores, memo);
+    // Built as when it was sent, so the emission time is the bill's and the document can be the
+    // authorised one; a consultation's build dates it at the authorisation.
+    construcao.Operacao = "1";
+    construcao.CodigoNumerico = std::string(chave.substr(35, 8));
+    construcao.NumeroLote = std::string(lote);
     cte::build::GerarCTe2(construcao);
     if (componente.Conhecimentos.Count() == 0) {
         return;

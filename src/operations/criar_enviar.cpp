@@ -15,6 +15,7 @@
 #include "cte/xml/numeric_code.h"
 #include "operations/chave_bancos.h"
 #include "operations/codigo_numerico.h"
+#include "operations/construcao_execucao.h"
 #include "operations/decisao_envio.h"
 #include "operations/falha_envio.h"
 #include "operations/impressao_dacte.h"
@@ -56,26 +57,9 @@ std::string gerarDocumento(app::Execucao& execucao, const std::string& codigoNum
                                       .formaEmissao = conf.Geral.FormaEmissao,
                                       .numeroLote = {}};
     std::vector<std::string> memo;
-    cte::build::ContextoConstrucao construcao{
-        .linha = *execucao.conhecimento.linha,
-        .banco = *execucao.bancoDados,
-        .empresa = execucao.dadosEmpresa,
-        .Operacao = ctx.Operacao,
-        .NumeroCTe = ctx.NumeroCTe,
-        .SerieCTe = ctx.SerieCTe,
-        .BancoDados = ctx.BancoDados,
-        .ExibirNomeFantasiaDacte = execucao.configuracao.ExibirNomeFantasiaDacte,
-        .OBS_CPG = execucao.configuracao.OBS_CPG,
-        .CnpjEmitenteCampoPlaca = {},
-        .componente = valores,
-        .envioEmLote = false,
-        .CodigoNumerico = codigoNumerico,
-        .NumeroLote = ProximoLote(*execucao.bancoDados, bancoDe(execucao)),
-        .conhecimentos = componente.Conhecimentos,
-        .UltimaMensagem = ctx.UltimaMensagem,
-        .memo = memo,
-        .ErrosCadastro = execucao.ErrosCadastro,
-    };
+    cte::build::ContextoConstrucao construcao = contextoConstrucao(execucao, valores, memo);
+    construcao.CodigoNumerico = codigoNumerico;
+    construcao.NumeroLote = ProximoLote(*execucao.bancoDados, bancoDe(execucao));
     cte::build::GerarCTe2(construcao);
     for (const std::string& linha : memo) {
         execucao.ui.principal.adicionarMemo(linha);
