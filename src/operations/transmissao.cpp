@@ -259,7 +259,11 @@ void Transmissao::duplicidadeComChaveDiferente() {
         execucao_.bancoDados->execute("UPDATE SICRTC SET CTE_RECIBO = ?" + ondeConhecimento(),
                                       parametros);
     }
-    const auto& consulta = tipo_ == Banco::Dbf ? consultas_.porChave : consultas_.porRecibo;
+    // The bill's key is a new one the authority never saw: with the authority's receipt
+    // recorded, consulting that receipt records the CT-e it holds on DBF too. Without it, DBF
+    // keeps its consultation by key.
+    const bool porRecibo = tipo_ == Banco::Firebird || marca != std::string::npos;
+    const auto& consulta = porRecibo ? consultas_.porRecibo : consultas_.porChave;
     if (consulta) {
         consulta(execucao_);
     }

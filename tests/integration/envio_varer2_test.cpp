@@ -300,16 +300,11 @@ TEST_P(EnvioVarer2, DuplicidadeComOutraChaveGuardaOReciboDaAutoridade) {
     EXPECT_NE(depois.CHAVE_CTE, primeira.CHAVE_CTE) << "um novo código numérico";
     EXPECT_EQ(depois.CTE_RECIBO, primeira.CTE_RECIBO) << saida;
     EXPECT_EQ(depois.CTE_CD_RET, "539");
-    if (GetParam() == Base::Dbf) {
-        // Consulted by the bill's own new key, which the authority does not hold.
-        EXPECT_NE(depois.SITUAC_CTE, "A");
-        EXPECT_EQ(registros("000101"), 0);
-    } else {
-        // Consulted by that receipt: the CT-e the authority holds is recorded.
-        EXPECT_EQ(depois.SITUAC_CTE, "A");
-        EXPECT_EQ(depois.CH_CTE, primeira.CH_CTE);
-        EXPECT_EQ(registros("000101"), 1);
-    }
+    // Consulted by that receipt on both back-ends: the CT-e the authority holds is recorded,
+    // so the next send does not meet 539 again.
+    EXPECT_EQ(depois.SITUAC_CTE, "A");
+    EXPECT_EQ(depois.CH_CTE, primeira.CH_CTE);
+    EXPECT_EQ(registros("000101"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, EnvioVarer2,

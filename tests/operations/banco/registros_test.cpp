@@ -122,7 +122,7 @@ TEST_P(RegistrosTest, GravaSICTEREGComOsFormatosDeCadaBanco) {
                         R"("data_auto": "2026-12-14", "data_can": null, "hora_auto": "10:35:07", )"
                         R"("lote": "2", "mensagem": "Autorizado o uso do CT-e", "motivo": "", )"
                         R"("no_reg": 2, "prot_can": "", "prot_cte": "135260000000777", )"
-                        R"("recibo": "351000012345678", "serie_cte": "001", "usuario": "1412AB"})"),
+                        R"("recibo": "351000012345678", "serie_cte": "001", "usuario": "1412000103"})"),
               std::string::npos)
         << lido;
     const std::string indice = "000000101001 2\n000000104001 3\n000000110001 1\n";
