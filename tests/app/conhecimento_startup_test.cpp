@@ -196,6 +196,8 @@ TEST_F(EmissaoNaInicializacao, FirebirdSemOConhecimentoOuComFalhaParaComAMensage
 
 TEST_F(EmissaoNaInicializacao, FalhaDaFormaCurtaViraMensagemEZero) {
     app::Execucao& execucao = executar("16", "101");
+    // The kept row belongs to the database being replaced: let it go first, as a run does.
+    execucao.conhecimento = {};
     execucao.bancoDados = std::make_unique<BancoRespondendo>(true);
     EXPECT_EQ(app::exeSQLConhecimento(execucao), 0);
     EXPECT_EQ(execucao.contexto.UltimaMensagem,
