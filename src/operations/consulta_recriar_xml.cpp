@@ -36,11 +36,7 @@ void reconstruir(app::Execucao& execucao, std::string_view lote, std::string_vie
         return;
     }
     cte::model::Conhecimento& documento = componente.Conhecimentos[0];
-    cte::xml::ConfiguracaoGeracao geracao;
-    geracao.RetirarAcentos = conf.Geral.RetirarAcentos;
-    geracao.RetirarEspacos = conf.Geral.RetirarEspacos;
-    geracao.IdentarXML = conf.Geral.IdentarXML;
-    cte::xml::GerarXML(documento, geracao);
+    cte::xml::GerarXML(documento, conf.Geracao());
     componente.SSL.NumeroSerie = conf.Certificados.NumeroSerie;
     cte::sefaz::AssinarConhecimento(documento, documento.XMLOriginal, componente.SSL);
     cte::sefaz::ValidarConhecimento(documento, componente.Schemas(), conf.Geral.ExibirErroSchema);

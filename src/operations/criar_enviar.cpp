@@ -69,14 +69,8 @@ std::string gerarDocumento(app::Execucao& execucao, const std::string& codigoNum
     if (componente.Conhecimentos.Count() == 0 || !trim(ctx.UltimaMensagem).empty()) {
         return lote;
     }
-    cte::xml::ConfiguracaoGeracao geracao;
-    geracao.RetirarAcentos = conf.Geral.RetirarAcentos;
-    geracao.RetirarEspacos = conf.Geral.RetirarEspacos;
-    geracao.IdentarXML = conf.Geral.IdentarXML;
-    if (!conf.Geral.FormatoAlerta.empty()) {
-        geracao.FormatoAlerta = conf.Geral.FormatoAlerta;
-    }
-    cte::xml::GerarXML(componente.Conhecimentos[componente.Conhecimentos.Count() - 1], geracao);
+    cte::xml::GerarXML(componente.Conhecimentos[componente.Conhecimentos.Count() - 1],
+                       conf.Geracao());
     return lote;
 }
 

@@ -35,4 +35,15 @@ std::string ConfiguracoesCTe::IniServicos() const {
                : Arquivos.IniServicos;
 }
 
+xml::ConfiguracaoGeracao ConfiguracoesCTe::Geracao() const {
+    xml::ConfiguracaoGeracao geracao;
+    geracao.RetirarAcentos = Geral.RetirarAcentos;
+    geracao.RetirarEspacos = Geral.RetirarEspacos;
+    geracao.IdentarXML = Geral.IdentarXML;
+    if (!Geral.FormatoAlerta.empty()) {
+        geracao.FormatoAlerta = Geral.FormatoAlerta;
+    }
+    return geracao;
+}
+
 }  // namespace cte::sefaz

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cte/model/enumerations.h"
+#include "cte/xml/gerar_xml_conhecimento.h"
 
 #include <string>
 #include <vector>
@@ -114,6 +115,8 @@ struct ConfiguracoesCTe {
     std::string PathSalvar() const;
     // Arquivos.IniServicos or its default.
     std::string IniServicos() const;
+    // The writer's options for each document the component builds.
+    xml::ConfiguracaoGeracao Geracao() const;
 };
 
 }  // namespace cte::sefaz
