@@ -2,6 +2,7 @@
 
 #include "cte/build/campos_linha.h"
 #include "cte/build/consultas_conhecimento.h"
+#include "cte/build/municipio_cep.h"
 #include "platform/version.h"
 
 namespace cte::build {
@@ -59,6 +60,34 @@ std::optional<TipoEmissao> formaPorTipoEmis(std::optional<int> codigo) {
     }
 }
 
+// Model 67 service types; anything else is a normal service.
+TipoServico tipoServicoOS(std::string_view tpserv) {
+    if (tpserv == "6") {
+        return TipoServico::tsTranspPessoas;
+    }
+    if (tpserv == "7") {
+        return TipoServico::tsTranspValores;
+    }
+    if (tpserv == "8") {
+        return TipoServico::tsExcessoBagagem;
+    }
+    return TipoServico::tsNormal;
+}
+
+// The taker of a CT-e OS is the recipient: its contributor flag; unknown flags leave the default.
+std::optional<IndIEDest> indicadorIETomadorOS(std::string_view flag) {
+    if (flag == "1" || flag == "S") {
+        return IndIEDest::inContribuinte;
+    }
+    if (flag == "2" || flag == "N") {
+        return IndIEDest::inIsento;
+    }
+    if (flag == "9") {
+        return IndIEDest::inNaoContribuinte;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int tipoServicoDaLinha(const db::ResultSet& linha) {
@@ -96,7 +125,10 @@ void decidirFormaEmissao(ContextoConstrucao& contexto, Ide& ide) {
     }
 }
 
-void preencherIde(ContextoConstrucao& contexto, Ide& ide) {
+namespace {
+
+// What both models fill alike.
+void preencherIdeComum(ContextoConstrucao& contexto, Ide& ide) {
     const db::ResultSet& linha = contexto.linha;
     const DadosEmpresa& empresa = contexto.empresa;
     ide.cUF = inteiroObrigatorio(aparar(empresa.CodigoMunicipioEmitente).substr(0, 2),
@@ -107,7 +139,6 @@ void preencherIde(ContextoConstrucao& contexto, Ide& ide) {
     if (const auto forma = formaPagamento(inteiroOpcional(textoCampo(linha, "FRETE_CRT")))) {
         ide.forPag = *forma;
     }
-    ide.modelo = 57;
     const std::string serie = textoCampo(linha, "SERIE_CRT");
     ide.serie = emBranco(serie) ? 0 : inteiroObrigatorio(serie, "SERIE_CRT");
     ide.nCT = inteiroObrigatorio(textoCampo(linha, "CODIGO_CRT"), "CODIGO_CRT");
@@ -120,16 +151,47 @@ void preencherIde(ContextoConstrucao& contexto, Ide& ide) {
                                                                          : TipoCTe::tcNormal;
     ide.procEmi = ProcessoEmissao::peAplicativoContribuinte;
     ide.verProc = platform::programVersion();
-    ide.indGlobalizado = Indicador::tiNao;
     ide.cMunEnv = inteiroObrigatorio(aparar(empresa.CodigoMunicipioEmitente),
                                      "código do município do emitente");
     ide.xMunEnv = semBrancosFinais(empresa.CIDADE);
     ide.UFEnv = semBrancosFinais(empresa.UF);
     ide.modal = Modal::mdRodoviario;
-    if (const auto tipo = tipoServico(tipoServicoDaLinha(linha))) {
+}
+
+}  // namespace
+
+void preencherIde(ContextoConstrucao& contexto, Ide& ide) {
+    preencherIdeComum(contexto, ide);
+    ide.modelo = 57;
+    ide.indGlobalizado = Indicador::tiNao;
+    if (const auto tipo = tipoServico(tipoServicoDaLinha(contexto.linha))) {
         ide.tpServ = *tipo;
     }
     ide.retira = Retira::rtSim;
+}
+
+void preencherIdeOS(ContextoConstrucao& contexto, Ide& ide) {
+    preencherIdeComum(contexto, ide);
+    ide.modelo = 67;
+    ide.cDV = 0;
+    ide.tpServ = tipoServicoOS(textoCampo(contexto.linha, "TPSERV"));
+    if (const auto indicador = indicadorIETomadorOS(textoCampo(contexto.linha, "CONT_DEST"))) {
+        ide.indIEToma = *indicador;
+    }
+}
+
+void preencherInicioFimPeloCep(ContextoConstrucao& contexto, Ide& ide) {
+    if (const auto inicio =
+            municipioDoCep(contexto.banco, textoCampo(contexto.linha, "CEP_ORIG"))) {
+        ide.cMunIni = inicio->codigo;
+        ide.xMunIni = inicio->nome;
+        ide.UFIni = inicio->uf;
+    }
+    if (const auto fim = municipioDoCep(contexto.banco, textoCampo(contexto.linha, "CEP_DEST"))) {
+        ide.cMunFim = fim->codigo;
+        ide.xMunFim = fim->nome;
+        ide.UFFim = fim->uf;
+    }
 }
 
 }  // namespace cte::build

@@ -3,8 +3,8 @@
 #include "cte/build/contexto_construcao.h"
 #include "cte/model/cte.h"
 
-// The identification (ide) of a model 57 CT-e: numbering, dates, form of emission, service.
-// The taker is filled by preencherTomador.
+// The identification (ide) of a CT-e: numbering, dates, form of emission, service. The model 57
+// taker is filled by preencherTomador.
 namespace cte::build {
 
 inline constexpr const char* kNaturezaOperacao = "Prestacao de servico de transporte";
@@ -13,6 +13,14 @@ inline constexpr const char* kNaturezaOperacao = "Prestacao de servico de transp
 int tipoServicoDaLinha(const db::ResultSet& linha);
 
 void preencherIde(ContextoConstrucao& contexto, model::Ide& ide);
+
+// ide of a CT-e OS (model 67): no taker groups, retira or globalised flag; the service type from
+// TPSERV and the taker's registration indicator from the recipient's contributor flag.
+void preencherIdeOS(ContextoConstrucao& contexto, model::Ide& ide);
+
+// A CT-e OS starts and ends where the postal codes CEP_ORIG and CEP_DEST are; a code SICEP does
+// not know leaves that end empty.
+void preencherInicioFimPeloCep(ContextoConstrucao& contexto, model::Ide& ide);
 
 // The form of emission: series 900 and up is SCAN, then the FS-DA contingency flag, then
 // TIPO_EMIS. Sets ide.tpEmis and the component's form of emission (dhCont, xJust for FS-DA).

@@ -11,30 +11,11 @@ namespace cte::build {
 
 namespace {
 
-std::string nomeParaAmbiente(const ContextoConstrucao& contexto, std::string nome) {
-    return contexto.componente.ambiente == model::TipoAmbiente::taHomologacao ? kNomeHomologacao
-                                                                              : std::move(nome);
-}
-
 [[noreturn]] void abandonarSemMunicipio(ContextoConstrucao& contexto, std::string_view rotulo,
                                         const ColunasParte& parte) {
     avisarEAbandonar(contexto, tituloAviso(33),
                      textoMunicipioNaoEncontrado(varianteDe(contexto).avisoParte, rotulo,
                                                  parte.codigoENome(), parte("CEP")));
-}
-
-// Sender, recipient and the two points: abroad, or the SICEP municipality, or abandon.
-int municipioOuExterior(ContextoConstrucao& contexto, std::string_view rotulo,
-                        const ColunasParte& parte) {
-    const std::string cep = parte("CEP");
-    if (cepDoExterior(cep)) {
-        return kCodigoMunicipioExterior;
-    }
-    const auto municipio = municipioDoCep(contexto.banco, cep);
-    if (!municipio) {
-        abandonarSemMunicipio(contexto, rotulo, parte);
-    }
-    return municipio->codigo;
 }
 
 // Shipper and receiver: always the SICEP municipality, or abandon.
@@ -173,6 +154,24 @@ void preencherDestinatario(ContextoConstrucao& contexto, model::CTe& cte) {
 }
 
 }  // namespace
+
+std::string nomeParaAmbiente(const ContextoConstrucao& contexto, std::string nome) {
+    return contexto.componente.ambiente == model::TipoAmbiente::taHomologacao ? kNomeHomologacao
+                                                                              : std::move(nome);
+}
+
+int municipioOuExterior(ContextoConstrucao& contexto, std::string_view rotulo,
+                        const ColunasParte& parte) {
+    const std::string cep = parte("CEP");
+    if (cepDoExterior(cep)) {
+        return kCodigoMunicipioExterior;
+    }
+    const auto municipio = municipioDoCep(contexto.banco, cep);
+    if (!municipio) {
+        abandonarSemMunicipio(contexto, rotulo, parte);
+    }
+    return municipio->codigo;
+}
 
 // The emitter's data is kept as stored; its fixed-width fields lose their padding here.
 void preencherEmitente(ContextoConstrucao& contexto, model::Emit& emit) {

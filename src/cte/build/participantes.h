@@ -1,7 +1,11 @@
 #pragma once
 
+#include "cte/build/colunas_parte.h"
 #include "cte/build/contexto_construcao.h"
 #include "cte/model/cte.h"
+
+#include <string>
+#include <string_view>
 
 // The emitter and the parties of a model 57 CT-e, with the municipalities where the service
 // starts and ends and the collection and delivery points.
@@ -10,6 +14,14 @@ namespace cte::build {
 // Replaces the sender's and the recipient's name outside production.
 inline constexpr const char* kNomeHomologacao =
     "CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO – SEM VALOR FISCAL";
+
+// The party's name, or the homologation name outside production.
+std::string nomeParaAmbiente(const ContextoConstrucao& contexto, std::string nome);
+
+// The municipality of a party's postal code: abroad (9999999) for the host's foreign mark,
+// otherwise the SICEP one; a code SICEP does not know abandons the build with the party's warning.
+int municipioOuExterior(ContextoConstrucao& contexto, std::string_view rotulo,
+                        const ColunasParte& parte);
 
 // emit; a postal code missing from SICEP abandons the build.
 void preencherEmitente(ContextoConstrucao& contexto, model::Emit& emit);

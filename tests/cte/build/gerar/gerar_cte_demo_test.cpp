@@ -4,6 +4,7 @@
 #include "cte/build/carga_dados_empresa.h"
 #include "cte/build/consultas_conhecimento.h"
 #include "cte/build/gerar_cte.h"
+#include "cte/build/gerar_cte_os.h"
 #include "cte/sefaz/dfe_ssl.h"
 #include "cte/sefaz/document_signing.h"
 #include "cte/sefaz/schema_names.h"
@@ -79,7 +80,12 @@ Resultado gerar(Alvo alvo, const std::string& numero,
         .finalizarContingencia =
             [&resultado](ContextoConstrucao&) { ++resultado.finalizacoesContingencia; },
         .paises = &paises()};
-    GerarCTe2(contexto);
+    // As create-and-send chooses: the CT-e OS builder for a model 67 bill on DBF.
+    if (tipo == Banco::Dbf && modeloDoConhecimento(*conhecimento.linha) == "67") {
+        GerarCTeOS(contexto);
+    } else {
+        GerarCTe2(contexto);
+    }
     return resultado;
 }
 
@@ -218,11 +224,13 @@ struct Validacao {
 
 // Bills that build without a message. 000107's previous paper CTRC has a type the 3.00 schema
 // no longer lists; on Firebird 000103 carries only a model 99 document, which that form skips,
-// so its CT-e has no documents at all. The schema check is what stops both.
+// so its CT-e has no documents at all, and the passenger charter 000108, a CT-e OS on DBF, is
+// built there as a model 57 CT-e with no documents either. The schema check is what stops them.
 const Validacao kValidacoes[] = {
     {"000101", true, true},   {"000102", true, true}, {"000103", true, false},
     {"000104", true, true},   {"000105", true, true}, {"000106", true, true},
-    {"000107", false, false}, {"000110", true, true}, {"000111", true, true},
+    {"000107", false, false}, {"000108", true, false}, {"000110", true, true},
+    {"000111", true, true},
 };
 
 TEST_P(GerarCTeDemo, BuiltBillsAreSignedAndCheckedAgainstTheSchemas) {
