@@ -492,7 +492,7 @@ std::vector<Linha> conhecimentosFixos(const TabelaHost& tabela) {
                          .com("DESTINATA", "000012")
                          .com("CARAC_AD", "FRETAMENTO")
                          .com("CARAC_SER", "EXCURSÃO CAMPINAS-CURITIBA")
-                         .com("NAT_CARGA", "TRANSPORTE DE PASSAGEIROS SOB FRETAMENTO")
+                         .com("NAT_CARGA", "FRETAMENTO DE PASSAGEIROS")
                          .com("QTDVOL_NF", inteiro(42))
                          .com("NFISCAL", "")
                          .com("SERIE_NF", "")
