@@ -10,6 +10,7 @@
 #include "cte/sefaz/schema_names.h"
 #include "cte/sefaz/schema_validation.h"
 #include "cte/sefaz/test_certificate.h"
+#include "cte/xml/carregar_conhecimentos.h"
 #include "cte/xml/dfe_exception.h"
 #include "cte/xml/gerar_xml_conhecimento.h"
 #include "db/demo/banco_demo.h"
@@ -227,13 +228,13 @@ struct Validacao {
 // so its CT-e has no documents at all, and the passenger charter 000108, a CT-e OS on DBF, is
 // built there as a model 57 CT-e with no documents either. The schema check is what stops them.
 const Validacao kValidacoes[] = {
-    {"000101", true, true},   {"000102", true, true}, {"000103", true, false},
-    {"000104", true, true},   {"000105", true, true}, {"000106", true, true},
+    {"000101", true, true},   {"000102", true, true},  {"000103", true, false},
+    {"000104", true, true},   {"000105", true, true},  {"000106", true, true},
     {"000107", false, false}, {"000108", true, false}, {"000110", true, true},
     {"000111", true, true},
 };
 
-TEST_P(GerarCTeDemo, BuiltBillsAreSignedAndCheckedAgainstTheSchemas) {
+TEST_P(GerarCTeDemo, BuiltBillsReadBackAndAreSignedAndCheckedAgainstTheSchemas) {
     cte::sefaz::NomesSchema schemas(std::filesystem::path(QV_PROGRAM_DIR) / "Schemas" / "V300");
     for (const Validacao& v : kValidacoes) {
         SCOPED_TRACE(v.numero);
@@ -241,6 +242,9 @@ TEST_P(GerarCTeDemo, BuiltBillsAreSignedAndCheckedAgainstTheSchemas) {
         ASSERT_EQ(r.UltimaMensagem, "");
         model::Conhecimento& conhecimento = r.conhecimentos[0];
         const std::string escrito = cte::xml::GerarXML(conhecimento, {});
+        model::Conhecimentos lidos;
+        ASSERT_TRUE(cte::xml::LoadFromString(lidos, escrito));
+        EXPECT_EQ(cte::xml::GerarXML(lidos[0], {}), escrito) << "escrever, ler, escrever";
         cte::sefaz::AssinarConhecimento(conhecimento, escrito, assinatura().ssl);
         const bool esperado = GetParam() == Alvo::Dbf ? v.validoDbf : v.validoFirebird;
         if (!esperado) {
