@@ -10,6 +10,7 @@
 #include <openssl/provider.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -68,9 +69,11 @@ TEST_F(RepositorioTest, DadosDoCertificadoICPBrasil) {
     EXPECT_EQ(dados.CNPJ, "11222333000181");
     EXPECT_EQ(dados.Certificadora, "AC QV Teste");
     EXPECT_EQ(dados.Tipo, TipoCertificado::tpcA1);
-    const double dias = dados.DataVenc - platform::now();
-    EXPECT_GT(dias, 364.9);
-    EXPECT_LT(dias, 365.1);
+    // The shared certificate is kept for a day: count the year from when it was made.
+    const auto idade =
+        fs::file_time_type::clock::now() - fs::last_write_time(certificadoEmpresa().arquivoPFX);
+    const double idadeEmDias = std::chrono::duration<double, std::ratio<86400>>(idade).count();
+    EXPECT_NEAR(dados.DataVenc - platform::now() + idadeEmDias, 365.0, 0.01);
 }
 
 // The serial as other programs write it (lower case, leading zeros, colons) finds the file
