@@ -801,18 +801,8 @@ SituacaoDocumento situacao(const CTe& cte, const ParametrosDACTE& parametros) {
     s.dhRecbto = cte.procCTe.dhRecbto;
     s.cStat = cte.procCTe.cStat;
     if (usaChaveContingencia(s.tpEmis, s.cStat)) {
-        const Participante t = tomador(cte);
-        cte::xml::DadosChaveContingencia dados;
-        dados.cMunTomador = t.endereco.cMun;
-        dados.UFTomador = t.endereco.UF;
-        dados.CNPJCPFTomador = t.CNPJCPF;
-        dados.tpEmis = inteiro(enumToCode(cte.ide.tpEmis));
-        dados.vTPrestCentavos =
-            (cte.vPrest.vTPrest.units() + (cte.vPrest.vTPrest.units() >= 0 ? 50 : -50)) / 100;
-        dados.possuiICMS = cte.imp.ICMS.ICMS00.vICMS != Currency();
-        dados.possuiICMSOutraUF = cte.imp.ICMS.ICMSOutraUF.vICMSOutraUF != Currency();
-        dados.dhEmi = cte.ide.dhEmi;
-        s.chaveContingencia = cte::xml::GerarChaveContingencia(dados);
+        s.chaveContingencia =
+            cte::xml::GerarChaveContingencia(cte::xml::DadosChaveContingenciaDoCTe(cte));
     }
     return s;
 }

@@ -1,5 +1,6 @@
 #include "cte/xml/contingency_key.h"
 
+#include <string>
 #include <string_view>
 
 #include "cte/xml/check_digit.h"
@@ -37,7 +38,46 @@ std::string valorEmCentavos(std::int64_t centavos) {
     return AjustarLargura(std::to_string(absoluto), 14);
 }
 
+void tomador(DadosChaveContingencia& dados, const std::string& documento,
+             const model::Endereco& endereco) {
+    dados.CNPJCPFTomador = documento;
+    dados.cMunTomador = endereco.cMun;
+    dados.UFTomador = endereco.UF;
+}
+
+void tomadorDoCTe(DadosChaveContingencia& dados, const model::CTe& cte) {
+    if (cte.ide.modelo == 67) {
+        tomador(dados, cte.toma.CNPJCPF, cte.toma.enderToma);
+    } else if (!cte.ide.toma4.CNPJCPF.empty()) {
+        tomador(dados, cte.ide.toma4.CNPJCPF, cte.ide.toma4.enderToma);
+    } else {
+        switch (cte.ide.toma03.Toma) {
+            case model::Tomador::tmRemetente:
+                return tomador(dados, cte.rem.CNPJCPF, cte.rem.enderReme);
+            case model::Tomador::tmExpedidor:
+                return tomador(dados, cte.exped.CNPJCPF, cte.exped.enderExped);
+            case model::Tomador::tmRecebedor:
+                return tomador(dados, cte.receb.CNPJCPF, cte.receb.enderReceb);
+            case model::Tomador::tmDestinatario:
+            case model::Tomador::tmOutros:
+                return tomador(dados, cte.dest.CNPJCPF, cte.dest.enderDest);
+        }
+    }
+}
+
 }  // namespace
+
+DadosChaveContingencia DadosChaveContingenciaDoCTe(const model::CTe& cte) {
+    DadosChaveContingencia dados;
+    tomadorDoCTe(dados, cte);
+    dados.tpEmis = std::stoi(std::string(model::enumToCode(cte.ide.tpEmis)));
+    const std::int64_t unidades = cte.vPrest.vTPrest.units();
+    dados.vTPrestCentavos = (unidades + (unidades >= 0 ? 50 : -50)) / 100;
+    dados.possuiICMS = cte.imp.ICMS.ICMS00.vICMS != model::Currency();
+    dados.possuiICMSOutraUF = cte.imp.ICMS.ICMSOutraUF.vICMSOutraUF != model::Currency();
+    dados.dhEmi = cte.ide.dhEmi;
+    return dados;
+}
 
 std::string GerarChaveContingencia(const DadosChaveContingencia& dados) {
     const bool estrangeiro = tomadorEstrangeiro(dados.UFTomador);

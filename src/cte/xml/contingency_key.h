@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cte/model/cte.h"
 #include "platform/date_time.h"
 
 namespace cte::xml {
@@ -25,5 +26,8 @@ struct DadosChaveContingencia {
 // ICMS(1) ICMS other state(1) day(2) check digit(1). A foreign taker ("EX") gives state "99"
 // and fourteen zeros.
 std::string GerarChaveContingencia(const DadosChaveContingencia& dados);
+
+// The values of a built CT-e that enter its contingency key.
+DadosChaveContingencia DadosChaveContingenciaDoCTe(const model::CTe& cte);
 
 }  // namespace cte::xml

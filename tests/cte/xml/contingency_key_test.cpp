@@ -56,3 +56,62 @@ TEST(GerarChaveContingencia, FormaDeEmissaoNaTerceiraPosicao) {
 }
 
 }  // namespace
+
+namespace {
+
+// The taker each kind of CT-e names, with the values of the document.
+TEST(DadosChaveContingenciaDoCTe, TomadorValoresEData) {
+    using cte::model::Tomador;
+    struct Caso {
+        const char* descricao;
+        int modelo;
+        Tomador toma03;
+        bool quartoTomador;
+        const char* documento;
+        int cMun;
+    };
+    const Caso casos[] = {
+        {"remetente", 57, Tomador::tmRemetente, false, "REM", 1},
+        {"expedidor", 57, Tomador::tmExpedidor, false, "EXP", 2},
+        {"recebedor", 57, Tomador::tmRecebedor, false, "REC", 3},
+        {"destinatário", 57, Tomador::tmDestinatario, false, "DES", 4},
+        {"outro tomador", 57, Tomador::tmOutros, true, "OUT", 5},
+        {"CT-e OS", 67, Tomador::tmRemetente, true, "TOM", 6},
+    };
+    for (const Caso& caso : casos) {
+        cte::model::CTe cte;
+        cte.ide.modelo = caso.modelo;
+        cte.ide.toma03.Toma = caso.toma03;
+        cte.ide.tpEmis = cte::model::TipoEmissao::teFSDA;
+        cte.ide.dhEmi = dia(11);
+        cte.rem.CNPJCPF = "REM";
+        cte.exped.CNPJCPF = "EXP";
+        cte.receb.CNPJCPF = "REC";
+        cte.dest.CNPJCPF = "DES";
+        cte.rem.enderReme.cMun = 1;
+        cte.exped.enderExped.cMun = 2;
+        cte.receb.enderReceb.cMun = 3;
+        cte.dest.enderDest.cMun = 4;
+        cte.ide.toma4.enderToma.cMun = 5;
+        cte.toma.enderToma.cMun = 6;
+        cte.toma.enderToma.UF = "EX";
+        cte.toma.CNPJCPF = "TOM";
+        if (caso.quartoTomador) {
+            cte.ide.toma4.CNPJCPF = "OUT";
+        }
+        cte.vPrest.vTPrest = *cte::model::Currency::parse("1234.5650");
+        cte.imp.ICMS.ICMS00.vICMS = *cte::model::Currency::parse("0.01");
+
+        const DadosChaveContingencia dados = cte::xml::DadosChaveContingenciaDoCTe(cte);
+        EXPECT_EQ(dados.CNPJCPFTomador, caso.documento) << caso.descricao;
+        EXPECT_EQ(dados.cMunTomador, caso.cMun) << caso.descricao;
+        EXPECT_EQ(dados.UFTomador, caso.modelo == 67 ? "EX" : "") << caso.descricao;
+        EXPECT_EQ(dados.tpEmis, 5) << caso.descricao;
+        EXPECT_EQ(dados.vTPrestCentavos, 123457) << caso.descricao;
+        EXPECT_TRUE(dados.possuiICMS) << caso.descricao;
+        EXPECT_FALSE(dados.possuiICMSOutraUF) << caso.descricao;
+        EXPECT_EQ(dados.dhEmi, dia(11)) << caso.descricao;
+    }
+}
+
+}  // namespace
