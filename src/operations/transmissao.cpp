@@ -32,15 +32,20 @@ constexpr int kDuplicidade = 204;
 constexpr int kDuplicidadeChaveDiferente = 539;
 constexpr int kLoteEmProcessamento = 105;
 
+// Model 57 goes as a lot whose receipt is polled; model 67 is one submission answered at
+// once, with no receipt.
+enum class Modelo { CTe, CTeOS };
+
 // One transmission of the run's CT-e and what it needs along the way.
 class Transmissao {
   public:
-    Transmissao(app::Execucao& execucao, const ConsultasEnvio& consultas)
+    Transmissao(app::Execucao& execucao, const ConsultasEnvio& consultas, Modelo modelo)
         : execucao_(execucao),
           ctx_(execucao.contexto),
           componente_(execucao.componente->componente),
           consultas_(consultas),
-          tipo_(cte::build::bancoDe(ctx_.BancoDados)) {}
+          tipo_(cte::build::bancoDe(ctx_.BancoDados)),
+          modelo_(modelo) {}
 
     void executar(const std::string& lote);
 
@@ -54,20 +59,31 @@ class Transmissao {
     void tempo(std::string_view texto) { execucao_.logTempo.AdicionaTempoLog(texto); }
     void evento(std::string_view texto) { execucao_.logEventos.GravaLogCTe(texto); }
 
-    // The CT-e's own protocol decides when it got one; otherwise the lot's answer.
+    // The CT-e's own protocol decides when it got one; otherwise the answer that closed the
+    // exchange: the receipt query's for a lot, the submission's for a CT-e OS.
     int status() {
-        return documento().cStat() != 0 ? documento().cStat()
-                                        : componente_.RetRecepcao.retorno.cStat;
+        if (documento().cStat() != 0) {
+            return documento().cStat();
+        }
+        return modelo_ == Modelo::CTe ? componente_.RetRecepcao.retorno.cStat
+                                      : componente_.Recepcao.retorno.cStat;
     }
     std::string motivo() {
-        return documento().cStat() != 0 ? documento().Msg()
-                                        : componente_.RetRecepcao.retorno.xMotivo;
+        if (documento().cStat() != 0) {
+            return documento().Msg();
+        }
+        return modelo_ == Modelo::CTe ? componente_.RetRecepcao.retorno.xMotivo
+                                      : componente_.Recepcao.retorno.xMotivo;
+    }
+    std::string recibo() const {
+        return modelo_ == Modelo::CTe ? componente_.RetRecepcao.Recibo : std::string();
     }
 
     void enviar(const std::string& lote, TransporteRegistrado& registro);
     void falhou(const std::string& falha);
     void jaAutorizado();
     void autorizado();
+    void atualizarDataAutorizacao();
     void duplicidadeComChaveDiferente();
     void guardarEImprimir(bool exportarAntes);
     void registrar(const std::string& protocolo, const std::string& mensagem,
@@ -79,12 +95,16 @@ class Transmissao {
     cte::sefaz::ComponenteCTe& componente_;
     const ConsultasEnvio& consultas_;
     Banco tipo_;
+    Modelo modelo_;
 };
 
 void Transmissao::executar(const std::string& lote) {
+    if (modelo_ == Modelo::CTeOS) {
+        execucao_.componente->dacte.Modelo = ctx_.PastaPrograma + "Report/DACTE_OS.fr3";
+    }
     execucao_.ui.espera.fechar();
     execucao_.ui.espera.mostrar(
-        "Enviando CT-e " + ctx_.NumeroCTe,
+        (modelo_ == Modelo::CTe ? "Enviando CT-e " : "Enviando CTeOS ") + ctx_.NumeroCTe,
         execucao_.componente->dacte.Sistema + " - " + execucao_.componente->TextoAmbiente);
     TransporteRegistrado& registro = registrarRespostas(componente_);
     try {
@@ -111,9 +131,14 @@ void Transmissao::executar(const std::string& lote) {
 }
 
 void Transmissao::enviar(const std::string& lote, TransporteRegistrado& registro) {
-    tempo("Início: Envio XML CTe - Função ComponenteCTe1.Enviar");
+    const bool cronometrado = modelo_ == Modelo::CTe;  // the CT-e OS submission is not timed
+    if (cronometrado) {
+        tempo("Início: Envio XML CTe - Função ComponenteCTe1.Enviar");
+    }
     componente_.Enviar(lote, false);
-    tempo("Fim: Envio XML CTe - Função ComponenteCTe1.Enviar");
+    if (cronometrado) {
+        tempo("Fim: Envio XML CTe - Função ComponenteCTe1.Enviar");
+    }
     ctx_.UltimoCStat = status();
     if (ctx_.UltimoCStat == kLoteEmProcessamento && consultas_.porChave) {
         consultas_.porChave(execucao_);
@@ -131,7 +156,7 @@ void Transmissao::falhou(const std::string& falha) {
         mensagemFalhaTransmissao(ctx_.NumeroCTe, falha, ctx_.UltimoCStat, motivo());
     evento("Erro ao enviar o XML: " + falha);
     GravaCodigoRetornoWS_SICRTC(*execucao_.bancoDados, tipo_, ctx_.NumeroCTe, ctx_.SerieCTe,
-                                reciboRegistrado(componente_.RetRecepcao.Recibo), ctx_.UltimoCStat);
+                                reciboRegistrado(recibo()), ctx_.UltimoCStat);
 }
 
 // 204: authorised by an earlier transmission whose answer was lost; its protocol comes from a
@@ -146,7 +171,7 @@ void Transmissao::jaAutorizado() {
     }
     guardarEImprimir(true);
     registrar(consulta.protocolo.Protocolo, consulta.retorno.xMotivo, consulta.protocolo.DhRecbto,
-              componente_.RetRecepcao.Recibo);
+              recibo());
     enfileirarEmail();
 }
 
@@ -156,12 +181,24 @@ void Transmissao::autorizado() {
         execucao_.ui.mensagens.informacao("CT-e sem o protocolo de autorização!");
         return;
     }
-    guardarEImprimir(false);
+    // The CT-e OS's PDF comes before its print.
+    guardarEImprimir(modelo_ == Modelo::CTeOS);
     evento("Gravando os dados da autorização do CT-e na tabela SICTEREG");
-    const std::string recibo = componente_.RetRecepcao.Recibo;
-    registrar(protocolo.nProt, protocolo.xMotivo, protocolo.dhRecbto, recibo);
+    registrar(protocolo.nProt, protocolo.xMotivo, protocolo.dhRecbto, recibo());
     GravaCodigoRetornoWS_SICRTC(*execucao_.bancoDados, tipo_, ctx_.NumeroCTe, ctx_.SerieCTe,
-                                reciboRegistrado(recibo), ctx_.UltimoCStat);
+                                reciboRegistrado(recibo()), ctx_.UltimoCStat);
+    if (modelo_ == Modelo::CTe) {
+        atualizarDataAutorizacao();
+    }
+    if (trim(ctx_.Operacao) == "9") {
+        chamaDEDIDA(ctx_.caminhoRaiz(""), execucao_.ui.mensagens);
+    }
+    enfileirarEmail();
+}
+
+// The lot's receipt queried again: the protocol it lists dates the authorisation.
+void Transmissao::atualizarDataAutorizacao() {
+    const std::string recibo = componente_.RetRecepcao.Recibo;
     try {
         pegaDataCTE(*execucao_.bancoDados, ctx_.NumeroCTe, ctx_.SerieCTe, recibo,
                     [this](std::string_view consultado) {
@@ -178,10 +215,6 @@ void Transmissao::autorizado() {
         // The authorisation is recorded with the first answer's date; only the refresh failed.
         evento(std::string("Erro ao consultar a data da autorização: ") + falha.what());
     }
-    if (trim(ctx_.Operacao) == "9") {
-        chamaDEDIDA(ctx_.caminhoRaiz(""), execucao_.ui.mensagens);
-    }
-    enfileirarEmail();
 }
 
 // The XML kept in the company's folder and in DiretorioXML, the PDF exported and the DACTE
@@ -273,7 +306,12 @@ void Transmissao::duplicidadeComChaveDiferente() {
 
 void TransmitirCTe(app::Execucao& execucao, const std::string& lote,
                    const ConsultasEnvio& consultas) {
-    Transmissao(execucao, consultas).executar(lote);
+    Transmissao(execucao, consultas, Modelo::CTe).executar(lote);
+}
+
+void TransmitirCTeOS(app::Execucao& execucao, const std::string& lote,
+                     const ConsultasEnvio& consultas) {
+    Transmissao(execucao, consultas, Modelo::CTeOS).executar(lote);
 }
 
 }  // namespace operations

@@ -23,4 +23,12 @@ struct ConsultasEnvio {
 void TransmitirCTe(app::Execucao& execucao, const std::string& lote,
                    const ConsultasEnvio& consultas);
 
+// The same for the built model 67 CT-e OS, printed on "Report/DACTE_OS.fr3" of the program's
+// folder: one submission answered at once, whose status decides (unless the CT-e's own
+// protocol says otherwise), so nothing holds a receipt: the SICTEREG row and SICRTC.CTE_RECIBO
+// are left without one and the authorisation keeps its protocol's date. The PDF is exported
+// before the print.
+void TransmitirCTeOS(app::Execucao& execucao, const std::string& lote,
+                     const ConsultasEnvio& consultas);
+
 }  // namespace operations
