@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
             componente.componente.Configuracoes.Geral.VersaoDF =
                 versao == "3.00" ? cte::sefaz::VersaoCTe::ve300 : cte::sefaz::VersaoCTe::ve200;
         };
-        for (const int operacao : {1, 17, 22}) {
+        for (const int operacao : {1, 17, 22, 24}) {
             subsistemas.operacoes[operacao] = [operacao](app::Execucao& execucao) {
                 operations::operacaoEnvio(execucao, operacao, operations::consultasDoEnvio());
             };

@@ -7,6 +7,7 @@
 #include "app/conf_componente_cte.h"
 #include "app/run_context.h"
 #include "cte/build/gerar_cte.h"
+#include "cte/build/gerar_cte_os.h"
 #include "cte/sefaz/arquivos_cte.h"
 #include "cte/sefaz/document_signing.h"
 #include "cte/sefaz/schema_validation.h"
@@ -47,9 +48,12 @@ bool jaRegistrado(app::Execucao& execucao) {
         .encontrado;
 }
 
-// GerarCTe2 on the run's bill, then the document written as XML with the component's options.
-// Returns the lot number the build set ("1" when none).
-std::string gerarDocumento(app::Execucao& execucao, const std::string& codigoNumerico) {
+using Construtor = void (*)(cte::build::ContextoConstrucao&);
+
+// `construir` (GerarCTe2 or GerarCTeOS) on the run's bill, then the document written as XML
+// with the component's options. Returns the lot number the build set ("1" when none).
+std::string gerarDocumento(app::Execucao& execucao, const std::string& codigoNumerico,
+                           Construtor construir) {
     app::ContextoExecucao& ctx = execucao.contexto;
     cte::sefaz::ComponenteCTe& componente = execucao.componente->componente;
     cte::sefaz::ConfiguracoesCTe& conf = componente.Configuracoes;
@@ -60,7 +64,7 @@ std::string gerarDocumento(app::Execucao& execucao, const std::string& codigoNum
     cte::build::ContextoConstrucao construcao = contextoConstrucao(execucao, valores, memo);
     construcao.CodigoNumerico = codigoNumerico;
     construcao.NumeroLote = ProximoLote(*execucao.bancoDados, bancoDe(execucao));
-    cte::build::GerarCTe2(construcao);
+    construir(construcao);
     for (const std::string& linha : memo) {
         execucao.ui.principal.adicionarMemo(linha);
     }
@@ -74,10 +78,19 @@ std::string gerarDocumento(app::Execucao& execucao, const std::string& codigoNum
     return lote;
 }
 
-// Operation 22: the proof copy on the draft template, signed, validated and kept; nothing is
-// sent and the run ends.
-[[noreturn]] void imprimirProva(app::Execucao& execucao) {
+bool operacaoDeProva(const app::ContextoExecucao& ctx) {
+    const std::string operacao = trim(ctx.Operacao);
+    return operacao == "22" || operacao == "24";
+}
+
+// Operations 22 and 24: the proof copy on the draft template of the document's model, signed,
+// validated and kept; nothing is sent and the run ends.
+[[noreturn]] void imprimirProva(app::Execucao& execucao, bool os) {
     app::configurarComponente(execucao);
+    // Whichever proof operation asked for it, the draft matches the document built.
+    execucao.componente->dacte.Modelo =
+        execucao.contexto.PastaPrograma +
+        (os ? "Report/DACTE_OS_Rascunho.fr3" : "Report/DACTE_Rascunho.fr3");
     cte::sefaz::ComponenteCTe& componente = execucao.componente->componente;
     cte::model::Conhecimento& documento =
         componente.Conhecimentos[componente.Conhecimentos.Count() - 1];
@@ -137,7 +150,8 @@ void criaXML(app::Execucao& execucao, const std::string& codigoNumerico,
             execucao.msgAutorizadaSucesso(
                 " ", "Conhecimento Transporte Eletrônico em <CONTINGÊNCIA> já gerado. ");
         } else {
-            gerarDocumento(execucao, codigoNumerico);  // sent later by operation 9
+            // sent later by operation 9
+            gerarDocumento(execucao, codigoNumerico, cte::build::GerarCTe2);
         }
         return;
     }
@@ -147,20 +161,22 @@ void criaXML(app::Execucao& execucao, const std::string& codigoNumerico,
             "  ", " Conhecimento de Transporte Eletrônico já transmitido anteriormente.");
         return;
     }
-    if (ctx.ModeloCTe == "67" && tipo == Banco::Dbf) {
-        execucao.msgAutorizadaSucesso(" ", "Envio de CT-e OS ainda não disponível nesta versão.");
-        janela.adicionarMemo(ctx.UltimaMensagem);
-        return;
+    // The Firebird back-end builds model 57 only.
+    const bool os = ctx.ModeloCTe == "67" && tipo == Banco::Dbf;
+    std::string lote;
+    if (os) {
+        lote = gerarDocumento(execucao, codigoNumerico, cte::build::GerarCTeOS);
+    } else {
+        tempo(execucao, "Início: Geração XML CTe - Função GerarCTe2");
+        lote = gerarDocumento(execucao, codigoNumerico, cte::build::GerarCTe2);
+        tempo(execucao, "Fim: Geração XML CTe - Função GerarCTe2");
     }
-    tempo(execucao, "Início: Geração XML CTe - Função GerarCTe2");
-    const std::string lote = gerarDocumento(execucao, codigoNumerico);
-    tempo(execucao, "Fim: Geração XML CTe - Função GerarCTe2");
-    if (trim(ctx.Operacao) == "22" && trim(ctx.UltimaMensagem).empty()) {
-        imprimirProva(execucao);
+    if (operacaoDeProva(ctx) && trim(ctx.UltimaMensagem).empty()) {
+        imprimirProva(execucao, os);
     }
     evento(execucao, "Transmitindo o XML");
     if (trim(ctx.UltimaMensagem).empty()) {
-        TransmitirCTe(execucao, lote, consultas);
+        (os ? TransmitirCTeOS : TransmitirCTe)(execucao, lote, consultas);
     }
 }
 
@@ -209,7 +225,7 @@ void operacaoEnvio(app::Execucao& execucao, int operacao, const ConsultasEnvio& 
     enviandoCTE(execucao, consultas);
     // Operations 1 and 17 show their result when the run ends; a proof that could not be
     // printed says why here, or the run would end looking like a success.
-    if (operacao == 22 && !trim(execucao.contexto.UltimaMensagem).empty()) {
+    if (operacaoDeProva(execucao.contexto) && !trim(execucao.contexto.UltimaMensagem).empty()) {
         execucao.ui.principal.adicionarMemo(execucao.contexto.UltimaMensagem);
     }
 }

@@ -17,12 +17,13 @@ void enviandoCTE(app::Execucao& execucao, const ConsultasEnvio& consultas);
 // instead). A last answer of 212 refreshes SICRTC.HORA_GER and the bill-of-lading query first.
 bool TentativaEnvio(app::Execucao& execucao);
 
-// Builds the CT-e with `codigoNumerico` and transmits it unless something blocks it; operation
-// 22 prints the proof copy instead and ends the run.
+// Builds the CT-e (a CT-e OS for a model 67 bill on DBF) with `codigoNumerico` and transmits
+// it unless something blocks it; operations 22 and 24 print the proof copy instead and end the
+// run, whatever the bill's model: a proof is never sent.
 void criaXML(app::Execucao& execucao, const std::string& codigoNumerico,
              const ConsultasEnvio& consultas);
 
-// Operations 1, 17 and 22 as the dispatch runs them: operation 1 first warns of the
+// Operations 1, 17, 22 and 24 as the dispatch runs them: operation 1 first warns of the
 // certificate's expiry; then the waiting window and enviandoCTE.
 void operacaoEnvio(app::Execucao& execucao, int operacao, const ConsultasEnvio& consultas);
 
