@@ -1,0 +1,292 @@
+// The CT-e OS (model 67) of the demo company's passenger charter, bill 000108, created and
+// sent by the real VAREr2 on the DBF tables against the local authority: what the host reads
+// afterwards in its tables and files, the XML checked by the official schemas and xmlsec1.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "cte/sefaz/schema_validation.h"
+#include "db/dbf/dbf_backend.h"
+#include "integration/instalacao_varer2.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing_support::semBrancos;
+
+constexpr const char* kConhecimentoOS = "000108";
+
+bool contem(const std::string& texto, const std::string& parte) {
+    return texto.find(parte) != std::string::npos;
+}
+
+// The bill's SICRTC fields the host reads after a run.
+struct Situacao {
+    std::string SITUAC_CTE, CH_CTE, CTE_CD_RET, CTE_RECIBO, CHAVE_CTE;
+};
+
+class EnvioCTeOS : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        instalacao_ = testing_support::instalarVarer2(raiz_.caminho(), std::nullopt);
+        apontarRecepcaoOSParaOSimulador();
+    }
+
+    // São Paulo's testing environment has no CT-e OS address in the endpoint table; the
+    // program's copy gets the simulator's, as a company would write the one it was given.
+    void apontarRecepcaoOSParaOSimulador() const {
+        const fs::path tabela = raiz_.caminho() / "QV" / "CTE" / "CTeServicos.ini";
+        std::string texto = testing_support::lerArquivo(tabela);
+        const std::size_t secao = texto.find("[CTe_SP_H]");
+        const std::string vazio = "CTeRecepcaoOS_3.00=\r\n";
+        const std::size_t linha = texto.find(vazio, secao);
+        ASSERT_NE(secao, std::string::npos);
+        ASSERT_LT(linha, texto.find("\r\n[", secao)) << "a linha é da seção de São Paulo";
+        texto.replace(linha, vazio.size(),
+                      "CTeRecepcaoOS_3.00=" + instalacao_.simulador->url("CTeRecepcaoOS") + "\r\n");
+        testing_support::gravarArquivo(tabela, texto);
+    }
+
+    fs::path pastaEmpresa() const { return testing_support::pastaEmpresaDemo(raiz_.caminho()); }
+
+    std::unique_ptr<db::Backend> banco() const {
+        return std::make_unique<db::dbf::DbfBackend>(
+            db::dbf::DbfFolders{pastaEmpresa(), raiz_.caminho() / "QV"});
+    }
+
+    void cenario(const std::string& texto) const {
+        testing_support::gravarArquivo(raiz_.caminho() / "sefaz" / "cenario.ini", texto);
+    }
+
+    // What the program printed for one operation on the CT-e OS.
+    std::string executar(const std::string& operacao) const {
+        const auto saida = testing_support::executarPrograma(
+            instalacao_.programa,
+            {"\\QV\\FIRMA01", operacao, kConhecimentoOS, "001", "000001", "DEMO", "--console"},
+            {"QVCTE_UNIDADE=" + raiz_.str()});
+        EXPECT_EQ(saida.status, 0);
+        return saida.out + saida.err;
+    }
+
+    Situacao situacao() const {
+        auto linha = banco()->select(
+            "SELECT SITUAC_CTE, CH_CTE, CTE_CD_RET, CTE_RECIBO, CHAVE_CTE FROM SICRTC WHERE "
+            "CODIGO_CRT = ?",
+            {std::string(kConhecimentoOS)});
+        EXPECT_TRUE(linha->next());
+        return {semBrancos(linha->text("SITUAC_CTE")), semBrancos(linha->text("CH_CTE")),
+                semBrancos(linha->text("CTE_CD_RET")), semBrancos(linha->text("CTE_RECIBO")),
+                semBrancos(linha->text("CHAVE_CTE"))};
+    }
+
+    // The SICTEREG rows of the bill: key, receipt and protocol of each.
+    std::vector<std::array<std::string, 3>> registros() const {
+        auto linhas =
+            banco()->select("SELECT CHAVE, RECIBO, PROT_CTE FROM SICTEREG WHERE CODIGO_CTE = ?",
+                            {std::string("000") + kConhecimentoOS});
+        std::vector<std::array<std::string, 3>> lidos;
+        while (linhas->next()) {
+            lidos.push_back({semBrancos(linhas->text("CHAVE")), semBrancos(linhas->text("RECIBO")),
+                             semBrancos(linhas->text("PROT_CTE"))});
+        }
+        return lidos;
+    }
+
+    fs::path arquivoCTe(const std::string& pasta, const std::string& nome) const {
+        return pastaEmpresa() / "CTE" / pasta / nome;
+    }
+
+    // The signed XML a proof left in the XML folder, found by the numeric code SICRTC keeps.
+    fs::path xmlDaProva() const {
+        const std::string codigo = situacao().CHAVE_CTE.substr(1);
+        for (const auto& item : fs::directory_iterator(pastaEmpresa() / "CTE" / "XML")) {
+            if (!codigo.empty() && contem(item.path().filename().string(), codigo)) {
+                return item.path();
+            }
+        }
+        return {};
+    }
+
+    // xmlsec1 checks the signature with the authority that issued the company's certificate.
+    bool assinaturaConfere(const fs::path& xml) const {
+        fs::path autoridade;
+        for (const auto& item : fs::directory_iterator(raiz_.caminho() / "QV" / "CERT")) {
+            if (item.path().filename().string().ends_with("-ac.pem")) {
+                autoridade = item.path();
+            }
+        }
+        const auto verificacao = testing_support::executarPrograma(
+            "/usr/bin/xmlsec1", {"--verify", "--trusted-pem", autoridade.string(), "--id-attr:Id",
+                                 "http://www.portalfiscal.inf.br/cte:infCte", xml.string()});
+        return verificacao.status == 0;
+    }
+
+    // The text of a PDF as poppler reads it; empty when there is no such file.
+    static std::string textoDoPdf(const fs::path& pdf) {
+        return testing_support::executarPrograma("/usr/bin/pdftotext", {pdf.string(), "-"}).out;
+    }
+
+    // The preview a run left for the user (where there is no window it is a PDF).
+    std::string textoDaVisualizacao() const {
+        std::string texto;
+        const fs::path pasta = pastaEmpresa() / "CTE" / "Visualizar";
+        for (const auto& item : fs::recursive_directory_iterator(pasta)) {
+            if (item.path().extension() == ".pdf") {
+                texto += textoDoPdf(item.path());
+            }
+        }
+        return texto;
+    }
+
+  private:
+    testing_support::PastaTemporaria raiz_;
+    testing_support::InstalacaoVarer2 instalacao_;
+};
+
+TEST_F(EnvioCTeOS, AutorizadoDeixaRegistroSemReciboXmlProcessadoPdfEFila) {
+    const std::string saida = executar("1");
+    const Situacao depois = situacao();
+    EXPECT_EQ(depois.SITUAC_CTE, "A") << saida;
+    EXPECT_EQ(depois.CTE_CD_RET, "100");
+    EXPECT_EQ(depois.CTE_RECIBO, "") << "a submissão síncrona não tem recibo";
+    ASSERT_TRUE(std::regex_match(depois.CH_CTE, std::regex("[0-9]{20}67[0-9]{22}")))
+        << depois.CH_CTE;
+    const std::string chave = depois.CH_CTE;
+    EXPECT_EQ(depois.CHAVE_CTE.substr(1, 8), chave.substr(35, 8));
+
+    const auto linhas = registros();
+    ASSERT_EQ(linhas.size(), 1u);
+    EXPECT_EQ(linhas[0][0], chave);
+    EXPECT_EQ(linhas[0][1], "");
+    EXPECT_TRUE(std::regex_match(linhas[0][2], std::regex("[0-9]{15}"))) << linhas[0][2];
+
+    const fs::path xml = arquivoCTe("XML", chave + "-cte.xml");
+    ASSERT_TRUE(fs::exists(xml)) << saida;
+    const std::string processado = testing_support::lerArquivo(xml);
+    EXPECT_TRUE(contem(processado, "<cteOSProc")) << processado.substr(0, 200);
+    EXPECT_TRUE(contem(processado, "<nProt>" + linhas[0][2] + "</nProt>"));
+    std::string erro;
+    EXPECT_TRUE(cte::sefaz::ValidarXml(
+        processado,
+        (fs::path(QV_PROGRAM_DIR) / "Schemas" / "V300" / "procCTeOS_v3.00.xsd").string(), erro))
+        << erro;
+    EXPECT_TRUE(assinaturaConfere(xml));
+    const std::string pdf = textoDoPdf(arquivoCTe("PDF", chave + "-cte.pdf"));
+    EXPECT_TRUE(contem(pdf, "DACTE OS")) << pdf;
+    EXPECT_FALSE(contem(pdf, "RASCUNHO")) << pdf;
+    const std::string resposta =
+        testing_support::lerArquivo(arquivoCTe("LogCTe", chave + "-ret.XML"));
+    EXPECT_TRUE(contem(resposta, "retCTeOS")) << resposta;
+
+    auto fila = banco()->select("SELECT STATUS FROM CTEENV WHERE CHAVE_CTE = ?", {chave});
+    ASSERT_TRUE(fila->next()) << "CT-e OS autorizado sem linha na fila de e-mail";
+    EXPECT_EQ(semBrancos(fila->text("STATUS")), "N");
+
+    // With no receipt the stored 100 does not turn the next run into a consultation; the
+    // registration row is what stops a second transmission.
+    EXPECT_TRUE(contem(executar("1"), "já transmitido anteriormente"));
+    EXPECT_EQ(registros().size(), 1u);
+}
+
+// The authorisation was lost on our side (no registration, no answer kept): the same key sent
+// again is answered 204 and the authorisation is recorded from a consultation.
+TEST_F(EnvioCTeOS, DuplicidadeRegistraPelaConsulta) {
+    executar("1");
+    const Situacao primeira = situacao();
+    ASSERT_EQ(primeira.CTE_CD_RET, "100");
+    const std::string protocolo = registros().at(0)[2];
+    banco()->execute("DELETE FROM SICTEREG WHERE CODIGO_CTE = ?",
+                     {std::string("000") + kConhecimentoOS});
+    banco()->execute(
+        "UPDATE SICRTC SET SITUAC_CTE = '', CH_CTE = '', CTE_CD_RET = '' WHERE CODIGO_CRT = ?",
+        {std::string(kConhecimentoOS)});
+
+    const std::string saida = executar("1");
+    const Situacao depois = situacao();
+    EXPECT_EQ(depois.SITUAC_CTE, "A") << saida;
+    EXPECT_EQ(depois.CH_CTE, primeira.CH_CTE);
+    EXPECT_EQ(depois.CTE_CD_RET, "204");
+    const auto linhas = registros();
+    ASSERT_EQ(linhas.size(), 1u);
+    EXPECT_EQ(linhas[0][1], "");
+    EXPECT_EQ(linhas[0][2], protocolo);
+}
+
+// Either proof operation prints the CT-e OS on its draft and sends nothing: the one for model
+// 57 too, rather than transmit a document the user only wanted to see.
+class ProvaCTeOS : public EnvioCTeOS, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ProvaCTeOS, ImprimeNoRascunhoENaoEnvia) {
+    const std::string saida = executar(GetParam());
+    const Situacao depois = situacao();
+    EXPECT_EQ(depois.CTE_CD_RET, "") << saida;
+    EXPECT_NE(depois.SITUAC_CTE, "A");
+    EXPECT_TRUE(registros().empty());
+    const fs::path assinado = xmlDaProva();
+    ASSERT_FALSE(assinado.empty()) << saida;
+    const std::string texto = testing_support::lerArquivo(assinado);
+    EXPECT_TRUE(contem(texto, "<CTeOS")) << texto.substr(0, 200);
+    EXPECT_FALSE(contem(texto, "<protCTe")) << "a prova não tem protocolo";
+    EXPECT_TRUE(assinaturaConfere(assinado));
+    const std::string visualizacao = textoDaVisualizacao();
+    EXPECT_TRUE(contem(visualizacao, "DACTE OS")) << saida;
+    EXPECT_TRUE(contem(visualizacao, "RASCUNHO")) << visualizacao;
+    EXPECT_FALSE(
+        fs::exists(arquivoCTe("LogCTe", assinado.filename().string().substr(0, 44) + "-ret.XML")))
+        << "a prova foi transmitida";
+}
+
+INSTANTIATE_TEST_SUITE_P(Operacoes, ProvaCTeOS, ::testing::Values("24", "22"),
+                         [](const auto& operacao) {
+                             return std::string("Operacao") + operacao.param;
+                         });
+
+// A failed submission: its text for the user and the answer's status kept in SICRTC, with no
+// receipt, since the CT-e OS submission never gives one.
+struct FalhaEnvio {
+    const char* nome;
+    const char* cenario;  // "{chave}" stands for the CT-e OS's key
+    const char* mensagem;
+    const char* codigo;
+};
+
+class FalhaEnvioCTeOS : public EnvioCTeOS, public ::testing::WithParamInterface<FalhaEnvio> {};
+
+TEST_P(FalhaEnvioCTeOS, DeixaMensagemECodigoSemRecibo) {
+    // The proof fixes the key the transmission will use.
+    executar("24");
+    const fs::path prova = xmlDaProva();
+    ASSERT_FALSE(prova.empty());
+    const std::string chave = prova.filename().string().substr(0, 44);
+    cenario(std::regex_replace(GetParam().cenario, std::regex("\\{chave\\}"), chave));
+
+    const std::string saida = executar("1");
+    EXPECT_TRUE(contem(saida, "Erro ao enviar CTe nº " + std::string(kConhecimentoOS))) << saida;
+    EXPECT_TRUE(contem(saida, GetParam().mensagem)) << saida;
+    const Situacao depois = situacao();
+    EXPECT_EQ(depois.CTE_CD_RET, GetParam().codigo) << saida;
+    EXPECT_EQ(depois.CTE_RECIBO, "");
+    EXPECT_NE(depois.SITUAC_CTE, "A");
+    EXPECT_TRUE(registros().empty());
+}
+
+const FalhaEnvio kFalhas[] = {
+    {"Rejeicao", "[Rejeicoes]\n{chave}=217\n", "Código de Retorno: 217 - ", "217"},
+    {"SemResposta", "[Cenario]\nCTeRecepcaoOS=sem-resposta\n",
+     "Falha de conexão com o Web Service ou problema de Conexão/Rede.", "0"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Casos, FalhaEnvioCTeOS, ::testing::ValuesIn(kFalhas),
+                         [](const auto& caso) { return std::string(caso.param.nome); });
+
+}  // namespace
