@@ -1,6 +1,7 @@
 // The CT-e OS (model 67) of the demo company's passenger charter, bill 000108, created and
 // sent by the real VAREr2 on the DBF tables against the local authority: what the host reads
 // afterwards in its tables and files, the XML checked by the official schemas and xmlsec1.
+// The proof operations are run on either model.
 
 #include <gtest/gtest.h>
 
@@ -69,20 +70,21 @@ class EnvioCTeOS : public ::testing::Test {
     }
 
     // What the program printed for one operation on the CT-e OS.
-    std::string executar(const std::string& operacao) const {
+    std::string executar(const std::string& operacao,
+                         const std::string& numero = kConhecimentoOS) const {
         const auto saida = testing_support::executarPrograma(
             instalacao_.programa,
-            {"\\QV\\FIRMA01", operacao, kConhecimentoOS, "001", "000001", "DEMO", "--console"},
+            {"\\QV\\FIRMA01", operacao, numero, "001", "000001", "DEMO", "--console"},
             {"QVCTE_UNIDADE=" + raiz_.str()});
         EXPECT_EQ(saida.status, 0);
         return saida.out + saida.err;
     }
 
-    Situacao situacao() const {
+    Situacao situacao(const std::string& numero = kConhecimentoOS) const {
         auto linha = banco()->select(
             "SELECT SITUAC_CTE, CH_CTE, CTE_CD_RET, CTE_RECIBO, CHAVE_CTE FROM SICRTC WHERE "
             "CODIGO_CRT = ?",
-            {std::string(kConhecimentoOS)});
+            {numero});
         EXPECT_TRUE(linha->next());
         return {semBrancos(linha->text("SITUAC_CTE")), semBrancos(linha->text("CH_CTE")),
                 semBrancos(linha->text("CTE_CD_RET")), semBrancos(linha->text("CTE_RECIBO")),
@@ -90,10 +92,10 @@ class EnvioCTeOS : public ::testing::Test {
     }
 
     // The SICTEREG rows of the bill: key, receipt and protocol of each.
-    std::vector<std::array<std::string, 3>> registros() const {
-        auto linhas =
-            banco()->select("SELECT CHAVE, RECIBO, PROT_CTE FROM SICTEREG WHERE CODIGO_CTE = ?",
-                            {std::string("000") + kConhecimentoOS});
+    std::vector<std::array<std::string, 3>> registros(
+        const std::string& numero = kConhecimentoOS) const {
+        auto linhas = banco()->select(
+            "SELECT CHAVE, RECIBO, PROT_CTE FROM SICTEREG WHERE CODIGO_CTE = ?", {"000" + numero});
         std::vector<std::array<std::string, 3>> lidos;
         while (linhas->next()) {
             lidos.push_back({semBrancos(linhas->text("CHAVE")), semBrancos(linhas->text("RECIBO")),
@@ -107,8 +109,8 @@ class EnvioCTeOS : public ::testing::Test {
     }
 
     // The signed XML a proof left in the XML folder, found by the numeric code SICRTC keeps.
-    fs::path xmlDaProva() const {
-        const std::string codigo = situacao().CHAVE_CTE.substr(1);
+    fs::path xmlDaProva(const std::string& numero = kConhecimentoOS) const {
+        const std::string codigo = situacao(numero).CHAVE_CTE.substr(1);
         for (const auto& item : fs::directory_iterator(pastaEmpresa() / "CTE" / "XML")) {
             if (!codigo.empty() && contem(item.path().filename().string(), codigo)) {
                 return item.path();
@@ -222,33 +224,48 @@ TEST_F(EnvioCTeOS, DuplicidadeRegistraPelaConsulta) {
     EXPECT_EQ(linhas[0][2], protocolo);
 }
 
-// Either proof operation prints the CT-e OS on its draft and sends nothing: the one for model
-// 57 too, rather than transmit a document the user only wanted to see.
-class ProvaCTeOS : public EnvioCTeOS, public ::testing::WithParamInterface<const char*> {};
+// Either proof operation prints the bill on the draft of its own model and sends nothing,
+// rather than transmit a document the user only wanted to see.
+struct Prova {
+    const char* operacao;
+    const char* numero;
+    const char* raiz;  // of the signed XML
+    bool os;
+};
 
-TEST_P(ProvaCTeOS, ImprimeNoRascunhoENaoEnvia) {
-    const std::string saida = executar(GetParam());
-    const Situacao depois = situacao();
+class ProvaSemEnvio : public EnvioCTeOS, public ::testing::WithParamInterface<Prova> {};
+
+TEST_P(ProvaSemEnvio, ImprimeNoRascunhoDoModeloENaoEnvia) {
+    const Prova& prova = GetParam();
+    const std::string saida = executar(prova.operacao, prova.numero);
+    const Situacao depois = situacao(prova.numero);
     EXPECT_EQ(depois.CTE_CD_RET, "") << saida;
     EXPECT_NE(depois.SITUAC_CTE, "A");
-    EXPECT_TRUE(registros().empty());
-    const fs::path assinado = xmlDaProva();
+    EXPECT_TRUE(registros(prova.numero).empty());
+    const fs::path assinado = xmlDaProva(prova.numero);
     ASSERT_FALSE(assinado.empty()) << saida;
     const std::string texto = testing_support::lerArquivo(assinado);
-    EXPECT_TRUE(contem(texto, "<CTeOS")) << texto.substr(0, 200);
+    EXPECT_TRUE(contem(texto, prova.raiz)) << texto.substr(0, 200);
     EXPECT_FALSE(contem(texto, "<protCTe")) << "a prova não tem protocolo";
     EXPECT_TRUE(assinaturaConfere(assinado));
     const std::string visualizacao = textoDaVisualizacao();
-    EXPECT_TRUE(contem(visualizacao, "DACTE OS")) << saida;
-    EXPECT_TRUE(contem(visualizacao, "RASCUNHO")) << visualizacao;
+    EXPECT_TRUE(contem(visualizacao, "RASCUNHO")) << saida;
+    EXPECT_EQ(contem(visualizacao, "DACTE OS"), prova.os) << visualizacao;
     EXPECT_FALSE(
         fs::exists(arquivoCTe("LogCTe", assinado.filename().string().substr(0, 44) + "-ret.XML")))
         << "a prova foi transmitida";
 }
 
-INSTANTIATE_TEST_SUITE_P(Operacoes, ProvaCTeOS, ::testing::Values("24", "22"),
-                         [](const auto& operacao) {
-                             return std::string("Operacao") + operacao.param;
+const Prova kProvas[] = {
+    {"24", kConhecimentoOS, "<CTeOS ", true},
+    {"22", kConhecimentoOS, "<CTeOS ", true},
+    {"24", "000101", "<CTe ", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Operacoes, ProvaSemEnvio, ::testing::ValuesIn(kProvas),
+                         [](const auto& caso) {
+                             return std::string("Operacao") + caso.param.operacao + "Conhecimento" +
+                                    caso.param.numero;
                          });
 
 // A failed submission: its text for the user and the answer's status kept in SICRTC, with no
