@@ -1,6 +1,7 @@
 #include "operations/construcao_execucao.h"
 
 #include "app/conf_componente_cte.h"
+#include "operations/finalizacao_contingencia.h"
 
 namespace operations {
 
@@ -27,6 +28,10 @@ cte::build::ContextoConstrucao contextoConstrucao(app::Execucao& execucao,
         .UltimaMensagem = ctx.UltimaMensagem,
         .memo = memo,
         .ErrosCadastro = execucao.ErrosCadastro,
+        .finalizarContingencia =
+            [&execucao](cte::build::ContextoConstrucao& construcao) {
+                FinalizarContingenciaFSDA(execucao, construcao);
+            },
     };
 }
 

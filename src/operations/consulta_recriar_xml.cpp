@@ -6,10 +6,9 @@
 #include "app/conhecimento_startup.h"
 #include "cte/build/gerar_cte.h"
 #include "cte/sefaz/arquivos_cte.h"
-#include "cte/sefaz/document_signing.h"
-#include "cte/sefaz/schema_validation.h"
 #include "cte/xml/gerar_xml_conhecimento.h"
 #include "operations/construcao_execucao.h"
+#include "operations/documento_assinado.h"
 
 namespace operations {
 
@@ -31,15 +30,16 @@ void reconstruir(app::Execucao& execucao, std::string_view lote, std::string_vie
     construcao.Operacao = "1";
     construcao.CodigoNumerico = std::string(chave.substr(35, 8));
     construcao.NumeroLote = std::string(lote);
+    // A rebuild never finishes an FS-DA bill again: that would queue it for transmission once
+    // more and mark its authorised bill "X".
+    construcao.finalizarContingencia = {};
     cte::build::GerarCTe2(construcao);
     if (componente.Conhecimentos.Count() == 0) {
         return;
     }
     cte::model::Conhecimento& documento = componente.Conhecimentos[0];
     cte::xml::GerarXML(documento, conf.Geracao());
-    componente.SSL.NumeroSerie = conf.Certificados.NumeroSerie;
-    cte::sefaz::AssinarConhecimento(documento, documento.XMLOriginal, componente.SSL);
-    cte::sefaz::ValidarConhecimento(documento, componente.Schemas(), conf.Geral.ExibirErroSchema);
+    assinarEValidar(execucao, documento);
     // The consultation checks the rebuilt document's digest against the authorised one: a
     // document that differs is not saved.
     componente.Consultar();

@@ -247,6 +247,38 @@ TEST_P(EnvioVarer2, ProblemaDoCadastroImpedeATransmissao) {
     EXPECT_EQ(registros("000112"), 0);
 }
 
+// A bill issued on security paper (FS-DA) is finished here: signed, kept for operation 9 to
+// transmit, printed on the form and marked "X" with both keys; nothing is transmitted.
+TEST_P(EnvioVarer2, ContingenciaFSDAFicaGuardadaEMarcada) {
+    const std::string saida = executar("1", "000105");
+    EXPECT_TRUE(contem(saida, "Posicione o formulário de segurança")) << saida;
+    EXPECT_TRUE(contem(saida, std::string(43, ' ') + "A V I S O")) << saida;
+    EXPECT_TRUE(contem(saida, " Conhecimento de Transporte Eletrônico em CONTINGÊNCIA FS-DA."));
+    EXPECT_TRUE(contem(saida, "Visualizar")) << "o DACTE vai para o formulário";
+    const Situacao depois = situacao("000105");
+    EXPECT_EQ(depois.SITUAC_CTE, "X");
+    EXPECT_EQ(depois.CTE_CD_RET, "") << "nada é transmitido";
+    EXPECT_EQ(registros("000105"), 0);
+    ASSERT_TRUE(std::regex_match(depois.CH_CTE, std::regex("[0-9]{44}"))) << depois.CH_CTE;
+    EXPECT_EQ(depois.CH_CTE[34], '5') << "forma de emissão FS-DA na chave";
+    auto linha = banco()->select("SELECT CH_CTE_CON FROM SICRTC WHERE CODIGO_CRT = ?",
+                                 {std::string("000105")});
+    ASSERT_TRUE(linha->next());
+    const std::string chaveContingencia = semBrancos(linha->text("CH_CTE_CON"));
+    EXPECT_TRUE(std::regex_match(chaveContingencia, std::regex("[0-9]{2}5[0-9]{33}")))
+        << chaveContingencia;
+
+    const fs::path xml = arquivoCTe("CTE_CONTIG", depois.CH_CTE, "-cte.xml");
+    ASSERT_TRUE(fs::exists(xml)) << saida;
+    const std::string texto = testing_support::lerArquivo(xml);
+    EXPECT_TRUE(contem(texto, "<tpEmis>5</tpEmis>"));
+    EXPECT_TRUE(contem(texto, "<Signature"));
+    std::string erro;
+    EXPECT_TRUE(cte::sefaz::ValidarXml(
+        texto, (fs::path(QV_PROGRAM_DIR) / "Schemas" / "V300" / "cte_v3.00.xsd").string(), erro))
+        << erro;
+}
+
 // A last answer of 212 (emission date-time out of range) refreshes the generation time and
 // transmits again.
 TEST_P(EnvioVarer2, Retorno212RenovaHoraEReenvia) {

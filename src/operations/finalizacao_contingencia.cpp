@@ -1,0 +1,65 @@
+#include "operations/finalizacao_contingencia.h"
+
+#include "app/componente_startup.h"
+#include "app/conf_componente_cte.h"
+#include "cte/build/campos_linha.h"
+#include "cte/xml/contingency_key.h"
+#include "cte/xml/digits.h"
+#include "cte/xml/gerar_xml_conhecimento.h"
+#include "operations/chave_bancos.h"
+#include "operations/documento_assinado.h"
+#include "operations/impressao_dacte.h"
+
+namespace operations {
+
+namespace {
+
+bool imprimeNoFormulario(const std::string& operacao) {
+    const auto codigo = cte::build::inteiroOpcional(operacao);
+    return codigo == 1 || codigo == 17;
+}
+
+// The bill the build read: its row of SICRTC gets the state and both keys.
+void marcarConhecimento(const cte::build::ContextoConstrucao& construcao,
+                        const cte::model::CTe& cte) {
+    std::vector<db::Value> parametros{
+        std::string("X"), cte::xml::SomenteDigitos(cte.infCTe.Id),
+        cte::xml::GerarChaveContingencia(cte::xml::DadosChaveContingenciaDoCTe(cte))};
+    for (db::Value& chave :
+         chaveConhecimento(cte::build::bancoDe(construcao.BancoDados),
+                           cte::build::textoCampo(construcao.linha, "CODIGO_CRT"),
+                           cte::build::textoCampo(construcao.linha, "SERIE_CRT"))) {
+        parametros.push_back(std::move(chave));
+    }
+    construcao.banco.execute(
+        "UPDATE SICRTC SET SITUAC_CTE = ?, CH_CTE = ?, CH_CTE_CON = ?" + ondeConhecimento(),
+        parametros);
+}
+
+}  // namespace
+
+void FinalizarContingenciaFSDA(app::Execucao& execucao,
+                               cte::build::ContextoConstrucao& construcao) {
+    app::configurarComponente(execucao);
+    cte::sefaz::ComponenteCTe& componente = execucao.componente->componente;
+    for (std::size_t i = 0; i < componente.Conhecimentos.Count(); ++i) {
+        cte::xml::GerarXML(componente.Conhecimentos[i], componente.Configuracoes.Geracao());
+        assinarEValidar(execucao, componente.Conhecimentos[i]);
+    }
+    const cte::model::Conhecimento& documento = componente.Conhecimentos[0];
+    salvarAssinado(execucao, documento, "CTe/CTE_CONTIG/");
+
+    execucao.ui.espera.fechar();
+    if (imprimeNoFormulario(construcao.Operacao)) {
+        execucao.ui.mensagens.Mensagem(kTituloContingencia, kTextoFormularioSeguranca,
+                                       ui::Botoes::Ok);
+        ImpressaoDACTE(execucao).imprimir(documento.CTe);
+    }
+    if (!construcao.envioEmLote) {
+        cte::build::definirUltimaMensagem(construcao, cte::build::tituloAviso(43),
+                                          kAvisoContingenciaFSDA);
+    }
+    marcarConhecimento(construcao, documento.CTe);
+}
+
+}  // namespace operations
