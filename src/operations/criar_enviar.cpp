@@ -8,16 +8,13 @@
 #include "app/run_context.h"
 #include "cte/build/gerar_cte.h"
 #include "cte/build/gerar_cte_os.h"
-#include "cte/sefaz/arquivos_cte.h"
-#include "cte/sefaz/document_signing.h"
-#include "cte/sefaz/schema_validation.h"
-#include "cte/xml/digits.h"
 #include "cte/xml/gerar_xml_conhecimento.h"
 #include "cte/xml/numeric_code.h"
 #include "operations/chave_bancos.h"
 #include "operations/codigo_numerico.h"
 #include "operations/construcao_execucao.h"
 #include "operations/decisao_envio.h"
+#include "operations/documento_assinado.h"
 #include "operations/falha_envio.h"
 #include "operations/impressao_dacte.h"
 #include "operations/proximo_lote.h"
@@ -94,13 +91,8 @@ bool operacaoDeProva(const app::ContextoExecucao& ctx) {
     cte::sefaz::ComponenteCTe& componente = execucao.componente->componente;
     cte::model::Conhecimento& documento =
         componente.Conhecimentos[componente.Conhecimentos.Count() - 1];
-    componente.SSL.NumeroSerie = componente.Configuracoes.Certificados.NumeroSerie;
-    cte::sefaz::AssinarConhecimento(documento, documento.XMLOriginal, componente.SSL);
-    cte::sefaz::ValidarConhecimento(documento, componente.Schemas(),
-                                    componente.Configuracoes.Geral.ExibirErroSchema);
-    cte::sefaz::GravarArquivo(execucao.contexto.caminhoEmpresa("CTe/XML/") +
-                                  cte::xml::SomenteDigitos(documento.CTe.infCTe.Id) + "-cte.xml",
-                              documento.XMLAssinado, {});
+    assinarEValidar(execucao, documento);
+    salvarAssinado(execucao, documento, "CTe/XML/");
     tempo(execucao, "");
     ImpressaoDACTE(execucao).imprimir(documento.CTe);
     platform::EncerrarPrograma();
