@@ -4,23 +4,13 @@
 #include "cte/xml/carregar_conhecimentos.h"
 #include "cte/xml/numeric_code.h"
 #include "operations/consulta_recriar_xml.h"
+#include "operations/geracao_anterior.h"
 #include "operations/impressao_dacte.h"
 #include "platform/paths.h"
-#include "platform/process.h"
-#include "platform/shutdown.h"
 
 namespace operations {
 
 namespace {
-
-// The previous program generation takes over its own documents with the run's five values;
-// this process waits for it and ends.
-[[noreturn]] void entregarGeracaoAnterior(const app::ContextoExecucao& ctx) {
-    platform::startProgram(
-        platform::resolvePath(ctx.Unidade + "/qv/CTe/VIVOd.exe").string(),
-        {ctx.PastaEmpresa, ctx.Operacao, ctx.NumeroCTe, ctx.SerieCTe, ctx.CodigoUsuario}, true);
-    platform::EncerrarPrograma();
-}
 
 void imprimirDocumento(app::Execucao& execucao, const std::string& arquivo) {
     cte::model::Conhecimentos& lista = execucao.componente->componente.Conhecimentos;

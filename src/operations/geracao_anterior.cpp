@@ -1,0 +1,16 @@
+#include "operations/geracao_anterior.h"
+
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/shutdown.h"
+
+namespace operations {
+
+void entregarGeracaoAnterior(const app::ContextoExecucao& ctx) {
+    platform::startProgram(
+        platform::resolvePath(ctx.Unidade + "/qv/CTe/VIVOd.exe").string(),
+        {ctx.PastaEmpresa, ctx.Operacao, ctx.NumeroCTe, ctx.SerieCTe, ctx.CodigoUsuario}, true);
+    platform::EncerrarPrograma();
+}
+
+}  // namespace operations

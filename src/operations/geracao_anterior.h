@@ -1,0 +1,11 @@
+#pragma once
+
+#include "app/run_context.h"
+
+namespace operations {
+
+// A document of the previous program generation goes to that generation ("qv/CTe/VIVOd.exe"
+// of the installation volume) with the run's five values; this process waits for it and ends.
+[[noreturn]] void entregarGeracaoAnterior(const app::ContextoExecucao& ctx);
+
+}  // namespace operations

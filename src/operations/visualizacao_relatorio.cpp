@@ -1,0 +1,14 @@
+#include "operations/visualizacao_relatorio.h"
+
+#include "output/visualizador_pdf.h"
+
+namespace operations {
+
+void visualizarRelatorio(app::Execucao& execucao, const report::PreparedReport& relatorio,
+                         const std::string& titulo) {
+    dacte::VisualizadorPDF visualizador(execucao.contexto.caminhoEmpresa("CTe/Visualizar/"),
+                                        execucao.ui.mensagens);
+    visualizador.mostrar(relatorio, titulo);
+}
+
+}  // namespace operations

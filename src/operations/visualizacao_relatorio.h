@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "app/execution.h"
+#include "output/prepared_report.h"
+
+namespace operations {
+
+// The preview of one of the program's own reports, in the same place the DACTE's goes: where
+// there is no window, a PDF in the company's "CTe/Visualizar/" folder, its path told to the user.
+void visualizarRelatorio(app::Execucao& execucao, const report::PreparedReport& relatorio,
+                         const std::string& titulo);
+
+}  // namespace operations
