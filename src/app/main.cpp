@@ -14,8 +14,10 @@
 #include "cte/sefaz/certificate_store.h"
 #include "cte/xml/carregar_conhecimentos.h"
 #include "operations/autoridades_servidor.h"
+#include "operations/cancelamento.h"
 #include "operations/consulta_execucao.h"
 #include "operations/criar_enviar.h"
+#include "operations/entrada_motivo_console.h"
 #include "operations/reenvio_email.h"
 #include "output/modelos_dacte.h"
 #include "output/report_error.h"
@@ -72,6 +74,10 @@ int main(int argc, char** argv) {
         subsistemas.operacoes[2] = operations::operacaoConsultaPorRecibo;
         subsistemas.operacoes[3] = operations::operacaoConsultaPorChave;
         subsistemas.operacoes[23] = operations::operacaoConsultaPorReciboRegistro;
+        subsistemas.operacoes[6] = [](app::Execucao& execucao) {
+            operations::operacaoCancelamento(execucao,
+                                             operations::entradaMotivoConsole(std::cin, std::cout));
+        };
         subsistemas.operacoes[8] = [](app::Execucao& execucao) {
             app::AvisoVencimentoCertificado(execucao);
             app::ContextoExecucao& ctx = execucao.contexto;

@@ -22,16 +22,18 @@ struct Saida {
 };
 
 // Runs a program to its end with extra environment variables ("NAME=value") and no terminal
-// on its standard input; returns its exit status and what it printed.
+// on its standard input, which reads the file `entrada`; returns its exit status and what it
+// printed.
 inline Saida executarPrograma(const std::string& programa, const std::vector<std::string>& args,
-                              const std::vector<std::string>& ambienteExtra = {}) {
+                              const std::vector<std::string>& ambienteExtra = {},
+                              const std::string& entrada = "/dev/null") {
     PastaTemporaria capturas;
     const std::string out = (capturas.caminho() / "out").string();
     const std::string err = (capturas.caminho() / "err").string();
 
     posix_spawn_file_actions_t acoes;
     posix_spawn_file_actions_init(&acoes);
-    posix_spawn_file_actions_addopen(&acoes, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&acoes, STDIN_FILENO, entrada.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&acoes, STDOUT_FILENO, out.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&acoes, STDERR_FILENO, err.c_str(),

@@ -1,0 +1,254 @@
+#include "operations/cancelamento.h"
+
+#include <fmt/format.h>
+
+#include <exception>
+
+#include "app/aviso_certificado.h"
+#include "app/conf_componente_cte.h"
+#include "cte/xml/digits.h"
+#include "operations/carimbo_usuario.h"
+#include "operations/chave_bancos.h"
+#include "operations/consulta_execucao.h"
+#include "operations/consulta_registros.h"
+#include "operations/destinatarios.h"
+#include "operations/fila_email.h"
+#include "operations/impressao_cancelado.h"
+#include "platform/shutdown.h"
+
+namespace operations {
+
+namespace {
+
+using cte::build::Banco;
+
+constexpr std::string_view kJaCancelado = "Conhecimento Transporte já cancelado.";
+
+Banco bancoDe(const app::Execucao& execucao) {
+    return cte::build::bancoDe(execucao.contexto.BancoDados);
+}
+
+platform::TDateTime agora(const app::Execucao& execucao) {
+    return execucao.logEventos.relogio()->now();
+}
+
+void adicionarLinhas(ui::MainWindow& janela, std::initializer_list<std::string_view> linhas) {
+    for (const std::string_view linha : linhas) {
+        janela.adicionarMemo(linha);
+    }
+}
+
+// A bill a manifest carries (NO_MDFE) is never cancelled here: the manifest must go first.
+void recusarSeNoManifesto(app::Execucao& execucao) {
+    const app::ContextoExecucao& ctx = execucao.contexto;
+    auto linha = execucao.bancoDados->select(
+        "SELECT NO_MDFE FROM SICRTC" + ondeConhecimento(),
+        chaveConhecimento(bancoDe(execucao), ctx.NumeroCTe, ctx.SerieCTe));
+    if (!linha->next()) {
+        return;
+    }
+    const std::string manifesto = semBrancos(linha->text("NO_MDFE"));
+    if (!manifesto.empty()) {
+        execucao.ui.mensagens.informacao(
+            "Não é possível cancelar o CTe.\r \rCTe vinculado ao MDFe nº " + manifesto + ".");
+        platform::EncerrarPrograma();
+    }
+}
+
+struct RegistroCancelavel {
+    std::string chave;
+    std::string protocolo;
+    bool cancelada = false;
+};
+
+std::optional<RegistroCancelavel> lerRegistro(app::Execucao& execucao) {
+    const app::ContextoExecucao& ctx = execucao.contexto;
+    auto linha = execucao.bancoDados->select(
+        "SELECT CHAVE, PROT_CTE, CANCELADA FROM SICTEREG" + ondeRegistro(),
+        chaveRegistro(ctx.NumeroCTe, ctx.SerieCTe));
+    if (!linha->next()) {
+        return std::nullopt;
+    }
+    std::string cancelada = semBrancos(linha->text("CANCELADA"));
+    for (char& letra : cancelada) {
+        letra = static_cast<char>(std::toupper(static_cast<unsigned char>(letra)));
+    }
+    return RegistroCancelavel{semBrancos(linha->text("CHAVE")), semBrancos(linha->text("PROT_CTE")),
+                              cancelada == "S"};
+}
+
+// With an open manifest carrying the bill the user decides; "Não" ends the program.
+void confirmarVinculoMDFe(app::Execucao& execucao) {
+    const app::ContextoExecucao& ctx = execucao.contexto;
+    const std::string vinculo = VinculoMDFe(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
+    if (vinculo.empty()) {
+        return;
+    }
+    if (!execucao.ui.mensagens.Mensagem(
+            "Confirmação",
+            "Este CT-e está vinculado ao MDF-e: '" + vinculo + "'\r\nDeseja realmente cancelá-lo?",
+            ui::Botoes::SimNao)) {
+        platform::EncerrarPrograma();
+    }
+}
+
+cte::sefaz::EventoItem eventoCancelamento(const app::Execucao& execucao, std::string_view chave,
+                                          std::string_view protocolo, const std::string& motivo) {
+    cte::sefaz::EventoItem item;
+    item.infEvento.chCTe = std::string(chave);
+    item.infEvento.CNPJ = cte::xml::SomenteDigitos(execucao.dadosEmpresa.CGC);
+    item.infEvento.dhEvento = agora(execucao);
+    item.infEvento.tpEvento = cte::sefaz::TipoEvento::teCancelamento;
+    item.infEvento.detEvento.xJust = motivo;
+    item.infEvento.detEvento.nProt = std::string(protocolo);
+    return item;
+}
+
+void registrarCancelamentoAutorizado(app::Execucao& execucao, const std::string& motivo,
+                                     const cte::sefaz::RetInfEvento& resultado) {
+    const app::ContextoExecucao& ctx = execucao.contexto;
+    const Banco tipo = bancoDe(execucao);
+    const platform::TDateTime hoje = agora(execucao);
+    try {
+        registrarCancelamento(
+            *execucao.bancoDados, tipo, ctx.NumeroCTe, ctx.SerieCTe,
+            {.protocolo = resultado.nProt,
+             .motivo = motivo,
+             .mensagem = "CT-e Cancelado - " +
+                         platform::formatDateTime("dd/mm/yyyy", resultado.dhRegEvento),
+             .usuario =
+                 tipo == Banco::Dbf ? CarimboUsuario(ctx.CodigoUsuario, hoje) : ctx.CodigoUsuario,
+             .hoje = hoje});
+    } catch (const std::exception& falha) {
+        adicionarLinhas(execucao.ui.principal,
+                        {"Erro ao Gravar os Dados da Autorização", " ", falha.what()});
+    }
+}
+
+void enfileirarEmail(app::Execucao& execucao, std::string_view chave) {
+    const app::ContextoExecucao& ctx = execucao.contexto;
+    if (!execucao.conhecimento.linha) {
+        return;
+    }
+    const std::string destinatarios =
+        listaDestinatarios(*execucao.conhecimento.linha, execucao.configuracao.emailBackUP,
+                           execucao.dadosEmpresa.EMAIL);
+    GravarEmail(*execucao.bancoDados, bancoDe(execucao), ctx.NumeroCTe, ctx.SerieCTe, destinatarios,
+                chave, execucao.ui.mensagens);
+}
+
+// The records are already written: a notice that cannot be printed is told, not undone.
+void imprimirComprovante(app::Execucao& execucao) {
+    try {
+        imprimirCancelado(execucao);
+    } catch (const std::exception& falha) {
+        adicionarLinhas(execucao.ui.principal,
+                        {"Erro ao imprimir o comprovante de cancelamento", " ", falha.what()});
+    }
+}
+
+void cancelamentoRegistrado(app::Execucao& execucao, std::string_view chave,
+                            const std::string& motivo, const cte::sefaz::RetInfEvento& resultado) {
+    registrarCancelamentoAutorizado(execucao, motivo, resultado);
+    enfileirarEmail(execucao, chave);
+    execucao.ui.espera.fechar();
+    imprimirComprovante(execucao);
+    if (execucao.configuracao.ExibirDadosAutorizacao != "S") {
+        platform::EncerrarPrograma();
+    }
+    const std::string dataHora =
+        platform::formatDateTime("dd/mm/yyyy hh:nn:ss", resultado.dhRegEvento);
+    adicionarLinhas(
+        execucao.ui.principal,
+        {"                          CT-e Cancelado com Sucesso", " ",
+         " Chave: " + std::string(chave), " Justificativa: " + motivo,
+         " Protocolo: " + resultado.nProt, " Status: " + std::to_string(resultado.cStat),
+         " Motivo: " + resultado.xMotivo, " Data/Hora: " + dataHora, " "});
+}
+
+}  // namespace
+
+std::string VinculoMDFe(db::Backend& banco, std::string_view numero, std::string_view serie) {
+    try {
+        auto empresa = banco.select("SELECT CFG_MDFE FROM DADOSSIS");
+        if (!empresa->next() || semBrancos(empresa->text("CFG_MDFE")).empty()) {
+            return {};
+        }
+        auto manifesto = banco.select(
+            "SELECT M.CODIGO_MD, M.SERIE FROM MDFEDOC D JOIN SIMDFE M ON M.CODIGO_MD = "
+            "D.CODIGO_MD AND M.SERIE = D.SERIE_MD WHERE D.COD_DOC = ? AND D.SERIE_DOC = ? AND "
+            "D.TP_DOC = 2 AND M.STATUS IN ('A', 'E')",
+            {ZerosEsquerda(numero, 6), std::string(serie)});
+        if (!manifesto->next()) {
+            return {};
+        }
+        const std::string codigo = semBrancos(manifesto->text("CODIGO_MD"));
+        if (codigo.empty()) {
+            return {};
+        }
+        return "Código: " + codigo + " Série: " + semBrancos(manifesto->text("SERIE"));
+    } catch (const db::Error&) {
+        // A company without the manifest tables has no manifest to protect.
+        return {};
+    }
+}
+
+void CancelarCTe(app::Execucao& execucao, const EntradaMotivo& entrada, std::string_view chave,
+                 std::string_view protocoloAutorizacao) {
+    app::ContextoExecucao& ctx = execucao.contexto;
+    ui::UserInterface& ui = execucao.ui;
+    ui.espera.fechar();
+    const std::string motivo =
+        PedirMotivo(entrada, ui.mensagens, tamanhoMaximoMotivo(bancoDe(execucao)));
+    if (motivo.empty()) {
+        platform::EncerrarPrograma();
+    }
+    app::ComponenteExecucao& componente = *execucao.componente;
+    ui.espera.mostrar("Cancelando CTe " + ctx.NumeroCTe,
+                      componente.dacte.Sistema + " - " + componente.TextoAmbiente);
+    cte::sefaz::ComponenteCTe& cte = componente.componente;
+    cte.Eventos.Evento.clear();
+    cte.Eventos.Evento.push_back(eventoCancelamento(execucao, chave, protocoloAutorizacao, motivo));
+    try {
+        cte.EnviarEvento(10);
+    } catch (const std::exception& falha) {
+        ui.espera.fechar();
+        ui.principal.limparMemo();
+        adicionarLinhas(ui.principal, {" Erro ao Cancelar o CT-e", "", falha.what()});
+    }
+    const std::vector<cte::sefaz::RetInfEvento>& resultados = cte.EnvEvento.EventoRetorno.retEvento;
+    const int status = resultados.empty() ? 0 : resultados.front().cStat;
+    if (status == 135) {
+        cancelamentoRegistrado(execucao, chave, motivo, resultados.front());
+    } else if (status == 631) {
+        // Cancelled before: the authority's record is brought into the company's tables.
+        ui.principal.limparMemo();
+        operacaoConsultaPorChave(execucao);
+    }
+}
+
+void operacaoCancelamento(app::Execucao& execucao, const EntradaMotivo& entrada) {
+    if (execucao.componente == nullptr || !execucao.bancoDados) {
+        return;  // start-up did not reach the component or the database
+    }
+    app::ContextoExecucao& ctx = execucao.contexto;
+    recusarSeNoManifesto(execucao);
+    app::AvisoVencimentoCertificado(execucao);
+    const std::optional<RegistroCancelavel> registro = lerRegistro(execucao);
+    if (!registro) {
+        ctx.UltimaMensagem = " \r\n Conhecimento Transporte não encontrado na base de dados!";
+        execucao.ui.principal.adicionarMemo(ctx.UltimaMensagem);
+        return;
+    }
+    if (registro->cancelada) {
+        execucao.msgAutorizadaSucesso(" ", kJaCancelado);
+        execucao.ui.principal.adicionarMemo(ctx.UltimaMensagem);
+        return;
+    }
+    if (bancoDe(execucao) == Banco::Dbf) {
+        confirmarVinculoMDFe(execucao);
+    }
+    CancelarCTe(execucao, entrada, registro->chave, registro->protocolo);
+}
+
+}  // namespace operations

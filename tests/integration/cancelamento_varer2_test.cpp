@@ -1,0 +1,230 @@
+// Operations 6 and 7 end to end: the real VAREr2 on the demo company cancels a CT-e that
+// operation 1 authorised at the local authority, on the DBF tables and on a Firebird database.
+// The reason is typed on the program's standard input, as on a terminal.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+
+#include "db/dbf/dbf_backend.h"
+#include "db/firebird/conexao.h"
+#include "instalacao_varer2.h"
+#include "platform/date_time.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Base { Dbf, Firebird };
+
+using testing_support::semBrancos;
+
+constexpr const char* kMotivo = "Valor do frete digitado errado";
+
+bool contem(const std::string& texto, const std::string& parte) {
+    return texto.find(parte) != std::string::npos;
+}
+
+// The registration and bill fields a cancellation changes.
+struct Cancelamento {
+    std::string CANCELADA, PROT_CAN, MOTIVO, MENSAGEM, USUARIO, SITUAC_CTE, CRTC_CAN;
+    std::optional<db::Date> DATA_CAN;
+};
+
+class CancelamentoVarer2 : public ::testing::TestWithParam<Base> {
+  protected:
+    testing_support::PastaTemporaria raiz;
+
+    void SetUp() override {
+        std::optional<testing_support::BaseFirebirdDemo> firebird;
+        if (GetParam() == Base::Firebird) {
+            firebird = testing_support::BaseFirebirdDemo{
+                bancoFirebird(), db::firebird::senhaConfigurada(""), raiz.str()};
+        }
+        instalacao_ = testing_support::instalarVarer2(raiz.caminho(), firebird);
+    }
+
+    bool dbf() const { return GetParam() == Base::Dbf; }
+    fs::path pastaEmpresa() const { return testing_support::pastaEmpresaDemo(raiz.caminho()); }
+    std::string bancoFirebird() const { return (raiz.caminho() / "DEMO.fdb").string(); }
+
+    std::unique_ptr<db::Backend> banco() const {
+        if (dbf()) {
+            return std::make_unique<db::dbf::DbfBackend>(
+                db::dbf::DbfFolders{pastaEmpresa(), raiz.caminho() / "QV"});
+        }
+        return db::firebird::configuraConexaoBD(bancoFirebird(), db::firebird::kUsuarioPadrao,
+                                                db::firebird::senhaConfigurada(""));
+    }
+
+    // What the program printed; `digitado` is what the user types, one answer a line.
+    std::string executar(const std::string& operacao, const std::string& numero,
+                         const std::string& digitado = "") const {
+        const fs::path entrada = raiz.caminho() / "digitado.txt";
+        testing_support::gravarArquivo(entrada, digitado);
+        const auto saida = testing_support::executarPrograma(
+            instalacao_.programa,
+            {"\\QV\\FIRMA01", operacao, numero, "001", "000001", "DEMO", "--console"},
+            {"QVCTE_UNIDADE=" + raiz.str()}, entrada.string());
+        EXPECT_EQ(saida.status, 0);
+        return saida.out + saida.err;
+    }
+
+    std::string autorizar(const std::string& numero) {
+        executar("1", numero);
+        auto linha = banco()->select("SELECT CH_CTE FROM SICRTC WHERE CODIGO_CRT = ?", {numero});
+        return linha->next() ? semBrancos(linha->text("CH_CTE")) : std::string();
+    }
+
+    void cenario(const std::string& texto) const {
+        testing_support::gravarArquivo(raiz.caminho() / "sefaz" / "cenario.ini", texto);
+    }
+
+    Cancelamento cancelamento(const std::string& numero) const {
+        Cancelamento c;
+        auto registro = banco()->select(
+            "SELECT CANCELADA, PROT_CAN, MOTIVO, MENSAGEM, USUARIO, DATA_CAN FROM SICTEREG "
+            "WHERE CODIGO_CTE = ?",
+            {std::string(3, '0') + numero});
+        if (registro->next()) {
+            c = {semBrancos(registro->text("CANCELADA")),
+                 semBrancos(registro->text("PROT_CAN")),
+                 semBrancos(registro->text("MOTIVO")),
+                 semBrancos(registro->text("MENSAGEM")),
+                 semBrancos(registro->text("USUARIO")),
+                 {},
+                 {},
+                 registro->date("DATA_CAN")};
+        }
+        auto conhecimento =
+            banco()->select(std::string("SELECT SITUAC_CTE") + (dbf() ? ", CRTC_CAN" : "") +
+                                " FROM SICRTC WHERE CODIGO_CRT = ?",
+                            {numero});
+        if (conhecimento->next()) {
+            c.SITUAC_CTE = semBrancos(conhecimento->text("SITUAC_CTE"));
+            c.CRTC_CAN = dbf() ? semBrancos(conhecimento->text("CRTC_CAN")) : "";
+        }
+        return c;
+    }
+
+    int linhasNaFila(const std::string& chave) const {
+        auto fila = banco()->select("SELECT STATUS FROM CTEENV WHERE CHAVE_CTE = ?", {chave});
+        int linhas = 0;
+        while (fila->next()) {
+            ++linhas;
+        }
+        return linhas;
+    }
+
+  private:
+    testing_support::InstalacaoVarer2 instalacao_;
+};
+
+TEST_P(CancelamentoVarer2, AutorizadoCanceladoRegistradoImpressoEAvisado) {
+    const std::string chave = autorizar("000101");
+    ASSERT_TRUE(std::regex_match(chave, std::regex("[0-9]{44}"))) << chave;
+    ASSERT_EQ(cancelamento("000101").SITUAC_CTE, "A");
+
+    const std::string saida = executar("6", "000101", std::string(kMotivo) + "\n");
+    const Cancelamento depois = cancelamento("000101");
+    EXPECT_EQ(depois.CANCELADA, "S") << saida;
+    EXPECT_TRUE(std::regex_match(depois.PROT_CAN, std::regex("[0-9]{15}"))) << depois.PROT_CAN;
+    EXPECT_EQ(depois.MOTIVO, kMotivo);
+    EXPECT_TRUE(std::regex_match(depois.MENSAGEM,
+                                 std::regex("CT-e Cancelado - [0-9]{2}/[0-9]{2}/[0-9]{4}")))
+        << depois.MENSAGEM;
+    const platform::DateTimeParts hoje = platform::decodeDateTime(platform::now());
+    EXPECT_EQ(depois.DATA_CAN, (db::Date{hoje.year, hoje.month, hoje.day}));
+    EXPECT_EQ(depois.SITUAC_CTE, "C");
+    if (dbf()) {
+        EXPECT_EQ(depois.CRTC_CAN, "S");
+        // The user stamp: day and month, the user's first three characters, hour and minute.
+        EXPECT_TRUE(std::regex_match(depois.USUARIO, std::regex("[0-9]{4}000[0-9]{3,4}")))
+            << depois.USUARIO;
+    } else {
+        EXPECT_EQ(depois.USUARIO, "000001");
+    }
+    EXPECT_EQ(linhasNaFila(chave), 2) << "the authorisation's mail and the cancellation's";
+    EXPECT_TRUE(fs::exists(pastaEmpresa() / "CTE" / "PDF" / (chave + "CAN.pdf"))) << saida;
+
+    // Operation 7 runs the same path: already cancelled, nothing sent or changed.
+    const std::string segunda = executar("7", "000101", std::string(kMotivo) + "\n");
+    EXPECT_TRUE(contem(segunda, "Conhecimento Transporte já cancelado.")) << segunda;
+    const Cancelamento aposSegunda = cancelamento("000101");
+    EXPECT_EQ(aposSegunda.PROT_CAN, depois.PROT_CAN);
+    EXPECT_EQ(linhasNaFila(chave), 2);
+}
+
+TEST_P(CancelamentoVarer2, SemMotivoOuRejeitadoDeixaOsRegistros) {
+    const std::string chave = autorizar("000101");
+    ASSERT_FALSE(chave.empty());
+    const Cancelamento antes = cancelamento("000101");
+
+    // The reason window closed without a reason: the program ends and nothing is sent.
+    executar("6", "000101");
+    // Too short, then a rejection by the authority.
+    cenario("[RejeicoesEvento]\n" + chave + "=220\n");
+    const std::string rejeitado = executar("6", "000101", "curto\n" + std::string(kMotivo) + "\n");
+    EXPECT_TRUE(contem(rejeitado, "Motivo de Cancelamento deve conter no mínimo 15 caracteres!"))
+        << rejeitado;
+    EXPECT_TRUE(contem(rejeitado, " Erro ao Cancelar o CT-e")) << rejeitado;
+
+    const Cancelamento depois = cancelamento("000101");
+    EXPECT_EQ(depois.CANCELADA, antes.CANCELADA);
+    EXPECT_EQ(depois.PROT_CAN, "");
+    EXPECT_EQ(depois.MOTIVO, "");
+    EXPECT_EQ(depois.SITUAC_CTE, "A");
+    EXPECT_EQ(linhasNaFila(chave), 1);
+    EXPECT_FALSE(fs::exists(pastaEmpresa() / "CTE" / "PDF" / (chave + "CAN.pdf")));
+}
+
+// The authority already holds the cancellation (631): the consultation by key records it.
+TEST_P(CancelamentoVarer2, EventoDuplicadoRegistradoPelaConsulta) {
+    const std::string chave = autorizar("000101");
+    ASSERT_FALSE(chave.empty());
+    executar("6", "000101", std::string(kMotivo) + "\n");
+    ASSERT_EQ(cancelamento("000101").CANCELADA, "S");
+    // The company's tables lose the cancellation (a restored copy, say).
+    banco()->execute(
+        "UPDATE SICTEREG SET CANCELADA = 'N', PROT_CAN = '', MOTIVO = '' WHERE CODIGO_CTE = ?",
+        {std::string("000000101")});
+    banco()->execute("UPDATE SICRTC SET SITUAC_CTE = 'A' WHERE CODIGO_CRT = ?",
+                     {std::string("000101")});
+
+    cenario("[RejeicoesEvento]\n" + chave + "=631\n");
+    const std::string saida = executar("6", "000101", std::string(kMotivo) + "\n");
+    const Cancelamento depois = cancelamento("000101");
+    EXPECT_EQ(depois.CANCELADA, "S") << saida;
+    EXPECT_TRUE(std::regex_match(depois.PROT_CAN, std::regex("[0-9]{15}"))) << saida;
+    EXPECT_EQ(depois.SITUAC_CTE, "C");
+}
+
+TEST_P(CancelamentoVarer2, NaoAutorizadoOuNoManifestoRecusado) {
+    const std::string naoEnviado = executar("6", "000102", std::string(kMotivo) + "\n");
+    EXPECT_TRUE(contem(naoEnviado, " Conhecimento Transporte não encontrado na base de dados!"))
+        << naoEnviado;
+    EXPECT_EQ(cancelamento("000102").CANCELADA, "");
+
+    const std::string chave = autorizar("000101");
+    ASSERT_FALSE(chave.empty());
+    banco()->execute("UPDATE SICRTC SET NO_MDFE = '000000007' WHERE CODIGO_CRT = ?",
+                     {std::string("000101")});
+    const std::string noManifesto = executar("6", "000101", std::string(kMotivo) + "\n");
+    EXPECT_TRUE(contem(noManifesto, "CTe vinculado ao MDFe nº 000000007.")) << noManifesto;
+    const Cancelamento depois = cancelamento("000101");
+    EXPECT_EQ(depois.CANCELADA, "");
+    EXPECT_EQ(depois.SITUAC_CTE, "A");
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, CancelamentoVarer2, ::testing::Values(Base::Dbf, Base::Firebird),
+                         [](const auto& base) {
+                             return base.param == Base::Dbf ? "Dbf" : "Firebird";
+                         });
+
+}  // namespace
