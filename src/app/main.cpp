@@ -18,7 +18,9 @@
 #include "operations/consulta_execucao.h"
 #include "operations/criar_enviar.h"
 #include "operations/entrada_motivo_console.h"
+#include "operations/inutilizacao_numeracao.h"
 #include "operations/reenvio_email.h"
+#include "operations/status_servico.h"
 #include "output/modelos_dacte.h"
 #include "output/report_error.h"
 #include "platform/paths.h"
@@ -74,6 +76,9 @@ int main(int argc, char** argv) {
         subsistemas.operacoes[2] = operations::operacaoConsultaPorRecibo;
         subsistemas.operacoes[3] = operations::operacaoConsultaPorChave;
         subsistemas.operacoes[23] = operations::operacaoConsultaPorReciboRegistro;
+        subsistemas.operacoes[10] = operations::operacaoStatusServico;
+        subsistemas.operacoes[11] = operations::operacaoVisualizaStatus;
+        subsistemas.operacoes[13] = operations::operacaoInutilizacao;
         subsistemas.operacoes[6] = [](app::Execucao& execucao) {
             operations::operacaoCancelamento(execucao,
                                              operations::entradaMotivoConsole(std::cin, std::cout));

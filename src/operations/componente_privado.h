@@ -1,0 +1,16 @@
+#pragma once
+
+#include <memory>
+
+#include "app/execution.h"
+#include "cte/sefaz/componente_cte.h"
+
+namespace operations {
+
+// A CT-e component of its own for an operation that leaves the run's one alone: the company
+// certificate, the emitter's state, normal emission, the installation's 3.00 schemas and
+// trusted authorities, the company's proxy, and the TLS choice and document version of the
+// run's component. Environment and folders are the caller's.
+std::unique_ptr<cte::sefaz::ComponenteCTe> ComponentePrivado(const app::Execucao& execucao);
+
+}  // namespace operations

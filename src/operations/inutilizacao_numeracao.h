@@ -1,0 +1,92 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/execution.h"
+#include "cte/build/consultas_conhecimento.h"
+#include "cte/sefaz/componente_cte.h"
+#include "db/backend.h"
+#include "platform/date_time.h"
+#include "ui/port/user_interface.h"
+
+// Operation 13: a range of unused numbers of one series is voided at the authority, recorded
+// in SICTEINU and its bills of lading marked "I".
+namespace operations {
+
+inline constexpr const char* kTituloInutilizacao = "Conhecimento de Transporte Eletrônico - CT-e";
+
+// The boxes of the window "Inutilizar Numeração de CT-e".
+struct CamposInutilizacao {
+    std::string CodigoCTeIni;
+    std::string SerieIni;
+    std::string CodigoCTeFim;
+    std::string SerieFim;
+    std::string Justificativa;
+    friend bool operator==(const CamposInutilizacao&, const CamposInutilizacao&) = default;
+};
+
+enum class AcaoInutilizacao { Confirmar, PesquisarInicial, PesquisarFinal };
+
+struct PedidoJanelaInutilizacao {
+    AcaoInutilizacao acao = AcaoInutilizacao::Confirmar;
+    CamposInutilizacao campos;
+};
+
+// The window as the user fills it in, whatever shows it.
+class JanelaInutilizacao {
+  public:
+    virtual ~JanelaInutilizacao() = default;
+    // Shows the boxes as they are and returns what the user asked for, with the boxes as the
+    // user left them; nothing when the window was closed.
+    virtual std::optional<PedidoJanelaInutilizacao> aguardar(const CamposInutilizacao& campos) = 0;
+};
+
+// The first `limite` characters of a UTF-8 text: what a box or column of that length keeps.
+std::string PrimeirosCaracteres(std::string_view texto, std::size_t limite);
+
+// What leaving the boxes does: a number is zero-filled to 6, a series to 3 (empty boxes stay
+// empty), and an empty final number takes the initial number and series.
+void SairDasCaixas(CamposInutilizacao& campos);
+
+struct ContextoInutilizacao {
+    db::Backend& banco;
+    cte::build::Banco tipo;
+    ui::UserInterface ui;
+    JanelaInutilizacao& janela;
+    // A component of its own, with the certificate, state and connection of the company.
+    std::function<std::unique_ptr<cte::sefaz::ComponenteCTe>()> novoComponente;
+    std::function<platform::TDateTime()> agora;
+    std::string NumeroCTe;  // "00000-" when the host passed none
+    std::string SerieCTe;   // "-" when the host passed none
+    std::string CodigoUsuario;
+    std::string CNPJEmitente;
+    std::string PastaInutilizadas;  // where the voiding documents are kept
+};
+
+// The arguments of one voiding, as the window hands them over.
+struct NumeracaoInutilizar {
+    std::string ano;  // "YYYY"
+    std::string modelo;
+    std::string serie;
+    std::string ambiente;  // "P" production, anything else homologation
+    std::string justificativa;
+    std::string numeroFinal;
+    std::string numeroInicial;
+};
+
+// Sends one voiding and, once the authority has voided the range, records it in SICTEINU and
+// marks its bills of lading. True when the range is voided and recorded; otherwise the user
+// has been shown why and nothing was written.
+bool InutilizarNumeracao(ContextoInutilizacao& contexto, const NumeracaoInutilizar& numeracao);
+
+// The window's whole life: opening, F8 searches and confirmations, until the user closes it
+// or a range the host had registered beforehand is voided.
+void FrmInutilizaCTe(ContextoInutilizacao& contexto);
+
+// Operation 13: the window on the terminal, then the end of the run.
+void operacaoInutilizacao(app::Execucao& execucao);
+
+}  // namespace operations

@@ -1,0 +1,228 @@
+// Operations 10, 11 and 13 end to end: the real VAREr2 on the demo company against the local
+// authority, on the DBF tables and on a Firebird database. What the voiding writes to the DBF
+// tables is read back by Debian's python3-dbf.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "db/dbf/dbf_backend.h"
+#include "db/firebird/conexao.h"
+#include "instalacao_varer2.h"
+#include "operations/banco/empresa_teste.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Base { Dbf, Firebird };
+
+using testing_support::semBrancos;
+
+constexpr const char* kJustificativa = "Numeracao pulada por falha no sistema";
+
+// Starts the program with `entrada` as what the user types; python only puts the file on the
+// standard input and replaces itself with the program.
+constexpr const char* kComEntrada =
+    "import os, sys\n"
+    "os.dup2(os.open(sys.argv[1], os.O_RDONLY), 0)\n"
+    "os.execv(sys.argv[2], sys.argv[2:])\n";
+
+class StatusInutilizacaoVarer2 : public ::testing::TestWithParam<Base> {
+  protected:
+    testing_support::PastaTemporaria raiz;
+
+    void SetUp() override {
+        std::optional<testing_support::BaseFirebirdDemo> firebird;
+        if (GetParam() == Base::Firebird) {
+            firebird = testing_support::BaseFirebirdDemo{
+                bancoFirebird(), db::firebird::senhaConfigurada(""), raiz.str()};
+        }
+        instalacao_ = testing_support::instalarVarer2(raiz.caminho(), firebird);
+    }
+
+    bool dbf() const { return GetParam() == Base::Dbf; }
+    fs::path pastaEmpresa() const { return testing_support::pastaEmpresaDemo(raiz.caminho()); }
+    std::string bancoFirebird() const { return (raiz.caminho() / "DEMO.fdb").string(); }
+
+    std::unique_ptr<db::Backend> banco() const {
+        if (dbf()) {
+            return std::make_unique<db::dbf::DbfBackend>(
+                db::dbf::DbfFolders{pastaEmpresa(), raiz.caminho() / "QV"});
+        }
+        return db::firebird::configuraConexaoBD(bancoFirebird(), db::firebird::kUsuarioPadrao,
+                                                db::firebird::senhaConfigurada(""));
+    }
+
+    void cenario(const std::string& texto) const {
+        testing_support::gravarArquivo(raiz.caminho() / "sefaz" / "cenario.ini", texto);
+    }
+
+    // The program's output; `entrada` lines are what the user types into the voiding window.
+    std::string executar(const std::string& operacao, const std::string& numero,
+                         const std::string& entrada = {}) const {
+        const fs::path arquivo = raiz.caminho() / "entrada.txt";
+        testing_support::gravarArquivo(arquivo, entrada);
+        const auto saida = testing_support::executarPrograma(
+            "/usr/bin/python3",
+            {"-c", kComEntrada, arquivo.string(), instalacao_.programa, "\\QV\\FIRMA01", operacao,
+             numero, "001", "000001", "DEMO", "--console"},
+            {"QVCTE_UNIDADE=" + raiz.str()});
+        EXPECT_EQ(saida.status, 0);
+        return saida.out + saida.err;
+    }
+
+    std::string situacao(const std::string& numero) const {
+        auto linha =
+            banco()->select("SELECT SITUAC_CTE FROM SICRTC WHERE CODIGO_CRT = ?", {numero});
+        return linha->next() ? semBrancos(linha->text("SITUAC_CTE")) : "(sem linha)";
+    }
+
+    // The voided ranges as the host's other programs read them: python3-dbf on DBF, one
+    // line per row with its range, series, year, model, reason, environment and protocol.
+    std::vector<std::string> inutilizacoes() const {
+        std::vector<std::string> linhas;
+        if (dbf()) {
+            std::istringstream json(
+                operations_teste::lerComPython(pastaEmpresa() / "SICTEINU.DBF"));
+            for (std::string linha; std::getline(json, linha);) {
+                linhas.push_back(linha);
+            }
+            return linhas;
+        }
+        auto rs = banco()->select(
+            "SELECT CODCTE_INI, CODCTE_FIM, SERIE_CTE, ANO, MODELOCTE, MOTIVO, AMBIENTE, "
+            "PROTOCOLO, VERSAO, HORA, DT_INUT, USUARIO FROM SICTEINU");
+        while (rs->next()) {
+            std::string linha;
+            for (const char* campo :
+                 {"CODCTE_FIM", "CODCTE_INI", "SERIE_CTE", "ANO", "MODELOCTE", "MOTIVO", "AMBIENTE",
+                  "PROTOCOLO", "VERSAO", "HORA", "USUARIO"}) {
+                linha += std::string(campo) + "=" + semBrancos(rs->text(campo)) + ";";
+            }
+            const auto data = rs->date("DT_INUT");
+            linha += data ? "DT_INUT=" + std::to_string(data->year) : "DT_INUT=";
+            linhas.push_back(linha);
+        }
+        return linhas;
+    }
+
+  private:
+    testing_support::InstalacaoVarer2 instalacao_;
+};
+
+TEST_P(StatusInutilizacaoVarer2, StatusEmOperacaoRelatadoNoMemo) {
+    cenario("[Cenario]\nTempoMedio=3\n");
+    const std::string saida = executar("10", "000101");
+    for (const char* linha :
+         {"            STATUS SERVIÇO CTE", "Ambiente            : 2-", "Status Servidor    : 107",
+          "Motivo                : Serviço em Operação", "UF                      : 35",
+          "Tempo Médio       : 3\"", "Verificando Web Service - SP"}) {
+        EXPECT_NE(saida.find(linha), std::string::npos) << linha << "\n" << saida;
+    }
+    EXPECT_TRUE(std::regex_search(saida, std::regex("Data Recebimento: \\d\\d/\\d\\d/\\d{4} ")))
+        << saida;
+}
+
+TEST_P(StatusInutilizacaoVarer2, ServidorForaDoArAvisaNoMemo) {
+    cenario("[Cenario]\nCTeStatusServico=http-500\n");
+    const std::string saida = executar("10", "000101");
+    EXPECT_NE(saida.find("Não foi possível conectar com Web Service (Servidor fora do ar)"),
+              std::string::npos)
+        << saida;
+    EXPECT_NE(saida.find("Inativo ou Inoperante tente novamente."), std::string::npos) << saida;
+    EXPECT_EQ(saida.find("STATUS SERVIÇO CTE"), std::string::npos) << saida;
+}
+
+TEST_P(StatusInutilizacaoVarer2, JanelaDeStatusMostraOResumoEEncerra) {
+    const std::string saida = executar("11", "");
+    EXPECT_NE(saida.find("Status Código: 107"), std::string::npos) << saida;
+    EXPECT_NE(saida.find("Status Descrição: Serviço em Operação"), std::string::npos) << saida;
+    EXPECT_NE(saida.find("Tempo Médio: 1"), std::string::npos) << saida;
+}
+
+TEST_P(StatusInutilizacaoVarer2, InutilizacaoAceitaGravaAFaixaEMarcaOConhecimento) {
+    const std::string saida =
+        executar("13", "000103", std::string("\n\n\n\n") + kJustificativa + "\n");
+    ASSERT_NE(saida.find("Numeração Inutilizada com sucesso!"), std::string::npos) << saida;
+    EXPECT_EQ(situacao("000103"), "I");
+    EXPECT_EQ(situacao("000102"), "");
+    EXPECT_EQ(situacao("000104"), "T");
+
+    const std::vector<std::string> linhas = inutilizacoes();
+    ASSERT_EQ(linhas.size(), 1u) << saida;
+    const std::string& linha = linhas[0];
+    const std::vector<std::string> esperados =
+        dbf() ? std::vector<std::string>{"\"codcte_ini\": \"000103\"",
+                                         "\"codcte_fim\": \"000103\"",
+                                         "\"serie_cte\": \"001\"",
+                                         "\"ano\": \"2026\"",
+                                         "\"modelocte\": \"57\"",
+                                         std::string("\"motivo\": \"") + kJustificativa + "\"",
+                                         "\"ambiente\": \"N\"",
+                                         "\"versao\": \"QV-S\"",
+                                         "\"usuario\": \"\""}
+              : std::vector<std::string>{
+                    "CODCTE_INI=000103;", "CODCTE_FIM=000103;",
+                    "SERIE_CTE=001;",     "ANO=2026;",
+                    "MODELOCTE=57;",      std::string("MOTIVO=") + kJustificativa + ";",
+                    "AMBIENTE=N;",        "VERSAO=QV-S;"};
+    for (const std::string& esperado : esperados) {
+        EXPECT_NE(linha.find(esperado), std::string::npos) << esperado << "\n" << linha;
+    }
+    EXPECT_TRUE(std::regex_search(
+        linha, std::regex(dbf() ? "\"protocolo\": \"\\d{15}\"" : "PROTOCOLO=\\d{15};")))
+        << linha;
+    EXPECT_TRUE(std::regex_search(linha, std::regex(dbf() ? "\"hora\": \"\\d\\d:\\d\\d:\\d\\d\""
+                                                          : "HORA=\\d\\d:\\d\\d:\\d\\d;")))
+        << linha;
+    if (!dbf()) {
+        EXPECT_TRUE(std::regex_search(linha, std::regex("USUARIO=\\d{4}000\\d+;"))) << linha;
+    }
+    bool documento = false;
+    for (const auto& item :
+         fs::recursive_directory_iterator(pastaEmpresa() / "CTE" / "CTE_INUTILIZADO")) {
+        documento = documento || item.path().string().ends_with("-procInutCTe.xml");
+    }
+    EXPECT_TRUE(documento);
+
+    // The same range again is refused before anything is sent.
+    const std::string outra =
+        executar("13", "000103", std::string("\n\n\n\n") + kJustificativa + "\n");
+    EXPECT_TRUE(std::regex_search(outra, std::regex("CTe: '000103' já foi inutilizado no dia "
+                                                    "\\d\\d/\\d\\d/\\d{4}!")))
+        << outra;
+    EXPECT_EQ(inutilizacoes().size(), 1u);
+}
+
+TEST_P(StatusInutilizacaoVarer2, InutilizacaoRecusadaNaoGravaNada) {
+    const std::string primeira =
+        executar("13", "000101", std::string("\n\n000102\n\n") + kJustificativa + "\n");
+    ASSERT_NE(primeira.find("Numeração Inutilizada com sucesso!"), std::string::npos) << primeira;
+    EXPECT_EQ(situacao("000101"), "I");
+    EXPECT_EQ(situacao("000102"), "I");
+
+    // The authority already holds part of this range.
+    const std::string saida =
+        executar("13", "000102", std::string("\n\n000103\n\n") + kJustificativa + "\n");
+    EXPECT_NE(saida.find(" Status: 682"), std::string::npos) << saida;
+    EXPECT_NE(saida.find(" Código Inicial: 000102"), std::string::npos) << saida;
+    EXPECT_NE(saida.find(" Código Final: 000103"), std::string::npos) << saida;
+    EXPECT_EQ(saida.find("Numeração Inutilizada com sucesso!"), std::string::npos) << saida;
+    EXPECT_EQ(situacao("000103"), "");
+    EXPECT_EQ(inutilizacoes().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, StatusInutilizacaoVarer2,
+                         ::testing::Values(Base::Dbf, Base::Firebird), [](const auto& base) {
+                             return base.param == Base::Dbf ? "Dbf" : "Firebird";
+                         });
+
+}  // namespace
