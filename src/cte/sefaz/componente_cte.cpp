@@ -601,7 +601,7 @@ bool ComponenteCTe::Inutilizar(std::string_view cnpj, std::string_view justifica
 
 // ---- events ----
 
-bool ComponenteCTe::EnviarEvento(int idLote) {
+bool ComponenteCTe::EnviarEvento(std::int64_t idLote) {
     const std::size_t quantidade = Eventos.Evento.size();
     if (quantidade == 0) {
         GerarException("ERRO: Nenhum Evento adicionado ao Lote");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -111,7 +112,8 @@ class ComponenteCTe {
     bool Consultar(std::string_view chave = {});
     bool Inutilizar(std::string_view cnpj, std::string_view justificativa, int ano, int serie,
                     int numeroInicial, int numeroFinal);
-    bool EnviarEvento(int idLote);
+    // The lot identifier may be wider than 32 bits (EPEC takes one from the date and time).
+    bool EnviarEvento(std::int64_t idLote);
 
     // Loads a stored event or processed event as a new item of the event list.
     bool LerEventoDeTexto(std::string_view texto);
