@@ -67,6 +67,8 @@ std::string MotivoDoStatus(int cStat) {
             return "Serviço em Operação";
         case 135:
             return "Evento registrado e vinculado a CT-e";
+        case 136:
+            return "Evento registrado, mas não vinculado a CT-e";
         case 204:
             return "Rejeição: Duplicidade de CT-e";
         case 212:
@@ -324,7 +326,9 @@ std::string Autoridade::evento(const Requisicao& r, const Cenario& c) {
     std::string cOrgao = Texto(inf, "cOrgao");
     auto cte = estado_.BuscarCTe(chave);
     const bool epec = tpEvento == "110113";
-    int cStat = 135;
+    // An EPEC comes before its CT-e: registered, but linked to nothing yet.
+    const int registrado = epec && !cte ? 136 : 135;
+    int cStat = registrado;
     const char* schemaDetalhe = tpEvento == "110111"   ? "evCancCTe_v3.00.xsd"
                                 : tpEvento == "110110" ? "evCCeCTe_v3.00.xsd"
                                 : epec                 ? "evEPECCTe_v3.00.xsd"
@@ -354,7 +358,7 @@ std::string Autoridade::evento(const Requisicao& r, const Cenario& c) {
         "<xMotivo>{}</xMotivo>",
         r.tpAmb, kVerAplic, cStat == 215 ? std::to_string(r.cUF) : Escapar(cOrgao), cStat,
         MotivoDoStatus(cStat));
-    if (cStat == 135) {
+    if (cStat == registrado) {
         std::string xEvento = tpEvento == "110111"   ? "Cancelamento"
                               : tpEvento == "110110" ? "Carta de Correcao"
                               : epec                 ? "EPEC"
@@ -368,7 +372,7 @@ std::string Autoridade::evento(const Requisicao& r, const Cenario& c) {
     std::string ret = fmt::format(
         "<retEventoCTe xmlns=\"{}\" versao=\"3.00\"><infEvento>{}</infEvento></retEventoCTe>", kNs,
         corpo);
-    if (cStat == 135) {
+    if (cStat == registrado) {
         estado_.GuardarEvento(chave, tpEvento, nSeq,
                               fmt::format("<procEventoCTe xmlns=\"{}\" versao=\"3.00\">{}{}"
                                           "</procEventoCTe>",
