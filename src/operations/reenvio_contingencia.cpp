@@ -1,0 +1,196 @@
+#include "operations/reenvio_contingencia.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "app/componente_startup.h"
+#include "app/conf_componente_cte.h"
+#include "app/conhecimento_startup.h"
+#include "cte/build/campos_linha.h"
+#include "operations/autoridades_servidor.h"
+#include "operations/chave_bancos.h"
+#include "operations/criar_enviar.h"
+#include "platform/paths.h"
+#include "platform/system_error.h"
+
+namespace operations {
+
+namespace {
+
+namespace fs = std::filesystem;
+using app::trim;
+
+constexpr const char* kTituloResumo =
+    "                        Conhecimento de Transporte Eletrônico";
+constexpr std::size_t kTamanhoChave = 44;
+
+bool terminaEmXml(const std::string& nome) {
+    if (nome.size() < 4) {
+        return false;
+    }
+    std::string final = nome.substr(nome.size() - 4);
+    std::transform(final.begin(), final.end(), final.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return final == ".xml";
+}
+
+// A file that cannot be read is not sent, whatever its bill holds.
+void verificarLeitura(const fs::path& arquivo) {
+    const std::ifstream entrada(arquivo, std::ios::binary);
+    if (!entrada.is_open()) {
+        throw std::runtime_error("Não foi possível ler o arquivo " + arquivo.string() + ": " +
+                                 platform::descricaoErro(errno));
+    }
+}
+
+// The bill's query and the component's set-up, which start-up leaves to this operation.
+void prepararConhecimento(app::Execucao& execucao) {
+    execucao.componente->componente.Conhecimentos.Clear();
+    app::consultaConhecimento(execucao);
+    app::configurarComponente(execucao);
+    confiarAutoridadesDaInstalacao(execucao.componente->componente.Configuracoes,
+                                   execucao.contexto.PastaPrograma);
+}
+
+bool autorizado(app::Execucao& execucao) {
+    const app::ContextoExecucao& ctx = execucao.contexto;
+    return cte::build::registroDoCTe(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe).encontrado;
+}
+
+void marcarAutorizado(app::Execucao& execucao) {
+    const app::ContextoExecucao& ctx = execucao.contexto;
+    std::vector<db::Value> parametros{std::string("A")};
+    for (db::Value& chave :
+         chaveConhecimento(cte::build::bancoDe(ctx.BancoDados), ctx.NumeroCTe, ctx.SerieCTe)) {
+        parametros.push_back(std::move(chave));
+    }
+    execucao.bancoDados->execute("UPDATE SICRTC SET SITUAC_CTE = ?" + ondeConhecimento(),
+                                 parametros);
+}
+
+// What the run learnt, file by file, for the summary.
+struct Resumo {
+    std::string autorizados;  // one line per authorised CT-e
+    std::string pendentes;    // per CT-e kept for a later run: its line, file and reason
+};
+
+void anotarPendente(Resumo& resumo, const std::string& linha, const fs::path& arquivo,
+                    const std::string& motivo) {
+    // Before its name is read the file is all there is to name.
+    resumo.pendentes += (linha.empty() ? " - Arquivo: " : linha + "\r\n   Arquivo: ") +
+                        arquivo.string() + "\r\n" + motivo + "\r\n\r\n";
+}
+
+void enviarArquivo(app::Execucao& execucao, const ConsultasEnvio& consultas,
+                   const fs::path& arquivo, std::string& linha, Resumo& resumo) {
+    app::ContextoExecucao& ctx = execucao.contexto;
+    verificarLeitura(arquivo);
+    const ConhecimentoDoArquivo conhecimento = conhecimentoDoArquivo(arquivo);
+    ctx.NumeroCTe = conhecimento.NumeroCTe;
+    ctx.SerieCTe = conhecimento.SerieCTe;
+    linha = linhaConhecimento(ctx.NumeroCTe, ctx.SerieCTe);
+    prepararConhecimento(execucao);
+    enviandoCTE(execucao, consultas);
+    if (!autorizado(execucao)) {
+        // The clerk must still transmit it: the file stays for the next run.
+        const std::string motivo = trim(ctx.UltimaMensagem);
+        anotarPendente(resumo, linha, arquivo,
+                       motivo.empty() ? " O CT-e não foi autorizado nesta transmissão." : motivo);
+        return;
+    }
+    marcarAutorizado(execucao);
+    resumo.autorizados += linha + "\r\n";
+    std::error_code erro;
+    if (!fs::remove(arquivo, erro) && erro) {
+        // A later run finds it authorised and deletes it then.
+        execucao.logEventos.GravaLogCTe("Não foi possível apagar o arquivo " + arquivo.string() +
+                                        ": " + platform::descricaoErro(erro.value()));
+    }
+}
+
+std::string textoResumo(const Resumo& resumo) {
+    std::string texto;
+    if (!resumo.autorizados.empty()) {
+        texto += " Conhecimentos autorizados: \r\n\r\n" + resumo.autorizados;
+    }
+    if (!resumo.pendentes.empty()) {
+        if (!texto.empty()) {
+            texto += "\r\n";
+        }
+        texto +=
+            " Conhecimentos não autorizados, mantidos em CTe/CTE_CONTIG para novo envio: "
+            "\r\n\r\n" +
+            resumo.pendentes;
+    }
+    return texto;
+}
+
+}  // namespace
+
+std::vector<fs::path> arquivosContingencia(const fs::path& pasta) {
+    std::vector<fs::path> arquivos;
+    std::error_code erro;
+    for (const fs::directory_entry& item : fs::directory_iterator(pasta, erro)) {
+        if (!item.is_directory(erro) && terminaEmXml(item.path().filename().string())) {
+            arquivos.push_back(item.path());
+        }
+    }
+    std::sort(arquivos.begin(), arquivos.end());
+    return arquivos;
+}
+
+ConhecimentoDoArquivo conhecimentoDoArquivo(const fs::path& arquivo) {
+    const std::string nome = arquivo.filename().string();
+    const bool temChave = nome.size() >= kTamanhoChave &&
+                          std::all_of(nome.begin(), nome.begin() + kTamanhoChave,
+                                      [](unsigned char c) { return c >= '0' && c <= '9'; });
+    if (!temChave) {
+        throw std::runtime_error("O nome do arquivo " + arquivo.string() +
+                                 " não começa pela chave de acesso do CT-e (44 dígitos).");
+    }
+    const std::string numero = std::to_string(std::stol(nome.substr(25, 9)));
+    return {.NumeroCTe = app::ZerosEsquerda(numero, 6, '0'), .SerieCTe = nome.substr(22, 3)};
+}
+
+std::string linhaConhecimento(std::string_view numero, std::string_view serie) {
+    return " - Código: " + std::string(numero) + "    Série: " + std::string(serie);
+}
+
+void enviaXMLContingencia(app::Execucao& execucao, const ConsultasEnvio& consultas) {
+    app::ContextoExecucao& ctx = execucao.contexto;
+    ui::MainWindow& janela = execucao.ui.principal;
+    if (execucao.componente == nullptr || !execucao.bancoDados) {
+        return;  // start-up did not reach the component or the database
+    }
+    const std::vector<fs::path> arquivos =
+        arquivosContingencia(platform::resolvePath(ctx.caminhoEmpresa(kPastaContingencia)));
+    // A notice of start-up keeps blocking every transmission; one file's failure does not
+    // block the next file.
+    const std::string mensagemInicial = ctx.UltimaMensagem;
+    Resumo resumo;
+    for (const fs::path& arquivo : arquivos) {
+        ctx.UltimaMensagem = mensagemInicial;
+        std::string linha;
+        try {
+            enviarArquivo(execucao, consultas, arquivo, linha, resumo);
+        } catch (const std::exception& falha) {
+            execucao.msgAutorizadaSucesso(kTituloNaoEnviado, std::string(falha.what()) + "\r\n");
+            janela.adicionarMemo(ctx.UltimaMensagem);
+            anotarPendente(resumo, linha, arquivo,
+                           std::string(kTituloNaoEnviado) + "\r\n" + falha.what());
+        }
+    }
+    janela.limparMemo();
+    if (arquivos.empty()) {
+        execucao.msgAutorizadaSucesso(" ", " Nenhum CTe em Contingência encontrado!");
+    } else {
+        execucao.msgAutorizadaSucesso(kTituloResumo, textoResumo(resumo));
+    }
+    janela.adicionarMemo(ctx.UltimaMensagem);
+}
+
+}  // namespace operations
