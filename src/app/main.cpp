@@ -18,7 +18,9 @@
 #include "operations/consulta_execucao.h"
 #include "operations/criar_enviar.h"
 #include "operations/entrada_motivo_console.h"
+#include "operations/envio_epec.h"
 #include "operations/inutilizacao_numeracao.h"
+#include "operations/reenvio_contingencia.h"
 #include "operations/reenvio_email.h"
 #include "operations/status_servico.h"
 #include "output/modelos_dacte.h"
@@ -73,6 +75,10 @@ int main(int argc, char** argv) {
                 operations::operacaoEnvio(execucao, operacao, operations::consultasDoEnvio());
             };
         }
+        subsistemas.operacoes[9] = [](app::Execucao& execucao) {
+            operations::enviaXMLContingencia(execucao, operations::consultasDoEnvio());
+        };
+        subsistemas.operacoes[12] = operations::EnviarEPEC_CTe;
         subsistemas.operacoes[2] = operations::operacaoConsultaPorRecibo;
         subsistemas.operacoes[3] = operations::operacaoConsultaPorChave;
         subsistemas.operacoes[23] = operations::operacaoConsultaPorReciboRegistro;

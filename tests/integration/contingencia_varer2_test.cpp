@@ -1,0 +1,255 @@
+// Operations 9 and 12 end to end: the real VAREr2 on the demo company, against the local
+// authority over HTTPS, on the DBF tables and on a Firebird database (a local file, and on the
+// private server when scripts/firebird-server runs the test).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "db/dbf/dbf_backend.h"
+#include "db/firebird/conexao.h"
+#include "instalacao_varer2.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Base { Dbf, Firebird, FirebirdServidor };
+
+bool contem(const std::string& texto, const std::string& parte) {
+    return texto.find(parte) != std::string::npos;
+}
+
+using testing_support::semBrancos;
+
+class ContingenciaVarer2 : public ::testing::TestWithParam<Base> {
+  protected:
+    testing_support::PastaTemporaria raiz;
+
+    void SetUp() override {
+        if (GetParam() == Base::FirebirdServidor) {
+            if (!lerServidorFirebird()) {
+                GTEST_SKIP() << "sem servidor Firebird de teste (scripts/firebird-server run)";
+            }
+            nomeBase_ = "CONTIG" + raiz.caminho().filename().string().substr(6);
+        } else {
+            dirServidor_ = raiz.str();
+            senha_ = db::firebird::senhaConfigurada("");
+        }
+        std::optional<testing_support::BaseFirebirdDemo> firebird;
+        if (GetParam() != Base::Dbf) {
+            firebird = testing_support::BaseFirebirdDemo{bancoFirebird(), senha_, dirServidor_};
+        }
+        instalacao_ = testing_support::instalarVarer2(raiz.caminho(), firebird);
+    }
+
+    fs::path pastaContingencia() const {
+        return testing_support::pastaEmpresaDemo(raiz.caminho()) / "CTE" / "CTE_CONTIG";
+    }
+    fs::path pastaXml() const {
+        return testing_support::pastaEmpresaDemo(raiz.caminho()) / "CTE" / "XML";
+    }
+
+    std::unique_ptr<db::Backend> banco() const {
+        if (GetParam() == Base::Dbf) {
+            return std::make_unique<db::dbf::DbfBackend>(db::dbf::DbfFolders{
+                testing_support::pastaEmpresaDemo(raiz.caminho()), raiz.caminho() / "QV"});
+        }
+        return db::firebird::configuraConexaoBD(bancoFirebird(), db::firebird::kUsuarioPadrao,
+                                                senha_);
+    }
+
+    void cenario(const std::string& texto) const {
+        testing_support::gravarArquivo(raiz.caminho() / "sefaz" / "cenario.ini", texto);
+    }
+
+    std::string executar(const std::string& operacao, const std::string& numero) const {
+        std::vector<std::string> ambiente{"QVCTE_UNIDADE=" + raiz.str()};
+        if (GetParam() == Base::FirebirdServidor) {
+            ambiente.push_back("QVCTE_FIREBIRD_SENHA=" + senha_);
+        }
+        const auto saida = testing_support::executarPrograma(
+            instalacao_.programa,
+            {"\\QV\\FIRMA01", operacao, numero, "001", "000001", nomeBase_, "--console"}, ambiente);
+        EXPECT_EQ(saida.status, 0);
+        return saida.out + saida.err;
+    }
+
+    std::string campo(const std::string& sql, const std::string& valor, const char* nome) const {
+        auto linha = banco()->select(sql, {valor});
+        return linha->next() ? semBrancos(linha->text(nome)) : std::string("(sem linha)");
+    }
+    std::string sicrtc(const char* nome, const std::string& numero) const {
+        return campo(std::string("SELECT ") + nome + " FROM SICRTC WHERE CODIGO_CRT = ?", numero,
+                     nome);
+    }
+    std::string registro(const std::string& numero) const {
+        return campo("SELECT CHAVE FROM SICTEREG WHERE CODIGO_CTE = ?", "000" + numero, "CHAVE");
+    }
+
+    // Operation 1 on an FS-DA bill leaves its file for operation 9; returns the file.
+    fs::path emitirEmContingencia(const std::string& numero) const {
+        const std::string saida = executar("1", numero);
+        const fs::path arquivo = pastaContingencia() / (sicrtc("CH_CTE", numero) + "-cte.xml");
+        EXPECT_TRUE(fs::exists(arquivo)) << saida;
+        return arquivo;
+    }
+
+  private:
+    bool lerServidorFirebird() {
+        const char* pasta = std::getenv("QVCTE_FIREBIRD_TESTE");
+        if (pasta == nullptr || *pasta == '\0') {
+            return false;
+        }
+        std::ifstream arquivo(fs::path(pasta) / "servidor.env");
+        std::string linha, porta;
+        while (std::getline(arquivo, linha)) {
+            if (linha.starts_with("PORTA=")) {
+                porta = linha.substr(6);
+            } else if (linha.starts_with("SENHA=")) {
+                senha_ = linha.substr(6);
+            }
+        }
+        dirServidor_ = "127.0.0.1/" + porta + ":" + pasta;
+        return true;
+    }
+    std::string bancoFirebird() const { return dirServidor_ + "/" + nomeBase_ + ".fdb"; }
+
+    std::string dirServidor_;  // QVTALP.ini DIRSERVIDOR
+    std::string senha_;
+    std::string nomeBase_ = "DEMO";
+    testing_support::InstalacaoVarer2 instalacao_;
+};
+
+TEST_P(ContingenciaVarer2, ReenvioAutorizaMarcaEApagaOArquivo) {
+    const fs::path arquivo = emitirEmContingencia("000105");
+    ASSERT_EQ(sicrtc("SITUAC_CTE", "000105"), "X");
+    const std::string chave = sicrtc("CH_CTE", "000105");
+
+    const std::string saida = executar("9", "");
+    EXPECT_TRUE(contem(saida, " Conhecimentos autorizados: ")) << saida;
+    EXPECT_TRUE(contem(saida, " - Código: 000105    Série: 001")) << saida;
+    EXPECT_EQ(sicrtc("SITUAC_CTE", "000105"), "A");
+    EXPECT_EQ(sicrtc("CTE_CD_RET", "000105"), "100");
+    EXPECT_EQ(registro("000105"), chave) << "transmitido com a chave impressa no formulário";
+    EXPECT_FALSE(fs::exists(arquivo));
+    const std::string autorizado = testing_support::lerArquivo(pastaXml() / (chave + "-cte.xml"));
+    EXPECT_TRUE(contem(autorizado, "<tpEmis>5</tpEmis>"));
+    EXPECT_TRUE(contem(autorizado, "<protCTe")) << "o XML guardado é o autorizado";
+
+    const std::string nada = executar("9", "");
+    EXPECT_TRUE(contem(nada, " Nenhum CTe em Contingência encontrado!")) << nada;
+}
+
+// Two bills on the form: both sent, both listed, the folder left with what is not a CT-e.
+TEST_P(ContingenciaVarer2, DoisArquivosEOQueNaoEhCTeFicaNaPasta) {
+    banco()->execute("UPDATE SICRTC SET CTE_CONTIG = 'S', TIPO_EMIS = '5' WHERE CODIGO_CRT = ?",
+                     {std::string("000101")});
+    emitirEmContingencia("000101");
+    emitirEmContingencia("000105");
+    testing_support::gravarArquivo(pastaContingencia() / "LEIAME", "sem ponto");
+    testing_support::gravarArquivo(pastaContingencia() / "notas.xml", "<nada/>");
+
+    const std::string saida = executar("9", "");
+    EXPECT_TRUE(contem(saida, " - Código: 000101    Série: 001")) << saida;
+    EXPECT_TRUE(contem(saida, " - Código: 000105    Série: 001")) << saida;
+    EXPECT_EQ(sicrtc("SITUAC_CTE", "000101"), "A");
+    EXPECT_EQ(sicrtc("SITUAC_CTE", "000105"), "A");
+    EXPECT_TRUE(contem(saida, "notas.xml não começa pela chave de acesso")) << saida;
+    std::vector<std::string> restantes;
+    for (const auto& item : fs::directory_iterator(pastaContingencia())) {
+        restantes.push_back(item.path().filename().string());
+    }
+    std::sort(restantes.begin(), restantes.end());
+    EXPECT_EQ(restantes, (std::vector<std::string>{"LEIAME", "notas.xml"}));
+}
+
+// A CT-e the authority refuses is still the clerk's to transmit: its file stays, its bill is
+// not marked, and the next run sends it.
+TEST_P(ContingenciaVarer2, RejeitadoFicaParaONovoEnvio) {
+    const fs::path arquivo = emitirEmContingencia("000105");
+    const std::string chave = sicrtc("CH_CTE", "000105");
+    cenario("[Rejeicoes]\n" + chave + "=217\n");
+
+    const std::string rejeitado = executar("9", "");
+    EXPECT_TRUE(contem(rejeitado, "Código de Retorno: 217 - ")) << rejeitado;
+    EXPECT_TRUE(contem(rejeitado, " Conhecimentos não autorizados")) << rejeitado;
+    EXPECT_FALSE(contem(rejeitado, " Conhecimentos autorizados: ")) << rejeitado;
+    EXPECT_TRUE(fs::exists(arquivo));
+    EXPECT_EQ(sicrtc("SITUAC_CTE", "000105"), "X");
+    EXPECT_EQ(registro("000105"), "(sem linha)");
+
+    cenario("");
+    const std::string reenviado = executar("9", "");
+    EXPECT_EQ(sicrtc("SITUAC_CTE", "000105"), "A") << reenviado;
+    EXPECT_EQ(registro("000105"), chave);
+    EXPECT_FALSE(fs::exists(arquivo));
+}
+
+TEST_P(ContingenciaVarer2, SemRespostaOArquivoFica) {
+    const fs::path arquivo = emitirEmContingencia("000105");
+    cenario("[Cenario]\nCTeRecepcao=http-500\n");
+    const std::string saida = executar("9", "");
+    EXPECT_TRUE(contem(saida, "Erro ao enviar")) << saida;
+    EXPECT_TRUE(fs::exists(arquivo));
+    EXPECT_EQ(sicrtc("SITUAC_CTE", "000105"), "X");
+}
+
+// The EPEC is registered before its CT-e exists (136); the same declaration again is refused.
+TEST_P(ContingenciaVarer2, EPECRegistradoEDuplicidadeRecusada) {
+    const std::string saida = executar("12", "000101");
+    EXPECT_TRUE(contem(saida, " EPEC Enviado com Sucesso!")) << saida;
+    EXPECT_TRUE(contem(saida, " Códito Status: 136")) << saida;
+    EXPECT_TRUE(std::regex_search(saida, std::regex(" Protocolo: [0-9]{15}"))) << saida;
+
+    const std::string codigo = sicrtc("CHAVE_CTE", "000101");
+    ASSERT_EQ(codigo.size(), 9u) << "a chave do EPEC é a que o conhecimento guarda";
+    fs::path pedido;
+    for (const auto& item : fs::directory_iterator(pastaXml())) {
+        if (item.path().filename().string().ends_with("-ped-epec.xml")) {
+            pedido = item.path();
+        }
+    }
+    ASSERT_FALSE(pedido.empty()) << saida;
+    const std::string chave = pedido.filename().string().substr(0, 44);
+    EXPECT_EQ(chave.substr(34, 9), codigo);
+    EXPECT_TRUE(fs::exists(pastaXml() / (chave + "-cte.xml")));
+    const std::string evento = testing_support::lerArquivo(pedido);
+    EXPECT_TRUE(contem(evento, "<tpEvento>110113</tpEvento>")) << evento;
+    EXPECT_TRUE(contem(evento, "<CNPJ>23456789000195</CNPJ>")) << evento;
+    EXPECT_TRUE(contem(evento, "<modal>01</modal>")) << evento;
+
+    const std::string repetido = executar("12", "000101");
+    EXPECT_TRUE(contem(repetido, "Erro ao gerar o XML do evento EPEC!")) << repetido;
+    EXPECT_TRUE(contem(repetido, "Duplicidade de evento")) << repetido;
+}
+
+// An EPEC for a CT-e the authority already holds is linked to it (135): not what was asked.
+TEST_P(ContingenciaVarer2, EPECDeCTeJaAutorizadoNaoEhSucesso) {
+    executar("1", "000101");
+    ASSERT_EQ(sicrtc("CTE_CD_RET", "000101"), "100");
+    const std::string saida = executar("12", "000101");
+    EXPECT_TRUE(contem(saida, "Ocorreu o seguinte erro ao enviar o EPEC:")) << saida;
+    EXPECT_TRUE(contem(saida, "Código:135")) << saida;
+    EXPECT_FALSE(contem(saida, " EPEC Enviado com Sucesso!"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, ContingenciaVarer2,
+                         ::testing::Values(Base::Dbf, Base::Firebird, Base::FirebirdServidor),
+                         [](const auto& base) {
+                             return base.param == Base::Dbf        ? "Dbf"
+                                    : base.param == Base::Firebird ? "Firebird"
+                                                                   : "FirebirdServidor";
+                         });
+
+}  // namespace
