@@ -89,13 +89,14 @@ bool StatusWS(ContextoStatus& contexto) {
         }
         return false;
     }
-    if (!RespostaLida(retorno)) {
+    bool emOperacao = false;
+    if (RespostaLida(retorno)) {
+        emOperacao = LerRetornoXML(retorno) != kSemServico;
+        adicionarLinhas(janela, RelatorioStatus(retorno, emOperacao));
+    } else {
         contexto.msgAutorizadaSucesso(" ", kSemConexaoWebService);
         janela.adicionarMemo(contexto.UltimaMensagem);
-        return false;
     }
-    const bool emOperacao = LerRetornoXML(retorno) != kSemServico;
-    adicionarLinhas(janela, RelatorioStatus(retorno, emOperacao));
     contexto.ui.espera.fechar();
     return emOperacao;
 }
