@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -56,9 +57,15 @@ void prepararConhecimento(app::Execucao& execucao) {
                                    execucao.contexto.PastaPrograma);
 }
 
-bool autorizado(app::Execucao& execucao) {
+// The key of the bill's registration: present once the CT-e is authorised.
+std::optional<std::string> chaveAutorizada(app::Execucao& execucao) {
     const app::ContextoExecucao& ctx = execucao.contexto;
-    return cte::build::registroDoCTe(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe).encontrado;
+    const cte::build::LinhaConsulta registro =
+        cte::build::registroDoCTe(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
+    if (!registro.encontrado) {
+        return std::nullopt;
+    }
+    return trim(registro.linha->text("CHAVE"));
 }
 
 void marcarAutorizado(app::Execucao& execucao) {
@@ -95,7 +102,8 @@ void enviarArquivo(app::Execucao& execucao, const ConsultasEnvio& consultas,
     linha = linhaConhecimento(ctx.NumeroCTe, ctx.SerieCTe);
     prepararConhecimento(execucao);
     enviandoCTE(execucao, consultas);
-    if (!autorizado(execucao)) {
+    const std::optional<std::string> chave = chaveAutorizada(execucao);
+    if (!chave) {
         // The clerk must still transmit it: the file stays for the next run.
         const std::string motivo = trim(ctx.UltimaMensagem);
         anotarPendente(resumo, linha, arquivo,
@@ -104,6 +112,13 @@ void enviarArquivo(app::Execucao& execucao, const ConsultasEnvio& consultas,
     }
     marcarAutorizado(execucao);
     resumo.autorizados += linha + "\r\n";
+    const std::string chaveDoArquivo = arquivo.filename().string().substr(0, kTamanhoChave);
+    if (*chave != chaveDoArquivo) {
+        // The bill changed after its form was printed: the form's key is not the authorised one.
+        resumo.autorizados += "   Atenção: autorizado com a chave " + *chave +
+                              ", diferente da chave " + chaveDoArquivo +
+                              " do formulário de segurança (arquivo " + arquivo.string() + ").\r\n";
+    }
     std::error_code erro;
     if (!fs::remove(arquivo, erro) && erro) {
         // A later run finds it authorised and deletes it then.

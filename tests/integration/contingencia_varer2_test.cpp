@@ -139,6 +139,7 @@ TEST_P(ContingenciaVarer2, ReenvioAutorizaMarcaEApagaOArquivo) {
     const std::string saida = executar("9", "");
     EXPECT_TRUE(contem(saida, " Conhecimentos autorizados: ")) << saida;
     EXPECT_TRUE(contem(saida, " - Código: 000105    Série: 001")) << saida;
+    EXPECT_FALSE(contem(saida, "Atenção")) << saida;
     EXPECT_EQ(sicrtc("SITUAC_CTE", "000105"), "A");
     EXPECT_EQ(sicrtc("CTE_CD_RET", "000105"), "100");
     EXPECT_EQ(registro("000105"), chave) << "transmitido com a chave impressa no formulário";
@@ -194,6 +195,22 @@ TEST_P(ContingenciaVarer2, RejeitadoFicaParaONovoEnvio) {
     EXPECT_EQ(sicrtc("SITUAC_CTE", "000105"), "A") << reenviado;
     EXPECT_EQ(registro("000105"), chave);
     EXPECT_FALSE(fs::exists(arquivo));
+}
+
+// The bill was changed after its form was printed: its CT-e is authorised under another key,
+// and the summary says so, naming both keys.
+TEST_P(ContingenciaVarer2, ChaveDiferenteDoFormularioEhAvisada) {
+    const fs::path arquivo = emitirEmContingencia("000105");
+    const std::string impressa = arquivo.filename().string().substr(0, 44);
+    banco()->execute("UPDATE SICRTC SET CHAVE_CTE = '512345678' WHERE CODIGO_CRT = ?",
+                     {std::string("000105")});
+    const std::string saida = executar("9", "");
+    const std::string autorizada = registro("000105");
+    ASSERT_NE(autorizada, "(sem linha)") << saida;
+    EXPECT_NE(autorizada, impressa);
+    EXPECT_TRUE(contem(saida, "Atenção: autorizado com a chave " + autorizada +
+                                  ", diferente da chave " + impressa))
+        << saida;
 }
 
 TEST_P(ContingenciaVarer2, SemRespostaOArquivoFica) {
