@@ -22,6 +22,8 @@
 #include "operations/inutilizacao_numeracao.h"
 #include "operations/reenvio_contingencia.h"
 #include "operations/reenvio_email.h"
+#include "operations/reimpressao.h"
+#include "operations/relatorio_viagem_impresso.h"
 #include "operations/status_servico.h"
 #include "output/modelos_dacte.h"
 #include "output/report_error.h"
@@ -82,6 +84,9 @@ int main(int argc, char** argv) {
         subsistemas.operacoes[2] = operations::operacaoConsultaPorRecibo;
         subsistemas.operacoes[3] = operations::operacaoConsultaPorChave;
         subsistemas.operacoes[23] = operations::operacaoConsultaPorReciboRegistro;
+        subsistemas.operacoes[5] = operations::imprimiPDF;
+        subsistemas.operacoes[20] = operations::operacaoRelatorioViagem;
+        subsistemas.ofertaRelatorioViagem = operations::ofertaRelatorioViagem;
         subsistemas.operacoes[10] = operations::operacaoStatusServico;
         subsistemas.operacoes[11] = operations::operacaoVisualizaStatus;
         subsistemas.operacoes[13] = operations::operacaoInutilizacao;
@@ -126,6 +131,7 @@ int main(int argc, char** argv) {
         try {
             principal.FormActivate();
             console.aguardarFechamento();
+            principal.fechar();
         } catch (const platform::ProgramEnd&) {
         }
     } catch (const std::exception& falha) {

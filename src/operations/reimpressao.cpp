@@ -1,0 +1,97 @@
+#include "operations/reimpressao.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "app/conf_componente_cte.h"
+#include "cte/build/consultas_conhecimento.h"
+#include "cte/xml/carregar_conhecimentos.h"
+#include "operations/chave_bancos.h"
+#include "operations/geracao_anterior.h"
+#include "operations/impressao_cancelado.h"
+#include "operations/impressao_dacte.h"
+#include "platform/paths.h"
+#include "platform/shutdown.h"
+
+namespace operations {
+
+namespace {
+
+constexpr const char* kTitulo = "Impressão CTe";
+
+std::string identificacao(const app::ContextoExecucao& ctx) {
+    return "CTe de Código: " + ZerosEsquerda(ctx.NumeroCTe, 6) +
+           " e Série: " + ZerosEsquerda(ctx.SerieCTe, 3);
+}
+
+[[noreturn]] void encerrarComAviso(app::Execucao& execucao, const std::string& texto) {
+    execucao.ui.espera.fechar();
+    execucao.ui.mensagens.Mensagem(kTitulo, texto, ui::Botoes::Ok);
+    platform::EncerrarPrograma();
+}
+
+// The stored XML into the component's list; a file that cannot be read is named to the user.
+void carregarXML(cte::model::Conhecimentos& lista, const std::string& arquivo) {
+    try {
+        cte::xml::LoadFromFile(lista, platform::resolvePath(arquivo));
+    } catch (const std::exception& falha) {
+        throw std::runtime_error("Não foi possível ler o arquivo XML " + arquivo + ": " +
+                                 falha.what());
+    }
+}
+
+}  // namespace
+
+void imprimiPDF(app::Execucao& execucao) {
+    app::ContextoExecucao& ctx = execucao.contexto;
+    app::ComponenteExecucao& componente = *execucao.componente;
+    const cte::build::LinhaConsulta registro =
+        cte::build::registroDoCTe(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
+    if (!registro.encontrado) {
+        encerrarComAviso(execucao, identificacao(ctx) +
+                                       " sem o protocolo de autorização!\r"
+                                       "É necessário autorizar o CTe para reimprimi-lo.");
+    }
+    const db::ResultSet& linha = *registro.linha;
+    const std::string chave = semBrancos(linha.text("CHAVE"));
+    const std::string recibo = semBrancos(linha.text("RECIBO"));
+    const std::string mensagem = semBrancos(linha.text("MENSAGEM"));
+
+    if (ctx.ModeloCTe == "67") {
+        componente.dacte.Modelo = ctx.PastaPrograma + "Report/DACTE_OS.fr3";
+    }
+    const std::string cancelada = semBrancos(linha.text("CANCELADA"));
+    if (cancelada == "S" || cancelada == "s") {
+        imprimirCancelado(execucao);
+        platform::EncerrarPrograma();
+    }
+    if (recibo.empty() && mensagem != "Autorizado o uso do CT-e") {
+        execucao.msgAutorizadaSucesso(" ", "Conhecimento Eletrônico Transporte ainda não enviado.");
+        execucao.ui.principal.adicionarMemo(ctx.UltimaMensagem);
+        return;
+    }
+
+    cte::model::Conhecimentos& lista = componente.componente.Conhecimentos;
+    lista.Clear();
+    const std::string pastaXML = ctx.caminhoEmpresa("CTe/XML/");
+    const std::string arquivo = pastaXML + chave + "-cte.xml";
+    if (!platform::fileExists(arquivo)) {
+        encerrarComAviso(execucao, "O arquivo XML do " + identificacao(ctx) +
+                                       " não existe no diretório " + pastaXML +
+                                       "\rPara recriar o XML basta realizar a Consulta deste CTe.");
+    }
+    carregarXML(lista, arquivo);
+    if (lista.Count() > 0 && lista[0].CTe.infCTe.versao < 2.0) {
+        entregarGeracaoAnterior(ctx);
+    }
+
+    componente.dacte.PastaPDF = ctx.caminhoEmpresa("CTe/PDF/");
+    ImpressaoDACTE impressao(execucao);
+    impressao.exportarPDF();
+    for (std::size_t i = 0; i < lista.Count(); ++i) {
+        impressao.imprimir(lista[i].CTe);
+    }
+    platform::EncerrarPrograma();
+}
+
+}  // namespace operations

@@ -1,0 +1,108 @@
+#include "operations/relatorio_viagem_impresso.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <exception>
+
+#include "app/conf_componente_cte.h"
+#include "app/conhecimento_startup.h"
+#include "cte/build/consultas_conhecimento.h"
+#include "cte/xml/digits.h"
+#include "operations/chave_bancos.h"
+#include "operations/visualizacao_relatorio.h"
+#include "platform/number_format.h"
+#include "platform/shutdown.h"
+
+namespace operations {
+
+namespace {
+
+constexpr const char* kTitulo = "Relatório de Viagem";
+
+// The carriers whose drivers take the printed travel report along.
+constexpr std::array<const char*, 2> kEmitentesComRelatorioViagem = {"23456789000195",
+                                                                     "12345678000190"};
+
+}  // namespace
+
+dacte::RelatorioViagem dadosRelatorioViagem(const db::ResultSet& conhecimento,
+                                            const std::string& empresa,
+                                            const std::string& numeroRelatorio) {
+    const auto texto = [&conhecimento](std::string_view coluna) {
+        return semBrancos(conhecimento.text(coluna));
+    };
+    return {.empresa = empresa,
+            .numeroRelatorio = numeroRelatorio,
+            .placa = texto("PLACA_TRA"),
+            .nomeOrigem = texto("NOME_REM"),
+            .cidadeOrigem = texto("CIDADE_REM"),
+            .nomeDestino = texto("NOME_DES"),
+            .cidadeDestino = texto("CIDADE_DES"),
+            .produto = texto("NAT_CARGA"),
+            .peso = platform::formatFloat("0.####", conhecimento.real("PESO")),
+            .frete = conhecimento.real("VR_FRETE"),
+            .freteTotal = conhecimento.real("VR_PRESTA"),
+            .motorista = texto("MOTORISTA")};
+}
+
+void ImprimirRelatorioViagem(app::Execucao& execucao) {
+    const dacte::RelatorioViagem viagem = dadosRelatorioViagem(
+        *execucao.conhecimento.linha, execucao.dadosEmpresa.EMPRESA, execucao.contexto.NumeroCTe);
+    visualizarRelatorio(execucao, dacte::prepararRelatorioViagem(viagem, platform::now()), kTitulo);
+}
+
+void operacaoRelatorioViagem(app::Execucao& execucao) {
+    app::consultaConhecimento(execucao);
+    if (!execucao.conhecimento.encontrado) {
+        execucao.msgAutorizadaSucesso(cte::build::tituloConhecimentoNaoEncontrado(),
+                                      cte::build::textoConhecimentoNaoEncontrado());
+        execucao.ui.principal.adicionarMemo(execucao.contexto.UltimaMensagem);
+        return;
+    }
+    ImprimirRelatorioViagem(execucao);
+    platform::EncerrarPrograma();
+}
+
+bool emitenteComRelatorioViagem(const std::string& cnpj) {
+    const std::string digitos = cte::xml::SomenteDigitos(cnpj);
+    for (const char* emitente : kEmitentesComRelatorioViagem) {
+        if (digitos == emitente) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ofertaRelatorioViagem(app::Execucao& execucao) {
+    const app::ContextoExecucao& ctx = execucao.contexto;
+    const std::string operacao = semBrancos(ctx.Operacao);
+    if ((operacao != "1" && operacao != "17") || execucao.bancoDados == nullptr ||
+        !emitenteComRelatorioViagem(execucao.dadosEmpresa.CGC)) {
+        return;
+    }
+    try {
+        static const std::string sql = fmt::format(
+            "SELECT CT.CODIGO_CRT FROM SICRTC CT JOIN SICTEREG R"
+            " ON R.CODIGO_CTE = '000' || CT.CODIGO_CRT AND TRIM(R.SERIE_CTE) = TRIM(CT.SERIE_CRT)"
+            " WHERE CT.CODIGO_CRT = {0} AND TRIM(CT.SERIE_CRT) = {0}",
+            kTextoLivre);
+        if (!execucao.bancoDados->select(sql, {ctx.NumeroCTe, semBrancos(ctx.SerieCTe)})->next()) {
+            return;
+        }
+        if (!execucao.ui.mensagens.Mensagem(
+                app::kTituloCTe, "Deseja visualizar o Relatório de Viagem?", ui::Botoes::SimNao)) {
+            return;
+        }
+        if (!execucao.conhecimento.encontrado) {
+            app::consultaConhecimento(execucao);
+        }
+        ImprimirRelatorioViagem(execucao);
+    } catch (const std::exception& falha) {
+        // The run's work is done and recorded; a report that cannot be shown only says why.
+        execucao.ui.mensagens.erro(std::string("Relatório de Viagem não disponível: ") +
+                                   falha.what());
+    }
+}
+
+}  // namespace operations

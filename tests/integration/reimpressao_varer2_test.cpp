@@ -1,0 +1,263 @@
+// Operations 5 and 20 end to end: the real VAREr2 on the demo company, on the DBF tables and on
+// a Firebird database. The DACTE of a bill authorised by operation 1 printed again, the
+// refusals of a bill that cannot be printed, the cancellation notice and the travel report,
+// their PDFs read back by pdftotext.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/dbf/dbf_backend.h"
+#include "db/firebird/conexao.h"
+#include "instalacao_varer2.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Base { Dbf, Firebird };
+
+using testing_support::semBrancos;
+
+bool contem(const std::string& texto, const std::string& parte) {
+    return texto.find(parte) != std::string::npos;
+}
+
+// The PDF's text with each run of blanks made one, so that a label and its value read
+// "PLACA: BRA-2E19" wherever the layout puts them.
+std::string textoDoPdf(const fs::path& pdf) {
+    const auto saida =
+        testing_support::executarPrograma("/usr/bin/pdftotext", {"-layout", pdf.string(), "-"});
+    EXPECT_EQ(saida.status, 0) << saida.err;
+    std::string texto;
+    for (const char c : saida.out) {
+        if (c != ' ' || texto.empty() || texto.back() != ' ') {
+            texto += c;
+        }
+    }
+    return texto;
+}
+
+std::string minusculas(std::string texto) {
+    std::transform(texto.begin(), texto.end(), texto.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return texto;
+}
+
+class ReimpressaoVarer2 : public ::testing::TestWithParam<Base> {
+  protected:
+    testing_support::PastaTemporaria raiz;
+
+    void SetUp() override {
+        std::optional<testing_support::BaseFirebirdDemo> firebird;
+        if (GetParam() == Base::Firebird) {
+            firebird = testing_support::BaseFirebirdDemo{
+                bancoFirebird(), db::firebird::senhaConfigurada(""), raiz.str()};
+        }
+        instalacao_ = testing_support::instalarVarer2(raiz.caminho(), firebird);
+    }
+
+    fs::path pastaEmpresa() const { return testing_support::pastaEmpresaDemo(raiz.caminho()); }
+    std::string bancoFirebird() const { return (raiz.caminho() / "DEMO.fdb").string(); }
+
+    std::unique_ptr<db::Backend> banco() const {
+        if (GetParam() == Base::Dbf) {
+            return std::make_unique<db::dbf::DbfBackend>(
+                db::dbf::DbfFolders{pastaEmpresa(), raiz.caminho() / "QV"});
+        }
+        return db::firebird::configuraConexaoBD(bancoFirebird(), db::firebird::kUsuarioPadrao,
+                                                db::firebird::senhaConfigurada(""));
+    }
+
+    std::string executar(const std::string& operacao, const std::string& numero,
+                         const std::string& respostas = "N") const {
+        const auto saida =
+            testing_support::executarPrograma(instalacao_.programa,
+                                              {"\\QV\\FIRMA01", operacao, numero, "001", "000001",
+                                               "DEMO", "--console", "--respostas=" + respostas},
+                                              {"QVCTE_UNIDADE=" + raiz.str()});
+        EXPECT_EQ(saida.status, 0);
+        return saida.out + saida.err;
+    }
+
+    std::string chaveDe(const std::string& numero) const {
+        auto linha = banco()->select("SELECT CH_CTE FROM SICRTC WHERE CODIGO_CRT = ?", {numero});
+        return linha->next() ? semBrancos(linha->text("CH_CTE")) : std::string();
+    }
+
+    // The PDFs a folder of the company's CT-e tree holds now, whatever the case of its name.
+    std::vector<fs::path> pdfsEm(const std::string& pasta) const {
+        std::vector<fs::path> pdfs;
+        for (const auto& item : fs::recursive_directory_iterator(pastaEmpresa())) {
+            if (item.is_regular_file() && item.path().extension() == ".pdf" &&
+                minusculas(item.path().parent_path().filename().string()) == pasta) {
+                pdfs.push_back(item.path());
+            }
+        }
+        return pdfs;
+    }
+
+    // The text of the one preview that holds `marca`; empty when none does.
+    std::string visualizacaoCom(const std::string& marca) const {
+        for (const fs::path& pdf : pdfsEm("visualizar")) {
+            if (const std::string texto = textoDoPdf(pdf); contem(texto, marca)) {
+                return texto;
+            }
+        }
+        return {};
+    }
+
+    void removerPdfs() const {
+        for (const char* pasta : {"pdf", "visualizar"}) {
+            for (const fs::path& pdf : pdfsEm(pasta)) {
+                fs::remove(pdf);
+            }
+        }
+    }
+
+  private:
+    testing_support::InstalacaoVarer2 instalacao_;
+};
+
+TEST_P(ReimpressaoVarer2, AutorizadoTemODACTEEOPdfDeNovo) {
+    executar("1", "000101");
+    const std::string chave = chaveDe("000101");
+    ASSERT_EQ(chave.size(), 44u);
+    removerPdfs();
+
+    const std::string saida = executar("5", "000101");
+    const std::vector<fs::path> pdfs = pdfsEm("pdf");
+    ASSERT_EQ(pdfs.size(), 1u) << saida;
+    EXPECT_EQ(pdfs[0].filename(), chave + "-cte.pdf");
+    auto registro = banco()->select("SELECT PROT_CTE FROM SICTEREG WHERE CODIGO_CTE = '000000101'");
+    ASSERT_TRUE(registro->next());
+    const std::string dacte = textoDoPdf(pdfs[0]);
+    for (const std::string& texto :
+         {std::string("DACTE"), std::string("Nº. 000.000.101"),
+          std::string("PROTOCOLO DE AUTORIZAÇÃO DE USO"), semBrancos(registro->text("PROT_CTE")),
+          std::string("AV PAULISTA, Nº 1578"), std::string("1.237,00")}) {
+        EXPECT_TRUE(contem(dacte, texto)) << texto << "\n" << dacte;
+    }
+    EXPECT_FALSE(visualizacaoCom("DACTE").empty()) << "o DACTE não foi visualizado\n" << saida;
+    EXPECT_FALSE(contem(saida, "ainda não enviado")) << saida;
+}
+
+TEST_P(ReimpressaoVarer2, NaoAutorizadoAvisaENaoImprime) {
+    const std::string saida = executar("5", "000102");
+    EXPECT_TRUE(contem(saida, "Impressão CTe")) << saida;
+    EXPECT_TRUE(contem(saida, "CTe de Código: 000102 e Série: 001 sem o protocolo de autorização!"))
+        << saida;
+    EXPECT_TRUE(contem(saida, "É necessário autorizar o CTe para reimprimi-lo.")) << saida;
+    EXPECT_TRUE(pdfsEm("pdf").empty());
+    EXPECT_TRUE(pdfsEm("visualizar").empty());
+}
+
+// The demo's authorised 000110 has its registration but no stored XML; its registration is
+// then changed step by step into the states operation 5 tells apart.
+TEST_P(ReimpressaoVarer2, RegistroDecideOQueSeImprime) {
+    struct Passo {
+        const char* descricao;
+        const char* alteracao;  // SICTEREG change before the run; none for the first step
+        std::vector<db::Value> valores;
+        std::vector<std::string> textos;
+        bool comprovante;
+    };
+    const Passo passos[] = {
+        {"XML ausente",
+         nullptr,
+         {},
+         {"Impressão CTe",
+          "O arquivo XML do CTe de Código: 000110 e Série: 001 não existe no "
+          "diretório",
+          "Para recriar o XML basta realizar a Consulta deste CTe."},
+         false},
+        {"ainda não enviado",
+         "UPDATE SICTEREG SET RECIBO = '', MENSAGEM = ?",
+         {std::string("Rejeição: Duplicidade de CT-e")},
+         {"Conhecimento Eletrônico Transporte ainda não enviado."},
+         false},
+        {"cancelado",
+         "UPDATE SICTEREG SET CANCELADA = 'S', MOTIVO = ?, PROT_CAN = ?, DATA_CAN = ?",
+         {std::string("Erro no valor do frete informado"), std::string("135260004567999"),
+          db::Date{2026, 12, 12}},
+         {},
+         true},
+    };
+    const std::string chave = chaveDe("000110");
+    for (const Passo& passo : passos) {
+        SCOPED_TRACE(passo.descricao);
+        if (passo.alteracao != nullptr) {
+            banco()->execute(std::string(passo.alteracao) + " WHERE CODIGO_CTE = '000000110'",
+                             passo.valores);
+        }
+        const std::string saida = executar("5", "000110");
+        for (const std::string& texto : passo.textos) {
+            EXPECT_TRUE(contem(saida, texto)) << texto << "\n" << saida;
+        }
+        const std::vector<fs::path> pdfs = pdfsEm("pdf");
+        if (!passo.comprovante) {
+            EXPECT_TRUE(pdfs.empty()) << saida;
+            EXPECT_TRUE(pdfsEm("visualizar").empty()) << saida;
+            continue;
+        }
+        ASSERT_EQ(pdfs.size(), 1u) << saida;
+        EXPECT_EQ(pdfs[0].filename(), chave + "CAN.pdf");
+        const std::string comprovante = textoDoPdf(pdfs[0]);
+        for (const char* texto :
+             {"Comprovante Conhecimento Transporte Eletrônico Cancelado",
+              "TRANSPORTES SERRA AZUL LTDA - CNPJ: 23.456.789/0001-95", "000110 - Série 001",
+              "001 - FRETE NORMAL", "MERCANTIL NORDESTE DE ELETROS LTDA", "1.237,00",
+              "Protocolo de Autorização: 135260004567891",
+              "Protocolo de Cancelamento: 135260004567999", "Data Cancelamento: 12/12/2026",
+              "Motivo: Erro no valor do frete informado"}) {
+            EXPECT_TRUE(contem(comprovante, texto)) << texto << "\n" << comprovante;
+        }
+        EXPECT_TRUE(contem(comprovante, chave)) << comprovante;
+        EXPECT_FALSE(visualizacaoCom("Cancelado").empty()) << saida;
+    }
+}
+
+TEST_P(ReimpressaoVarer2, Operacao20MostraORelatorioDeViagem) {
+    const std::string saida = executar("20", "000101");
+    const std::string relatorio = visualizacaoCom("Relatório de Viagem");
+    ASSERT_FALSE(relatorio.empty()) << saida;
+    for (const char* texto :
+         {"Empresa: TRANSPORTES SERRA AZUL LTDA", "RELATÓRIO Nº: 000101", "PLACA: BRA-2E19",
+          "MOTORISTA: JOSÉ CARLOS PEREIRA", "INDÚSTRIA METALÚRGICA PAULISTA LTDA", "Curitiba",
+          "PEÇAS E COMPONENTES METÁLICOS", "1480,5", "FRETE/TN: 850,00", "FRETE TOTAL: 1.237,00"}) {
+        EXPECT_TRUE(contem(relatorio, texto)) << texto << "\n" << relatorio;
+    }
+    std::size_t origens = 0;
+    for (auto pos = relatorio.find("ORIGEM:"); pos != std::string::npos;
+         pos = relatorio.find("ORIGEM:", pos + 1)) {
+        ++origens;
+    }
+    EXPECT_EQ(origens, 7u);
+    EXPECT_TRUE(pdfsEm("pdf").empty());
+}
+
+TEST_P(ReimpressaoVarer2, EnvioAutorizadoOfereceORelatorioDeViagem) {
+    const std::string recusado = executar("1", "000101", "N");
+    EXPECT_TRUE(contem(recusado, "Deseja visualizar o Relatório de Viagem?")) << recusado;
+    EXPECT_TRUE(visualizacaoCom("Relatório de Viagem").empty());
+
+    // The second send finds the authorisation; closing its window offers the report again.
+    // Where that send first offers to show its DACTE, the first Sim goes there.
+    const std::string aceito = executar("1", "000101", "S,S");
+    EXPECT_TRUE(contem(aceito, "Deseja visualizar o Relatório de Viagem?")) << aceito;
+    EXPECT_TRUE(contem(visualizacaoCom("Relatório de Viagem"), "PLACA: BRA-2E19")) << aceito;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bancos, ReimpressaoVarer2, ::testing::Values(Base::Dbf, Base::Firebird),
+                         [](const ::testing::TestParamInfo<Base>& base) {
+                             return base.param == Base::Dbf ? "Dbf" : "Firebird";
+                         });
+
+}  // namespace
