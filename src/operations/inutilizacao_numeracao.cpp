@@ -79,6 +79,7 @@ CamposInutilizacao abrir(ContextoInutilizacao& contexto) {
     if (contexto.NumeroCTe != "00000-" && contexto.SerieCTe != "-") {
         campos.CodigoCTeIni = campos.CodigoCTeFim = contexto.NumeroCTe;
         campos.SerieIni = campos.SerieFim = contexto.SerieCTe;
+        SairDasCaixas(campos);  // the host's series "1" is the table's "001"
     }
     auto anterior = linhaInutilizacao(contexto, "MOTIVO", campos.CodigoCTeIni, campos.SerieIni);
     if (anterior->next()) {

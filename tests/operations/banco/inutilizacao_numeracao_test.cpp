@@ -340,8 +340,9 @@ TEST_P(InutilizacaoTest, FaixaPreCadastradaRecebeOProtocoloEFecha) {
     const CamposInutilizacao campos{"000200", "001", "000201", "001",
                                     "Numeracao reservada pelo ERP"};
     janela_.pedidos = {confirmar(campos), confirmar(campos)};
-    executar("000200", "001");
-    EXPECT_EQ(janela_.mostradas.at(0).Justificativa, "Numeracao reservada pelo ERP");
+    executar("000200", "1");
+    EXPECT_EQ(janela_.mostradas.at(0), (CamposInutilizacao{"000200", "001", "000200", "001",
+                                                           "Numeracao reservada pelo ERP"}));
     EXPECT_EQ(janela_.mostradas.size(), 1U);
     EXPECT_EQ(janela_.pedidos.size(), 1U);
     ASSERT_EQ(autoridade_.pedidos.size(), 1U);
