@@ -272,7 +272,15 @@ Depois confirmar(ContextoInutilizacao& contexto, const CamposInutilizacao& campo
         mensagem(contexto, "Permitido inutilizar somente CT-e modelo 57!");
         return Depois::Continuar;
     }
-    numeracao.ano = data ? fmt::format("{:04}", data->year) : std::string();
+    if (!data) {
+        // The year of the range comes from this date; without it the authority would be asked
+        // about another year.
+        mensagem(contexto, preCadastrada
+                               ? "A inutilização cadastrada não tem data (SICTEINU, DT_INUT)."
+                               : "O conhecimento não tem data de emissão (SICRTC, DATA_CRT).");
+        return Depois::Continuar;
+    }
+    numeracao.ano = fmt::format("{:04}", data->year);
     if (!InutilizarNumeracao(contexto, numeracao)) {
         return Depois::Continuar;
     }

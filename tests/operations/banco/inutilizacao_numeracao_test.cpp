@@ -353,6 +353,18 @@ TEST_P(InutilizacaoTest, FaixaPreCadastradaRecebeOProtocoloEFecha) {
                             "000200-000201/001 135260000000123 Numeracao reservada pelo ERP"});
 }
 
+TEST_P(InutilizacaoTest, FaixaPreCadastradaSemDataNaoEEnviada) {
+    empresa_->banco().execute(
+        "INSERT INTO SICTEINU (CODCTE_INI, CODCTE_FIM, SERIE_CTE, MOTIVO, MODELOCTE, AMBIENTE) "
+        "VALUES ('000200', '000200', '001', 'Numeracao reservada pelo ERP', '57', 'N')");
+    janela_.pedidos = {confirmar({"000200", "001", "000200", "001", kJustificativa})};
+    executar();
+    ASSERT_EQ(ui_->mensagens.size(), 1U);
+    EXPECT_EQ(ui_->mensagens[0].texto,
+              "A inutilização cadastrada não tem data (SICTEINU, DT_INUT).");
+    EXPECT_TRUE(autoridade_.pedidos.empty());
+}
+
 // A range voided earlier is refused as it is; a longer one from the same number is a new row
 // and the earlier protocol stays.
 TEST_P(InutilizacaoTest, InutilizacaoAnteriorNuncaESobrescrita) {
