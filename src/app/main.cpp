@@ -81,7 +81,10 @@ int main(int argc, char** argv) {
             operations::enviaXMLContingencia(execucao, operations::consultasDoEnvio());
         };
         subsistemas.operacoes[12] = operations::EnviarEPEC_CTe;
-        subsistemas.operacoes[2] = operations::operacaoConsultaPorRecibo;
+        subsistemas.operacoes[2] = [](app::Execucao& execucao) {
+            operations::operacaoConsultaPorRecibo(
+                execucao, operations::entradaMotivoConsole(std::cin, std::cout));
+        };
         subsistemas.operacoes[3] = operations::operacaoConsultaPorChave;
         subsistemas.operacoes[23] = operations::operacaoConsultaPorReciboRegistro;
         subsistemas.operacoes[5] = operations::imprimiPDF;

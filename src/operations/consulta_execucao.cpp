@@ -3,6 +3,7 @@
 #include "app/conf_componente_cte.h"
 #include "cte/xml/carregar_conhecimentos.h"
 #include "cte/xml/numeric_code.h"
+#include "operations/cancelamento_consultado.h"
 #include "operations/consulta_recriar_xml.h"
 #include "operations/geracao_anterior.h"
 #include "operations/impressao_dacte.h"
@@ -60,8 +61,14 @@ ContextoConsulta contextoDaExecucao(app::Execucao& execucao) {
     return contexto;
 }
 
-void operacaoConsultaPorRecibo(app::Execucao& execucao) {
+void operacaoConsultaPorRecibo(app::Execucao& execucao, const EntradaMotivo& entradaMotivo) {
     ContextoConsulta contexto = contextoDaExecucao(execucao);
+    if (entradaMotivo) {
+        contexto.gravarCancelamentoConsultado = [&contexto,
+                                                 &entradaMotivo](const std::string& arquivo) {
+            return GravarCancelamentoConsultado(contexto, entradaMotivo, arquivo);
+        };
+    }
     ConsultaPorRecibo(contexto);
 }
 
@@ -76,7 +83,9 @@ void operacaoConsultaPorReciboRegistro(app::Execucao& execucao) {
 }
 
 ConsultasEnvio consultasDoEnvio() {
-    return {.porRecibo = operacaoConsultaPorRecibo, .porChave = operacaoConsultaPorChave};
+    // The send flow's own operation never records a cancellation found by the receipt.
+    return {.porRecibo = [](app::Execucao& execucao) { operacaoConsultaPorRecibo(execucao, {}); },
+            .porChave = operacaoConsultaPorChave};
 }
 
 }  // namespace operations

@@ -2,6 +2,7 @@
 
 #include "app/execution.h"
 #include "operations/consulta_cte.h"
+#include "operations/motivo_cancelamento.h"
 #include "operations/transmissao.h"
 
 // The consultations on the run's state: the dispatch of operations 2, 3 and 23, and the
@@ -11,7 +12,8 @@ namespace operations {
 // The consultation's view of the run: its database, component, window and values.
 ContextoConsulta contextoDaExecucao(app::Execucao& execucao);
 
-void operacaoConsultaPorRecibo(app::Execucao& execucao);          // operation 2
+// Operation 2; a CT-e it finds cancelled is recorded, its reason asked through `entradaMotivo`.
+void operacaoConsultaPorRecibo(app::Execucao& execucao, const EntradaMotivo& entradaMotivo);
 void operacaoConsultaPorChave(app::Execucao& execucao);           // operation 3
 void operacaoConsultaPorReciboRegistro(app::Execucao& execucao);  // operation 23
 

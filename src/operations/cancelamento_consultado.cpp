@@ -1,0 +1,116 @@
+#include "operations/cancelamento_consultado.h"
+
+#include <optional>
+
+#include "cte/xml/carregar_conhecimentos.h"
+#include "operations/carimbo_usuario.h"
+#include "operations/chave_bancos.h"
+#include "operations/consulta_comum.h"
+#include "operations/consulta_registros.h"
+#include "operations/consulta_relatorio.h"
+#include "platform/paths.h"
+
+namespace operations {
+
+namespace {
+
+struct ProtocoloCancelamento {
+    int status = 0;
+    std::string numero;
+    platform::TDateTime dataHora = 0;
+};
+
+std::optional<ProtocoloCancelamento> protocoloDaConsulta(const ContextoConsulta& contexto) {
+    const std::string operacao = semBrancos(contexto.Operacao);
+    if (operacao == "2") {
+        const cte::model::ProcCTe protocolo = primeiroProtocolo(contexto.componente.Recibo.retorno);
+        return ProtocoloCancelamento{protocolo.cStat, protocolo.nProt, protocolo.dhRecbto};
+    }
+    if (operacao == "3" || operacao == "6") {
+        const cte::sefaz::ResultadoConsulta& consulta = contexto.componente.Consulta;
+        return ProtocoloCancelamento{consulta.retorno.cStat, consulta.protocolo.Protocolo,
+                                     consulta.protocolo.DhRecbto};
+    }
+    return std::nullopt;
+}
+
+std::optional<cte::model::ProcCTe> protocoloDoDocumento(const std::string& caminhoXML) {
+    cte::model::Conhecimentos lista;
+    try {
+        if (!cte::xml::LoadFromFile(lista, platform::resolvePath(caminhoXML)) ||
+            lista.Count() == 0) {
+            return std::nullopt;
+        }
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return lista[0].CTe.procCTe;
+}
+
+struct RegistroCancelamento {
+    std::string motivo;
+    bool protocolado = false;  // PROT_CAN already holds the cancellation
+};
+
+std::optional<RegistroCancelamento> lerRegistro(const ContextoConsulta& contexto) {
+    auto linha = contexto.banco.select("SELECT MOTIVO, PROT_CAN FROM SICTEREG" + ondeRegistro(),
+                                       chaveRegistro(contexto.NumeroCTe, contexto.SerieCTe));
+    if (!linha->next()) {
+        return std::nullopt;
+    }
+    return RegistroCancelamento{semBrancos(linha->text("MOTIVO")),
+                                !semBrancos(linha->text("PROT_CAN")).empty()};
+}
+
+// The registration never learnt of the cancellation: the user tells why it was made.
+std::string pedirMotivo(const ContextoConsulta& contexto, const EntradaMotivo& entrada) {
+    contexto.ui.espera.fechar();
+    contexto.ui.mensagens.informacao(
+        "CT-e Cancelado, informação não foi gravada no sistema!\r \rInforme o motivo do "
+        "cancelamento.");
+    return semBrancos(
+        PedirMotivo(entrada, contexto.ui.mensagens, tamanhoMaximoMotivo(contexto.tipo)));
+}
+
+}  // namespace
+
+bool GravarCancelamentoConsultado(ContextoConsulta& contexto, const EntradaMotivo& entrada,
+                                  const std::string& caminhoXML) {
+    const std::optional<ProtocoloCancelamento> consultado = protocoloDaConsulta(contexto);
+    if (!consultado || consultado->status != 101) {
+        return false;
+    }
+    const std::optional<cte::model::ProcCTe> documento = protocoloDoDocumento(caminhoXML);
+    if (!documento) {
+        return false;
+    }
+    // The authorisation protocol the document holds is the last resort: the consultation's own
+    // protocol is the cancellation's.
+    const std::string protocolo =
+        consultado->numero.empty() ? documento->nProt : consultado->numero;
+    const platform::TDateTime dataHora =
+        consultado->numero.empty() ? documento->dhRecbto : consultado->dataHora;
+
+    const std::optional<RegistroCancelamento> registro = lerRegistro(contexto);
+    std::string motivo = registro ? registro->motivo : std::string();
+    if (registro && !registro->protocolado && motivo.empty()) {
+        motivo = pedirMotivo(contexto, entrada);
+        if (motivo.empty()) {
+            contexto.ui.principal.limparMemo();
+            adicionarMemo(contexto, {" ", " Motivo do cancelamento não informado!"});
+            return false;
+        }
+    }
+    registrarCancelamento(
+        contexto.banco, contexto.tipo, contexto.NumeroCTe, contexto.SerieCTe,
+        {.protocolo = protocolo,
+         .motivo = motivo,
+         .mensagem = "CT-e Cancelado - " + platform::formatDateTime("dd/mm/yyyy", dataHora),
+         .usuario = contexto.tipo == cte::build::Banco::Dbf
+                        ? CarimboUsuario(contexto.CodigoUsuario, agora(contexto))
+                        : contexto.CodigoUsuario,
+         .hoje = dataHora});
+    return true;
+}
+
+}  // namespace operations
