@@ -213,6 +213,20 @@ TEST_P(CancelamentoVarer2, NaoAutorizadoOuNoManifestoRecusado) {
 
     const std::string chave = autorizar("000101");
     ASSERT_FALSE(chave.empty());
+    if (dbf()) {
+        // An open manifest lists the CT-e: the user is asked, and no one answering means "Não".
+        banco()->execute(
+            "INSERT INTO MDFEDOC (CODIGO_MD, SERIE_MD, COD_DOC, SERIE_DOC, TP_DOC) VALUES "
+            "('000000007', '002', '000101', '001', 2)");
+        banco()->execute(
+            "INSERT INTO SIMDFE (CODIGO_MD, SERIE, STATUS) VALUES ('000000007', '002', 'A')");
+        const std::string aberto = executar("6", "000101", std::string(kMotivo) + "\n");
+        EXPECT_TRUE(
+            contem(aberto, "Este CT-e está vinculado ao MDF-e: 'Código: 000000007 Série: 002'"))
+            << aberto;
+        EXPECT_TRUE(contem(aberto, "Deseja realmente cancelá-lo?")) << aberto;
+        EXPECT_EQ(cancelamento("000101").CANCELADA, "");
+    }
     banco()->execute("UPDATE SICRTC SET NO_MDFE = '000000007' WHERE CODIGO_CRT = ?",
                      {std::string("000101")});
     const std::string noManifesto = executar("6", "000101", std::string(kMotivo) + "\n");
