@@ -14,6 +14,7 @@
 #include "db/firebird/conexao.h"
 #include "instalacao_varer2.h"
 #include "platform/date_time.h"
+#include "platform/ini_file.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -151,7 +152,13 @@ TEST_P(CancelamentoVarer2, AutorizadoCanceladoRegistradoImpressoEAvisado) {
         EXPECT_EQ(depois.USUARIO, "000001");
     }
     EXPECT_EQ(linhasNaFila(chave), 2) << "the authorisation's mail and the cancellation's";
-    EXPECT_TRUE(fs::exists(pastaEmpresa() / "CTE" / "PDF" / (chave + "CAN.pdf"))) << saida;
+    // The notice names the CT-e, its cancellation protocol and the reason.
+    const auto aviso = testing_support::executarPrograma(
+        "/usr/bin/pdftotext",
+        {(pastaEmpresa() / "CTE" / "PDF" / (chave + "CAN.pdf")).string(), "-"});
+    EXPECT_TRUE(contem(aviso.out, chave)) << aviso.out << saida;
+    EXPECT_TRUE(contem(aviso.out, depois.PROT_CAN)) << aviso.out;
+    EXPECT_TRUE(contem(aviso.out, kMotivo)) << aviso.out;
 
     // Operation 7 runs the same path: already cancelled, nothing sent or changed.
     const std::string segunda = executar("7", "000101", std::string(kMotivo) + "\n");
@@ -159,6 +166,22 @@ TEST_P(CancelamentoVarer2, AutorizadoCanceladoRegistradoImpressoEAvisado) {
     const Cancelamento aposSegunda = cancelamento("000101");
     EXPECT_EQ(aposSegunda.PROT_CAN, depois.PROT_CAN);
     EXPECT_EQ(linhasNaFila(chave), 2);
+}
+
+// With ExibirDadosAutorizacao "S" the window stays open with the summary of the cancellation.
+TEST_P(CancelamentoVarer2, ResumoNaJanelaQuandoPedido) {
+    const std::string chave = autorizar("000101");
+    ASSERT_FALSE(chave.empty());
+    platform::IniFile((pastaEmpresa() / "VeroviRI.ini").string())
+        .writeString("CTe", "ExibirDadosAutorizacao", "S");
+    const std::string saida = executar("6", "000101", std::string(kMotivo) + "\n");
+    const Cancelamento depois = cancelamento("000101");
+    for (const std::string& linha :
+         {std::string("CT-e Cancelado com Sucesso"), " Chave: " + chave,
+          " Justificativa: " + std::string(kMotivo), " Protocolo: " + depois.PROT_CAN,
+          std::string(" Status: 135")}) {
+        EXPECT_TRUE(contem(saida, linha)) << linha << "\n" << saida;
+    }
 }
 
 TEST_P(CancelamentoVarer2, SemMotivoOuRejeitadoDeixaOsRegistros) {
