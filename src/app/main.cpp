@@ -14,6 +14,7 @@
 #include "cte/sefaz/certificate_store.h"
 #include "cte/xml/carregar_conhecimentos.h"
 #include "operations/autoridades_servidor.h"
+#include "operations/botao_visualizar.h"
 #include "operations/cancelamento.h"
 #include "operations/consulta_execucao.h"
 #include "operations/criar_enviar.h"
@@ -131,6 +132,7 @@ int main(int argc, char** argv) {
                                                         principal.execucao().configuracao);
         principal.execucao().certificado = &certificado;
         principal.execucao().componente = &componente;
+        console.acaoVisualizar([&principal] { operations::btn1Click(principal.execucao()); });
         try {
             principal.FormActivate();
             console.aguardarFechamento();

@@ -1,15 +1,12 @@
 #include "operations/reimpressao.h"
 
-#include <exception>
-#include <stdexcept>
-
 #include "app/conf_componente_cte.h"
 #include "cte/build/consultas_conhecimento.h"
-#include "cte/xml/carregar_conhecimentos.h"
 #include "operations/chave_bancos.h"
 #include "operations/geracao_anterior.h"
 #include "operations/impressao_cancelado.h"
 #include "operations/impressao_dacte.h"
+#include "operations/xml_armazenado.h"
 #include "platform/paths.h"
 #include "platform/shutdown.h"
 
@@ -28,16 +25,6 @@ std::string identificacao(const app::ContextoExecucao& ctx) {
     execucao.ui.espera.fechar();
     execucao.ui.mensagens.Mensagem(kTitulo, texto, ui::Botoes::Ok);
     platform::EncerrarPrograma();
-}
-
-// The stored XML into the component's list; a file that cannot be read is named to the user.
-void carregarXML(cte::model::Conhecimentos& lista, const std::string& arquivo) {
-    try {
-        cte::xml::LoadFromFile(lista, platform::resolvePath(arquivo));
-    } catch (const std::exception& falha) {
-        throw std::runtime_error("Não foi possível ler o arquivo XML " + arquivo + ": " +
-                                 falha.what());
-    }
 }
 
 }  // namespace
@@ -80,7 +67,7 @@ void imprimiPDF(app::Execucao& execucao) {
                                        " não existe no diretório " + pastaXML +
                                        "\rPara recriar o XML basta realizar a Consulta deste CTe.");
     }
-    carregarXML(lista, arquivo);
+    carregarXMLArmazenado(lista, arquivo);
     if (lista.Count() > 0 && lista[0].CTe.infCTe.versao < 2.0) {
         entregarGeracaoAnterior(ctx);
     }

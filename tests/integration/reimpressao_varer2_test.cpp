@@ -127,7 +127,9 @@ class ReimpressaoVarer2 : public ::testing::TestWithParam<Base> {
 };
 
 TEST_P(ReimpressaoVarer2, AutorizadoTemODACTEEOPdfDeNovo) {
-    executar("1", "000101");
+    const std::string envio = executar("1", "000101");
+    EXPECT_TRUE(contem(envio, "Deseja visualizar o Relatório de Viagem?")) << envio;
+    EXPECT_TRUE(visualizacaoCom("Relatório de Viagem").empty()) << "relatório sem o Sim";
     const std::string chave = chaveDe("000101");
     ASSERT_EQ(chave.size(), 44u);
     removerPdfs();
@@ -244,15 +246,27 @@ TEST_P(ReimpressaoVarer2, Operacao20MostraORelatorioDeViagem) {
 }
 
 TEST_P(ReimpressaoVarer2, EnvioAutorizadoOfereceORelatorioDeViagem) {
-    const std::string recusado = executar("1", "000101", "N");
-    EXPECT_TRUE(contem(recusado, "Deseja visualizar o Relatório de Viagem?")) << recusado;
-    EXPECT_TRUE(visualizacaoCom("Relatório de Viagem").empty());
+    const std::string saida = executar("1", "000101", "S");
+    EXPECT_TRUE(contem(saida, "Deseja visualizar o Relatório de Viagem?")) << saida;
+    EXPECT_TRUE(contem(visualizacaoCom("Relatório de Viagem"), "PLACA: BRA-2E19")) << saida;
+}
 
-    // The second send finds the authorisation; closing its window offers the report again.
-    // Where that send first offers to show its DACTE, the first Sim goes there.
-    const std::string aceito = executar("1", "000101", "S,S");
-    EXPECT_TRUE(contem(aceito, "Deseja visualizar o Relatório de Viagem?")) << aceito;
-    EXPECT_TRUE(contem(visualizacaoCom("Relatório de Viagem"), "PLACA: BRA-2E19")) << aceito;
+// The view button after a consultation by key prints the authorised CT-e's DACTE; after any
+// other operation it prints the memo as the error report.
+TEST_P(ReimpressaoVarer2, BotaoVisualizar) {
+    executar("1", "000101");
+    removerPdfs();
+    const std::string consulta = executar("3", "000101", "S");
+    EXPECT_TRUE(contem(consulta, "Visualizar DACTe?")) << consulta;
+    EXPECT_TRUE(contem(visualizacaoCom("DACTE"), "Nº. 000.000.101")) << consulta;
+
+    removerPdfs();
+    banco()->execute("UPDATE SICTEREG SET RECIBO = '', MENSAGEM = ? WHERE CODIGO_CTE = '000000110'",
+                     {std::string("Rejeição: Duplicidade de CT-e")});
+    const std::string naoEnviado = executar("5", "000110", "S");
+    EXPECT_TRUE(contem(visualizacaoCom("Erro CTe"),
+                       "Conhecimento Eletrônico Transporte ainda não enviado."))
+        << naoEnviado;
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, ReimpressaoVarer2, ::testing::Values(Base::Dbf, Base::Firebird),

@@ -45,6 +45,34 @@ TEST(ConsoleUi, JanelaPrincipalImprimeOMemoSoSeFoiMostrada) {
     EXPECT_EQ(c.saida.str(), "=== QV CTe - Versão: 3.0.0.1 ===\n \n Parametro inválido.\n\n");
 }
 
+// The view button is offered once the memo is shown, only while the button is there.
+TEST(ConsoleUi, BotaoVisualizarPerguntadoAoFechar) {
+    struct Caso {
+        bool mostrada, botao, resposta;
+        int execucoes;
+        const char* pergunta;
+    };
+    const Caso casos[] = {{true, true, true, 1, "Visualizar DACTe?"},
+                          {true, true, false, 0, "Visualizar DACTe?"},
+                          {true, false, true, 0, nullptr},
+                          {false, true, true, 0, nullptr}};
+    for (const Caso& caso : casos) {
+        Console c({caso.resposta}, false, "");
+        int execucoes = 0;
+        c.tela.acaoVisualizar([&execucoes] { ++execucoes; });
+        c.tela.botaoVisualizar(caso.botao, "&Visualizar\rDACTe");
+        if (caso.mostrada) {
+            c.tela.mostrar();
+        }
+        c.tela.aguardarFechamento();
+        EXPECT_EQ(execucoes, caso.execucoes);
+        EXPECT_EQ(
+            c.saida.str().find(caso.pergunta ? caso.pergunta : "Visualizar") != std::string::npos,
+            caso.pergunta != nullptr)
+            << c.saida.str();
+    }
+}
+
 TEST(ConsoleUi, EsperaEErrosVaoParaOsAvisos) {
     Console c({}, false, "");
     c.tela.mostrar("Enviando CT-e 000012", "Versão 3.0.0.1 - Homologação ");

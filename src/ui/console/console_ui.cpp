@@ -94,9 +94,27 @@ void ConsoleUi::definirTitulo(std::string_view titulo) {
     titulo_ = titulo;
 }
 
+void ConsoleUi::botaoVisualizar(bool visivel, std::string_view legenda) {
+    botaoVisivel_ = visivel;
+    legendaBotao_.clear();
+    // "&Visualizar" CR "DACTe" reads "Visualizar DACTe".
+    for (const char c : legenda) {
+        if (c != '&') {
+            legendaBotao_ += c == '\r' ? ' ' : c;
+        }
+    }
+}
+
+// The view button is offered as a question before the window counts as closed.
 void ConsoleUi::aguardarFechamento() {
-    if (janelaVisivel_) {
-        imprimirBloco(titulo_, memo_.joined());
+    if (!janelaVisivel_) {
+        return;
+    }
+    imprimirBloco(titulo_, memo_.joined());
+    if (botaoVisivel_ && acaoVisualizar_ &&
+        Mensagem(titulo_, (legendaBotao_.empty() ? "Visualizar" : legendaBotao_) + "?",
+                 Botoes::SimNao)) {
+        acaoVisualizar_();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -38,7 +39,8 @@ class ConsoleUi final : public MessageWindow,
     void adicionarMemo(std::string_view texto) override { memo_.add(texto); }
     std::string memo() const override { return memo_.joined(); }
     void mostrarPaginaXmlRetorno(bool) override {}
-    void botaoVisualizar(bool, std::string_view) override {}
+    void botaoVisualizar(bool visivel, std::string_view legenda) override;
+    void acaoVisualizar(std::function<void()> acao) override { acaoVisualizar_ = std::move(acao); }
     void mostrar() override { janelaVisivel_ = true; }
     void aguardarFechamento() override;
     bool aplicarSkin(std::string_view) override { return false; }
@@ -59,6 +61,9 @@ class ConsoleUi final : public MessageWindow,
     std::string titulo_;
     MemoLines memo_;
     bool janelaVisivel_ = false;
+    bool botaoVisivel_ = false;
+    std::string legendaBotao_;
+    std::function<void()> acaoVisualizar_;
 };
 
 // "S,N,s" -> {true, false, true}; any answer other than S/N is an error.

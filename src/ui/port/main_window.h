@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,8 @@ class MainWindow {
     virtual std::string memo() const = 0;  // the memo's lines joined by LF
     virtual void mostrarPaginaXmlRetorno(bool visivel) = 0;
     virtual void botaoVisualizar(bool visivel, std::string_view legenda) = 0;
+    // What the view button does each time the user presses it.
+    virtual void acaoVisualizar(std::function<void()> acao) = 0;
     virtual void mostrar() = 0;
     // Returns when the user has closed the shown window (at once when it was never shown).
     virtual void aguardarFechamento() = 0;

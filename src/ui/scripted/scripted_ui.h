@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ class ScriptedUi final : public MessageWindow,
     bool paginaXmlRetorno = false;
     bool botaoVisivel = false;
     std::string legendaBotao;
+    std::function<void()> visualizar;  // the view button's action: call it to press the button
     std::vector<std::string> skinsDisponiveis;
 
     bool Mensagem(std::string_view tituloJanela, std::string_view texto, Botoes botoes) override;
@@ -51,6 +53,7 @@ class ScriptedUi final : public MessageWindow,
     std::string memo() const override { return memo_.joined(); }
     void mostrarPaginaXmlRetorno(bool visivel) override { paginaXmlRetorno = visivel; }
     void botaoVisualizar(bool visivel, std::string_view legenda) override;
+    void acaoVisualizar(std::function<void()> acao) override { visualizar = std::move(acao); }
     void mostrar() override { janelaMostrada = true; }
     void aguardarFechamento() override {}
     bool aplicarSkin(std::string_view nome) override;

@@ -1,0 +1,95 @@
+#include "operations/botao_visualizar.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "app/conf_componente_cte.h"
+#include "cte/build/consultas_conhecimento.h"
+#include "operations/chave_bancos.h"
+#include "operations/impressao_cancelado.h"
+#include "operations/impressao_dacte.h"
+#include "operations/visualizacao_relatorio.h"
+#include "operations/xml_armazenado.h"
+#include "output/relatorio_erro.h"
+#include "platform/shutdown.h"
+
+namespace operations {
+
+namespace {
+
+constexpr const char* kSemAutorizacao = "CTe não autorizado ou sem protocolo!";
+
+// The consultation's document; when the consultation left none in the list, the CT-e of the
+// answer's key as the company keeps it.
+void imprimirPrimeiroDocumento(app::Execucao& execucao, const std::string& chave) {
+    cte::model::Conhecimentos& lista = execucao.componente->componente.Conhecimentos;
+    if (lista.Count() == 0) {
+        carregarXMLArmazenado(lista,
+                              execucao.contexto.caminhoEmpresa("CTe/XML/") + chave + "-cte.xml");
+    }
+    if (lista.Count() == 0) {
+        throw std::runtime_error("nenhum CT-e no arquivo XML da chave " + chave + ".");
+    }
+    ImpressaoDACTE(execucao).imprimir(lista[0].CTe);
+}
+
+// Consultation by key: 100 with a protocol, the DACTE; 101, the cancellation notice.
+void visualizarConsultaChave(app::Execucao& execucao) {
+    const cte::sefaz::ResultadoConsulta& consulta = execucao.componente->componente.Consulta;
+    if (consulta.retorno.cStat == 100 && !consulta.protocolo.Protocolo.empty()) {
+        imprimirPrimeiroDocumento(execucao, consulta.CTeChave);
+    } else if (consulta.retorno.cStat == 101) {
+        imprimirCancelado(execucao);
+    } else {
+        execucao.ui.mensagens.informacao(kSemAutorizacao);
+    }
+}
+
+// Consultation by receipt: the first protocol authorised; the registration says whether the
+// CT-e was cancelled since.
+void visualizarConsultaRecibo(app::Execucao& execucao) {
+    const auto& protocolos = execucao.componente->componente.Recibo.retorno.ProtCTe;
+    if (protocolos.empty() || protocolos.front().infProt.cStat != 100 ||
+        protocolos.front().infProt.nProt.empty()) {
+        execucao.ui.mensagens.informacao(kSemAutorizacao);
+        return;
+    }
+    const app::ContextoExecucao& ctx = execucao.contexto;
+    const cte::build::LinhaConsulta registro =
+        cte::build::registroDoCTe(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
+    const std::string cancelada =
+        registro.encontrado ? semBrancos(registro.linha->text("CANCELADA")) : std::string();
+    if (cancelada == "S") {
+        imprimirCancelado(execucao);
+    } else {
+        imprimirPrimeiroDocumento(execucao, protocolos.front().infProt.chCTe);
+    }
+}
+
+}  // namespace
+
+void btn1Click(app::Execucao& execucao) {
+    const std::string operacao = semBrancos(execucao.contexto.Operacao);
+    try {
+        if (operacao == "3") {
+            visualizarConsultaChave(execucao);
+        } else if (operacao == "2") {
+            visualizarConsultaRecibo(execucao);
+        } else {
+            visualizarRelatorio(
+                execucao,
+                dacte::prepararRelatorioErro(execucao.ui.principal.memo(), platform::now()),
+                "Erro CTe");
+            return;
+        }
+    } catch (const std::exception& falha) {
+        execucao.ui.mensagens.erro(std::string("Impressão não disponível!\r\n") + falha.what());
+        if (operacao != "2" && operacao != "3") {
+            return;
+        }
+    }
+    // Once the consultation's document is printed, the run is over.
+    platform::EncerrarPrograma();
+}
+
+}  // namespace operations
