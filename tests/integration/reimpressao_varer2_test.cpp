@@ -200,6 +200,7 @@ TEST_P(ReimpressaoVarer2, RegistroDecideOQueSeImprime) {
                              passo.valores);
         }
         const std::string saida = executar("5", "000110");
+        EXPECT_FALSE(contem(saida, "Relatório de Viagem?")) << "oferecido fora do envio";
         for (const std::string& texto : passo.textos) {
             EXPECT_TRUE(contem(saida, texto)) << texto << "\n" << saida;
         }
