@@ -1,8 +1,9 @@
 #include "operations/cancelamento.h"
 
-#include <fmt/format.h>
-
+#include <cctype>
 #include <exception>
+#include <optional>
+#include <vector>
 
 #include "app/aviso_certificado.h"
 #include "app/conf_componente_cte.h"
@@ -104,7 +105,8 @@ cte::sefaz::EventoItem eventoCancelamento(const app::Execucao& execucao, std::st
     return item;
 }
 
-void registrarCancelamentoAutorizado(app::Execucao& execucao, const std::string& motivo,
+// False when the records could not be written; the memo then says why.
+bool registrarCancelamentoAutorizado(app::Execucao& execucao, const std::string& motivo,
                                      const cte::sefaz::RetInfEvento& resultado) {
     const app::ContextoExecucao& ctx = execucao.contexto;
     const Banco tipo = bancoDe(execucao);
@@ -119,9 +121,11 @@ void registrarCancelamentoAutorizado(app::Execucao& execucao, const std::string&
              .usuario =
                  tipo == Banco::Dbf ? CarimboUsuario(ctx.CodigoUsuario, hoje) : ctx.CodigoUsuario,
              .hoje = hoje});
+        return true;
     } catch (const std::exception& falha) {
         adicionarLinhas(execucao.ui.principal,
                         {"Erro ao Gravar os Dados da Autorização", " ", falha.what()});
+        return false;
     }
 }
 
@@ -138,22 +142,26 @@ void enfileirarEmail(app::Execucao& execucao, std::string_view chave) {
 }
 
 // The records are already written: a notice that cannot be printed is told, not undone.
-void imprimirComprovante(app::Execucao& execucao) {
+bool imprimirComprovante(app::Execucao& execucao) {
     try {
         imprimirCancelado(execucao);
+        return true;
     } catch (const std::exception& falha) {
         adicionarLinhas(execucao.ui.principal,
                         {"Erro ao imprimir o comprovante de cancelamento", " ", falha.what()});
+        return false;
     }
 }
 
 void cancelamentoRegistrado(app::Execucao& execucao, std::string_view chave,
                             const std::string& motivo, const cte::sefaz::RetInfEvento& resultado) {
-    registrarCancelamentoAutorizado(execucao, motivo, resultado);
+    const bool gravado = registrarCancelamentoAutorizado(execucao, motivo, resultado);
     enfileirarEmail(execucao, chave);
     execucao.ui.espera.fechar();
-    imprimirComprovante(execucao);
-    if (execucao.configuracao.ExibirDadosAutorizacao != "S") {
+    const bool impresso = imprimirComprovante(execucao);
+    // A failure stays on the screen: ending the run would hide that the records or the notice
+    // are missing for a CT-e the authority has cancelled.
+    if (execucao.configuracao.ExibirDadosAutorizacao != "S" && gravado && impresso) {
         platform::EncerrarPrograma();
     }
     const std::string dataHora =

@@ -184,6 +184,29 @@ TEST_P(CancelamentoVarer2, ResumoNaJanelaQuandoPedido) {
     }
 }
 
+// The authority cancelled it but the registration cannot be written: the mail and the notice
+// still follow, and the run stays open with the failure instead of ending as if all was well.
+TEST_P(CancelamentoVarer2, FalhaAoGravarFicaNaJanela) {
+    if (dbf()) {
+        GTEST_SKIP() << "a write failure is staged with a Firebird trigger";
+    }
+    const std::string chave = autorizar("000101");
+    ASSERT_FALSE(chave.empty());
+    {
+        auto base = banco();
+        base->execute("CREATE EXCEPTION E_BLOQUEIO 'Registro bloqueado pelo teste'");
+        base->execute(
+            "CREATE TRIGGER T_BLOQUEIO FOR SICTEREG BEFORE UPDATE AS BEGIN EXCEPTION "
+            "E_BLOQUEIO; END");
+    }
+    const std::string saida = executar("6", "000101", std::string(kMotivo) + "\n");
+    EXPECT_TRUE(contem(saida, "Erro ao Gravar os Dados da Autorização")) << saida;
+    EXPECT_TRUE(contem(saida, "Registro bloqueado pelo teste")) << saida;
+    EXPECT_EQ(cancelamento("000101").CANCELADA, "");
+    EXPECT_EQ(linhasNaFila(chave), 2);
+    EXPECT_TRUE(fs::exists(pastaEmpresa() / "CTE" / "PDF" / (chave + "CAN.pdf")));
+}
+
 TEST_P(CancelamentoVarer2, SemMotivoOuRejeitadoDeixaOsRegistros) {
     const std::string chave = autorizar("000101");
     ASSERT_FALSE(chave.empty());
