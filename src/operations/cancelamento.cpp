@@ -24,6 +24,10 @@ namespace {
 using cte::build::Banco;
 
 constexpr std::string_view kJaCancelado = "Conhecimento Transporte já cancelado.";
+constexpr int kEventoRegistrado = 135;
+constexpr int kEventoDuplicado = 631;
+// A retry after an answer that never arrived may meet this instead of the duplicate.
+constexpr int kJaCanceladoNaAutoridade = 218;
 
 Banco bancoDe(const app::Execucao& execucao) {
     return cte::build::bancoDe(execucao.contexto.BancoDados);
@@ -226,9 +230,9 @@ void CancelarCTe(app::Execucao& execucao, const EntradaMotivo& entrada, std::str
     }
     const std::vector<cte::sefaz::RetInfEvento>& resultados = cte.EnvEvento.EventoRetorno.retEvento;
     const int status = resultados.empty() ? 0 : resultados.front().cStat;
-    if (status == 135) {
+    if (status == kEventoRegistrado) {
         cancelamentoRegistrado(execucao, chave, motivo, resultados.front());
-    } else if (status == 631) {
+    } else if (status == kEventoDuplicado || status == kJaCanceladoNaAutoridade) {
         // Cancelled before: the authority's record is brought into the company's tables.
         ui.principal.limparMemo();
         operacaoConsultaPorChave(execucao);

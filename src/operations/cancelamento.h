@@ -18,8 +18,8 @@ std::string VinculoMDFe(db::Backend& banco, std::string_view numero, std::string
 
 // Asks for the reason (closing the window without one ends the program), sends the
 // cancellation event of `chave` and, when the authority registers it (135), records it, queues
-// the mail and prints the notice. A duplicate event (631) is settled by a consultation by key;
-// any other answer leaves the records as they were.
+// the mail and prints the notice. A CT-e the authority holds cancelled already (631, 218) is
+// settled by a consultation by key; any other answer leaves the records as they were.
 void CancelarCTe(app::Execucao& execucao, const EntradaMotivo& entrada, std::string_view chave,
                  std::string_view protocoloAutorizacao);
 

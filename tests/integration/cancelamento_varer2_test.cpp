@@ -230,25 +230,30 @@ TEST_P(CancelamentoVarer2, SemMotivoOuRejeitadoDeixaOsRegistros) {
     EXPECT_FALSE(fs::exists(pastaEmpresa() / "CTE" / "PDF" / (chave + "CAN.pdf")));
 }
 
-// The authority already holds the cancellation (631): the consultation by key records it.
-TEST_P(CancelamentoVarer2, EventoDuplicadoRegistradoPelaConsulta) {
+// The authority already holds the cancellation, the company's tables lost it (a restored copy,
+// an answer that never arrived): the consultation by key records it, whether the authority
+// answers the new event as a duplicate (631) or as a CT-e already cancelled (218).
+TEST_P(CancelamentoVarer2, JaCanceladoNaAutoridadeRegistradoPelaConsulta) {
     const std::string chave = autorizar("000101");
     ASSERT_FALSE(chave.empty());
     executar("6", "000101", std::string(kMotivo) + "\n");
-    ASSERT_EQ(cancelamento("000101").CANCELADA, "S");
-    // The company's tables lose the cancellation (a restored copy, say).
-    banco()->execute(
-        "UPDATE SICTEREG SET CANCELADA = 'N', PROT_CAN = '', MOTIVO = '' WHERE CODIGO_CTE = ?",
-        {std::string("000000101")});
-    banco()->execute("UPDATE SICRTC SET SITUAC_CTE = 'A' WHERE CODIGO_CRT = ?",
-                     {std::string("000101")});
+    const std::string protocolo = cancelamento("000101").PROT_CAN;
+    ASSERT_FALSE(protocolo.empty());
 
-    cenario("[RejeicoesEvento]\n" + chave + "=631\n");
-    const std::string saida = executar("6", "000101", std::string(kMotivo) + "\n");
-    const Cancelamento depois = cancelamento("000101");
-    EXPECT_EQ(depois.CANCELADA, "S") << saida;
-    EXPECT_TRUE(std::regex_match(depois.PROT_CAN, std::regex("[0-9]{15}"))) << saida;
-    EXPECT_EQ(depois.SITUAC_CTE, "C");
+    for (const std::string& cenarioDoEvento :
+         {"[RejeicoesEvento]\n" + chave + "=631\n", std::string()}) {
+        banco()->execute(
+            "UPDATE SICTEREG SET CANCELADA = 'N', PROT_CAN = '', MOTIVO = '' WHERE CODIGO_CTE = ?",
+            {std::string("000000101")});
+        banco()->execute("UPDATE SICRTC SET SITUAC_CTE = 'A' WHERE CODIGO_CRT = ?",
+                         {std::string("000101")});
+        cenario(cenarioDoEvento);
+        const std::string saida = executar("6", "000101", std::string(kMotivo) + "\n");
+        const Cancelamento depois = cancelamento("000101");
+        EXPECT_EQ(depois.CANCELADA, "S") << cenarioDoEvento << saida;
+        EXPECT_EQ(depois.PROT_CAN, protocolo) << "the cancellation the authority registered";
+        EXPECT_EQ(depois.SITUAC_CTE, "C");
+    }
 }
 
 TEST_P(CancelamentoVarer2, NaoAutorizadoOuNoManifestoRecusado) {
