@@ -66,6 +66,8 @@ Configuracao LerConfiguracao(ContextoExecucao& contexto,
     c.ProxySenha = lerComPadrao(verovi, "PROXY", "SENHA", "");
     c.ProxyPorta = lerComPadrao(verovi, "PROXY", "PORTA", "");
     c.emailBackUP = lerComPadrao(verovi, "NFE", "emailBackUP", "");
+    // Ours, not the host's: read only, never written into its file.
+    c.EmitentesRelatorioViagem = trim(verovi.readString("CTe", "EmitentesRelatorioViagem"));
 
     platform::IniFile qvtalp(caminhoQvtalp(contexto));
     contexto.BancoDados =

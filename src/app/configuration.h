@@ -26,6 +26,8 @@ struct Configuracao {
     std::string ProxySenha;
     std::string ProxyPorta;
     std::string emailBackUP;
+    // CNPJs of the companies offered the travel report after a send, separated by ";".
+    std::string EmitentesRelatorioViagem;
     std::string DirServidor;  // QVTALP.ini: folder of the Firebird database
 };
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <array>
+#include <algorithm>
 #include <exception>
 
 #include "app/conf_componente_cte.h"
@@ -19,10 +19,6 @@ namespace operations {
 namespace {
 
 constexpr const char* kTitulo = "Relatório de Viagem";
-
-// The carriers whose drivers take the printed travel report along.
-constexpr std::array<const char*, 2> kEmitentesComRelatorioViagem = {"23456789000195",
-                                                                     "12345678000190"};
 
 }  // namespace
 
@@ -64,12 +60,14 @@ void operacaoRelatorioViagem(app::Execucao& execucao) {
     platform::EncerrarPrograma();
 }
 
-bool emitenteComRelatorioViagem(const std::string& cnpj) {
+bool emitenteComRelatorioViagem(const std::string& cnpj, std::string_view emitentes) {
     const std::string digitos = cte::xml::SomenteDigitos(cnpj);
-    for (const char* emitente : kEmitentesComRelatorioViagem) {
-        if (digitos == emitente) {
+    while (!digitos.empty() && !emitentes.empty()) {
+        const std::size_t fim = std::min(emitentes.find(';'), emitentes.size());
+        if (cte::xml::SomenteDigitos(emitentes.substr(0, fim)) == digitos) {
             return true;
         }
+        emitentes.remove_prefix(std::min(fim + 1, emitentes.size()));
     }
     return false;
 }
@@ -78,7 +76,8 @@ void ofertaRelatorioViagem(app::Execucao& execucao) {
     const app::ContextoExecucao& ctx = execucao.contexto;
     const std::string operacao = semBrancos(ctx.Operacao);
     if ((operacao != "1" && operacao != "17") || execucao.bancoDados == nullptr ||
-        !emitenteComRelatorioViagem(execucao.dadosEmpresa.CGC)) {
+        !emitenteComRelatorioViagem(execucao.dadosEmpresa.CGC,
+                                    execucao.configuracao.EmitentesRelatorioViagem)) {
         return;
     }
     try {

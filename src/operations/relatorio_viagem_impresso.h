@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "app/execution.h"
 #include "db/backend.h"
@@ -22,8 +23,9 @@ void ImprimirRelatorioViagem(app::Execucao& execucao);
 // that does not exist is told in the memo instead of printing an empty report.
 void operacaoRelatorioViagem(app::Execucao& execucao);
 
-// Whether the emitter is one of the companies the travel report is offered to.
-bool emitenteComRelatorioViagem(const std::string& cnpj);
+// Whether the emitter's CNPJ is one of `emitentes` (CNPJs separated by ";", punctuation
+// ignored): the companies the travel report is offered to.
+bool emitenteComRelatorioViagem(const std::string& cnpj, std::string_view emitentes);
 
 // Asked when the main window closes after operations 1 and 17: for those companies, when the
 // bill has its registration, "Deseja visualizar o Relatório de Viagem?" and on Sim the report.

@@ -58,6 +58,9 @@ InstalacaoDbf gravaInstalacaoDbf(const std::filesystem::path& raiz, const Empres
     gravaIni(pastaDe(raiz, PastaTabela::Raiz) / "QVTALP.ini", "GERAL", "BDCS", "0");
     gravaIni(pastaDe(raiz, PastaTabela::Empresa) / "VeroviRI.ini", "CERTIFICADO",
              "SerieCertificado", kSerieCertificadoProvisoria);
+    // The demo carrier's drivers take the travel report along.
+    gravaIni(pastaDe(raiz, PastaTabela::Empresa) / "VeroviRI.ini", "CTe",
+             "EmitentesRelatorioViagem", "23.456.789/0001-95");
 
     InstalacaoDbf instalacao{pastaDe(raiz, PastaTabela::Empresa), {}};
     for (const TabelaHost& tabela : tabelasHost()) {

@@ -1,0 +1,30 @@
+#include "operations/relatorio_viagem_impresso.h"
+
+#include <gtest/gtest.h>
+
+namespace operations {
+namespace {
+
+TEST(RelatorioViagemOferta, EmitenteNaListaDaConfiguracao) {
+    struct Caso {
+        const char* cnpj;
+        const char* emitentes;
+        bool oferecido;
+    };
+    const Caso casos[] = {
+        {"23456789000195", "23456789000195", true},
+        {"23.456.789/0001-95", "11222333000181; 23.456.789/0001-95 ", true},
+        {"23456789000195", "11222333000181;;", false},
+        {"23456789000195", "", false},
+        {"23456789000195", "2345678900019", false},
+        {"", ";", false},
+        {"", "", false},
+    };
+    for (const Caso& caso : casos) {
+        EXPECT_EQ(emitenteComRelatorioViagem(caso.cnpj, caso.emitentes), caso.oferecido)
+            << caso.cnpj << " em [" << caso.emitentes << "]";
+    }
+}
+
+}  // namespace
+}  // namespace operations
