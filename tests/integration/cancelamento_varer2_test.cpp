@@ -5,32 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
 
-#include "db/dbf/dbf_backend.h"
-#include "db/firebird/conexao.h"
-#include "instalacao_varer2.h"
+#include "integration/teste_varer2.h"
 #include "platform/date_time.h"
 #include "platform/ini_file.h"
-#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-enum class Base { Dbf, Firebird };
-
+using testing_support::BaseDemo;
 using testing_support::semBrancos;
 
 constexpr const char* kMotivo = "Valor do frete digitado errado";
-
-bool contem(const std::string& texto, const std::string& parte) {
-    return texto.find(parte) != std::string::npos;
-}
 
 // The registration and bill fields a cancellation changes.
 struct Cancelamento {
@@ -38,53 +29,12 @@ struct Cancelamento {
     std::optional<db::Date> DATA_CAN;
 };
 
-class CancelamentoVarer2 : public ::testing::TestWithParam<Base> {
+class CancelamentoVarer2 : public testing_support::TesteVarer2 {
   protected:
-    testing_support::PastaTemporaria raiz;
-
-    void SetUp() override {
-        std::optional<testing_support::BaseFirebirdDemo> firebird;
-        if (GetParam() == Base::Firebird) {
-            firebird = testing_support::BaseFirebirdDemo{
-                bancoFirebird(), db::firebird::senhaConfigurada(""), raiz.str()};
-        }
-        instalacao_ = testing_support::instalarVarer2(raiz.caminho(), firebird);
-    }
-
-    bool dbf() const { return GetParam() == Base::Dbf; }
-    fs::path pastaEmpresa() const { return testing_support::pastaEmpresaDemo(raiz.caminho()); }
-    std::string bancoFirebird() const { return (raiz.caminho() / "DEMO.fdb").string(); }
-
-    std::unique_ptr<db::Backend> banco() const {
-        if (dbf()) {
-            return std::make_unique<db::dbf::DbfBackend>(
-                db::dbf::DbfFolders{pastaEmpresa(), raiz.caminho() / "QV"});
-        }
-        return db::firebird::configuraConexaoBD(bancoFirebird(), db::firebird::kUsuarioPadrao,
-                                                db::firebird::senhaConfigurada(""));
-    }
-
-    // What the program printed; `digitado` is what the user types, one answer a line.
-    std::string executar(const std::string& operacao, const std::string& numero,
-                         const std::string& digitado = "") const {
-        const fs::path entrada = raiz.caminho() / "digitado.txt";
-        testing_support::gravarArquivo(entrada, digitado);
-        const auto saida = testing_support::executarPrograma(
-            instalacao_.programa,
-            {"\\QV\\FIRMA01", operacao, numero, "001", "000001", "DEMO", "--console"},
-            {"QVCTE_UNIDADE=" + raiz.str()}, entrada.string());
-        EXPECT_EQ(saida.status, 0);
-        return saida.out + saida.err;
-    }
-
     std::string autorizar(const std::string& numero) {
         executar("1", numero);
         auto linha = banco()->select("SELECT CH_CTE FROM SICRTC WHERE CODIGO_CRT = ?", {numero});
         return linha->next() ? semBrancos(linha->text("CH_CTE")) : std::string();
-    }
-
-    void cenario(const std::string& texto) const {
-        testing_support::gravarArquivo(raiz.caminho() / "sefaz" / "cenario.ini", texto);
     }
 
     Cancelamento cancelamento(const std::string& numero) const {
@@ -122,9 +72,6 @@ class CancelamentoVarer2 : public ::testing::TestWithParam<Base> {
         }
         return linhas;
     }
-
-  private:
-    testing_support::InstalacaoVarer2 instalacao_;
 };
 
 TEST_P(CancelamentoVarer2, AutorizadoCanceladoRegistradoImpressoEAvisado) {
@@ -132,7 +79,7 @@ TEST_P(CancelamentoVarer2, AutorizadoCanceladoRegistradoImpressoEAvisado) {
     ASSERT_TRUE(std::regex_match(chave, std::regex("[0-9]{44}"))) << chave;
     ASSERT_EQ(cancelamento("000101").SITUAC_CTE, "A");
 
-    const std::string saida = executar("6", "000101", std::string(kMotivo) + "\n");
+    const std::string saida = executar("6", "000101", {}, std::string(kMotivo) + "\n");
     const Cancelamento depois = cancelamento("000101");
     EXPECT_EQ(depois.CANCELADA, "S") << saida;
     EXPECT_TRUE(std::regex_match(depois.PROT_CAN, std::regex("[0-9]{15}"))) << depois.PROT_CAN;
@@ -161,7 +108,7 @@ TEST_P(CancelamentoVarer2, AutorizadoCanceladoRegistradoImpressoEAvisado) {
     EXPECT_TRUE(contem(aviso.out, kMotivo)) << aviso.out;
 
     // Operation 7 runs the same path: already cancelled, nothing sent or changed.
-    const std::string segunda = executar("7", "000101", std::string(kMotivo) + "\n");
+    const std::string segunda = executar("7", "000101", {}, std::string(kMotivo) + "\n");
     EXPECT_TRUE(contem(segunda, "Conhecimento Transporte já cancelado.")) << segunda;
     const Cancelamento aposSegunda = cancelamento("000101");
     EXPECT_EQ(aposSegunda.PROT_CAN, depois.PROT_CAN);
@@ -174,7 +121,7 @@ TEST_P(CancelamentoVarer2, ResumoNaJanelaQuandoPedido) {
     ASSERT_FALSE(chave.empty());
     platform::IniFile((pastaEmpresa() / "VeroviRI.ini").string())
         .writeString("CTe", "ExibirDadosAutorizacao", "S");
-    const std::string saida = executar("6", "000101", std::string(kMotivo) + "\n");
+    const std::string saida = executar("6", "000101", {}, std::string(kMotivo) + "\n");
     const Cancelamento depois = cancelamento("000101");
     for (const std::string& linha :
          {std::string("CT-e Cancelado com Sucesso"), " Chave: " + chave,
@@ -199,7 +146,7 @@ TEST_P(CancelamentoVarer2, FalhaAoGravarFicaNaJanela) {
             "CREATE TRIGGER T_BLOQUEIO FOR SICTEREG BEFORE UPDATE AS BEGIN EXCEPTION "
             "E_BLOQUEIO; END");
     }
-    const std::string saida = executar("6", "000101", std::string(kMotivo) + "\n");
+    const std::string saida = executar("6", "000101", {}, std::string(kMotivo) + "\n");
     EXPECT_TRUE(contem(saida, "Erro ao Gravar os Dados da Autorização")) << saida;
     EXPECT_TRUE(contem(saida, "Registro bloqueado pelo teste")) << saida;
     EXPECT_EQ(cancelamento("000101").CANCELADA, "");
@@ -216,7 +163,8 @@ TEST_P(CancelamentoVarer2, SemMotivoOuRejeitadoDeixaOsRegistros) {
     executar("6", "000101");
     // Too short, then a rejection by the authority.
     cenario("[RejeicoesEvento]\n" + chave + "=220\n");
-    const std::string rejeitado = executar("6", "000101", "curto\n" + std::string(kMotivo) + "\n");
+    const std::string rejeitado =
+        executar("6", "000101", {}, "curto\n" + std::string(kMotivo) + "\n");
     EXPECT_TRUE(contem(rejeitado, "Motivo de Cancelamento deve conter no mínimo 15 caracteres!"))
         << rejeitado;
     EXPECT_TRUE(contem(rejeitado, " Erro ao Cancelar o CT-e")) << rejeitado;
@@ -236,7 +184,7 @@ TEST_P(CancelamentoVarer2, SemMotivoOuRejeitadoDeixaOsRegistros) {
 TEST_P(CancelamentoVarer2, JaCanceladoNaAutoridadeRegistradoPelaConsulta) {
     const std::string chave = autorizar("000101");
     ASSERT_FALSE(chave.empty());
-    executar("6", "000101", std::string(kMotivo) + "\n");
+    executar("6", "000101", {}, std::string(kMotivo) + "\n");
     const std::string protocolo = cancelamento("000101").PROT_CAN;
     ASSERT_FALSE(protocolo.empty());
 
@@ -248,7 +196,7 @@ TEST_P(CancelamentoVarer2, JaCanceladoNaAutoridadeRegistradoPelaConsulta) {
         banco()->execute("UPDATE SICRTC SET SITUAC_CTE = 'A' WHERE CODIGO_CRT = ?",
                          {std::string("000101")});
         cenario(cenarioDoEvento);
-        const std::string saida = executar("6", "000101", std::string(kMotivo) + "\n");
+        const std::string saida = executar("6", "000101", {}, std::string(kMotivo) + "\n");
         const Cancelamento depois = cancelamento("000101");
         EXPECT_EQ(depois.CANCELADA, "S") << cenarioDoEvento << saida;
         EXPECT_EQ(depois.PROT_CAN, protocolo) << "the cancellation the authority registered";
@@ -257,7 +205,7 @@ TEST_P(CancelamentoVarer2, JaCanceladoNaAutoridadeRegistradoPelaConsulta) {
 }
 
 TEST_P(CancelamentoVarer2, NaoAutorizadoOuNoManifestoRecusado) {
-    const std::string naoEnviado = executar("6", "000102", std::string(kMotivo) + "\n");
+    const std::string naoEnviado = executar("6", "000102", {}, std::string(kMotivo) + "\n");
     EXPECT_TRUE(contem(naoEnviado, " Conhecimento Transporte não encontrado na base de dados!"))
         << naoEnviado;
     EXPECT_EQ(cancelamento("000102").CANCELADA, "");
@@ -271,7 +219,7 @@ TEST_P(CancelamentoVarer2, NaoAutorizadoOuNoManifestoRecusado) {
             "('000000007', '002', '000101', '001', 2)");
         banco()->execute(
             "INSERT INTO SIMDFE (CODIGO_MD, SERIE, STATUS) VALUES ('000000007', '002', 'A')");
-        const std::string aberto = executar("6", "000101", std::string(kMotivo) + "\n");
+        const std::string aberto = executar("6", "000101", {}, std::string(kMotivo) + "\n");
         EXPECT_TRUE(
             contem(aberto, "Este CT-e está vinculado ao MDF-e: 'Código: 000000007 Série: 002'"))
             << aberto;
@@ -280,16 +228,15 @@ TEST_P(CancelamentoVarer2, NaoAutorizadoOuNoManifestoRecusado) {
     }
     banco()->execute("UPDATE SICRTC SET NO_MDFE = '000000007' WHERE CODIGO_CRT = ?",
                      {std::string("000101")});
-    const std::string noManifesto = executar("6", "000101", std::string(kMotivo) + "\n");
+    const std::string noManifesto = executar("6", "000101", {}, std::string(kMotivo) + "\n");
     EXPECT_TRUE(contem(noManifesto, "CTe vinculado ao MDFe nº 000000007.")) << noManifesto;
     const Cancelamento depois = cancelamento("000101");
     EXPECT_EQ(depois.CANCELADA, "");
     EXPECT_EQ(depois.SITUAC_CTE, "A");
 }
 
-INSTANTIATE_TEST_SUITE_P(Bases, CancelamentoVarer2, ::testing::Values(Base::Dbf, Base::Firebird),
-                         [](const auto& base) {
-                             return base.param == Base::Dbf ? "Dbf" : "Firebird";
-                         });
+INSTANTIATE_TEST_SUITE_P(Bases, CancelamentoVarer2,
+                         ::testing::Values(BaseDemo::Dbf, BaseDemo::Firebird),
+                         testing_support::nomeDaBase);
 
 }  // namespace

@@ -5,68 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
-#include <optional>
 #include <regex>
 #include <string>
 
 #include "cte/sefaz/schema_validation.h"
-#include "db/dbf/dbf_backend.h"
-#include "db/firebird/conexao.h"
-#include "instalacao_varer2.h"
-#include "support/run_program.h"
+#include "integration/teste_varer2.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-enum class Base { Dbf, Firebird };
+using testing_support::BaseDemo;
 
-using testing_support::semBrancos;
-
-class ConsultaVarer2 : public ::testing::TestWithParam<Base> {
-  protected:
-    testing_support::PastaTemporaria raiz;
-
-    void SetUp() override {
-        std::optional<testing_support::BaseFirebirdDemo> firebird;
-        if (GetParam() == Base::Firebird) {
-            firebird = testing_support::BaseFirebirdDemo{
-                bancoFirebird(), db::firebird::senhaConfigurada(""), raiz.str()};
-        }
-        instalacao_ = testing_support::instalarVarer2(raiz.caminho(), firebird);
-    }
-
-    fs::path pastaEmpresa() const { return testing_support::pastaEmpresaDemo(raiz.caminho()); }
-    std::string bancoFirebird() const { return (raiz.caminho() / "DEMO.fdb").string(); }
-
-    std::unique_ptr<db::Backend> banco() const {
-        if (GetParam() == Base::Dbf) {
-            return std::make_unique<db::dbf::DbfBackend>(
-                db::dbf::DbfFolders{pastaEmpresa(), raiz.caminho() / "QV"});
-        }
-        return db::firebird::configuraConexaoBD(bancoFirebird(), db::firebird::kUsuarioPadrao,
-                                                db::firebird::senhaConfigurada(""));
-    }
-
-    std::string executar(const std::string& operacao, const std::string& numero) const {
-        const auto saida = testing_support::executarPrograma(
-            instalacao_.programa,
-            {"\\QV\\FIRMA01", operacao, numero, "001", "000001", "DEMO", "--console"},
-            {"QVCTE_UNIDADE=" + raiz.str()});
-        EXPECT_EQ(saida.status, 0);
-        return saida.out + saida.err;
-    }
-
-    std::string campo(const std::string& sql, const std::string& valor, const char* nome) const {
-        auto linha = banco()->select(sql, {valor});
-        return linha->next() ? semBrancos(linha->text(nome)) : std::string("(sem linha)");
-    }
-
-  private:
-    testing_support::InstalacaoVarer2 instalacao_;
-};
+class ConsultaVarer2 : public testing_support::TesteVarer2 {};
 
 TEST_P(ConsultaVarer2, ConsultasDepoisDaAutorizacaoRefazemOXmlEReportam) {
     executar("1", "000101");
@@ -107,8 +59,7 @@ TEST_P(ConsultaVarer2, ConsultasDepoisDaAutorizacaoRefazemOXmlEReportam) {
 // The lot is still being processed when the program gives up; the user is told to consult
 // by key, and that consultation records the authorisation from the bill's kept key.
 TEST_P(ConsultaVarer2, LoteEmProcessamentoRegistradoPelaConsultaPorChave) {
-    testing_support::gravarArquivo(raiz.caminho() / "sefaz" / "cenario.ini",
-                                   "[Cenario]\nRecibo105=20\n");
+    cenario("[Cenario]\nRecibo105=20\n");
     const std::string envio = executar("1", "000101");
     ASSERT_NE(envio.find("Consultar CTe pela Chave."), std::string::npos) << envio;
     EXPECT_EQ(campo("SELECT CHAVE FROM SICTEREG WHERE CODIGO_CTE = ?", "000000101", "CHAVE"),
@@ -136,9 +87,8 @@ TEST_P(ConsultaVarer2, ChaveNuncaEnviadaNaoConstaNaAutoridade) {
               "(sem linha)");
 }
 
-INSTANTIATE_TEST_SUITE_P(Bases, ConsultaVarer2, ::testing::Values(Base::Dbf, Base::Firebird),
-                         [](const auto& base) {
-                             return base.param == Base::Dbf ? "Dbf" : "Firebird";
-                         });
+INSTANTIATE_TEST_SUITE_P(Bases, ConsultaVarer2,
+                         ::testing::Values(BaseDemo::Dbf, BaseDemo::Firebird),
+                         testing_support::nomeDaBase);
 
 }  // namespace

@@ -5,90 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <memory>
-#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "db/dbf/dbf_backend.h"
-#include "db/firebird/conexao.h"
-#include "instalacao_varer2.h"
-#include "support/run_program.h"
+#include "integration/teste_varer2.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-enum class Base { Dbf, Firebird, FirebirdServidor };
+using testing_support::BaseDemo;
 
-bool contem(const std::string& texto, const std::string& parte) {
-    return texto.find(parte) != std::string::npos;
-}
-
-using testing_support::semBrancos;
-
-class ContingenciaVarer2 : public ::testing::TestWithParam<Base> {
+class ContingenciaVarer2 : public testing_support::TesteVarer2 {
   protected:
-    testing_support::PastaTemporaria raiz;
+    fs::path pastaContingencia() const { return pastaEmpresa() / "CTE" / "CTE_CONTIG"; }
+    fs::path pastaXml() const { return pastaEmpresa() / "CTE" / "XML"; }
 
-    void SetUp() override {
-        if (GetParam() == Base::FirebirdServidor) {
-            if (!lerServidorFirebird()) {
-                GTEST_SKIP() << "sem servidor Firebird de teste (scripts/firebird-server run)";
-            }
-            nomeBase_ = "CONTIG" + raiz.caminho().filename().string().substr(6);
-        } else {
-            dirServidor_ = raiz.str();
-            senha_ = db::firebird::senhaConfigurada("");
-        }
-        std::optional<testing_support::BaseFirebirdDemo> firebird;
-        if (GetParam() != Base::Dbf) {
-            firebird = testing_support::BaseFirebirdDemo{bancoFirebird(), senha_, dirServidor_};
-        }
-        instalacao_ = testing_support::instalarVarer2(raiz.caminho(), firebird);
-    }
-
-    fs::path pastaContingencia() const {
-        return testing_support::pastaEmpresaDemo(raiz.caminho()) / "CTE" / "CTE_CONTIG";
-    }
-    fs::path pastaXml() const {
-        return testing_support::pastaEmpresaDemo(raiz.caminho()) / "CTE" / "XML";
-    }
-
-    std::unique_ptr<db::Backend> banco() const {
-        if (GetParam() == Base::Dbf) {
-            return std::make_unique<db::dbf::DbfBackend>(db::dbf::DbfFolders{
-                testing_support::pastaEmpresaDemo(raiz.caminho()), raiz.caminho() / "QV"});
-        }
-        return db::firebird::configuraConexaoBD(bancoFirebird(), db::firebird::kUsuarioPadrao,
-                                                senha_);
-    }
-
-    void cenario(const std::string& texto) const {
-        testing_support::gravarArquivo(raiz.caminho() / "sefaz" / "cenario.ini", texto);
-    }
-
-    std::string executar(const std::string& operacao, const std::string& numero) const {
-        std::vector<std::string> ambiente{"QVCTE_UNIDADE=" + raiz.str()};
-        if (GetParam() == Base::FirebirdServidor) {
-            ambiente.push_back("QVCTE_FIREBIRD_SENHA=" + senha_);
-        }
-        const auto saida = testing_support::executarPrograma(
-            instalacao_.programa,
-            {"\\QV\\FIRMA01", operacao, numero, "001", "000001", nomeBase_, "--console"}, ambiente);
-        EXPECT_EQ(saida.status, 0);
-        return saida.out + saida.err;
-    }
-
-    std::string campo(const std::string& sql, const std::string& valor, const char* nome) const {
-        auto linha = banco()->select(sql, {valor});
-        return linha->next() ? semBrancos(linha->text(nome)) : std::string("(sem linha)");
-    }
     std::string sicrtc(const char* nome, const std::string& numero) const {
         return campo(std::string("SELECT ") + nome + " FROM SICRTC WHERE CODIGO_CRT = ?", numero,
                      nome);
@@ -104,31 +39,6 @@ class ContingenciaVarer2 : public ::testing::TestWithParam<Base> {
         EXPECT_TRUE(fs::exists(arquivo)) << saida;
         return arquivo;
     }
-
-  private:
-    bool lerServidorFirebird() {
-        const char* pasta = std::getenv("QVCTE_FIREBIRD_TESTE");
-        if (pasta == nullptr || *pasta == '\0') {
-            return false;
-        }
-        std::ifstream arquivo(fs::path(pasta) / "servidor.env");
-        std::string linha, porta;
-        while (std::getline(arquivo, linha)) {
-            if (linha.starts_with("PORTA=")) {
-                porta = linha.substr(6);
-            } else if (linha.starts_with("SENHA=")) {
-                senha_ = linha.substr(6);
-            }
-        }
-        dirServidor_ = "127.0.0.1/" + porta + ":" + pasta;
-        return true;
-    }
-    std::string bancoFirebird() const { return dirServidor_ + "/" + nomeBase_ + ".fdb"; }
-
-    std::string dirServidor_;  // QVTALP.ini DIRSERVIDOR
-    std::string senha_;
-    std::string nomeBase_ = "DEMO";
-    testing_support::InstalacaoVarer2 instalacao_;
 };
 
 TEST_P(ContingenciaVarer2, ReenvioAutorizaMarcaEApagaOArquivo) {
@@ -262,11 +172,8 @@ TEST_P(ContingenciaVarer2, EPECDeCTeJaAutorizadoNaoEhSucesso) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, ContingenciaVarer2,
-                         ::testing::Values(Base::Dbf, Base::Firebird, Base::FirebirdServidor),
-                         [](const auto& base) {
-                             return base.param == Base::Dbf        ? "Dbf"
-                                    : base.param == Base::Firebird ? "Firebird"
-                                                                   : "FirebirdServidor";
-                         });
+                         ::testing::Values(BaseDemo::Dbf, BaseDemo::Firebird,
+                                           BaseDemo::FirebirdServidor),
+                         testing_support::nomeDaBase);
 
 }  // namespace

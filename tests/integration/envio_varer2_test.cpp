@@ -5,18 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <memory>
-#include <optional>
 #include <regex>
 #include <string>
 
 #include "cte/sefaz/schema_validation.h"
-#include "db/dbf/dbf_backend.h"
-#include "db/firebird/conexao.h"
-#include "instalacao_varer2.h"
+#include "integration/teste_varer2.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -24,36 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Base { Dbf, Firebird, FirebirdServidor };
-
-// The private server scripts/firebird-server started: "127.0.0.1/<port>:<its folder>" and
-// its SYSDBA password; nothing when the test runs without one.
-struct ServidorFirebird {
-    std::string prefixo;
-    std::string senha;
-};
-
-std::optional<ServidorFirebird> servidorFirebird() {
-    const char* pasta = std::getenv("QVCTE_FIREBIRD_TESTE");
-    if (pasta == nullptr || *pasta == '\0') {
-        return std::nullopt;
-    }
-    std::ifstream arquivo(fs::path(pasta) / "servidor.env");
-    std::string linha, porta, senha;
-    while (std::getline(arquivo, linha)) {
-        if (linha.starts_with("PORTA=")) {
-            porta = linha.substr(6);
-        } else if (linha.starts_with("SENHA=")) {
-            senha = linha.substr(6);
-        }
-    }
-    return ServidorFirebird{"127.0.0.1/" + porta + ":" + pasta, senha};
-}
-
-bool contem(const std::string& texto, const std::string& parte) {
-    return texto.find(parte) != std::string::npos;
-}
-
+using testing_support::BaseDemo;
 using testing_support::semBrancos;
 
 // The bill's SICRTC fields the host reads after a run.
@@ -61,59 +26,8 @@ struct Situacao {
     std::string SITUAC_CTE, CH_CTE, CTE_CD_RET, CTE_RECIBO, CHAVE_CTE;
 };
 
-class EnvioVarer2 : public ::testing::TestWithParam<Base> {
+class EnvioVarer2 : public testing_support::TesteVarer2 {
   protected:
-    testing_support::PastaTemporaria raiz;
-
-    void SetUp() override {
-        if (GetParam() == Base::FirebirdServidor) {
-            const auto servidor = servidorFirebird();
-            if (!servidor) {
-                GTEST_SKIP() << "sem servidor Firebird de teste (scripts/firebird-server run)";
-            }
-            dirServidor_ = servidor->prefixo;
-            senha_ = servidor->senha;
-            nomeBase_ = "ENVIO" + raiz.caminho().filename().string().substr(6);
-        } else {
-            dirServidor_ = raiz.str();
-            senha_ = db::firebird::senhaConfigurada("");
-        }
-        std::optional<testing_support::BaseFirebirdDemo> firebird;
-        if (GetParam() != Base::Dbf) {
-            firebird = testing_support::BaseFirebirdDemo{bancoFirebird(), senha_, dirServidor_};
-        }
-        instalacao_ = testing_support::instalarVarer2(raiz.caminho(), firebird);
-    }
-
-    fs::path pastaEmpresa() const { return testing_support::pastaEmpresaDemo(raiz.caminho()); }
-    std::string bancoFirebird() const { return dirServidor_ + "/" + nomeBase_ + ".fdb"; }
-
-    std::unique_ptr<db::Backend> banco() const {
-        if (GetParam() == Base::Dbf) {
-            return std::make_unique<db::dbf::DbfBackend>(
-                db::dbf::DbfFolders{pastaEmpresa(), raiz.caminho() / "QV"});
-        }
-        return db::firebird::configuraConexaoBD(bancoFirebird(), db::firebird::kUsuarioPadrao,
-                                                senha_);
-    }
-
-    void cenario(const std::string& texto) {
-        testing_support::gravarArquivo(raiz.caminho() / "sefaz" / "cenario.ini", texto);
-    }
-
-    // What the program printed for one operation on one bill of series "001".
-    std::string executar(const std::string& operacao, const std::string& numero) const {
-        std::vector<std::string> ambiente{"QVCTE_UNIDADE=" + raiz.str()};
-        if (GetParam() == Base::FirebirdServidor) {
-            ambiente.push_back("QVCTE_FIREBIRD_SENHA=" + senha_);
-        }
-        const auto saida = testing_support::executarPrograma(
-            instalacao_.programa,
-            {"\\QV\\FIRMA01", operacao, numero, "001", "000001", nomeBase_, "--console"}, ambiente);
-        EXPECT_EQ(saida.status, 0);
-        return saida.out + saida.err;
-    }
-
     Situacao situacao(const std::string& numero) const {
         auto linha = banco()->select(
             "SELECT SITUAC_CTE, CH_CTE, CTE_CD_RET, CTE_RECIBO, CHAVE_CTE FROM SICRTC WHERE "
@@ -139,19 +53,7 @@ class EnvioVarer2 : public ::testing::TestWithParam<Base> {
                         const std::string& final) const {
         return pastaEmpresa() / "CTE" / pasta / (chave + final);
     }
-
-  private:
-    std::string dirServidor_;  // QVTALP.ini DIRSERVIDOR
-    std::string senha_;
-    std::string nomeBase_ = "DEMO";
-    testing_support::InstalacaoVarer2 instalacao_;
 };
-
-std::string nomeDaBase(const ::testing::TestParamInfo<Base>& base) {
-    return base.param == Base::Dbf        ? "Dbf"
-           : base.param == Base::Firebird ? "Firebird"
-                                          : "FirebirdServidor";
-}
 
 TEST_P(EnvioVarer2, AutorizadoDeixaRegistrosXmlPdfEFila) {
     const std::string saida = executar("1", "000101");
@@ -182,7 +84,7 @@ TEST_P(EnvioVarer2, AutorizadoDeixaRegistrosXmlPdfEFila) {
     ASSERT_TRUE(fila->next()) << "CT-e autorizado sem linha na fila de e-mail";
     EXPECT_EQ(semBrancos(fila->text("STATUS")), "N");
 
-    if (GetParam() == Base::Dbf) {
+    if (dbf()) {
         const auto indice = testing_support::executarPrograma(
             "/usr/bin/index_dump",
             {"--type=char", (pastaEmpresa() / "SICTEREG.CDX").string(), "SIREGCTE"});
@@ -340,7 +242,8 @@ TEST_P(EnvioVarer2, DuplicidadeComOutraChaveGuardaOReciboDaAutoridade) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, EnvioVarer2,
-                         ::testing::Values(Base::Dbf, Base::Firebird, Base::FirebirdServidor),
-                         nomeDaBase);
+                         ::testing::Values(BaseDemo::Dbf, BaseDemo::Firebird,
+                                           BaseDemo::FirebirdServidor),
+                         testing_support::nomeDaBase);
 
 }  // namespace

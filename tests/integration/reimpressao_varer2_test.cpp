@@ -7,28 +7,18 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "db/dbf/dbf_backend.h"
-#include "db/firebird/conexao.h"
-#include "instalacao_varer2.h"
+#include "integration/teste_varer2.h"
 #include "support/run_program.h"
-#include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-enum class Base { Dbf, Firebird };
-
+using testing_support::BaseDemo;
 using testing_support::semBrancos;
-
-bool contem(const std::string& texto, const std::string& parte) {
-    return texto.find(parte) != std::string::npos;
-}
 
 // The PDF's text with each run of blanks made one, so that a label and its value read
 // "PLACA: BRA-2E19" wherever the layout puts them.
@@ -51,40 +41,12 @@ std::string minusculas(std::string texto) {
     return texto;
 }
 
-class ReimpressaoVarer2 : public ::testing::TestWithParam<Base> {
+class ReimpressaoVarer2 : public testing_support::TesteVarer2 {
   protected:
-    testing_support::PastaTemporaria raiz;
-
-    void SetUp() override {
-        std::optional<testing_support::BaseFirebirdDemo> firebird;
-        if (GetParam() == Base::Firebird) {
-            firebird = testing_support::BaseFirebirdDemo{
-                bancoFirebird(), db::firebird::senhaConfigurada(""), raiz.str()};
-        }
-        instalacao_ = testing_support::instalarVarer2(raiz.caminho(), firebird);
-    }
-
-    fs::path pastaEmpresa() const { return testing_support::pastaEmpresaDemo(raiz.caminho()); }
-    std::string bancoFirebird() const { return (raiz.caminho() / "DEMO.fdb").string(); }
-
-    std::unique_ptr<db::Backend> banco() const {
-        if (GetParam() == Base::Dbf) {
-            return std::make_unique<db::dbf::DbfBackend>(
-                db::dbf::DbfFolders{pastaEmpresa(), raiz.caminho() / "QV"});
-        }
-        return db::firebird::configuraConexaoBD(bancoFirebird(), db::firebird::kUsuarioPadrao,
-                                                db::firebird::senhaConfigurada(""));
-    }
-
+    // Every run answers the console's questions: "N" unless the test says otherwise.
     std::string executar(const std::string& operacao, const std::string& numero,
                          const std::string& respostas = "N") const {
-        const auto saida =
-            testing_support::executarPrograma(instalacao_.programa,
-                                              {"\\QV\\FIRMA01", operacao, numero, "001", "000001",
-                                               "DEMO", "--console", "--respostas=" + respostas},
-                                              {"QVCTE_UNIDADE=" + raiz.str()});
-        EXPECT_EQ(saida.status, 0);
-        return saida.out + saida.err;
+        return TesteVarer2::executar(operacao, numero, {"--respostas=" + respostas});
     }
 
     std::string chaveDe(const std::string& numero) const {
@@ -121,9 +83,6 @@ class ReimpressaoVarer2 : public ::testing::TestWithParam<Base> {
             }
         }
     }
-
-  private:
-    testing_support::InstalacaoVarer2 instalacao_;
 };
 
 TEST_P(ReimpressaoVarer2, AutorizadoTemODACTEEOPdfDeNovo) {
@@ -270,9 +229,8 @@ TEST_P(ReimpressaoVarer2, BotaoVisualizar) {
         << naoEnviado;
 }
 
-INSTANTIATE_TEST_SUITE_P(Bancos, ReimpressaoVarer2, ::testing::Values(Base::Dbf, Base::Firebird),
-                         [](const ::testing::TestParamInfo<Base>& base) {
-                             return base.param == Base::Dbf ? "Dbf" : "Firebird";
-                         });
+INSTANTIATE_TEST_SUITE_P(Bancos, ReimpressaoVarer2,
+                         ::testing::Values(BaseDemo::Dbf, BaseDemo::Firebird),
+                         testing_support::nomeDaBase);
 
 }  // namespace

@@ -5,80 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
-#include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "db/dbf/dbf_backend.h"
-#include "db/firebird/conexao.h"
-#include "instalacao_varer2.h"
+#include "integration/teste_varer2.h"
 #include "operations/banco/empresa_teste.h"
-#include "support/run_program.h"
-#include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-enum class Base { Dbf, Firebird };
-
+using testing_support::BaseDemo;
 using testing_support::semBrancos;
 
 constexpr const char* kJustificativa = "Numeracao pulada por falha no sistema";
 
-// Starts the program with `entrada` as what the user types; python only puts the file on the
-// standard input and replaces itself with the program.
-constexpr const char* kComEntrada =
-    "import os, sys\n"
-    "os.dup2(os.open(sys.argv[1], os.O_RDONLY), 0)\n"
-    "os.execv(sys.argv[2], sys.argv[2:])\n";
-
-class StatusInutilizacaoVarer2 : public ::testing::TestWithParam<Base> {
+class StatusInutilizacaoVarer2 : public testing_support::TesteVarer2 {
   protected:
-    testing_support::PastaTemporaria raiz;
-
-    void SetUp() override {
-        std::optional<testing_support::BaseFirebirdDemo> firebird;
-        if (GetParam() == Base::Firebird) {
-            firebird = testing_support::BaseFirebirdDemo{
-                bancoFirebird(), db::firebird::senhaConfigurada(""), raiz.str()};
-        }
-        instalacao_ = testing_support::instalarVarer2(raiz.caminho(), firebird);
-    }
-
-    bool dbf() const { return GetParam() == Base::Dbf; }
-    fs::path pastaEmpresa() const { return testing_support::pastaEmpresaDemo(raiz.caminho()); }
-    std::string bancoFirebird() const { return (raiz.caminho() / "DEMO.fdb").string(); }
-
-    std::unique_ptr<db::Backend> banco() const {
-        if (dbf()) {
-            return std::make_unique<db::dbf::DbfBackend>(
-                db::dbf::DbfFolders{pastaEmpresa(), raiz.caminho() / "QV"});
-        }
-        return db::firebird::configuraConexaoBD(bancoFirebird(), db::firebird::kUsuarioPadrao,
-                                                db::firebird::senhaConfigurada(""));
-    }
-
-    void cenario(const std::string& texto) const {
-        testing_support::gravarArquivo(raiz.caminho() / "sefaz" / "cenario.ini", texto);
-    }
-
-    // The program's output; `entrada` lines are what the user types into the voiding window.
-    std::string executar(const std::string& operacao, const std::string& numero,
-                         const std::string& entrada = {}) const {
-        const fs::path arquivo = raiz.caminho() / "entrada.txt";
-        testing_support::gravarArquivo(arquivo, entrada);
-        const auto saida = testing_support::executarPrograma(
-            "/usr/bin/python3",
-            {"-c", kComEntrada, arquivo.string(), instalacao_.programa, "\\QV\\FIRMA01", operacao,
-             numero, "001", "000001", "DEMO", "--console"},
-            {"QVCTE_UNIDADE=" + raiz.str()});
-        EXPECT_EQ(saida.status, 0);
-        return saida.out + saida.err;
-    }
-
     std::string situacao(const std::string& numero) const {
         auto linha =
             banco()->select("SELECT SITUAC_CTE FROM SICRTC WHERE CODIGO_CRT = ?", {numero});
@@ -113,9 +58,6 @@ class StatusInutilizacaoVarer2 : public ::testing::TestWithParam<Base> {
         }
         return linhas;
     }
-
-  private:
-    testing_support::InstalacaoVarer2 instalacao_;
 };
 
 TEST_P(StatusInutilizacaoVarer2, StatusEmOperacaoRelatadoNoMemo) {
@@ -150,7 +92,7 @@ TEST_P(StatusInutilizacaoVarer2, JanelaDeStatusMostraOResumoEEncerra) {
 
 TEST_P(StatusInutilizacaoVarer2, InutilizacaoAceitaGravaAFaixaEMarcaOConhecimento) {
     const std::string saida =
-        executar("13", "000103", std::string("\n\n\n\n") + kJustificativa + "\n");
+        executar("13", "000103", {}, std::string("\n\n\n\n") + kJustificativa + "\n");
     ASSERT_NE(saida.find("Numeração Inutilizada com sucesso!"), std::string::npos) << saida;
     EXPECT_EQ(situacao("000103"), "I");
     EXPECT_EQ(situacao("000102"), "");
@@ -195,7 +137,7 @@ TEST_P(StatusInutilizacaoVarer2, InutilizacaoAceitaGravaAFaixaEMarcaOConheciment
 
     // The same range again is refused before anything is sent.
     const std::string outra =
-        executar("13", "000103", std::string("\n\n\n\n") + kJustificativa + "\n");
+        executar("13", "000103", {}, std::string("\n\n\n\n") + kJustificativa + "\n");
     EXPECT_TRUE(std::regex_search(outra, std::regex("CTe: '000103' já foi inutilizado no dia "
                                                     "\\d\\d/\\d\\d/\\d{4}!")))
         << outra;
@@ -204,14 +146,14 @@ TEST_P(StatusInutilizacaoVarer2, InutilizacaoAceitaGravaAFaixaEMarcaOConheciment
 
 TEST_P(StatusInutilizacaoVarer2, InutilizacaoRecusadaNaoGravaNada) {
     const std::string primeira =
-        executar("13", "000101", std::string("\n\n000102\n\n") + kJustificativa + "\n");
+        executar("13", "000101", {}, std::string("\n\n000102\n\n") + kJustificativa + "\n");
     ASSERT_NE(primeira.find("Numeração Inutilizada com sucesso!"), std::string::npos) << primeira;
     EXPECT_EQ(situacao("000101"), "I");
     EXPECT_EQ(situacao("000102"), "I");
 
     // The authority already holds part of this range.
     const std::string saida =
-        executar("13", "000102", std::string("\n\n000103\n\n") + kJustificativa + "\n");
+        executar("13", "000102", {}, std::string("\n\n000103\n\n") + kJustificativa + "\n");
     EXPECT_NE(saida.find(" Status: 682"), std::string::npos) << saida;
     EXPECT_NE(saida.find(" Código Inicial: 000102"), std::string::npos) << saida;
     EXPECT_NE(saida.find(" Código Final: 000103"), std::string::npos) << saida;
@@ -221,8 +163,7 @@ TEST_P(StatusInutilizacaoVarer2, InutilizacaoRecusadaNaoGravaNada) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, StatusInutilizacaoVarer2,
-                         ::testing::Values(Base::Dbf, Base::Firebird), [](const auto& base) {
-                             return base.param == Base::Dbf ? "Dbf" : "Firebird";
-                         });
+                         ::testing::Values(BaseDemo::Dbf, BaseDemo::Firebird),
+                         testing_support::nomeDaBase);
 
 }  // namespace

@@ -7,15 +7,12 @@
 
 #include <array>
 #include <filesystem>
-#include <memory>
-#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "cte/sefaz/schema_validation.h"
-#include "db/dbf/dbf_backend.h"
-#include "integration/instalacao_varer2.h"
+#include "integration/teste_varer2.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -27,26 +24,22 @@ using testing_support::semBrancos;
 
 constexpr const char* kConhecimentoOS = "000108";
 
-bool contem(const std::string& texto, const std::string& parte) {
-    return texto.find(parte) != std::string::npos;
-}
-
 // The bill's SICRTC fields the host reads after a run.
 struct Situacao {
     std::string SITUAC_CTE, CH_CTE, CTE_CD_RET, CTE_RECIBO, CHAVE_CTE;
 };
 
-class EnvioCTeOS : public ::testing::Test {
+class EnvioCTeOS : public testing_support::InstalacaoTesteVarer2 {
   protected:
     void SetUp() override {
-        instalacao_ = testing_support::instalarVarer2(raiz_.caminho(), std::nullopt);
+        instalar(testing_support::BaseDemo::Dbf);
         apontarRecepcaoOSParaOSimulador();
     }
 
     // São Paulo's testing environment has no CT-e OS address in the endpoint table; the
     // program's copy gets the simulator's, as a company would write the one it was given.
     void apontarRecepcaoOSParaOSimulador() const {
-        const fs::path tabela = raiz_.caminho() / "QV" / "CTE" / "CTeServicos.ini";
+        const fs::path tabela = raiz.caminho() / "QV" / "CTE" / "CTeServicos.ini";
         std::string texto = testing_support::lerArquivo(tabela);
         const std::size_t secao = texto.find("[CTe_SP_H]");
         const std::string vazio = "CTeRecepcaoOS_3.00=\r\n";
@@ -54,30 +47,14 @@ class EnvioCTeOS : public ::testing::Test {
         ASSERT_NE(secao, std::string::npos);
         ASSERT_LT(linha, texto.find("\r\n[", secao)) << "a linha é da seção de São Paulo";
         texto.replace(linha, vazio.size(),
-                      "CTeRecepcaoOS_3.00=" + instalacao_.simulador->url("CTeRecepcaoOS") + "\r\n");
+                      "CTeRecepcaoOS_3.00=" + autoridade().url("CTeRecepcaoOS") + "\r\n");
         testing_support::gravarArquivo(tabela, texto);
-    }
-
-    fs::path pastaEmpresa() const { return testing_support::pastaEmpresaDemo(raiz_.caminho()); }
-
-    std::unique_ptr<db::Backend> banco() const {
-        return std::make_unique<db::dbf::DbfBackend>(
-            db::dbf::DbfFolders{pastaEmpresa(), raiz_.caminho() / "QV"});
-    }
-
-    void cenario(const std::string& texto) const {
-        testing_support::gravarArquivo(raiz_.caminho() / "sefaz" / "cenario.ini", texto);
     }
 
     // What the program printed for one operation on the CT-e OS.
     std::string executar(const std::string& operacao,
                          const std::string& numero = kConhecimentoOS) const {
-        const auto saida = testing_support::executarPrograma(
-            instalacao_.programa,
-            {"\\QV\\FIRMA01", operacao, numero, "001", "000001", "DEMO", "--console"},
-            {"QVCTE_UNIDADE=" + raiz_.str()});
-        EXPECT_EQ(saida.status, 0);
-        return saida.out + saida.err;
+        return InstalacaoTesteVarer2::executar(operacao, numero);
     }
 
     Situacao situacao(const std::string& numero = kConhecimentoOS) const {
@@ -122,7 +99,7 @@ class EnvioCTeOS : public ::testing::Test {
     // xmlsec1 checks the signature with the authority that issued the company's certificate.
     bool assinaturaConfere(const fs::path& xml) const {
         fs::path autoridade;
-        for (const auto& item : fs::directory_iterator(raiz_.caminho() / "QV" / "CERT")) {
+        for (const auto& item : fs::directory_iterator(raiz.caminho() / "QV" / "CERT")) {
             if (item.path().filename().string().ends_with("-ac.pem")) {
                 autoridade = item.path();
             }
@@ -149,10 +126,6 @@ class EnvioCTeOS : public ::testing::Test {
         }
         return texto;
     }
-
-  private:
-    testing_support::PastaTemporaria raiz_;
-    testing_support::InstalacaoVarer2 instalacao_;
 };
 
 TEST_F(EnvioCTeOS, AutorizadoDeixaRegistroSemReciboXmlProcessadoPdfEFila) {

@@ -1,0 +1,151 @@
+#pragma once
+
+// The fixture every end-to-end suite of VAREr2 shares: the demo company installed under a
+// temporary root on one back-end, the program run on it as the host runs it, and what the
+// host's tables hold afterwards.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/dbf/dbf_backend.h"
+#include "db/firebird/conexao.h"
+#include "integration/instalacao_varer2.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace testing_support {
+
+// Where the demo company's tables are: DBF files, a local Firebird database file, or a
+// database on the private server scripts/firebird-server started.
+enum class BaseDemo { Dbf, Firebird, FirebirdServidor };
+
+// Names the instantiations of a suite by their back-end.
+inline std::string nomeDaBase(const ::testing::TestParamInfo<BaseDemo>& base) {
+    constexpr const char* kNomes[] = {"Dbf", "Firebird", "FirebirdServidor"};
+    return kNomes[static_cast<int>(base.param)];
+}
+
+// The private server: "127.0.0.1/<port>:<its folder>" and its SYSDBA password; nothing when
+// the test runs without one.
+struct ServidorFirebird {
+    std::string prefixo;
+    std::string senha;
+};
+
+inline std::optional<ServidorFirebird> servidorFirebirdDeTeste() {
+    const char* pasta = std::getenv("QVCTE_FIREBIRD_TESTE");
+    if (pasta == nullptr || *pasta == '\0') {
+        return std::nullopt;
+    }
+    std::ifstream arquivo(std::filesystem::path(pasta) / "servidor.env");
+    std::string linha, porta, senha;
+    while (std::getline(arquivo, linha)) {
+        if (linha.starts_with("PORTA=")) {
+            porta = linha.substr(6);
+        } else if (linha.starts_with("SENHA=")) {
+            senha = linha.substr(6);
+        }
+    }
+    return ServidorFirebird{"127.0.0.1/" + porta + ":" + pasta, senha};
+}
+
+// Suites that run on one back-end only derive from this and call instalar() in SetUp.
+class InstalacaoTesteVarer2 : public ::testing::Test {
+  protected:
+    PastaTemporaria raiz;
+
+    // Skips the test when the back-end is the private server and none runs.
+    void instalar(BaseDemo base) {
+        base_ = base;
+        if (base == BaseDemo::FirebirdServidor) {
+            const auto servidor = servidorFirebirdDeTeste();
+            if (!servidor) {
+                GTEST_SKIP() << "sem servidor Firebird de teste (scripts/firebird-server run)";
+            }
+            dirServidor_ = servidor->prefixo;
+            senha_ = servidor->senha;
+            // Tests share the server's folder: each gets a database of its own.
+            nomeBase_ += raiz.caminho().filename().string().substr(6);
+        } else {
+            dirServidor_ = raiz.str();
+            senha_ = db::firebird::senhaConfigurada("");
+        }
+        std::optional<BaseFirebirdDemo> firebird;
+        if (base != BaseDemo::Dbf) {
+            firebird = BaseFirebirdDemo{bancoFirebird(), senha_, dirServidor_};
+        }
+        instalacao_ = instalarVarer2(raiz.caminho(), firebird);
+    }
+
+    bool dbf() const { return base_ == BaseDemo::Dbf; }
+    std::filesystem::path pastaEmpresa() const { return pastaEmpresaDemo(raiz.caminho()); }
+    std::string bancoFirebird() const { return dirServidor_ + "/" + nomeBase_ + ".fdb"; }
+    const simulador::Simulador& autoridade() const { return *instalacao_.simulador; }
+
+    std::unique_ptr<db::Backend> banco() const {
+        if (dbf()) {
+            return std::make_unique<db::dbf::DbfBackend>(
+                db::dbf::DbfFolders{pastaEmpresa(), raiz.caminho() / "QV"});
+        }
+        return db::firebird::configuraConexaoBD(bancoFirebird(), db::firebird::kUsuarioPadrao,
+                                                senha_);
+    }
+
+    // The local authority's behaviour for the next runs.
+    void cenario(const std::string& texto) const {
+        gravarArquivo(raiz.caminho() / "sefaz" / "cenario.ini", texto);
+    }
+
+    // What the program printed for one operation on one bill of series "001"; `digitado` is
+    // what the user types, one answer a line.
+    std::string executar(const std::string& operacao, const std::string& numero,
+                         const std::vector<std::string>& extras = {},
+                         const std::string& digitado = "") const {
+        const std::filesystem::path entrada = raiz.caminho() / "digitado.txt";
+        gravarArquivo(entrada, digitado);
+        std::vector<std::string> argumentos{"\\QV\\FIRMA01", operacao,  numero,     "001",
+                                            "000001",        nomeBase_, "--console"};
+        argumentos.insert(argumentos.end(), extras.begin(), extras.end());
+        std::vector<std::string> ambiente{"QVCTE_UNIDADE=" + raiz.str()};
+        if (base_ == BaseDemo::FirebirdServidor) {
+            ambiente.push_back("QVCTE_FIREBIRD_SENHA=" + senha_);
+        }
+        const auto saida =
+            executarPrograma(instalacao_.programa, argumentos, ambiente, entrada.string());
+        EXPECT_EQ(saida.status, 0);
+        return saida.out + saida.err;
+    }
+
+    static bool contem(const std::string& texto, const std::string& parte) {
+        return texto.find(parte) != std::string::npos;
+    }
+
+    // One column of the first row `sql` selects with `valor` bound, trimmed.
+    std::string campo(const std::string& sql, const std::string& valor, const char* nome) const {
+        auto linha = banco()->select(sql, {valor});
+        return linha->next() ? semBrancos(linha->text(nome)) : std::string("(sem linha)");
+    }
+
+  private:
+    BaseDemo base_ = BaseDemo::Dbf;
+    std::string dirServidor_;  // QVTALP.ini DIRSERVIDOR
+    std::string senha_;
+    std::string nomeBase_ = "DEMO";
+    InstalacaoVarer2 instalacao_;
+};
+
+// Suites that run on several back-ends: INSTANTIATE_TEST_SUITE_P with the back-ends and
+// nomeDaBase.
+class TesteVarer2 : public InstalacaoTesteVarer2, public ::testing::WithParamInterface<BaseDemo> {
+  protected:
+    void SetUp() override { instalar(GetParam()); }
+};
+
+}  // namespace testing_support
