@@ -16,11 +16,13 @@
 #include "operations/autoridades_servidor.h"
 #include "operations/botao_visualizar.h"
 #include "operations/cancelamento.h"
+#include "operations/carta_correcao.h"
 #include "operations/consulta_execucao.h"
 #include "operations/criar_enviar.h"
 #include "operations/entrada_motivo_console.h"
 #include "operations/envio_epec.h"
 #include "operations/inutilizacao_numeracao.h"
+#include "operations/janela_carta_correcao_console.h"
 #include "operations/reenvio_contingencia.h"
 #include "operations/reenvio_email.h"
 #include "operations/reimpressao.h"
@@ -97,6 +99,10 @@ int main(int argc, char** argv) {
         subsistemas.operacoes[6] = [](app::Execucao& execucao) {
             operations::operacaoCancelamento(execucao,
                                              operations::entradaMotivoConsole(std::cin, std::cout));
+        };
+        subsistemas.operacoes[21] = [](app::Execucao& execucao) {
+            operations::JanelaCartaCorrecaoConsole janela(std::cin, std::cout);
+            operations::operacaoCartaCorrecao(execucao, janela);
         };
         subsistemas.operacoes[8] = [](app::Execucao& execucao) {
             app::AvisoVencimentoCertificado(execucao);

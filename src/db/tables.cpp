@@ -212,7 +212,9 @@ std::vector<TabelaHost> descreveTabelas() {
          {texto("CODIGO_CRT", 9), texto("SERIE_CRT", 3), real("NO_REG"), inteiro("TIPO_REG"),
           inteiro("NRO_COR"), texto("PROT_AUT", 20), data("DT_AUT"), texto("CHAVE_CTE", 44),
           texto("GRUPO_ALT", 50), texto("CAMPO_ALT", 50), textoVariavel("VALOR_ALT", 500),
-          texto("HORA_AUT", 8), real("STATUS"), real("NO_IT_ALT")}},
+          texto("HORA_AUT", 8), real("STATUS"), real("NO_IT_ALT"),
+          // who sent the letter; written by the Firebird back-end only
+          texto("USUARIO", 10)}},
         {"CTEENV",
          {numerico("CODIGO", 9), texto("CODIGO_CTE", 9), texto("SERIE_CTE", 3),
           texto("CHAVE_CTE", 44), textoVariavel("EMAIL", 600), texto("STATUS", 1)}},

@@ -1,0 +1,373 @@
+#include "operations/carta_correcao.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "app/conf_componente_cte.h"
+#include "cte/build/consultas_conhecimento.h"
+#include "cte/sefaz/componente_cte.h"
+#include "cte/xml/digits.h"
+#include "operations/arquivo_texto.h"
+#include "operations/catalogo_carta_correcao.h"
+#include "operations/chama_dedida.h"
+#include "operations/chave_bancos.h"
+#include "operations/destinatarios.h"
+#include "operations/fila_carta_correcao.h"
+#include "operations/impressao_carta_correcao.h"
+#include "operations/registro_carta_correcao.h"
+#include "platform/paths.h"
+#include "platform/shutdown.h"
+
+namespace operations {
+
+namespace {
+
+using cte::build::Banco;
+
+constexpr int kDiasParaCorrigir = 30;
+constexpr std::string_view kSemItens = "Favor inserir o registro da CCe do CTe!";
+constexpr std::string_view kJaAutorizada = "Carta de correção autorizada anteriormente!";
+constexpr std::string_view kErroGravacao = "Erro ao gravar os dados! Erro: ";
+
+Banco bancoDe(const app::Execucao& execucao) {
+    return cte::build::bancoDe(execucao.contexto.BancoDados);
+}
+
+platform::TDateTime agora(const app::Execucao& execucao) {
+    return execucao.logEventos.relogio()->now();
+}
+
+platform::TDateTime dataDe(const std::optional<db::Date>& data) {
+    if (!data) {
+        return 0;
+    }
+    return platform::encodeDateTime({.year = data->year, .month = data->month, .day = data->day});
+}
+
+db::Date dataDoBanco(platform::TDateTime valor) {
+    const platform::DateTimeParts partes = platform::decodeDateTime(valor);
+    return {partes.year, partes.month, partes.day};
+}
+
+EstadoCartaCorrecao abrir(app::Execucao& execucao) {
+    const app::ContextoExecucao& ctx = execucao.contexto;
+    db::Backend& banco = *execucao.bancoDados;
+    EstadoCartaCorrecao estado;
+    estado.codigo_crt = ZerosEsquerda(ctx.NumeroCTe, 9);
+    estado.serie_crt = ctx.SerieCTe;
+    estado.cnpjEmissor = semBrancos(execucao.dadosEmpresa.CGC);
+    if (const auto autorizacao = lerAutorizacaoDaCarta(banco, ctx.NumeroCTe, ctx.SerieCTe)) {
+        estado.chave = autorizacao->chave;
+        estado.cteSai = autorizacao->cteSai;
+        estado.dataAutorizacaoCTe = dataDe(autorizacao->dataAutorizacao);
+    }
+    estado.numeroSequencial = proximaCorrecao(banco, estado.chave);
+    estado.proxRegCCE = ultimoRegistroCarta(banco);
+    estado.registradas = itensRegistrados(banco, estado.chave);
+    estado.cidades = cidadesDosClientes(banco);
+    return estado;
+}
+
+int orgaoDoEmitente(std::string_view codigoMunicipio) {
+    const std::string_view uf = codigoMunicipio.substr(0, 2);
+    int orgao = 0;
+    const auto [fim, erro] = std::from_chars(uf.data(), uf.data() + uf.size(), orgao);
+    return erro == std::errc() && fim == uf.data() + uf.size() ? orgao : 0;
+}
+
+cte::sefaz::EventoItem eventoCarta(const app::Execucao& execucao, const EstadoCartaCorrecao& estado,
+                                   int nroCor, const std::vector<ItemCorrecao>& itens) {
+    cte::sefaz::EventoItem evento;
+    cte::sefaz::InfEvento& inf = evento.infEvento;
+    inf.tpAmb = estado.cteSai == "P" ? cte::model::TipoAmbiente::taProducao
+                                     : cte::model::TipoAmbiente::taHomologacao;
+    inf.cOrgao = orgaoDoEmitente(execucao.dadosEmpresa.CodigoMunicipioEmitente);
+    inf.chCTe = estado.chave;
+    inf.CNPJ = cte::xml::SomenteDigitos(estado.cnpjEmissor);
+    inf.tpEvento = cte::sefaz::TipoEvento::teCCe;
+    inf.nSeqEvento = nroCor;
+    inf.dhEvento = agora(execucao);
+    inf.detEvento.descEvento = "Carta de Correcao";
+    for (const ItemCorrecao& item : itens) {
+        inf.detEvento.infCorrecao.push_back({item.grupo, item.campo, item.valor, item.nroItem});
+    }
+    return evento;
+}
+
+// The processed event as the component kept it on disk, character entities still encoded;
+// the decoded copy in memory is not well-formed XML once a value holds "&" or "<".
+std::string eventoProcessado(const cte::sefaz::RetInfEvento& resultado) {
+    if (!resultado.NomeArquivo.empty()) {
+        std::ifstream arquivo(platform::resolvePath(resultado.NomeArquivo), std::ios::binary);
+        std::ostringstream texto;
+        if (arquivo && texto << arquivo.rdbuf()) {
+            return texto.str();
+        }
+    }
+    return resultado.XML;
+}
+
+struct CartaEnviada {
+    int nroCor = 0;
+    std::vector<ItemCorrecao> itens;
+    bool nova = false;  // its items are not in SICRTCCE yet
+};
+
+class EnvioCarta {
+  public:
+    EnvioCarta(app::Execucao& execucao, const EstadoCartaCorrecao& estado, CartaEnviada carta)
+        : execucao_(execucao), estado_(estado), carta_(std::move(carta)) {}
+
+    void executar() {
+        ui::UserInterface& ui = execucao_.ui;
+        app::ComponenteExecucao& componente = *execucao_.componente;
+        ui.espera.mostrar("Enviando CCe do CTe...",
+                          componente.dacte.Sistema + " - " + componente.TextoAmbiente);
+        cte::sefaz::ComponenteCTe& cte = componente.componente;
+        cte.Eventos.Evento.clear();
+        cte.Eventos.Evento.push_back(eventoCarta(execucao_, estado_, carta_.nroCor, carta_.itens));
+        std::string falhaEnvio;
+        bool enviado = false;
+        try {
+            enviado = cte.EnviarEvento(carta_.nroCor);
+        } catch (const std::exception& falha) {
+            falhaEnvio = falha.what();
+        }
+        // Kept whatever the answer, so that a letter the authority did not take can be resent.
+        if (carta_.nova && bancoDe(execucao_) == Banco::Dbf) {
+            gravarOuAvisar([&] {
+                gravarItensPendentes(*execucao_.bancoDados, paraGravar(),
+                                     ultimoRegistroCarta(*execucao_.bancoDados) + 1);
+            });
+        }
+        const auto& resultados = cte.EnvEvento.EventoRetorno.retEvento;
+        if (enviado && !resultados.empty() && registrada(resultados.front().cStat)) {
+            concluir(cte, resultados.front());
+        }
+        ui.espera.fechar();
+        if (!falhaEnvio.empty()) {
+            ui.mensagens.erro(falhaEnvio);
+        }
+    }
+
+  private:
+    static bool registrada(int cStat) { return cStat == 128 || cStat == 135 || cStat == 136; }
+
+    CartaParaGravar paraGravar() const {
+        return {execucao_.contexto.NumeroCTe, estado_.serie_crt, estado_.chave, carta_.nroCor,
+                carta_.itens};
+    }
+
+    template <typename Gravar>
+    void gravarOuAvisar(Gravar gravar) {
+        try {
+            gravar();
+        } catch (const std::exception& falha) {
+            execucao_.ui.mensagens.erro(std::string(kErroGravacao) + falha.what());
+        }
+    }
+
+    std::string pasta() const { return execucao_.contexto.caminhoEmpresa("CTe/XML/CCe/"); }
+    std::string arquivo(std::string_view extensao) const {
+        return pasta() + nomeArquivoCarta(estado_.codigo_crt, estado_.serie_crt, carta_.nroCor) +
+               std::string(extensao);
+    }
+
+    void concluir(cte::sefaz::ComponenteCTe& cte, const cte::sefaz::RetInfEvento& resultado) {
+        const AutorizacaoCarta autorizacao{
+            resultado.nProt, dataDoBanco(resultado.dhRegEvento),
+            platform::formatDateTime("hh:nn:ss", resultado.dhRegEvento), resultado.cStat};
+        gravarOuAvisar([&] {
+            if (bancoDe(execucao_) == Banco::Dbf) {
+                registrarAutorizacaoCarta(*execucao_.bancoDados, estado_.chave, carta_.nroCor,
+                                          autorizacao);
+            } else {
+                inserirCartaAutorizada(*execucao_.bancoDados, paraGravar(), autorizacao,
+                                       execucao_.contexto.CodigoUsuario);
+            }
+        });
+        ui::MessageWindow& mensagens = execucao_.ui.mensagens;
+        try {
+            const std::string xml = eventoProcessado(cte.Eventos.Evento.front().RetInfEvento);
+            GravarArquivoTexto(xml, arquivo(".XML"));
+            cte.Eventos.Evento.clear();
+            cte.LerEventoDeTexto(xml);
+        } catch (const std::exception& falha) {
+            mensagens.erro(falha.what());
+        }
+        try {
+            execucao_.ui.espera.fechar();
+            imprimirCartaCorrecao(execucao_, estado_.chave, carta_.nroCor, arquivo(".pdf"));
+        } catch (const std::exception& falha) {
+            mensagens.erro(std::string("Erro ao imprimir a carta de correção: ") + falha.what());
+        }
+        const std::string destinatarios =
+            execucao_.conhecimento.linha
+                ? listaDestinatarios(*execucao_.conhecimento.linha,
+                                     execucao_.configuracao.emailBackUP, {})
+                : std::string();
+        GravarCCe(
+            pasta(),
+            {estado_.codigo_crt, estado_.serie_crt, estado_.chave, destinatarios, carta_.nroCor},
+            mensagens);
+        chamaDEDIDA(execucao_.contexto.caminhoRaiz(""), mensagens);
+    }
+
+    app::Execucao& execucao_;
+    const EstadoCartaCorrecao& estado_;
+    CartaEnviada carta_;
+};
+
+void inserirItem(app::Execucao& execucao, EstadoCartaCorrecao& estado,
+                 JanelaCartaCorrecao& janela) {
+    if (prazoExpirado(estado.dataAutorizacaoCTe, agora(execucao))) {
+        execucao.ui.mensagens.informacao(kPrazoExpirado);
+        return;
+    }
+    while (const std::optional<ItemDigitado> digitado = janela.painelItem(estado)) {
+        if (const std::optional<std::string> recusa = recusaDoItem(estado, *digitado)) {
+            janela.dica(*recusa);
+            continue;
+        }
+        estado.pendentes.push_back(itemCorrecao(*digitado));
+        return;
+    }
+}
+
+// A letter the authority did not take is resent whole: every item of its number.
+std::optional<CartaEnviada> cartaParaReenviar(app::Execucao& execucao,
+                                              const EstadoCartaCorrecao& estado,
+                                              std::size_t linha) {
+    if (linha >= estado.registradas.size()) {
+        return std::nullopt;
+    }
+    const ItemRegistrado& escolhido = estado.registradas[linha];
+    if (escolhido.dataAutorizacao) {
+        execucao.ui.mensagens.informacao(kJaAutorizada);
+        return std::nullopt;
+    }
+    CartaEnviada carta{.nroCor = escolhido.nroCor, .itens = {}, .nova = false};
+    for (const ItemRegistrado& registrado : estado.registradas) {
+        if (registrado.nroCor == escolhido.nroCor && !registrado.dataAutorizacao) {
+            carta.itens.push_back(registrado.item);
+        }
+    }
+    return carta;
+}
+
+void imprimirRegistrada(app::Execucao& execucao, const EstadoCartaCorrecao& estado,
+                        std::size_t linha) {
+    if (linha >= estado.registradas.size()) {
+        return;
+    }
+    const int nroCor = estado.registradas[linha].nroCor;
+    try {
+        imprimirCartaCorrecao(execucao, estado.chave, nroCor,
+                              execucao.contexto.caminhoEmpresa("CTe/XML/CCe/") +
+                                  nomeArquivoCarta(estado.codigo_crt, estado.serie_crt, nroCor) +
+                                  ".pdf");
+    } catch (const std::exception& falha) {
+        execucao.ui.mensagens.erro(falha.what());
+    }
+}
+
+}  // namespace
+
+bool prazoExpirado(platform::TDateTime autorizacaoCTe, platform::TDateTime hoje) {
+    return std::floor(hoje) - std::floor(autorizacaoCTe) > kDiasParaCorrigir;
+}
+
+std::optional<std::string> recusaDoItem(const EstadoCartaCorrecao& estado,
+                                        const ItemDigitado& digitado) {
+    const GrupoCorrecao* grupo = grupoCorrecao(digitado.grupo);
+    if (grupo == nullptr) {
+        return "Grupo inválido.";
+    }
+    if (campoCorrecao(*grupo, digitado.campo) == nullptr) {
+        return "Campo inválido.";
+    }
+    const bool repetido =
+        std::any_of(estado.pendentes.begin(), estado.pendentes.end(), [&](const ItemCorrecao& i) {
+            return i.grupo == digitado.grupo && i.campo == digitado.campo;
+        });
+    if (repetido) {
+        return "Registro já incluido.";
+    }
+    std::string valor = digitado.valor;
+    valor.erase(std::remove(valor.begin(), valor.end(), '('), valor.end());
+    if (semBrancos(valor).empty()) {
+        return "Valor alterado inválido.";
+    }
+    return std::nullopt;
+}
+
+ItemCorrecao itemCorrecao(const ItemDigitado& digitado) {
+    const GrupoCorrecao* grupo = grupoCorrecao(digitado.grupo);
+    const CampoCorrecao* campo = grupo != nullptr ? campoCorrecao(*grupo, digitado.campo) : nullptr;
+    int numero = 0;
+    const std::string nroItem = semBrancos(digitado.nroItem);
+    std::from_chars(nroItem.data(), nroItem.data() + nroItem.size(), numero);
+    return {digitado.grupo, digitado.campo,
+            campo != nullptr ? valorParaGravar(*campo, digitado.valor) : digitado.valor, numero};
+}
+
+std::string nomeArquivoCarta(std::string_view codigo_crt, std::string_view serie_crt, int nroCor) {
+    return std::string(codigo_crt) + "_" + std::string(serie_crt) + "_" + std::to_string(nroCor);
+}
+
+void FrmCadCartaCorrecao(app::Execucao& execucao, JanelaCartaCorrecao& janela) {
+    EstadoCartaCorrecao estado = abrir(execucao);
+    while (const std::optional<PedidoCarta> pedido = janela.aguardar(estado)) {
+        switch (pedido->acao) {
+            case AcaoCarta::Inserir:
+                inserirItem(execucao, estado, janela);
+                break;
+            case AcaoCarta::Excluir:
+                if (bancoDe(execucao) == Banco::Dbf && pedido->indice < estado.pendentes.size()) {
+                    estado.pendentes.erase(estado.pendentes.begin() +
+                                           static_cast<std::ptrdiff_t>(pedido->indice));
+                }
+                break;
+            case AcaoCarta::Enviar:
+                if (estado.pendentes.empty()) {
+                    execucao.ui.mensagens.informacao(kSemItens);
+                    break;
+                }
+                EnvioCarta(
+                    execucao, estado,
+                    {.nroCor = estado.numeroSequencial, .itens = estado.pendentes, .nova = true})
+                    .executar();
+                return;
+            case AcaoCarta::Reenviar:
+                if (std::optional<CartaEnviada> carta =
+                        cartaParaReenviar(execucao, estado, pedido->indice)) {
+                    estado.numeroSequencial = carta->nroCor;
+                    EnvioCarta(execucao, estado, std::move(*carta)).executar();
+                    return;
+                }
+                break;
+            case AcaoCarta::Imprimir:
+                imprimirRegistrada(execucao, estado, pedido->indice);
+                break;
+        }
+    }
+}
+
+void operacaoCartaCorrecao(app::Execucao& execucao, JanelaCartaCorrecao& janela) {
+    if (execucao.componente != nullptr && execucao.bancoDados) {
+        try {
+            FrmCadCartaCorrecao(execucao, janela);
+        } catch (const std::exception& falha) {
+            execucao.ui.espera.fechar();
+            execucao.ui.mensagens.erro(falha.what());
+        }
+    }
+    platform::EncerrarPrograma();
+}
+
+}  // namespace operations

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cte/build/consultas_conhecimento.h"
+#include "db/backend.h"
+#include "operations/carta_correcao.h"
+
+// The correction letters' rows in SICRTCCE and what the letter window reads about its CT-e.
+// Every value travels as a bound parameter.
+namespace operations {
+
+// The authorisation of the CT-e: its registration joined with its bill.
+struct AutorizacaoDaCarta {
+    std::string chave;
+    std::string cteSai;
+    std::optional<db::Date> dataAutorizacao;
+};
+
+// Nothing when the bill has no registration (it was never authorised).
+std::optional<AutorizacaoDaCarta> lerAutorizacaoDaCarta(db::Backend& banco, std::string_view numero,
+                                                        std::string_view serie);
+
+// 1 + the highest correction number of the key (1 when none).
+int proximaCorrecao(db::Backend& banco, std::string_view chave);
+// The highest NO_REG of the table (0 when empty).
+std::int64_t ultimoRegistroCarta(db::Backend& banco);
+// The key's rows, by correction number and record.
+std::vector<ItemRegistrado> itensRegistrados(db::Backend& banco, std::string_view chave);
+// The distinct, upper-cased, non-blank cities of the clients, alphabetically.
+std::vector<std::string> cidadesDosClientes(db::Backend& banco);
+
+// One letter as the authority registered it.
+struct AutorizacaoCarta {
+    std::string protocolo;
+    db::Date data;
+    std::string hora;  // "hh:mm:ss"
+    int status = 0;
+};
+
+struct CartaParaGravar {
+    std::string numero;  // zero-filled to 6
+    std::string serie;
+    std::string chave;
+    int nroCor = 0;
+    std::vector<ItemCorrecao> itens;
+};
+
+// DBF: the letter's items before the authority answers, numbered from `primeiroRegistro`,
+// without protocol. All of them or none: rows written before a failure are taken back.
+void gravarItensPendentes(db::Backend& banco, const CartaParaGravar& carta,
+                          std::int64_t primeiroRegistro);
+
+// DBF: the authorisation on every row of the key and correction number.
+void registrarAutorizacaoCarta(db::Backend& banco, std::string_view chave, int nroCor,
+                               const AutorizacaoCarta& autorizacao);
+
+// Firebird: the authorised letter's rows, each with the bill's NO_REG and the user. All of
+// them or none.
+void inserirCartaAutorizada(db::Backend& banco, const CartaParaGravar& carta,
+                            const AutorizacaoCarta& autorizacao, std::string_view usuario);
+
+}  // namespace operations
