@@ -42,13 +42,6 @@ platform::TDateTime agora(const app::Execucao& execucao) {
     return execucao.logEventos.relogio()->now();
 }
 
-platform::TDateTime dataDe(const std::optional<db::Date>& data) {
-    if (!data) {
-        return 0;
-    }
-    return platform::encodeDateTime({.year = data->year, .month = data->month, .day = data->day});
-}
-
 db::Date dataDoBanco(platform::TDateTime valor) {
     const platform::DateTimeParts partes = platform::decodeDateTime(valor);
     return {partes.year, partes.month, partes.day};
@@ -64,7 +57,7 @@ EstadoCartaCorrecao abrir(app::Execucao& execucao) {
     if (const auto autorizacao = lerAutorizacaoDaCarta(banco, ctx.NumeroCTe, ctx.SerieCTe)) {
         estado.chave = autorizacao->chave;
         estado.cteSai = autorizacao->cteSai;
-        estado.dataAutorizacaoCTe = dataDe(autorizacao->dataAutorizacao);
+        estado.dataAutorizacaoCTe = dataDoRegistro(autorizacao->dataAutorizacao);
     }
     estado.numeroSequencial = proximaCorrecao(banco, estado.chave);
     estado.proxRegCCE = ultimoRegistroCarta(banco);

@@ -6,6 +6,7 @@
 
 #include "cte/xml/digits.h"
 #include "operations/chave_bancos.h"
+#include "operations/registro_carta_correcao.h"
 #include "operations/visualizacao_relatorio.h"
 #include "output/pdf_export.h"
 #include "platform/paths.h"
@@ -55,13 +56,6 @@ const std::string& comandoCarta() {
             colunas, juncoes);
     }();
     return sql;
-}
-
-platform::TDateTime dataDe(const std::optional<db::Date>& data) {
-    if (!data) {
-        return 0;
-    }
-    return platform::encodeDateTime({.year = data->year, .month = data->month, .day = data->day});
 }
 
 dacte::ParteCarta parteDe(const db::ResultSet& linha, const char* prefixo) {
@@ -119,10 +113,10 @@ std::optional<dacte::CartaCorrecaoImpressa> consultaCartaCorrecao(db::Backend& b
     carta.chave = texto("CHAVE_CTE");
     carta.serie = texto("SERIE_CTE");
     carta.numero = texto("CODIGO_CTE");
-    carta.dataAutorizacaoCTe = dataDe(linha->date("DATA_AUTO"));
+    carta.dataAutorizacaoCTe = dataDoRegistro(linha->date("DATA_AUTO"));
     carta.horaAutorizacaoCTe = texto("HORA_AUTO");
     carta.cteSai = texto("CTE_SAI");
-    carta.dataAutorizacao = dataDe(linha->date("DT_AUT"));
+    carta.dataAutorizacao = dataDoRegistro(linha->date("DT_AUT"));
     carta.horaAutorizacao = texto("HORA_AUT");
     carta.nroCor = static_cast<int>(linha->integer("NRO_COR"));
     carta.status = static_cast<int>(linha->integer("STATUS"));

@@ -77,6 +77,13 @@ std::optional<AutorizacaoDaCarta> lerAutorizacaoDaCarta(db::Backend& banco, std:
                               linha->date("DATA_AUTO")};
 }
 
+platform::TDateTime dataDoRegistro(const std::optional<db::Date>& data) {
+    if (!data) {
+        return 0;
+    }
+    return platform::encodeDateTime({.year = data->year, .month = data->month, .day = data->day});
+}
+
 int proximaCorrecao(db::Backend& banco, std::string_view chave) {
     auto linha = banco.select("SELECT MAX(NRO_COR) AS ULTIMA FROM SICRTCCE WHERE CHAVE_CTE = ?",
                               {std::string(chave)});

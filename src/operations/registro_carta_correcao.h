@@ -9,6 +9,7 @@
 #include "cte/build/consultas_conhecimento.h"
 #include "db/backend.h"
 #include "operations/carta_correcao.h"
+#include "platform/date_time.h"
 
 // The correction letters' rows in SICRTCCE and what the letter window reads about its CT-e.
 // Every value travels as a bound parameter.
@@ -24,6 +25,9 @@ struct AutorizacaoDaCarta {
 // Nothing when the bill has no registration (it was never authorised).
 std::optional<AutorizacaoDaCarta> lerAutorizacaoDaCarta(db::Backend& banco, std::string_view numero,
                                                         std::string_view serie);
+
+// A date column as the program's date-time; 0 for no date.
+platform::TDateTime dataDoRegistro(const std::optional<db::Date>& data);
 
 // 1 + the highest correction number of the key (1 when none).
 int proximaCorrecao(db::Backend& banco, std::string_view chave);

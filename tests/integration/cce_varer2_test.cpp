@@ -139,14 +139,25 @@ TEST_P(CartaCorrecaoVarer2, AutorizadaRegistradaSalvaImpressaEEnfileirada) {
     }
     EXPECT_TRUE(contem(filaDeEmail(), "000000101|001|" + chave)) << filaDeEmail();
 
-    // The next letter of the CT-e is number 2, in files of its own.
-    executar("21", "000101", {}, item("compl", "xObs", "ENTREGA NO PORTAO 2") + "ENVIAR\n");
+    if (!dbf()) {
+        EXPECT_EQ(campo("SELECT USUARIO FROM SICRTCCE WHERE CHAVE_CTE = ?", chave, "USUARIO"),
+                  "000001");
+    }
+
+    // The next letter of the CT-e is number 2, in files of its own; its XML stays well formed
+    // with an ampersand in a value.
+    executar("21", "000101", {}, item("compl", "xObs", "PORTAO 2 & 3") + "ENVIAR\n");
     const std::vector<LinhaCarta> depois = linhas(chave);
     ASSERT_EQ(depois.size(), 5U);
     EXPECT_EQ(depois.back().nroCor, 2);
+    EXPECT_EQ(depois.back().valor, "PORTAO 2 & 3");
     EXPECT_TRUE(depois.back().autorizada);
-    EXPECT_TRUE(fs::exists(pastaCCe() / "000000101_001_2.XML"));
-    EXPECT_TRUE(fs::exists(pastaCCe() / "000000101_001_2.pdf"));
+    const fs::path xml2 = pastaCCe() / "000000101_001_2.XML";
+    const auto xmllint =
+        testing_support::executarPrograma("/usr/bin/xmllint", {"--noout", xml2.string()});
+    EXPECT_EQ(xmllint.status, 0) << xmllint.err;
+    EXPECT_TRUE(contem(testing_support::lerArquivo(xml2), "PORTAO 2 &amp; 3"));
+    EXPECT_TRUE(contem(textoPdf(pastaCCe() / "000000101_001_2.pdf"), "PORTAO 2 & 3"));
     const std::string fila = filaDeEmail();
     EXPECT_TRUE(std::regex_search(fila, std::regex(chave + "\\|[^\n]*\\|N\\|1\n"))) << fila;
     EXPECT_TRUE(std::regex_search(fila, std::regex(chave + "\\|[^\n]*\\|N\\|2\n"))) << fila;
