@@ -158,6 +158,11 @@ TEST_P(CartaCorrecaoVarer2, AutorizadaRegistradaSalvaImpressaEEnfileirada) {
     EXPECT_EQ(xmllint.status, 0) << xmllint.err;
     EXPECT_TRUE(contem(testing_support::lerArquivo(xml2), "PORTAO 2 &amp; 3"));
     EXPECT_TRUE(contem(textoPdf(pastaCCe() / "000000101_001_2.pdf"), "PORTAO 2 & 3"));
+    // Reprinted from the registered letters: the first row is letter 1.
+    fs::remove(pastaCCe() / "000000101_001_1.pdf");
+    executar("21", "000101", {}, "P 1\n");
+    EXPECT_TRUE(contem(textoPdf(pastaCCe() / "000000101_001_1.pdf"), "1234.56"));
+
     const std::string fila = filaDeEmail();
     EXPECT_TRUE(std::regex_search(fila, std::regex(chave + "\\|[^\n]*\\|N\\|1\n"))) << fila;
     EXPECT_TRUE(std::regex_search(fila, std::regex(chave + "\\|[^\n]*\\|N\\|2\n"))) << fila;
@@ -205,6 +210,31 @@ TEST_P(CartaCorrecaoVarer2, RejeitadaNaoGravaAutorizacaoNemArquivos) {
 
     const std::string denovo = executar("21", "000101", {}, "R 1\n");
     EXPECT_TRUE(contem(denovo, "Carta de correção autorizada anteriormente!")) << denovo;
+}
+
+// The authority registered the letter but its second row cannot be written: no half letter
+// stays in the table, the failure is told, and the XML, the print and the mail still follow.
+TEST_P(CartaCorrecaoVarer2, FalhaAoGravarNaoDeixaMeiaCarta) {
+    if (dbf()) {
+        GTEST_SKIP() << "a write failure is staged with a Firebird trigger";
+    }
+    const std::string chave = autorizar("000101");
+    ASSERT_FALSE(chave.empty());
+    {
+        auto base = banco();
+        base->execute("CREATE EXCEPTION E_BLOQUEIO 'Item bloqueado pelo teste'");
+        base->execute(
+            "CREATE TRIGGER T_BLOQUEIO FOR SICRTCCE BEFORE INSERT AS BEGIN IF (NEW.CAMPO_ALT = "
+            "'xSeg') THEN EXCEPTION E_BLOQUEIO; END");
+    }
+    const std::string saida = executar("21", "000101", {},
+                                       item("compl", "xObs", "ENTREGA NO PORTAO 2") +
+                                           item("seg", "xSeg", "SEGURADORA X") + "ENVIAR\n");
+    EXPECT_TRUE(contem(saida, "Erro ao gravar os dados! Erro: ")) << saida;
+    EXPECT_TRUE(contem(saida, "Item bloqueado pelo teste")) << saida;
+    EXPECT_TRUE(linhas(chave).empty());
+    EXPECT_TRUE(fs::exists(pastaCCe() / "000000101_001_1.XML"));
+    EXPECT_TRUE(contem(filaDeEmail(), "000000101|001|" + chave));
 }
 
 TEST_P(CartaCorrecaoVarer2, NaoAutorizadoOuForaDoPrazoRecusado) {
