@@ -5,7 +5,6 @@
 #include <cmath>
 #include <exception>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "app/conf_componente_cte.h"

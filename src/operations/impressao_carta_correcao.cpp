@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-#include "cte/xml/digits.h"
 #include "operations/chave_bancos.h"
 #include "operations/registro_carta_correcao.h"
 #include "operations/visualizacao_relatorio.h"

@@ -1,6 +1,7 @@
 #include "operations/janela_carta_correcao_console.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <istream>
 #include <ostream>

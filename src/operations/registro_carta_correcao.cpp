@@ -1,6 +1,5 @@
 #include "operations/registro_carta_correcao.h"
 
-#include <algorithm>
 #include <set>
 
 #include <fmt/format.h>
