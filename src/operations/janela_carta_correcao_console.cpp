@@ -10,10 +10,13 @@
 
 #include "cte/xml/xml_text.h"
 #include "operations/catalogo_carta_correcao.h"
+#include "operations/inutilizacao_numeracao.h"
 
 namespace operations {
 
 namespace {
+
+constexpr std::size_t kTamanhoValor = 500;
 
 // The 1-based position a typed number names in a list of `tamanho`; nothing otherwise.
 std::optional<std::size_t> posicao(std::string_view texto, std::size_t tamanho) {
@@ -177,6 +180,8 @@ std::optional<ItemDigitado> JanelaCartaCorrecaoConsole::painelItem(
     if (const auto opcao = posicao(valor, editor.opcoes.size())) {
         valor = std::string(editor.opcoes[*opcao]);
     }
+    // What VALOR_ALT and the event's valorAlterado hold.
+    valor = PrimeirosCaracteres(valor, kTamanhoValor);
     if (valor.empty() && !editor.preSelecionado.empty()) {
         valor = std::string(editor.preSelecionado);
     }

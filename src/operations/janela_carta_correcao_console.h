@@ -10,9 +10,10 @@ namespace operations {
 // line is read: "I" inserts an item, "E n" deletes pending item n, "ENVIAR" sends the letter,
 // "R n" resends and "P n" prints the letter of registered row n; an empty line or the end of
 // the input closes the window. The item panel asks for the group and the field (their stored
-// value or their number in the list), the value (a fixed list's entry or its number; a value
-// the field's mask does not take leaves the box empty) and the item number (at most two
-// digits, anything else leaves it empty); an empty group cancels the panel.
+// value or their number in the list), the value (a fixed list's entry or its number; at most
+// 500 characters are kept; a value the field's mask does not take leaves the box empty) and the
+// item number (at most two digits, anything else leaves it empty); an empty group cancels the
+// panel.
 class JanelaCartaCorrecaoConsole final : public JanelaCartaCorrecao {
   public:
     JanelaCartaCorrecaoConsole(std::istream& entrada, std::ostream& saida);

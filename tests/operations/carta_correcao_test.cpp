@@ -189,7 +189,7 @@ TEST(JanelaCartaCorrecaoConsole, ComandosDaJanela) {
 
 struct CasoPainel {
     const char* nome;
-    const char* digitado;
+    std::string digitado;
     std::optional<ItemDigitado> item;
 };
 
@@ -211,20 +211,22 @@ TEST_P(PainelConsoleTest, CaixasComoOUsuarioAsDeixou) {
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, PainelConsoleTest,
-    ::testing::Values(CasoPainel{"PorNumero", "1\n4\nPRESTACAO\n3\n",
-                                 ItemDigitado{"ide", "natOp", "PRESTACAO", "3"}},
-                      CasoPainel{"ListaPorNumero", "infQ\ncUnid\n3\n\n",
-                                 ItemDigitado{"infQ", "cUnid", "02 - TON", ""}},
-                      CasoPainel{"ListaVaziaTomaOPreSelecionado", "veic\nUF\n\n\n",
-                                 ItemDigitado{"veic", "UF", "MG", ""}},
-                      CasoPainel{"MascaraRecusaDeixaVazio", "Rem\nfone\n3133334444\n1\n",
-                                 ItemDigitado{"Rem", "fone", "", "1"}},
-                      CasoPainel{"ItemComTresDigitosFicaVazio", "compl\nxObs\nX\n123\n",
-                                 ItemDigitado{"compl", "xObs", "X", ""}},
-                      CasoPainel{"GrupoInvalidoVoltaLogo", "nada\n",
-                                 ItemDigitado{"nada", "", "", ""}},
-                      CasoPainel{"GrupoVazioCancela", "\n", std::nullopt},
-                      CasoPainel{"FimDaEntradaCancela", "ide\n", std::nullopt}),
+    ::testing::Values(
+        CasoPainel{"PorNumero", "1\n4\nPRESTACAO\n3\n",
+                   ItemDigitado{"ide", "natOp", "PRESTACAO", "3"}},
+        CasoPainel{"ListaPorNumero", "infQ\ncUnid\n3\n\n",
+                   ItemDigitado{"infQ", "cUnid", "02 - TON", ""}},
+        CasoPainel{"ListaVaziaTomaOPreSelecionado", "veic\nUF\n\n\n",
+                   ItemDigitado{"veic", "UF", "MG", ""}},
+        CasoPainel{"MascaraRecusaDeixaVazio", "Rem\nfone\n3133334444\n1\n",
+                   ItemDigitado{"Rem", "fone", "", "1"}},
+        CasoPainel{"ItemComTresDigitosFicaVazio", "compl\nxObs\nX\n123\n",
+                   ItemDigitado{"compl", "xObs", "X", ""}},
+        CasoPainel{"GrupoInvalidoVoltaLogo", "nada\n", ItemDigitado{"nada", "", "", ""}},
+        CasoPainel{"ValorCabeEm500Caracteres", "compl\nxObs\n" + std::string(499, 'x') + "çç\n\n",
+                   ItemDigitado{"compl", "xObs", std::string(499, 'x') + "ç", ""}},
+        CasoPainel{"GrupoVazioCancela", "\n", std::nullopt},
+        CasoPainel{"FimDaEntradaCancela", "ide\n", std::nullopt}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The correction letters' rows on each back-end: DBF writes the items before the answer and
 // then the authorisation, Firebird only the authorised letter; the numbering of letters and
-// records; the clients' cities. DBF rows are read back by python3-dbf.
+// records; the clients' cities. DBF rows are read back by python3-dbf and the key index by
+// index_dump.
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,9 @@ TEST_P(RegistroCartaTest, CartaAutorizadaENumeracao) {
         EXPECT_NE(linhas.find("\"dt_aut\": \"2026-12-14\""), std::string::npos) << linhas;
         EXPECT_NE(linhas.find("\"hora_aut\": \"10:11:12\""), std::string::npos) << linhas;
         EXPECT_NE(linhas.find("\"no_it_alt\": 3"), std::string::npos) << linhas;
+        // The host finds the letters by key through the table's index.
+        EXPECT_EQ(operations_teste::indexDump(empresa_->empresa() / "SICRTCCE.CDX", "SICCECHV"),
+                  kChave + " 1\n" + kChave + " 2\n" + kChave + " 3\n" + kChave + " 4\n");
         return;
     }
     auto usuario = banco().select("SELECT DISTINCT USUARIO, STATUS FROM SICRTCCE");
@@ -104,6 +108,28 @@ TEST_P(RegistroCartaTest, PendentesSemAutorizacaoAteORegistro) {
     EXPECT_EQ(itens[0].protocolo, "");
     EXPECT_TRUE(itens[2].dataAutorizacao);
     EXPECT_TRUE(itens[3].dataAutorizacao);
+}
+
+// A row the table refuses takes back the rows of the letter already written: on DBF the
+// second record number no longer fits NO_REG, on Firebird the second group does not fit
+// GRUPO_ALT.
+TEST_P(RegistroCartaTest, CartaRecusadaNaoFicaPelaMetade) {
+    if (empresa_->dbf()) {
+        EXPECT_THROW(operations::gravarItensPendentes(banco(), carta(1), 999'999'999'999'999),
+                     db::Error);
+    } else {
+        operations::CartaParaGravar recusada = carta(1);
+        recusada.itens.back().grupo = std::string(60, 'g');
+        EXPECT_THROW(operations::inserirCartaAutorizada(banco(), recusada, kAutorizacao, "000001"),
+                     db::Error);
+    }
+    EXPECT_TRUE(operations::itensRegistrados(banco(), kChave).empty());
+    EXPECT_EQ(operations::proximaCorrecao(banco(), kChave), 1);
+    if (empresa_->dbf()) {
+        empresa_->fecharDbf();
+        // Taken back as xBase does: the record is marked deleted.
+        EXPECT_EQ(operations_teste::lerComPython(empresa_->empresa() / "SICRTCCE.DBF", "clp"), "");
+    }
 }
 
 TEST_P(RegistroCartaTest, CidadesDistintasEmMaiusculas) {
