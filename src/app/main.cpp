@@ -18,6 +18,7 @@
 #include "operations/cancelamento.h"
 #include "operations/carta_correcao.h"
 #include "operations/consulta_execucao.h"
+#include "operations/consulta_protocolo.h"
 #include "operations/criar_enviar.h"
 #include "operations/entrada_motivo_console.h"
 #include "operations/envio_epec.h"
@@ -25,7 +26,9 @@
 #include "operations/janela_carta_correcao_console.h"
 #include "operations/reenvio_contingencia.h"
 #include "operations/reenvio_email.h"
+#include "operations/regeracao_envio.h"
 #include "operations/reimpressao.h"
+#include "operations/reimpressao_lote.h"
 #include "operations/relatorio_viagem_impresso.h"
 #include "operations/status_servico.h"
 #include "output/modelos_dacte.h"
@@ -96,6 +99,15 @@ int main(int argc, char** argv) {
         subsistemas.operacoes[10] = operations::operacaoStatusServico;
         subsistemas.operacoes[11] = operations::operacaoVisualizaStatus;
         subsistemas.operacoes[13] = operations::operacaoInutilizacao;
+        subsistemas.operacoes[14] = [](app::Execucao& execucao) {
+            operations::operacaoRegeracaoEnvio(execucao, std::cin, std::cout);
+        };
+        subsistemas.operacoes[15] = [](app::Execucao& execucao) {
+            operations::operacaoConsultaProtocolo(execucao, std::cin, std::cout);
+        };
+        subsistemas.operacoes[19] = [](app::Execucao& execucao) {
+            operations::operacaoReimpressaoLote(execucao, std::cin, std::cout);
+        };
         subsistemas.operacoes[6] = [](app::Execucao& execucao) {
             operations::operacaoCancelamento(execucao,
                                              operations::entradaMotivoConsole(std::cin, std::cout));

@@ -1,0 +1,240 @@
+#include "operations/consulta_protocolo.h"
+
+#include <charconv>
+#include <exception>
+#include <ostream>
+
+#include "app/conf_componente_cte.h"
+#include "cte/sefaz/arquivos_cte.h"
+#include "cte/xml/access_key.h"
+#include "cte/xml/state_codes.h"
+#include "operations/autorizacao_protocolo.h"
+#include "operations/chave_bancos.h"
+#include "operations/impressao_dacte.h"
+#include "operations/janela_console.h"
+#include "operations/modelo_contingencia.h"
+#include "operations/pesquisa_conhecimentos.h"
+#include "operations/xml_armazenado.h"
+#include "platform/paths.h"
+#include "platform/shutdown.h"
+
+namespace operations {
+
+namespace {
+
+constexpr const char* kInformeCodigo = "Favor informar código e série do CT-e!";
+constexpr const char* kNaoEncontrado = "CT-e não encontrado na base de dados!";
+
+int numeroDe(std::string_view texto) {
+    const std::string limpo = semBrancos(texto);
+    int valor = 0;
+    std::from_chars(limpo.data(), limpo.data() + limpo.size(), valor);
+    return valor;
+}
+
+struct Janela {
+    app::Execucao& execucao;
+    std::ostream& saida;
+    std::string numero;
+    std::string serie;
+
+    db::Backend& banco() { return *execucao.bancoDados; }
+    cte::build::Banco tipo() const { return cte::build::bancoDe(execucao.contexto.BancoDados); }
+    void informar(std::string_view texto) { execucao.ui.mensagens.informacao(texto); }
+    std::string pastaXML() const { return execucao.contexto.caminhoEmpresa("CTe/XML/"); }
+
+    std::string chave(const ConhecimentoProtocolo& conhecimento) const {
+        return chaveDoProtocolo(execucao.dadosEmpresa.UF, execucao.dadosEmpresa.CGC, numero, serie,
+                                conhecimento);
+    }
+
+    void sairDasCaixas() {
+        if (!semBrancos(numero).empty()) {
+            numero = ZerosEsquerda(semBrancos(numero), 6);
+        }
+        if (!semBrancos(serie).empty()) {
+            serie = ZerosEsquerda(semBrancos(serie), 3);
+        }
+    }
+
+    bool preenchida() {
+        if (semBrancos(numero).empty() || semBrancos(serie).empty()) {
+            informar(kInformeCodigo);
+            return false;
+        }
+        return true;
+    }
+
+    void pesquisar() {
+        bool vazia = false;
+        const auto escolha = pesquisarConhecimentos(banco(), tipo(), execucao.ui.selecao,
+                                                    FiltroPesquisa::NaoTransmitidos, &vazia);
+        if (escolha) {
+            numero = escolha->numero;
+            serie = escolha->serie;
+        } else if (vazia) {
+            numero.clear();
+            serie.clear();
+        }
+    }
+
+    // "Confirmar": the portal's consultation page, with the key the user types into it.
+    void consultar() {
+        if (!preenchida()) {
+            return;
+        }
+        const auto conhecimento = lerConhecimentoProtocolo(banco(), tipo(), numero, serie);
+        if (!conhecimento) {
+            informar(kNaoEncontrado);
+            return;
+        }
+        saida << "Consulta Protocolo: " << kPortalConsultaCTe << "\n"
+              << "Chave de acesso: " << chave(*conhecimento) << "\n"
+              << "Salve o XML autorizado em: " << pastaXML() << "\n";
+    }
+
+    // "DACTe": the XML saved from the portal, printed and recorded.
+    void imprimir() {
+        if (!preenchida()) {
+            return;
+        }
+        const auto conhecimento = lerConhecimentoProtocolo(banco(), tipo(), numero, serie);
+        if (!conhecimento) {
+            informar("Chave do CT-e não encontrado na base de dados!");
+            return;
+        }
+        if (conhecimento->chaveCte.empty()) {
+            informar(kNaoEncontrado);
+            return;
+        }
+        const std::string chaveCTe = chave(*conhecimento);
+        escolherModeloContingencia(execucao, "DACTE_2_00-Contig.fr3",
+                                   numeroDe(conhecimento->tipoEmissao));
+        const std::string arquivo = pastaXML() + chaveCTe + ".xml";
+        if (!platform::fileExists(arquivo)) {
+            informar("XML não encontrado na pasta: " + pastaXML() + "!");
+            return;
+        }
+        LerXML(arquivo, chaveCTe);
+    }
+
+    void LerXML(const std::string& arquivo, const std::string& chaveCTe) {
+        app::ComponenteExecucao& componente = *execucao.componente;
+        cte::model::Conhecimentos& lista = componente.componente.Conhecimentos;
+        lista.Clear();
+        try {
+            carregarXMLArmazenado(lista, arquivo);
+        } catch (const std::exception& falha) {
+            informar(falha.what());
+            return;
+        }
+        if (lista.Count() == 0 || semBrancos(lista[0].CTe.procCTe.nProt).empty()) {
+            informar("DACTe não impresso, XML sem dados da autorização!");
+            return;
+        }
+        const cte::model::ProcCTe& protocolo = lista[0].CTe.procCTe;
+        // Another CT-e's file, or a denial, must not make this bill authorised.
+        if (protocolo.chCTe != chaveCTe) {
+            informar("DACTe não impresso, o XML " + arquivo + " é do CT-e de chave " +
+                     protocolo.chCTe + ", não da chave " + chaveCTe + "!");
+            return;
+        }
+        if (!lista[0].Confirmado()) {
+            informar("DACTe não impresso, o XML não traz a autorização de uso do CT-e: " +
+                     std::to_string(protocolo.cStat) + " - " + protocolo.xMotivo + "!");
+            return;
+        }
+        try {
+            cte::sefaz::GravarArquivo(pastaXML() + chaveCTe + "-cte.xml", lista[0].XMLOriginal, {});
+        } catch (const std::exception& falha) {
+            execucao.ui.mensagens.erro(falha.what());
+            return;
+        }
+        if (componente.dacte.PastaPDF.empty()) {
+            componente.dacte.PastaPDF = execucao.contexto.caminhoEmpresa("CTe/PDF/");
+        }
+        ImpressaoDACTE impressao(execucao);
+        impressao.exportarPDF();
+        for (std::size_t i = 0; i < lista.Count(); ++i) {
+            impressao.imprimir(lista[i].CTe);
+        }
+        const RegistroProtocolo registro =
+            registrarProtocoloSalvo(banco(), tipo(), numero, serie,
+                                    {.chave = protocolo.chCTe,
+                                     .protocolo = protocolo.nProt,
+                                     .motivo = protocolo.xMotivo,
+                                     .assinatura = protocolo.digVal,
+                                     .recebimento = protocolo.dhRecbto});
+        if (!registro.gravado) {
+            execucao.ui.mensagens.erro(registro.erro);
+            return;
+        }
+        if (registro.registroNovo && tipo() == cte::build::Banco::Dbf) {
+            informar("CT-e atualizado com sucesso!");
+        }
+        informar("CT-e autorizado com sucesso!");
+    }
+};
+
+}  // namespace
+
+std::optional<ConhecimentoProtocolo> lerConhecimentoProtocolo(db::Backend& banco,
+                                                              cte::build::Banco tipo,
+                                                              std::string_view numero,
+                                                              std::string_view serie) {
+    auto linha =
+        banco.select("SELECT CHAVE_CTE, TIPO_EMIS, DATA_CRT FROM SICRTC" + ondeConhecimento(),
+                     chaveConhecimento(tipo, numero, serie));
+    if (!linha->next()) {
+        return std::nullopt;
+    }
+    return ConhecimentoProtocolo{semBrancos(linha->text("CHAVE_CTE")),
+                                 semBrancos(linha->text("TIPO_EMIS")), linha->date("DATA_CRT")};
+}
+
+std::string chaveDoProtocolo(std::string_view uf, std::string_view cnpj, std::string_view numero,
+                             std::string_view serie, const ConhecimentoProtocolo& conhecimento) {
+    const std::string& chaveCte = conhecimento.chaveCte;
+    const int codigo = numeroDe(chaveCte.size() > 1 ? chaveCte.substr(1, 8) : std::string());
+    platform::TDateTime emissao = 0;
+    if (conhecimento.data && conhecimento.data->year != 0) {
+        emissao = platform::encodeDateTime({.year = conhecimento.data->year,
+                                            .month = conhecimento.data->month,
+                                            .day = conhecimento.data->day});
+    }
+    return cte::xml::MontarChaveAcesso({.cUF = cte::xml::UFparaCodigo(uf),
+                                        .dhEmi = emissao,
+                                        .CNPJ = std::string(cnpj),
+                                        .modelo = 57,
+                                        .serie = numeroDe(serie),
+                                        .nCT = numeroDe(numero),
+                                        .tpEmis = 1,
+                                        // 0 would draw a new code: -2 keeps the zeros.
+                                        .cCT = codigo == 0 ? -2 : codigo});
+}
+
+void operacaoConsultaProtocolo(app::Execucao& execucao, std::istream& entrada,
+                               std::ostream& saida) {
+    Janela janela{execucao, saida, {}, {}};
+    saida << "Para impressão do DACTE salvar o XML no diretório: " << janela.pastaXML() << "\n";
+    enum { kConfirmar, kDACTe };
+    while (const auto pedido =
+               lerJanelaConsole(entrada, saida, "Consulta Protocolo",
+                                {{"CT-e:", &janela.numero, MascaraCaixa::Numero, true},
+                                 {"Série:", &janela.serie, MascaraCaixa::Serie}},
+                                {"Confirmar", "DACTe"})) {
+        if (pedido->tipo == PedidoConsole::Tipo::Pesquisa) {
+            janela.pesquisar();
+            continue;
+        }
+        janela.sairDasCaixas();
+        if (pedido->indice == kConfirmar) {
+            janela.consultar();
+        } else {
+            janela.imprimir();
+        }
+    }
+    platform::EncerrarPrograma();
+}
+
+}  // namespace operations

@@ -1,0 +1,241 @@
+#include "operations/reimpressao_lote.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <exception>
+#include <vector>
+
+#include "app/conf_componente_cte.h"
+#include "operations/chave_bancos.h"
+#include "operations/impressao_dacte.h"
+#include "operations/janela_console.h"
+#include "operations/modelo_contingencia.h"
+#include "operations/pesquisa_conhecimentos.h"
+#include "operations/xml_armazenado.h"
+#include "platform/paths.h"
+#include "platform/shutdown.h"
+
+namespace operations {
+
+namespace {
+
+// Number of opening lines of the list of CT-e without XML.
+constexpr std::size_t kCabecalhoSemXML = 5;
+
+int numeroDe(std::string_view texto) {
+    const std::string limpo = semBrancos(texto);
+    int valor = 0;
+    std::from_chars(limpo.data(), limpo.data() + limpo.size(), valor);
+    return valor;
+}
+
+// "dd/mm/yyyy" as a database date.
+db::Date dataDe(std::string_view texto) {
+    return {numeroDe(texto.substr(6, 4)), numeroDe(texto.substr(3, 2)),
+            numeroDe(texto.substr(0, 2))};
+}
+
+// "dd/mm/yyyy" as "yyyymmdd", which orders as the dates do.
+std::string ordenavel(std::string_view data) {
+    return std::string(data.substr(6, 4)) + std::string(data.substr(3, 2)) +
+           std::string(data.substr(0, 2));
+}
+
+void avisar(ui::MessageWindow& mensagens, std::string_view texto) {
+    mensagens.Mensagem(app::kTituloCTe, texto, ui::Botoes::Ok);
+}
+
+struct ConhecimentoLote {
+    std::string numero;
+    std::string serie;
+    std::string chave;
+    int tipoEmissao = 0;
+};
+
+std::vector<ConhecimentoLote> selecionar(db::Backend& banco, const FiltrosReimpressao& filtros) {
+    std::string sql =
+        "SELECT C.CODIGO_CRT, C.SERIE_CRT, C.DATA_CRT, G.CHAVE, C.TIPO_EMIS FROM SICRTC C "
+        "INNER JOIN SICTEREG G ON G.CODIGO_CTE = '000' || C.CODIGO_CRT AND "
+        "G.SERIE_CTE = C.SERIE_CRT "
+        "WHERE (C.SITUAC_CTE IS NULL OR C.SITUAC_CTE <> 'C')";
+    std::vector<db::Value> parametros;
+    if (!filtros.DataIni.empty() && !filtros.DataFin.empty()) {
+        sql += " AND C.DATA_CRT BETWEEN ? AND ?";
+        parametros.emplace_back(dataDe(filtros.DataIni));
+        parametros.emplace_back(dataDe(filtros.DataFin));
+    }
+    if (!semBrancos(filtros.CodCTeIni).empty() && !semBrancos(filtros.CodCTeFim).empty()) {
+        sql += fmt::format(" AND C.CODIGO_CRT BETWEEN {0} AND {0}", kTextoLivre);
+        parametros.emplace_back(ZerosEsquerda(filtros.CodCTeIni, 6));
+        parametros.emplace_back(ZerosEsquerda(filtros.CodCTeFim, 6));
+    }
+    auto linhas = banco.select(sql + " ORDER BY C.DATA_CRT, C.CODIGO_CRT", parametros);
+    std::vector<ConhecimentoLote> conhecimentos;
+    while (linhas->next()) {
+        conhecimentos.push_back(
+            {semBrancos(linhas->text("CODIGO_CRT")), semBrancos(linhas->text("SERIE_CRT")),
+             semBrancos(linhas->text("CHAVE")), numeroDe(linhas->text("TIPO_EMIS"))});
+    }
+    return conhecimentos;
+}
+
+// The stored XML of the CT-e: key + "-cte.xml", else the file named by the key alone.
+std::optional<std::string> arquivoXML(const std::string& pasta, const std::string& chave) {
+    for (const std::string& nome : {chave + "-cte.xml", chave}) {
+        if (!chave.empty() && platform::fileExists(pasta + nome)) {
+            return pasta + nome;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ultimoDiaDoMes(std::string_view data) {
+    if (!dataValida(data)) {
+        return std::nullopt;
+    }
+    for (int dia = 31; dia >= 28; --dia) {
+        const std::string candidata = fmt::format("{:02}{}", dia, data.substr(2));
+        if (dataValida(candidata)) {
+            return candidata;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> sairDoFiltro(FiltrosReimpressao& filtros, std::size_t caixa,
+                                        ui::MessageWindow& mensagens) {
+    constexpr std::size_t kDataIni = 0, kDataFin = 1, kCodIni = 2, kCodFim = 3;
+    switch (caixa) {
+        case kDataIni:
+            if (const auto ultimo = ultimoDiaDoMes(filtros.DataIni)) {
+                filtros.DataFin = *ultimo;
+            }
+            break;
+        case kDataFin:
+            if (filtros.DataFin.empty()) {
+                break;
+            }
+            if (filtros.DataIni.empty()) {
+                avisar(mensagens, "Data Inicial não informada!");
+                return kDataIni;
+            }
+            if (ordenavel(filtros.DataIni) > ordenavel(filtros.DataFin)) {
+                avisar(mensagens, "Data Inicial maior que Data Final!");
+                return kDataIni;
+            }
+            break;
+        case kCodIni:
+            if (!semBrancos(filtros.CodCTeIni).empty()) {
+                filtros.CodCTeIni = ZerosEsquerda(filtros.CodCTeIni, 6);
+            }
+            filtros.CodCTeFim = filtros.CodCTeIni;
+            break;
+        case kCodFim:
+            if (semBrancos(filtros.CodCTeFim).empty()) {
+                break;
+            }
+            filtros.CodCTeFim = ZerosEsquerda(filtros.CodCTeFim, 6);
+            if (semBrancos(filtros.CodCTeIni).empty()) {
+                avisar(mensagens, "Código Inicial não informado!");
+                return kCodIni;
+            }
+            if (numeroDe(filtros.CodCTeIni) > numeroDe(filtros.CodCTeFim)) {
+                avisar(mensagens, "Código Inicial maior que o Código Final!");
+                return kCodIni;
+            }
+            break;
+        default:
+            break;
+    }
+    return std::nullopt;
+}
+
+bool reimprimirLote(app::Execucao& execucao, const FiltrosReimpressao& filtros) {
+    if (filtros.DataIni.empty() && filtros.DataFin.empty() &&
+        semBrancos(filtros.CodCTeIni).empty() && semBrancos(filtros.CodCTeFim).empty()) {
+        avisar(execucao.ui.mensagens, "É necessário informar pelo menos um dos filtros!");
+        return false;
+    }
+    execucao.ui.espera.mostrar("Gerando DACTE em Lote...", "");
+    const std::vector<ConhecimentoLote> conhecimentos = selecionar(*execucao.bancoDados, filtros);
+    if (conhecimentos.empty()) {
+        execucao.ui.mensagens.informacao("Nenhum Conhecimento encontrado com estes filtros!");
+        execucao.ui.espera.fechar();
+        return false;
+    }
+    escolherModeloContingencia(execucao, "DACTE_1_04-Contig.fr3",
+                               conhecimentos.front().tipoEmissao);
+
+    app::ComponenteExecucao& componente = *execucao.componente;
+    cte::model::Conhecimentos& lista = componente.componente.Conhecimentos;
+    lista.Clear();
+    const std::string pasta = execucao.contexto.caminhoEmpresa("CTe/XML/");
+    std::vector<std::string> semXML{
+        "                         Reimpressão de DACTE em Lote ", " ",
+        " Os seguintes Conhecimentos não possuem o arquivo XML no diretório: '" + pasta + "'",
+        " Para recriar o XML, realize a Consulta de cada Conhecimento.", " "};
+    for (const ConhecimentoLote& conhecimento : conhecimentos) {
+        const std::string identificacao = " - " + conhecimento.numero + " - " + conhecimento.serie;
+        const std::optional<std::string> arquivo = arquivoXML(pasta, conhecimento.chave);
+        if (!arquivo) {
+            semXML.push_back(identificacao);
+            continue;
+        }
+        try {
+            carregarXMLArmazenado(lista, *arquivo);
+        } catch (const std::exception& falha) {
+            // One unreadable file must not stop the others from printing.
+            semXML.push_back(identificacao + " (" + falha.what() + ")");
+        }
+    }
+    if (semXML.size() > kCabecalhoSemXML) {
+        std::string texto;
+        for (const std::string& linha : semXML) {
+            texto += (texto.empty() ? "" : "\r\n") + linha;
+        }
+        execucao.ui.mensagens.Mensagem(app::kTituloCTe, texto, ui::Botoes::Ok);
+    }
+    if (lista.Count() > 0) {
+        ImpressaoDACTE impressao(execucao);
+        for (std::size_t i = 0; i < lista.Count(); ++i) {
+            impressao.imprimir(lista[i].CTe);
+        }
+    }
+    execucao.ui.espera.fechar();
+    return true;
+}
+
+void operacaoReimpressaoLote(app::Execucao& execucao, std::istream& entrada, std::ostream& saida) {
+    FiltrosReimpressao filtros;
+    const auto sair = [&](std::size_t caixa) {
+        return sairDoFiltro(filtros, caixa, execucao.ui.mensagens);
+    };
+    while (const auto pedido = lerJanelaConsole(
+               entrada, saida, "Reimpressão em Lote",
+               {{"Data Inicial:", &filtros.DataIni, MascaraCaixa::Data},
+                {"Data Final:", &filtros.DataFin, MascaraCaixa::Data},
+                {"CT-e Inicial (F8):", &filtros.CodCTeIni, MascaraCaixa::Numero, true},
+                {"CT-e Final (F8):", &filtros.CodCTeFim, MascaraCaixa::Numero, true}},
+               {"Confirmar"}, sair)) {
+        if (pedido->tipo == PedidoConsole::Tipo::Pesquisa) {
+            const auto escolha = pesquisarConhecimentos(
+                *execucao.bancoDados, cte::build::bancoDe(execucao.contexto.BancoDados),
+                execucao.ui.selecao, FiltroPesquisa::Transmitidos);
+            if (escolha && pedido->indice == 2) {
+                filtros.CodCTeIni = filtros.CodCTeFim = escolha->numero;
+            } else if (escolha) {
+                filtros.CodCTeFim = escolha->numero;
+            }
+            continue;
+        }
+        if (reimprimirLote(execucao, filtros)) {
+            filtros = {};
+        }
+    }
+    platform::EncerrarPrograma();
+}
+
+}  // namespace operations
