@@ -20,8 +20,15 @@ void escolherModeloContingencia(app::Execucao& execucao, std::string_view nome, 
             platform::EncerrarPrograma();
         }
         componente.dacte.Modelo = arquivo;
-    } else if ((tipoEmissao == 1 || tipoEmissao == 7 || tipoEmissao == 8) && !existe &&
-               !componente.avisoModeloContingencia) {
+        return;
+    }
+    // The component's set-up, which would name the run's template, does not run for the
+    // operations that print from stored XML: they start from the default one.
+    if (componente.dacte.Modelo.empty()) {
+        componente.dacte.Modelo = pasta + "DACTE_3_02.fr3";
+    }
+    if ((tipoEmissao == 1 || tipoEmissao == 7 || tipoEmissao == 8) && !existe &&
+        !componente.avisoModeloContingencia) {
         execucao.ui.mensagens.Mensagem(app::kTituloCTe, aviso + " !", ui::Botoes::Ok);
         componente.avisoModeloContingencia = true;
     }
