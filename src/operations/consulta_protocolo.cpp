@@ -1,6 +1,5 @@
 #include "operations/consulta_protocolo.h"
 
-#include <charconv>
 #include <exception>
 #include <ostream>
 
@@ -13,6 +12,7 @@
 #include "operations/impressao_dacte.h"
 #include "operations/janela_console.h"
 #include "operations/modelo_contingencia.h"
+#include "operations/numero_texto.h"
 #include "operations/pesquisa_conhecimentos.h"
 #include "operations/xml_armazenado.h"
 #include "platform/paths.h"
@@ -24,13 +24,6 @@ namespace {
 
 constexpr const char* kInformeCodigo = "Favor informar código e série do CT-e!";
 constexpr const char* kNaoEncontrado = "CT-e não encontrado na base de dados!";
-
-int numeroDe(std::string_view texto) {
-    const std::string limpo = semBrancos(texto);
-    int valor = 0;
-    std::from_chars(limpo.data(), limpo.data() + limpo.size(), valor);
-    return valor;
-}
 
 struct Janela {
     app::Execucao& execucao;
@@ -46,15 +39,6 @@ struct Janela {
     std::string chave(const ConhecimentoProtocolo& conhecimento) const {
         return chaveDoProtocolo(execucao.dadosEmpresa.UF, execucao.dadosEmpresa.CGC, numero, serie,
                                 conhecimento);
-    }
-
-    void sairDasCaixas() {
-        if (!semBrancos(numero).empty()) {
-            numero = ZerosEsquerda(semBrancos(numero), 6);
-        }
-        if (!semBrancos(serie).empty()) {
-            serie = ZerosEsquerda(semBrancos(serie), 3);
-        }
     }
 
     bool preenchida() {
@@ -109,7 +93,7 @@ struct Janela {
         }
         const std::string chaveCTe = chave(*conhecimento);
         escolherModeloContingencia(execucao, "DACTE_2_00-Contig.fr3",
-                                   numeroDe(conhecimento->tipoEmissao));
+                                   numeroDoTexto(conhecimento->tipoEmissao));
         const std::string arquivo = pastaXML() + chaveCTe + ".xml";
         if (!platform::fileExists(arquivo)) {
             informar("XML não encontrado na pasta: " + pastaXML() + "!");
@@ -195,7 +179,7 @@ std::optional<ConhecimentoProtocolo> lerConhecimentoProtocolo(db::Backend& banco
 std::string chaveDoProtocolo(std::string_view uf, std::string_view cnpj, std::string_view numero,
                              std::string_view serie, const ConhecimentoProtocolo& conhecimento) {
     const std::string& chaveCte = conhecimento.chaveCte;
-    const int codigo = numeroDe(chaveCte.size() > 1 ? chaveCte.substr(1, 8) : std::string());
+    const int codigo = numeroDoTexto(chaveCte.size() > 1 ? chaveCte.substr(1, 8) : std::string());
     platform::TDateTime emissao = 0;
     if (conhecimento.data && conhecimento.data->year != 0) {
         emissao = platform::encodeDateTime({.year = conhecimento.data->year,
@@ -206,8 +190,8 @@ std::string chaveDoProtocolo(std::string_view uf, std::string_view cnpj, std::st
                                         .dhEmi = emissao,
                                         .CNPJ = std::string(cnpj),
                                         .modelo = 57,
-                                        .serie = numeroDe(serie),
-                                        .nCT = numeroDe(numero),
+                                        .serie = numeroDoTexto(serie),
+                                        .nCT = numeroDoTexto(numero),
                                         .tpEmis = 1,
                                         // 0 would draw a new code: -2 keeps the zeros.
                                         .cCT = codigo == 0 ? -2 : codigo});
@@ -227,7 +211,6 @@ void operacaoConsultaProtocolo(app::Execucao& execucao, std::istream& entrada,
             janela.pesquisar();
             continue;
         }
-        janela.sairDasCaixas();
         if (pedido->indice == kConfirmar) {
             janela.consultar();
         } else {

@@ -1,25 +1,22 @@
 #include "operations/janela_console.h"
 
 #include <algorithm>
-#include <charconv>
 #include <istream>
 #include <ostream>
 
 #include "cte/xml/xml_text.h"
+#include "operations/numero_texto.h"
+#include "platform/zeros_esquerda.h"
 
 namespace operations {
 
 namespace {
 
+using platform::ZerosEsquerda;
+
 bool digitos(std::string_view texto, std::size_t maximo) {
     return !texto.empty() && texto.size() <= maximo &&
            std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-int numero(std::string_view texto) {
-    int valor = 0;
-    std::from_chars(texto.data(), texto.data() + texto.size(), valor);
-    return valor;
 }
 
 bool aceita(MascaraCaixa mascara, std::string_view valor) {
@@ -42,9 +39,9 @@ bool dataValida(std::string_view texto) {
         !digitos(texto.substr(6, 4), 4)) {
         return false;
     }
-    const int dia = numero(texto.substr(0, 2));
-    const int mes = numero(texto.substr(3, 2));
-    const int ano = numero(texto.substr(6, 4));
+    const int dia = numeroDoTexto(texto.substr(0, 2));
+    const int mes = numeroDoTexto(texto.substr(3, 2));
+    const int ano = numeroDoTexto(texto.substr(6, 4));
     if (ano == 0 || mes < 1 || mes > 12 || dia < 1) {
         return false;
     }
@@ -76,6 +73,10 @@ std::optional<PedidoConsole> lerJanelaConsole(std::istream& entrada, std::ostrea
         } else if (!valor.empty() && aceita(caixa.mascara, valor)) {
             *caixa.valor = valor;
         }
+        if (caixa.mascara != MascaraCaixa::Data && !caixa.valor->empty()) {
+            *caixa.valor =
+                ZerosEsquerda(*caixa.valor, caixa.mascara == MascaraCaixa::Numero ? 6 : 3);
+        }
         const std::optional<std::size_t> foco = aoSair ? aoSair(indice) : std::nullopt;
         indice = foco.value_or(indice + 1);
     }
@@ -91,7 +92,7 @@ std::optional<PedidoConsole> lerJanelaConsole(std::istream& entrada, std::ostrea
         return std::nullopt;
     }
     const std::string escolha(cte::xml::Aparar(linha));
-    const int botao = digitos(escolha, 2) ? numero(escolha) : 1;
+    const int botao = digitos(escolha, 2) ? numeroDoTexto(escolha) : 1;
     return PedidoConsole{PedidoConsole::Tipo::Botao,
                          botao >= 1 && static_cast<std::size_t>(botao) <= botoes.size()
                              ? static_cast<std::size_t>(botao - 1)

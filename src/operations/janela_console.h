@@ -33,7 +33,8 @@ struct PedidoConsole {
 using SaidaDaCaixa = std::function<std::optional<std::size_t>(std::size_t caixa)>;
 
 // Reads the boxes: an empty line keeps what a box holds, "-" empties it, "F8" searches where the
-// box allows it, and a value its mask would not take leaves the box as it was. Then, for a
+// box allows it, and a value its mask would not take leaves the box as it was. A number box left
+// non-empty is zero-filled to 6, a series box to 3. Then, for a
 // window with several buttons, a line with the button's number (empty: the first). Nothing when
 // the input ends: the window was closed.
 std::optional<PedidoConsole> lerJanelaConsole(std::istream& entrada, std::ostream& saida,

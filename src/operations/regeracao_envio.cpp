@@ -2,26 +2,19 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <exception>
 #include <vector>
 
 #include "operations/chave_bancos.h"
 #include "operations/fila_email.h"
 #include "operations/janela_console.h"
+#include "operations/numero_texto.h"
 #include "operations/pesquisa_conhecimentos.h"
 #include "platform/shutdown.h"
 
 namespace operations {
 
 namespace {
-
-long numeroDe(std::string_view texto) {
-    const std::string limpo = semBrancos(texto);
-    long valor = 0;
-    std::from_chars(limpo.data(), limpo.data() + limpo.size(), valor);
-    return valor;
-}
 
 struct ConhecimentoRegerar {
     std::string numero;          // CODIGO_CRT
@@ -101,7 +94,7 @@ bool RegerarArquivoEnvioCTe(app::Execucao& execucao, const CamposRegeracao& camp
             return false;
         }
     }
-    if (numeroDe(campos.CodigoCTeFim) < numeroDe(campos.CodigoCTeIni)) {
+    if (numeroDoTexto(campos.CodigoCTeFim) < numeroDoTexto(campos.CodigoCTeIni)) {
         mensagem(execucao, "O Código Inicial deve ser menor que o Código Final!");
         return false;
     }
@@ -154,21 +147,13 @@ bool RegerarArquivoEnvioCTe(app::Execucao& execucao, const CamposRegeracao& camp
 void operacaoRegeracaoEnvio(app::Execucao& execucao, std::istream& entrada, std::ostream& saida) {
     const app::ContextoExecucao& ctx = execucao.contexto;
     CamposRegeracao campos = camposIniciais(ctx.NumeroCTe, ctx.SerieCTe);
-    const auto sair = [&campos](std::size_t caixa) -> std::optional<std::size_t> {
-        std::string* caixas[] = {&campos.CodigoCTeIni, &campos.SerieIni, &campos.CodigoCTeFim,
-                                 &campos.SerieFim};
-        if (!semBrancos(*caixas[caixa]).empty()) {
-            *caixas[caixa] = ZerosEsquerda(*caixas[caixa], caixa % 2 == 0 ? 6 : 3);
-        }
-        return std::nullopt;
-    };
     while (const auto pedido = lerJanelaConsole(
                entrada, saida, "Regerar Arquivo de Envio",
                {{"CT-e Inicial:", &campos.CodigoCTeIni, MascaraCaixa::Numero, true},
                 {"Série:", &campos.SerieIni, MascaraCaixa::Serie},
                 {"CT-e Final:", &campos.CodigoCTeFim, MascaraCaixa::Numero, true},
                 {"Série:", &campos.SerieFim, MascaraCaixa::Serie}},
-               {"Confirmar"}, sair)) {
+               {"Confirmar"})) {
         if (pedido->tipo == PedidoConsole::Tipo::Pesquisa) {
             const auto escolha =
                 pesquisarConhecimentos(*execucao.bancoDados, cte::build::bancoDe(ctx.BancoDados),

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <exception>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "operations/impressao_dacte.h"
 #include "operations/janela_console.h"
 #include "operations/modelo_contingencia.h"
+#include "operations/numero_texto.h"
 #include "operations/pesquisa_conhecimentos.h"
 #include "operations/xml_armazenado.h"
 #include "platform/paths.h"
@@ -23,17 +23,10 @@ namespace {
 // Number of opening lines of the list of CT-e without XML.
 constexpr std::size_t kCabecalhoSemXML = 5;
 
-int numeroDe(std::string_view texto) {
-    const std::string limpo = semBrancos(texto);
-    int valor = 0;
-    std::from_chars(limpo.data(), limpo.data() + limpo.size(), valor);
-    return valor;
-}
-
 // "dd/mm/yyyy" as a database date.
 db::Date dataDe(std::string_view texto) {
-    return {numeroDe(texto.substr(6, 4)), numeroDe(texto.substr(3, 2)),
-            numeroDe(texto.substr(0, 2))};
+    return {numeroDoTexto(texto.substr(6, 4)), numeroDoTexto(texto.substr(3, 2)),
+            numeroDoTexto(texto.substr(0, 2))};
 }
 
 // "dd/mm/yyyy" as "yyyymmdd", which orders as the dates do.
@@ -75,7 +68,7 @@ std::vector<ConhecimentoLote> selecionar(db::Backend& banco, const FiltrosReimpr
     while (linhas->next()) {
         conhecimentos.push_back(
             {semBrancos(linhas->text("CODIGO_CRT")), semBrancos(linhas->text("SERIE_CRT")),
-             semBrancos(linhas->text("CHAVE")), numeroDe(linhas->text("TIPO_EMIS"))});
+             semBrancos(linhas->text("CHAVE")), numeroDoTexto(linhas->text("TIPO_EMIS"))});
     }
     return conhecimentos;
 }
@@ -128,21 +121,17 @@ std::optional<std::size_t> sairDoFiltro(FiltrosReimpressao& filtros, std::size_t
             }
             break;
         case kCodIni:
-            if (!semBrancos(filtros.CodCTeIni).empty()) {
-                filtros.CodCTeIni = ZerosEsquerda(filtros.CodCTeIni, 6);
-            }
             filtros.CodCTeFim = filtros.CodCTeIni;
             break;
         case kCodFim:
             if (semBrancos(filtros.CodCTeFim).empty()) {
                 break;
             }
-            filtros.CodCTeFim = ZerosEsquerda(filtros.CodCTeFim, 6);
             if (semBrancos(filtros.CodCTeIni).empty()) {
                 avisar(mensagens, "Código Inicial não informado!");
                 return kCodIni;
             }
-            if (numeroDe(filtros.CodCTeIni) > numeroDe(filtros.CodCTeFim)) {
+            if (numeroDoTexto(filtros.CodCTeIni) > numeroDoTexto(filtros.CodCTeFim)) {
                 avisar(mensagens, "Código Inicial maior que o Código Final!");
                 return kCodIni;
             }

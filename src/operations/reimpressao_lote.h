@@ -24,7 +24,7 @@ struct FiltrosReimpressao {
 std::optional<std::string> ultimoDiaDoMes(std::string_view data);
 
 // What leaving a box does (0 initial date, 1 final date, 2 initial number, 3 final number):
-// a number is zero-filled to 6; the initial number is copied into the final one; the initial
+// the initial number is copied into the final one; the initial
 // date sets the final date to the last day of its month; the final date and number are checked
 // against the initial ones, with a warning. Returns the box the focus goes back to, if any.
 std::optional<std::size_t> sairDoFiltro(FiltrosReimpressao& filtros, std::size_t caixa,

@@ -38,7 +38,7 @@ TEST(JanelaConsole, MascarasDasCaixas) {
     };
     const Caso casos[] = {
         {"\n\n\n", "000101", "001", ""},
-        {"102\n2\n29/02/2024\n", "102", "2", "29/02/2024"},
+        {"102\n2\n29/02/2024\n", "000102", "002", "29/02/2024"},
         {"1234567\n1a\n30/02/2024\n", "000101", "001", ""},  // too long, not digits, no such day
         {"-\n-\n-\n", "", "", ""},
         {"12/3\n\n2024-02-01\n", "000101", "001", ""},
@@ -85,13 +85,13 @@ TEST(JanelaConsole, SaidaDevolveOFoco) {
                                 ++saidas;
                                 // The series box sends the focus back to the number once, when it
                                 // holds "5".
-                                if (caixa == 1 && caixas.serie == "5") {
+                                if (caixa == 1 && caixas.serie == "005") {
                                     return 0;
                                 }
                                 return std::nullopt;
                             });
     ASSERT_TRUE(pedido);
-    EXPECT_EQ(caixas.serie, "7");
+    EXPECT_EQ(caixas.serie, "007");
     EXPECT_EQ(saidas, 5);
 }
 

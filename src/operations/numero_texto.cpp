@@ -1,0 +1,16 @@
+#include "operations/numero_texto.h"
+
+#include <charconv>
+
+#include "operations/chave_bancos.h"
+
+namespace operations {
+
+int numeroDoTexto(std::string_view texto) {
+    const std::string limpo = semBrancos(texto);
+    int valor = 0;
+    std::from_chars(limpo.data(), limpo.data() + limpo.size(), valor);
+    return valor;
+}
+
+}  // namespace operations
