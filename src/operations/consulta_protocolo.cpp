@@ -139,9 +139,7 @@ struct Janela {
         }
         ImpressaoDACTE impressao(execucao);
         impressao.exportarPDF();
-        for (std::size_t i = 0; i < lista.Count(); ++i) {
-            impressao.imprimir(lista[i].CTe);
-        }
+        impressao.imprimirTodos();
         const RegistroProtocolo registro =
             registrarProtocoloSalvo(banco(), tipo(), numero, serie,
                                     {.chave = protocolo.chCTe,

@@ -29,6 +29,10 @@ void ImpressaoDACTE::imprimir(const cte::model::CTe& documento) {
     dacte_.ImprimirDACTE(&documento);
 }
 
+void ImpressaoDACTE::imprimirTodos() {
+    dacte_.ImprimirDACTE();
+}
+
 void ImpressaoDACTE::exportarPDF() {
     dacte::ExportarDactePDF(dacte_, *execucao_.logEventos.relogio(), execucao_.ui.mensagens);
 }

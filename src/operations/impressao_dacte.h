@@ -17,6 +17,8 @@ class ImpressaoDACTE {
 
     // The preview of the document (print copy).
     void imprimir(const cte::model::CTe& documento);
+    // Every document of the list in one preview.
+    void imprimirTodos();
     // The PDF of every document of the list into the PDF folder; warns when it was slow.
     void exportarPDF();
 

@@ -188,10 +188,7 @@ bool reimprimirLote(app::Execucao& execucao, const FiltrosReimpressao& filtros) 
         execucao.ui.mensagens.Mensagem(app::kTituloCTe, texto, ui::Botoes::Ok);
     }
     if (lista.Count() > 0) {
-        ImpressaoDACTE impressao(execucao);
-        for (std::size_t i = 0; i < lista.Count(); ++i) {
-            impressao.imprimir(lista[i].CTe);
-        }
+        ImpressaoDACTE(execucao).imprimirTodos();
     }
     execucao.ui.espera.fechar();
     return true;

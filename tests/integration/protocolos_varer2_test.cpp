@@ -97,6 +97,7 @@ class ProtocolosVarer2 : public testing_support::TesteVarer2 {
 
 TEST_P(ProtocolosVarer2, ReimpressaoLoteImprimeOsQueTemXMLEListaOsOutros) {
     autorizar("000101");
+    autorizar("000102");
     removerPdfs();
     // 000110 is authorised in the demo but has no stored XML.
     const std::string saida = executar("19", "\n\n000101\n000110\n");
@@ -104,8 +105,12 @@ TEST_P(ProtocolosVarer2, ReimpressaoLoteImprimeOsQueTemXMLEListaOsOutros) {
         << saida;
     EXPECT_TRUE(contem(saida, " - 000110 - 001")) << saida;
     EXPECT_FALSE(contem(saida, " - 000101 - 001")) << saida;
+    EXPECT_FALSE(contem(saida, " - 000102 - 001")) << saida;
+    // The whole lot in one preview.
+    ASSERT_EQ(pdfsEm("visualizar").size(), 1u) << saida;
     const std::string previa = textoDosPdfs("visualizar");
     EXPECT_TRUE(contem(previa, "000.000.101")) << saida;
+    EXPECT_TRUE(contem(previa, "000.000.102")) << saida;
     EXPECT_FALSE(contem(previa, "000.000.110"));
 }
 
