@@ -172,6 +172,29 @@ TEST_P(ProtocolosVarer2, ReimpressaoLoteEmContingenciaPedeOModeloDeContingencia)
     EXPECT_TRUE(contem(textoDosPdfs("visualizar"), "000.000.101")) << comModelo;
 }
 
+// F8 in a number box lists the bills the window works on: transmitted ones for the reprint and
+// the regeneration; for the protocol consultation those never transmitted on DBF, and the
+// authorised ones on Firebird, whose host asks for them so.
+TEST_P(ProtocolosVarer2, PesquisaOfereceOsConhecimentosDaJanela) {
+    struct Caso {
+        const char* operacao;
+        const char* digitado;
+        bool transmitidos;
+    };
+    const Caso casos[] = {
+        {"19", "\n\nF8\n", true},
+        {"14", "F8\n", true},
+        {"15", "F8\n", !dbf()},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.operacao);
+        const std::string saida = executar(caso.operacao, caso.digitado);
+        EXPECT_TRUE(contem(saida, "Pesquisa de Conhecimentos")) << saida;
+        EXPECT_EQ(contem(saida, " - 000110-001\n"), caso.transmitidos) << saida;
+        EXPECT_EQ(contem(saida, " - 000102-001\n"), !caso.transmitidos) << saida;
+    }
+}
+
 // --- Operation 14 -------------------------------------------------------------------------
 
 TEST_P(ProtocolosVarer2, RegeracaoEnfileiraSoQuemNaoTemLinha) {
