@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -22,13 +21,8 @@ namespace fs = std::filesystem;
 using testing_support::BaseDemo;
 using testing_support::gravarArquivo;
 using testing_support::lerArquivo;
+using testing_support::minusculas;
 using testing_support::semBrancos;
-
-std::string minusculas(std::string texto) {
-    std::transform(texto.begin(), texto.end(), texto.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return texto;
-}
 
 class ProtocolosVarer2 : public testing_support::TesteVarer2 {
   protected:
@@ -61,26 +55,6 @@ class ProtocolosVarer2 : public testing_support::TesteVarer2 {
         }
         ADD_FAILURE() << "sem a pasta CTe/XML";
         return {};
-    }
-
-    // The PDFs a folder of the company's CT-e tree holds now.
-    std::vector<fs::path> pdfsEm(const std::string& pasta) const {
-        std::vector<fs::path> pdfs;
-        for (const auto& item : fs::recursive_directory_iterator(pastaEmpresa())) {
-            if (item.is_regular_file() && item.path().extension() == ".pdf" &&
-                minusculas(item.path().parent_path().filename().string()) == pasta) {
-                pdfs.push_back(item.path());
-            }
-        }
-        return pdfs;
-    }
-
-    void removerPdfs() const {
-        for (const char* pasta : {"pdf", "visualizar"}) {
-            for (const fs::path& pdf : pdfsEm(pasta)) {
-                fs::remove(pdf);
-            }
-        }
     }
 
     std::string textoDosPdfs(const std::string& pasta) const {

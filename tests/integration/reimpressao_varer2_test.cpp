@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,12 +34,6 @@ std::string textoDoPdf(const fs::path& pdf) {
     return texto;
 }
 
-std::string minusculas(std::string texto) {
-    std::transform(texto.begin(), texto.end(), texto.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return texto;
-}
-
 class ReimpressaoVarer2 : public testing_support::TesteVarer2 {
   protected:
     // Every run answers the console's questions: "N" unless the test says otherwise.
@@ -54,18 +47,6 @@ class ReimpressaoVarer2 : public testing_support::TesteVarer2 {
         return linha->next() ? semBrancos(linha->text("CH_CTE")) : std::string();
     }
 
-    // The PDFs a folder of the company's CT-e tree holds now, whatever the case of its name.
-    std::vector<fs::path> pdfsEm(const std::string& pasta) const {
-        std::vector<fs::path> pdfs;
-        for (const auto& item : fs::recursive_directory_iterator(pastaEmpresa())) {
-            if (item.is_regular_file() && item.path().extension() == ".pdf" &&
-                minusculas(item.path().parent_path().filename().string()) == pasta) {
-                pdfs.push_back(item.path());
-            }
-        }
-        return pdfs;
-    }
-
     // The text of the one preview that holds `marca`; empty when none does.
     std::string visualizacaoCom(const std::string& marca) const {
         for (const fs::path& pdf : pdfsEm("visualizar")) {
@@ -74,14 +55,6 @@ class ReimpressaoVarer2 : public testing_support::TesteVarer2 {
             }
         }
         return {};
-    }
-
-    void removerPdfs() const {
-        for (const char* pasta : {"pdf", "visualizar"}) {
-            for (const fs::path& pdf : pdfsEm(pasta)) {
-                fs::remove(pdf);
-            }
-        }
     }
 };
 

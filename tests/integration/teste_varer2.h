@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,13 @@ namespace testing_support {
 // Where the demo company's tables are: DBF files, a local Firebird database file, or a
 // database on the private server scripts/firebird-server started.
 enum class BaseDemo { Dbf, Firebird, FirebirdServidor };
+
+// File names compared as the program finds them, whatever their case.
+inline std::string minusculas(std::string texto) {
+    std::transform(texto.begin(), texto.end(), texto.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return texto;
+}
 
 // Names the instantiations of a suite by their back-end.
 inline std::string nomeDaBase(const ::testing::TestParamInfo<BaseDemo>& base) {
@@ -121,6 +130,26 @@ class InstalacaoTesteVarer2 : public ::testing::Test {
             executarPrograma(instalacao_.programa, argumentos, ambiente, entrada.string());
         EXPECT_EQ(saida.status, 0);
         return saida.out + saida.err;
+    }
+
+    // The PDFs a folder of the company's CT-e tree holds now, whatever the case of its name.
+    std::vector<std::filesystem::path> pdfsEm(const std::string& pasta) const {
+        std::vector<std::filesystem::path> pdfs;
+        for (const auto& item : std::filesystem::recursive_directory_iterator(pastaEmpresa())) {
+            if (item.is_regular_file() && item.path().extension() == ".pdf" &&
+                minusculas(item.path().parent_path().filename().string()) == pasta) {
+                pdfs.push_back(item.path());
+            }
+        }
+        return pdfs;
+    }
+
+    void removerPdfs() const {
+        for (const char* pasta : {"pdf", "visualizar"}) {
+            for (const std::filesystem::path& pdf : pdfsEm(pasta)) {
+                std::filesystem::remove(pdf);
+            }
+        }
     }
 
     static bool contem(const std::string& texto, const std::string& parte) {

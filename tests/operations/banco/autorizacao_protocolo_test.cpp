@@ -13,9 +13,6 @@
 
 namespace {
 
-using operations_teste::Alvo;
-using operations_teste::EmpresaTeste;
-
 // 35 SP, 2612, CNPJ, model 57, series 001, number 101, emission type 1, code 87654321, DV 5.
 const std::string kChave = "35261212345678000190570010000001011876543215";
 
@@ -44,16 +41,8 @@ class BancoQueRecusa final : public db::Backend {
     std::string recusada_;
 };
 
-class AutorizacaoProtocoloTest : public ::testing::TestWithParam<Alvo> {
+class AutorizacaoProtocoloTest : public operations_teste::TesteEmpresa {
   protected:
-    void SetUp() override {
-        if (const auto motivo = demo_testing::motivoParaPular(GetParam())) {
-            GTEST_SKIP() << *motivo;
-        }
-        empresa_.emplace(GetParam());
-    }
-    db::Backend& banco() { return empresa_->banco(); }
-
     operations::RegistroProtocolo registrar(const std::string& numero,
                                             const std::string& recusada = {}) {
         BancoQueRecusa banco(this->banco(), recusada);
@@ -85,8 +74,6 @@ class AutorizacaoProtocoloTest : public ::testing::TestWithParam<Alvo> {
                          " FROM SICTEREG WHERE CODIGO_CTE = CAST(? AS VARCHAR(9))",
                      codigo, coluna);
     }
-
-    std::optional<EmpresaTeste> empresa_;
 };
 
 TEST_P(AutorizacaoProtocoloTest, SemRegistroAcrescentaALinhaEMarcaOConhecimento) {

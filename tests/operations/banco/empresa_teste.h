@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -52,6 +54,21 @@ class EmpresaTeste {
 inline std::vector<Alvo> todosOsAlvos() {
     return {Alvo::Dbf, Alvo::FirebirdEmbutido, Alvo::FirebirdServidor};
 }
+
+// Suites over the demo company on each back-end (todosOsAlvos): a fresh company per test,
+// skipped where its back-end is not available.
+class TesteEmpresa : public ::testing::TestWithParam<Alvo> {
+  protected:
+    void SetUp() override {
+        if (const auto motivo = demo_testing::motivoParaPular(GetParam())) {
+            GTEST_SKIP() << *motivo;
+        }
+        empresa_.emplace(GetParam());
+    }
+    db::Backend& banco() { return empresa_->banco(); }
+
+    std::optional<EmpresaTeste> empresa_;
+};
 
 // Prints the live rows of a DBF table as JSON objects (lower-case field names, texts without
 // their padding, dates in ISO form), one a line, through Debian's python3-dbf.
