@@ -117,8 +117,12 @@ struct Janela {
             return;
         }
         const cte::model::ProcCTe& protocolo = lista[0].CTe.procCTe;
-        // Another CT-e's file, or a denial, must not make this bill authorised.
-        if (protocolo.chCTe != chaveCTe) {
+        // Another CT-e's file, or a denial, must not make this bill authorised. The state,
+        // month, emitter, model, series and number identify the bill; the emission type of a
+        // contingency may differ from the one the key was computed with.
+        constexpr std::size_t kIdentificacao = 34;
+        if (protocolo.chCTe.size() != chaveCTe.size() ||
+            protocolo.chCTe.compare(0, kIdentificacao, chaveCTe, 0, kIdentificacao) != 0) {
             informar("DACTe não impresso, o XML " + arquivo + " é do CT-e de chave " +
                      protocolo.chCTe + ", não da chave " + chaveCTe + "!");
             return;
@@ -129,7 +133,8 @@ struct Janela {
             return;
         }
         try {
-            cte::sefaz::GravarArquivo(pastaXML() + chaveCTe + "-cte.xml", lista[0].XMLOriginal, {});
+            cte::sefaz::GravarArquivo(pastaXML() + protocolo.chCTe + "-cte.xml",
+                                      lista[0].XMLOriginal, {});
         } catch (const std::exception& falha) {
             execucao.ui.mensagens.erro(falha.what());
             return;

@@ -344,9 +344,23 @@ TEST_P(ConsultaProtocoloVarer2, DACTeRegistraAAutorizacaoDoXMLSalvo) {
     }
 }
 
+// The key is computed as a normal emission; the XML of a CT-e issued in contingency carries
+// another emission type and is still this bill's.
+TEST_P(ConsultaProtocoloVarer2, DACTeAceitaOTipoDeEmissaoDaContingencia) {
+    const std::string contingencia = chave_.substr(0, 34) + "5" + chave_.substr(35);
+    salvarDoPortal(std::regex_replace(processado_, std::regex("<chCTe>" + chave_ + "</chCTe>"),
+                                      "<chCTe>" + contingencia + "</chCTe>"));
+    const std::string saida = executar("15", "101\n1\n2\n");
+    EXPECT_TRUE(contem(saida, "CT-e autorizado com sucesso!")) << saida;
+    EXPECT_EQ(registro("CHAVE"), contingencia);
+    EXPECT_TRUE(fs::exists(pastaXML() / (contingencia + "-cte.xml")));
+}
+
 TEST_P(ConsultaProtocoloVarer2, DACTeRecusaSemRegistrarNada) {
     const std::string semProtocolo =
         std::regex_replace(processado_, std::regex("<protCTe[\\s\\S]*</protCTe>"), "");
+    const std::string denegado =
+        std::regex_replace(processado_, std::regex("<cStat>100</cStat>"), "<cStat>110</cStat>");
     std::string outraChave = processado_;
     const std::string falsa = chave_.substr(0, 30) + "999999999" + chave_.substr(39);
     for (auto pos = outraChave.find(chave_); pos != std::string::npos;
@@ -368,6 +382,8 @@ TEST_P(ConsultaProtocoloVarer2, DACTeRecusaSemRegistrarNada) {
         {"sem XML", nullptr, "101\n1\n2\n", "XML não encontrado na pasta: "},
         {"XML sem protocolo", &semProtocolo, "101\n1\n2\n",
          "DACTe não impresso, XML sem dados da autorização!"},
+        {"XML denegado", &denegado, "101\n1\n2\n",
+         "DACTe não impresso, o XML não traz a autorização de uso do CT-e: 110"},
         {"XML de outra chave", &outraChave, "101\n1\n2\n", "é do CT-e de chave " + falsa},
     };
     banco()->execute("UPDATE SICTEREG SET CODIGO_CTE = '000000999' WHERE CODIGO_CTE = '000000101'");
