@@ -13,18 +13,9 @@
 namespace {
 
 using operations_teste::Alvo;
-using operations_teste::EmpresaTeste;
 
-class ComprovanteCancelamentoTest : public ::testing::TestWithParam<Alvo> {
+class ComprovanteCancelamentoTest : public operations_teste::TesteEmpresa {
   protected:
-    void SetUp() override {
-        if (const auto motivo = demo_testing::motivoParaPular(GetParam())) {
-            GTEST_SKIP() << *motivo;
-        }
-        empresa_.emplace(GetParam());
-    }
-    db::Backend& banco() { return empresa_->banco(); }
-
     void cancelar110() {
         banco().execute(
             "UPDATE SICTEREG SET CANCELADA = 'S', MOTIVO = ?, PROT_CAN = ?, DATA_CAN = ? "
@@ -32,8 +23,6 @@ class ComprovanteCancelamentoTest : public ::testing::TestWithParam<Alvo> {
             {std::string("Erro no valor do frete informado"), std::string("135260004567999"),
              db::Date{2026, 12, 12}});
     }
-
-    std::optional<EmpresaTeste> empresa_;
 };
 
 TEST_P(ComprovanteCancelamentoTest, LinhaDoCancelado) {

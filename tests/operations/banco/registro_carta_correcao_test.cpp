@@ -14,7 +14,6 @@
 namespace {
 
 using operations_teste::Alvo;
-using operations_teste::EmpresaTeste;
 
 const std::string kChave = "31261223456789000195570010000001011876543215";
 
@@ -29,16 +28,8 @@ operations::CartaParaGravar carta(int nroCor) {
 
 const operations::AutorizacaoCarta kAutorizacao{"131260000000123", {2026, 12, 14}, "10:11:12", 135};
 
-class RegistroCartaTest : public ::testing::TestWithParam<Alvo> {
+class RegistroCartaTest : public operations_teste::TesteEmpresa {
   protected:
-    void SetUp() override {
-        if (const auto motivo = demo_testing::motivoParaPular(GetParam())) {
-            GTEST_SKIP() << *motivo;
-        }
-        empresa_.emplace(GetParam());
-    }
-    db::Backend& banco() { return empresa_->banco(); }
-
     // The letter as the program writes it once the authority registered it.
     void gravarAutorizada(int nroCor) {
         if (empresa_->dbf()) {
@@ -49,8 +40,6 @@ class RegistroCartaTest : public ::testing::TestWithParam<Alvo> {
             operations::inserirCartaAutorizada(banco(), carta(nroCor), kAutorizacao, "000001");
         }
     }
-
-    std::optional<EmpresaTeste> empresa_;
 };
 
 TEST_P(RegistroCartaTest, CartaAutorizadaENumeracao) {

@@ -17,7 +17,6 @@
 namespace {
 
 using operations_teste::Alvo;
-using operations_teste::EmpresaTeste;
 
 // 35 SP, 2612, CNPJ, model 57, series 001, number 101, emission type 1, code 87654321, DV 5.
 const std::string kChave = "35261212345678000190570010000001011876543215";
@@ -27,15 +26,8 @@ std::string semPadding(std::string texto) {
     return texto;
 }
 
-class RegistrosTest : public ::testing::TestWithParam<Alvo> {
+class RegistrosTest : public operations_teste::TesteEmpresa {
   protected:
-    void SetUp() override {
-        if (const auto motivo = demo_testing::motivoParaPular(GetParam())) {
-            GTEST_SKIP() << *motivo;
-        }
-        empresa_.emplace(GetParam());
-    }
-    db::Backend& banco() { return empresa_->banco(); }
     cte::build::Banco tipo() const { return empresa_->tipo(); }
     bool dbf() const { return empresa_->dbf(); }
 
@@ -52,8 +44,6 @@ class RegistrosTest : public ::testing::TestWithParam<Alvo> {
         EXPECT_TRUE(linha->next()) << codigo;
         return linha;
     }
-
-    std::optional<EmpresaTeste> empresa_;
 };
 
 struct CasoRegistro {
@@ -118,12 +108,13 @@ TEST_P(RegistrosTest, GravaSICTEREGComOsFormatosDeCadaBanco) {
     }
     empresa_->fecharDbf();
     const std::string lido = operations_teste::lerComPython(empresa_->empresa() / "SICTEREG.DBF");
-    EXPECT_NE(lido.find(R"("chave_cte": "876543215", "codigo_cte": "000000101", )"
-                        R"("data_auto": "2026-12-14", "data_can": null, "hora_auto": "10:35:07", )"
-                        R"("lote": "2", "mensagem": "Autorizado o uso do CT-e", "motivo": "", )"
-                        R"("no_reg": 2, "prot_can": "", "prot_cte": "135260000000777", )"
-                        R"("recibo": "351000012345678", "serie_cte": "001", "usuario": "1412000103"})"),
-              std::string::npos)
+    EXPECT_NE(
+        lido.find(R"("chave_cte": "876543215", "codigo_cte": "000000101", )"
+                  R"("data_auto": "2026-12-14", "data_can": null, "hora_auto": "10:35:07", )"
+                  R"("lote": "2", "mensagem": "Autorizado o uso do CT-e", "motivo": "", )"
+                  R"("no_reg": 2, "prot_can": "", "prot_cte": "135260000000777", )"
+                  R"("recibo": "351000012345678", "serie_cte": "001", "usuario": "1412000103"})"),
+        std::string::npos)
         << lido;
     const std::string indice = "000000101001 2\n000000104001 3\n000000110001 1\n";
     EXPECT_EQ(operations_teste::indexDump(empresa_->empresa() / "SIREGCTE.CDX", "SIREGCTE"),
