@@ -17,6 +17,7 @@
 #include "operations/botao_visualizar.h"
 #include "operations/cancelamento.h"
 #include "operations/carta_correcao.h"
+#include "operations/configuracao_cte.h"
 #include "operations/consulta_execucao.h"
 #include "operations/consulta_protocolo.h"
 #include "operations/criar_enviar.h"
@@ -24,6 +25,7 @@
 #include "operations/envio_epec.h"
 #include "operations/inutilizacao_numeracao.h"
 #include "operations/janela_carta_correcao_console.h"
+#include "operations/janela_configuracao_console.h"
 #include "operations/reenvio_contingencia.h"
 #include "operations/reenvio_email.h"
 #include "operations/regeracao_envio.h"
@@ -86,6 +88,12 @@ int main(int argc, char** argv) {
         subsistemas.operacoes[9] = [](app::Execucao& execucao) {
             operations::enviaXMLContingencia(execucao, operations::consultasDoEnvio());
         };
+        subsistemas.operacoes[4] =
+            [selecionar = subsistemas.selecionarCertificado](app::Execucao& execucao) {
+                operations::JanelaConfiguracaoConsole janela(std::cin, std::cout,
+                                                             operations::silenciarTerminal);
+                operations::operacaoConfiguracao(execucao, janela, selecionar);
+            };
         subsistemas.operacoes[12] = operations::EnviarEPEC_CTe;
         subsistemas.operacoes[2] = [](app::Execucao& execucao) {
             operations::operacaoConsultaPorRecibo(
