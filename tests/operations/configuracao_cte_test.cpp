@@ -62,6 +62,19 @@ CamposConfiguracao camposDoArquivo() {
                               .ExibirInformacoesAutorizacao = true};
 }
 
+// What start-up reads from kVeroviRI.
+app::Configuracao configuracaoDoArquivo() {
+    app::Configuracao lida;
+    lida.SerieCertificado = "0A1B2C";
+    lida.ProxyHost = "proxy.local";
+    lida.ProxyPorta = "3128";
+    lida.ProxyUsuario = "jo\xc3\xa3o";
+    lida.ProxySenha = "segredo";
+    lida.NumCopias = "2";
+    lida.ExibirDadosAutorizacao = "S";
+    return lida;
+}
+
 class ConfiguracaoTest : public ::testing::Test {
   protected:
     testing_support::PastaTemporaria pasta;
@@ -98,15 +111,8 @@ TEST_F(ConfiguracaoTest, GravarMantemOQueNaoEditaCodificacaoEFinaisDeLinha) {
 
 TEST_F(ConfiguracaoTest, SemAlteracoesSoODacteVoltaARetrato) {
     gravarArquivo(arquivo(), kVeroviRI);
-    app::Configuracao lida;
-    lida.SerieCertificado = "0A1B2C";
-    lida.ProxyHost = "proxy.local";
-    lida.ProxyPorta = "3128";
-    lida.ProxyUsuario = "jo\xc3\xa3o";
-    lida.ProxySenha = "segredo";
-    lida.NumCopias = "2";
-    lida.ExibirDadosAutorizacao = "S";
-    operations::gravarConfiguracao(arquivo().string(), operations::camposIniciais(lida));
+    operations::gravarConfiguracao(arquivo().string(),
+                                   operations::camposIniciais(configuracaoDoArquivo()));
     std::string esperado = kVeroviRI;
     esperado.replace(esperado.find("DACTE=1"), 7, "DACTE=0");
     EXPECT_EQ(lerArquivo(arquivo()), esperado);
@@ -311,9 +317,7 @@ class OperacaoConfiguracaoTest : public ::testing::Test {
     void SetUp() override {
         fs::create_directories(arquivo().parent_path());
         gravarArquivo(arquivo(), kVeroviRI);
-        execucao.configuracao.SerieCertificado = "0A1B2C";
-        execucao.configuracao.ProxySenha = "segredo";
-        execucao.configuracao.ExibirDadosAutorizacao = "S";
+        execucao.configuracao = configuracaoDoArquivo();
     }
 
     void executar(JanelaRoteiro& janela) {
