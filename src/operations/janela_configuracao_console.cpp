@@ -119,12 +119,12 @@ std::optional<CamposConfiguracao> JanelaConfiguracaoConsole::aguardar(
     janela.TipoDACTe = *tipo;
 
     saida_ << "Nº de cópias: [" << janela.NumCopias << "] " << std::flush;
-    std::optional<std::string> linha = lerLinha(false);
-    if (!linha) {
+    const std::optional<std::string> copias = lerLinha(false);
+    if (!copias) {
         return std::nullopt;
     }
-    if (!linha->empty()) {
-        const std::string novo = *linha == "-" ? std::string() : *linha;
+    if (!copias->empty()) {
+        const std::string novo = *copias == "-" ? std::string() : *copias;
         if (const auto recusa = recusaDoCampo(CampoConfiguracao::NumCopias, novo)) {
             saida_ << *recusa << "\n";
         } else {
@@ -134,15 +134,17 @@ std::optional<CamposConfiguracao> JanelaConfiguracaoConsole::aguardar(
 
     saida_ << "Exibir Informações da Autorização (S/N): ["
            << (janela.ExibirInformacoesAutorizacao ? "S" : "N") << "] " << std::flush;
-    if (!(linha = lerLinha(false))) {
+    const std::optional<std::string> exibir = lerLinha(false);
+    if (!exibir) {
         return std::nullopt;
     }
-    if (*linha == "S" || *linha == "s" || *linha == "N" || *linha == "n") {
-        janela.ExibirInformacoesAutorizacao = *linha == "S" || *linha == "s";
+    if (*exibir == "S" || *exibir == "s" || *exibir == "N" || *exibir == "n") {
+        janela.ExibirInformacoesAutorizacao = *exibir == "S" || *exibir == "s";
     }
 
     saida_ << "1 Gravar  2 Fechar [1] " << std::flush;
-    if (!(linha = lerLinha(false)) || *linha == "2") {
+    const std::optional<std::string> acao = lerLinha(false);
+    if (!acao || *acao == "2") {
         return std::nullopt;
     }
     return janela;
