@@ -23,6 +23,7 @@
 #include "operations/criar_enviar.h"
 #include "operations/entrada_motivo_console.h"
 #include "operations/envio_epec.h"
+#include "operations/envio_lote.h"
 #include "operations/inutilizacao_numeracao.h"
 #include "operations/janela_carta_correcao_console.h"
 #include "operations/janela_configuracao_console.h"
@@ -115,6 +116,9 @@ int main(int argc, char** argv) {
         };
         subsistemas.operacoes[19] = [](app::Execucao& execucao) {
             operations::operacaoReimpressaoLote(execucao, std::cin, std::cout);
+        };
+        subsistemas.operacoes[18] = [](app::Execucao& execucao) {
+            operations::operacaoEnvioLote(execucao, std::cin, std::cout);
         };
         subsistemas.operacoes[6] = [](app::Execucao& execucao) {
             operations::operacaoCancelamento(execucao,

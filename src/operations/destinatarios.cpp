@@ -1,5 +1,7 @@
 #include "operations/destinatarios.h"
 
+#include <vector>
+
 #include "operations/chave_bancos.h"
 
 namespace operations {
@@ -16,9 +18,11 @@ void acrescentar(std::string& lista, std::string_view enderecos) {
 }  // namespace
 
 std::string listaDestinatarios(const db::ResultSet& conhecimento, std::string_view emailBackup,
-                               std::string_view emailEmpresa) {
+                               std::string_view emailEmpresa, PartesEmail partes) {
+    static const std::vector<const char*> kTodas{"DES", "REM", "EXP", "REC", "OUT"};
+    static const std::vector<const char*> kDestinatarioERemetente{"DES", "REM"};
     std::string lista;
-    for (const char* parte : {"DES", "REM", "EXP", "REC", "OUT"}) {
+    for (const char* parte : partes == PartesEmail::Todas ? kTodas : kDestinatarioERemetente) {
         const std::string primeiro = semBrancos(conhecimento.text(std::string("EMAIL_") + parte));
         if (!primeiro.empty()) {
             acrescentar(lista, primeiro + ";" +

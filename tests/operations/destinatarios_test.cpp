@@ -18,6 +18,7 @@ struct CasoLista {
     const char* backup;
     const char* empresa;
     const char* esperado;
+    operations::PartesEmail partes = operations::PartesEmail::Todas;
 };
 
 Registro semEmails() {
@@ -38,7 +39,8 @@ TEST_P(ListaDestinatariosTest, Lista) {
     }
     LinhasFalsas conhecimento({linha});
     ASSERT_TRUE(conhecimento.next());
-    EXPECT_EQ(operations::listaDestinatarios(conhecimento, GetParam().backup, GetParam().empresa),
+    EXPECT_EQ(operations::listaDestinatarios(conhecimento, GetParam().backup, GetParam().empresa,
+                                             GetParam().partes),
               GetParam().esperado);
 }
 
@@ -74,7 +76,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"EMAIL2_DES", email("des2@a.com")}, {"EMAIL_REM", email("rem@a.com")}},
                   "",
                   "emp@e.com",
-                  "rem@a.com;;emp@e.com"}),
+                  "rem@a.com;;emp@e.com"},
+        // The lot send mails the recipient and the sender only.
+        CasoLista{"LoteSoDestinatarioERemetente",
+                  {{"EMAIL_DES", email("des@a.com")},
+                   {"EMAIL_REM", email("rem@a.com")},
+                   {"EMAIL2_REM", email("rem2@a.com")},
+                   {"EMAIL_EXP", email("exp@a.com")},
+                   {"EMAIL_OUT", email("out@a.com")}},
+                  "bk@e.com",
+                  "emp@e.com",
+                  "des@a.com;;rem@a.com;rem2@a.com;bk@e.com;emp@e.com",
+                  operations::PartesEmail::DestinatarioERemetente}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
 }  // namespace

@@ -1,0 +1,458 @@
+#include "operations/envio_lote.h"
+
+#include <exception>
+#include <optional>
+#include <vector>
+
+#include "app/componente_startup.h"
+#include "app/conf_componente_cte.h"
+#include "app/run_context.h"
+#include "cte/build/gerar_cte.h"
+#include "cte/sefaz/arquivos_cte.h"
+#include "cte/xml/digits.h"
+#include "cte/xml/gerar_xml_conhecimento.h"
+#include "cte/xml/numeric_code.h"
+#include "operations/autoridades_servidor.h"
+#include "operations/carimbo_usuario.h"
+#include "operations/chave_bancos.h"
+#include "operations/codigo_numerico.h"
+#include "operations/construcao_execucao.h"
+#include "operations/destinatarios.h"
+#include "operations/documento_assinado.h"
+#include "operations/fila_email.h"
+#include "operations/finalizacao_contingencia.h"
+#include "operations/impressao_dacte.h"
+#include "operations/janela_console.h"
+#include "operations/modelo_contingencia.h"
+#include "operations/numero_texto.h"
+#include "operations/pesquisa_conhecimentos.h"
+#include "operations/registro_autorizacao.h"
+#include "operations/retorno_sicrtc.h"
+#include "platform/shutdown.h"
+
+namespace operations {
+
+namespace {
+
+using app::trim;
+using cte::build::Banco;
+
+constexpr int kAutorizado = 100;
+constexpr int kDuplicidade = 204;
+constexpr int kTipoFSDA = 5;
+constexpr const char* kTituloResumo = "Conhecimento de Transporte Eletrônico - CT-e";
+constexpr const char* kModeloContingencia = "DACTE_2_00-Contig.fr3";
+
+// What the range query says of one bill before anything is built.
+struct ConhecimentoDaFaixa {
+    std::string numero;
+    std::string serie;
+    std::string tipoEmissao;
+    std::string situacao;
+};
+
+// A bill whose CT-e went into the lot: same index as its document in the component's list.
+struct ConhecimentoNoLote {
+    std::string numero;  // zero-filled to 6
+    std::string serie;   // zero-filled to 3
+    std::string destinatarios;
+};
+
+void avisar(app::Execucao& execucao, std::string_view texto) {
+    execucao.ui.mensagens.Mensagem(app::kTituloCTe, texto, ui::Botoes::Ok);
+}
+
+std::string identificacao(std::string_view numero, std::string_view serie) {
+    return " - " + ZerosEsquerda(numero, 6) + " - " + ZerosEsquerda(serie, 3);
+}
+
+// A message of several lines (title, CR LF ...) as one summary line.
+std::string emUmaLinha(std::string_view texto) {
+    std::string linha;
+    for (const char c : texto) {
+        if (c == '\r' || c == '\n') {
+            if (!linha.empty() && linha.back() != ' ') {
+                linha += ' ';
+            }
+        } else {
+            linha += c;
+        }
+    }
+    return trim(linha);
+}
+
+// The range's bills in the back-end's order; the first row's CTE_SAI sets the environment.
+// None when the query failed (the user has been told).
+std::vector<ConhecimentoDaFaixa> consultarFaixa(app::Execucao& execucao,
+                                                const FiltrosEnvioLote& filtros) {
+    std::vector<ConhecimentoDaFaixa> conhecimentos;
+    try {
+        auto linhas = cte::build::consultaSQLPrincipalFaixa(
+            *execucao.bancoDados, ZerosEsquerda(filtros.CodCTeIni, 6),
+            ZerosEsquerda(filtros.CodCteFim, 6), semBrancos(filtros.SerieCTe));
+        while (linhas->next()) {
+            if (conhecimentos.empty()) {
+                const bool producao =
+                    trim(linhas->text("CTE_SAI")) == "P" || trim(linhas->text("CTE_SAI")) == "p";
+                execucao.componente->componente.Configuracoes.WebServices.Ambiente =
+                    producao ? cte::model::TipoAmbiente::taProducao
+                             : cte::model::TipoAmbiente::taHomologacao;
+            }
+            conhecimentos.push_back(
+                {semBrancos(linhas->text("CODIGO_CRT")), semBrancos(linhas->text("SERIE_CRT")),
+                 semBrancos(linhas->text("TIPO_EMIS")), semBrancos(linhas->text("SITUACAO"))});
+        }
+    } catch (const std::exception& falha) {
+        execucao.msgAutorizadaSucesso(
+            "                                 E R R O ",
+            std::string("\r\nOcorreu erro ao realizar a consulta SQL do Envio em Lote.\r\n") +
+                falha.what());
+        execucao.ui.mensagens.erro(execucao.contexto.UltimaMensagem);
+        return {};
+    }
+    return conhecimentos;
+}
+
+// One lot: the builds, the submission and what each answer leaves.
+class EnvioLote {
+  public:
+    EnvioLote(app::Execucao& execucao, const FiltrosEnvioLote& filtros)
+        : execucao_(execucao),
+          ctx_(execucao.contexto),
+          componente_(execucao.componente->componente),
+          filtros_(filtros),
+          tipo_(cte::build::bancoDe(ctx_.BancoDados)) {}
+
+    // False when the lot stopped before its submission (mixed emission types).
+    bool construir(const std::vector<ConhecimentoDaFaixa>& conhecimentos);
+    void transmitir();
+    void registrarRespostas();
+    const std::vector<std::string>& resumo() const { return resumo_; }
+
+  private:
+    void retirarInvalidos();
+    void construirConhecimento(const ConhecimentoDaFaixa& conhecimento, const std::string& lote);
+    void autorizado(std::size_t indice);
+    void contingencia(std::size_t indice);
+    void enfileirarEmail(std::size_t indice);
+    cte::model::Conhecimento& documento(std::size_t indice) {
+        return componente_.Conhecimentos[indice];
+    }
+    std::string chave(std::size_t indice) {
+        return cte::xml::SomenteDigitos(documento(indice).CTe.infCTe.Id);
+    }
+
+    app::Execucao& execucao_;
+    app::ContextoExecucao& ctx_;
+    cte::sefaz::ComponenteCTe& componente_;
+    const FiltrosEnvioLote& filtros_;
+    Banco tipo_;
+    std::string tipoEmissaoLote_;
+    std::string lote_;
+    std::vector<ConhecimentoNoLote> noLote_;
+    std::vector<std::string> resumo_{
+        "          Envio de Conhecimento de Transporte Eletrônico em Lote ", " "};
+    bool pdfExportado_ = false;
+};
+
+bool EnvioLote::construir(const std::vector<ConhecimentoDaFaixa>& conhecimentos) {
+    componente_.Conhecimentos.Clear();
+    tipoEmissaoLote_ = conhecimentos.front().tipoEmissao;
+    // SICTEREG does not change while the lot is built: one number for all.
+    lote_ = std::to_string(GeraNumeroLote(*execucao_.bancoDados));
+    for (const ConhecimentoDaFaixa& conhecimento : conhecimentos) {
+        if (conhecimento.tipoEmissao != tipoEmissaoLote_) {
+            componente_.Conhecimentos.Clear();
+            avisar(execucao_, "Neste intervalo há Conhecimentos com o Tipo de Emissão diferentes!");
+            return false;
+        }
+        if (conhecimento.situacao == "A") {
+            resumo_.push_back(identificacao(conhecimento.numero, conhecimento.serie) +
+                              " : Já autorizado anteriormente");
+            continue;
+        }
+        construirConhecimento(conhecimento, lote_);
+    }
+    return true;
+}
+
+// The bill's CT-e appended to the list. A bill whose build fails leaves the lot with its reason
+// in the summary: its half-built document would make the authority refuse the whole lot.
+void EnvioLote::construirConhecimento(const ConhecimentoDaFaixa& conhecimento,
+                                      const std::string& lote) {
+    ctx_.NumeroCTe = ZerosEsquerda(conhecimento.numero, 6);
+    ctx_.SerieCTe = conhecimento.serie;
+    ctx_.UltimaMensagem.clear();
+    const std::optional<std::string> codigo = CodigoNumericoDoConhecimento(
+        *execucao_.bancoDados, tipo_, ctx_.NumeroCTe, ctx_.SerieCTe, conhecimento.tipoEmissao,
+        [] { return cte::xml::GeraNumeroAleatorio(); });
+    escolherModeloContingencia(execucao_, kModeloContingencia,
+                               numeroDoTexto(conhecimento.tipoEmissao));
+    execucao_.conhecimento =
+        cte::build::consultaSQLPrincipal(*execucao_.bancoDados, ctx_.NumeroCTe, ctx_.SerieCTe);
+
+    cte::sefaz::ConfiguracoesCTe& conf = componente_.Configuracoes;
+    cte::build::ComponenteCTe valores{.ambiente = conf.WebServices.Ambiente,
+                                      .formaEmissao = conf.Geral.FormaEmissao,
+                                      .numeroLote = {}};
+    std::vector<std::string> memo;
+    cte::build::ContextoConstrucao construcao = contextoConstrucao(execucao_, valores, memo);
+    construcao.envioEmLote = true;
+    construcao.CodigoNumerico = codigo.value_or("");
+    construcao.NumeroLote = lote;
+    const std::size_t antes = componente_.Conhecimentos.Count();
+    if (execucao_.conhecimento.encontrado) {
+        cte::build::GerarCTe2(construcao);
+    } else {
+        memo.emplace_back("Conhecimento Transporte não encontrado na base de dados.");
+    }
+    conf.Geral.FormaEmissao = valores.formaEmissao;
+
+    std::string problema = emUmaLinha(ctx_.UltimaMensagem);
+    for (const std::string& linha : memo) {
+        problema += (problema.empty() ? "" : " ") + emUmaLinha(linha);
+    }
+    if (!problema.empty()) {
+        if (componente_.Conhecimentos.Count() > antes) {
+            componente_.Conhecimentos.Delete(componente_.Conhecimentos.Count() - 1);
+        }
+        resumo_.push_back(identificacao(conhecimento.numero, conhecimento.serie) +
+                          " : CT-e não gerado: " + problema);
+        ctx_.UltimaMensagem.clear();
+        return;
+    }
+    cte::xml::GerarXML(componente_.Conhecimentos[componente_.Conhecimentos.Count() - 1],
+                       conf.Geracao());
+    noLote_.push_back(
+        {ctx_.NumeroCTe, ZerosEsquerda(ctx_.SerieCTe, 3),
+         listaDestinatarios(*execucao_.conhecimento.linha, execucao_.configuracao.emailBackUP,
+                            execucao_.dadosEmpresa.EMAIL, PartesEmail::DestinatarioERemetente)});
+}
+
+void EnvioLote::transmitir() {
+    app::ComponenteExecucao& executor = *execucao_.componente;
+    if (numeroDoTexto(tipoEmissaoLote_) != kTipoFSDA) {
+        execucao_.ui.espera.mostrar("Enviando Lote",
+                                    executor.dacte.Sistema + " - " + executor.TextoAmbiente);
+        try {
+            app::configurarComponente(execucao_);
+            confiarAutoridadesDaInstalacao(componente_.Configuracoes, ctx_.PastaPrograma);
+            retirarInvalidos();
+            componente_.Enviar(lote_, false);
+        } catch (const std::exception& falha) {
+            ctx_.UltimaMensagem = falha.what();
+        }
+        execucao_.ui.espera.fechar();
+        return;
+    }
+    // FS-DA: kept for operation 9. A document that cannot be signed or saved leaves every bill
+    // of the lot as it was, with the reason in the summary.
+    try {
+        for (std::size_t i = 0; i < componente_.Conhecimentos.Count(); ++i) {
+            assinarEValidar(execucao_, documento(i));
+        }
+        for (std::size_t i = 0; i < componente_.Conhecimentos.Count(); ++i) {
+            salvarAssinado(execucao_, documento(i), "CTe/CTE_CONTIG/");
+        }
+    } catch (const std::exception& falha) {
+        ctx_.UltimaMensagem = falha.what();
+        noLote_.clear();
+        componente_.Conhecimentos.Clear();
+    }
+    execucao_.ui.espera.fechar();
+}
+
+// The authority refuses a whole lot for one document it cannot read: a CT-e that cannot be
+// signed or does not match the schemas leaves the lot with the reason in the summary.
+void EnvioLote::retirarInvalidos() {
+    std::size_t indice = 0;
+    while (indice < componente_.Conhecimentos.Count()) {
+        try {
+            assinarEValidar(execucao_, documento(indice));
+            ++indice;
+        } catch (const std::exception& falha) {
+            resumo_.push_back(identificacao(noLote_[indice].numero, noLote_[indice].serie) +
+                              " : CT-e não enviado: " + emUmaLinha(falha.what()));
+            noLote_.erase(noLote_.begin() + static_cast<std::ptrdiff_t>(indice));
+            componente_.Conhecimentos.Delete(indice);
+        }
+    }
+}
+
+void EnvioLote::registrarRespostas() {
+    const bool contingencia = numeroDoTexto(tipoEmissaoLote_) == kTipoFSDA;
+    for (std::size_t i = 0; i < noLote_.size() && i < componente_.Conhecimentos.Count(); ++i) {
+        const std::string linha = identificacao(noLote_[i].numero, noLote_[i].serie);
+        if (contingencia) {
+            this->contingencia(i);
+            continue;
+        }
+        switch (documento(i).cStat()) {
+            case kAutorizado:
+                resumo_.push_back(linha + " : " + documento(i).Msg());
+                autorizado(i);
+                enfileirarEmail(i);
+                break;
+            case kDuplicidade:
+                execucao_.ui.espera.mostrar(
+                    " Conhecimento de Transporte Eletrônico já transmitido anteriormente", "");
+                execucao_.ui.espera.fechar();
+                resumo_.push_back(linha + ": Conhecimento não autorizado! Envie-o separadamente!");
+                enfileirarEmail(i);
+                break;
+            default:
+                resumo_.push_back(linha + " : " + documento(i).Msg());
+                break;
+        }
+    }
+    resumo_.push_back(" ");
+}
+
+// The XML with its protocol, the PDFs, the print, the SICTEREG row and the answer on the bill.
+void EnvioLote::autorizado(std::size_t indice) {
+    cte::model::Conhecimento& autorizado = documento(indice);
+    const ConhecimentoNoLote& conhecimento = noLote_[indice];
+    cte::sefaz::GravarArquivo(ctx_.caminhoEmpresa("CTe/XML/") + chave(indice) + "-cte.xml",
+                              autorizado.XMLOriginal, {});
+    ImpressaoDACTE impressao(execucao_);
+    // Each export writes the PDF of every document of the list: once is enough.
+    if (!pdfExportado_) {
+        impressao.exportarPDF();
+        pdfExportado_ = true;
+    }
+    if (filtros_.visualizarDACTE) {
+        impressao.imprimir(autorizado.CTe);
+    }
+    const platform::TDateTime emissao = autorizado.CTe.ide.dhEmi;
+    const std::string recibo = componente_.RetRecepcao.Recibo;
+    const DadosAutorizacao dados{
+        .chave = chave(indice),
+        .recibo = reciboRegistrado(recibo),
+        .carimboUsuario = CarimboUsuario(ctx_.CodigoUsuario, execucao_.logEventos.relogio()->now()),
+        .codigoUsuario = ctx_.CodigoUsuario,
+        .serie = conhecimento.serie,
+        .numero = conhecimento.numero,
+        .hora = platform::formatDateTime("hh:nn:ss", emissao),
+        .data = platform::formatDateTime("dd/mm/yyyy", emissao),
+        .assinatura = autorizado.CTe.signature.DigestValue,
+        .mensagem = autorizado.Msg(),
+        .protocolo = autorizado.CTe.procCTe.nProt,
+    };
+    try {
+        GravaSICTEREG(*execucao_.bancoDados, tipo_, dados);
+        GravaCodigoRetornoWS_SICRTC(*execucao_.bancoDados, tipo_, conhecimento.numero,
+                                    conhecimento.serie, recibo,
+                                    componente_.RetRecepcao.retorno.cStat);
+    } catch (const std::exception& falha) {
+        // The authority holds the CT-e: the user must know this bill was not recorded.
+        resumo_.push_back(identificacao(conhecimento.numero, conhecimento.serie) +
+                          " : Erro ao Gravar os Dados da Autorização: " + falha.what());
+    }
+}
+
+void EnvioLote::enfileirarEmail(std::size_t indice) {
+    const ConhecimentoNoLote& conhecimento = noLote_[indice];
+    GravarEmail(*execucao_.bancoDados, tipo_, conhecimento.numero, conhecimento.serie,
+                conhecimento.destinatarios, chave(indice), execucao_.ui.mensagens);
+}
+
+void EnvioLote::contingencia(std::size_t indice) {
+    const ConhecimentoNoLote& conhecimento = noLote_[indice];
+    if (filtros_.visualizarDACTE) {
+        execucao_.ui.mensagens.Mensagem(kTituloContingencia, kTextoFormularioSeguranca,
+                                        ui::Botoes::Ok);
+        ImpressaoDACTE(execucao_).imprimir(documento(indice).CTe);
+    }
+    resumo_.push_back(identificacao(conhecimento.numero, conhecimento.serie) +
+                      " : Em Contingência FSDA.");
+    std::vector<db::Value> parametros{std::string("X")};
+    for (db::Value& valor : chaveConhecimento(tipo_, conhecimento.numero, conhecimento.serie)) {
+        parametros.push_back(std::move(valor));
+    }
+    execucao_.bancoDados->execute("UPDATE SICRTC SET SITUAC_CTE = ?" + ondeConhecimento(),
+                                  parametros);
+}
+
+}  // namespace
+
+int GeraNumeroLote(db::Backend& banco) {
+    auto resultado =
+        banco.select("SELECT MAX(CAST(LOTE AS INTEGER)) AS LOTE FROM SICTEREG WHERE LOTE <> ''");
+    if (!resultado->next() || resultado->isNull("LOTE")) {
+        return 1;
+    }
+    return static_cast<int>(resultado->integer("LOTE")) + 1;
+}
+
+bool enviarLote(app::Execucao& execucao, const FiltrosEnvioLote& filtros) {
+    if (semBrancos(filtros.CodCTeIni).empty() || semBrancos(filtros.CodCteFim).empty() ||
+        semBrancos(filtros.SerieCTe).empty()) {
+        avisar(execucao, "Todos os campos devem ser preenchidos!");
+        return false;
+    }
+    if (numeroDoTexto(filtros.CodCTeIni) > numeroDoTexto(filtros.CodCteFim)) {
+        avisar(execucao, "Código do CT-e Inicial maior que o Código do CT-e Final!");
+        return false;
+    }
+    app::ContextoExecucao& ctx = execucao.contexto;
+    ctx.UltimaMensagem.clear();
+    const std::vector<ConhecimentoDaFaixa> conhecimentos = consultarFaixa(execucao, filtros);
+    if (conhecimentos.empty()) {
+        avisar(execucao, "Nenhum Conhecimento de Transporte encontrado!");
+        return true;
+    }
+    EnvioLote lote(execucao, filtros);
+    try {
+        if (!lote.construir(conhecimentos)) {
+            return false;
+        }
+    } catch (const std::exception& falha) {
+        // The database failed under a build: nothing of the lot has been sent.
+        execucao.componente->componente.Conhecimentos.Clear();
+        execucao.ui.espera.fechar();
+        execucao.ui.mensagens.erro("Erro ao gerar o lote do CT-e " + ctx.NumeroCTe + ": " +
+                                   falha.what());
+        return true;
+    }
+    lote.transmitir();
+    lote.registrarRespostas();
+    std::string texto;
+    for (const std::string& linha : lote.resumo()) {
+        texto += linha + "\r\n";
+    }
+    if (!trim(ctx.UltimaMensagem).empty()) {
+        texto += ctx.UltimaMensagem;
+    }
+    execucao.ui.mensagens.Mensagem(kTituloResumo, texto, ui::Botoes::Ok);
+    return true;
+}
+
+void operacaoEnvioLote(app::Execucao& execucao, std::istream& entrada, std::ostream& saida) {
+    FiltrosEnvioLote filtros;
+    while (const auto pedido = lerJanelaConsole(
+               entrada, saida, "Enviar CT-e em Lote",
+               {{"CT-e Inicial (F8):", &filtros.CodCTeIni, MascaraCaixa::Numero, true},
+                {"CT-e Final (F8):", &filtros.CodCteFim, MascaraCaixa::Numero, true},
+                {"Série:", &filtros.SerieCTe, MascaraCaixa::Serie}},
+               {"Confirmar e visualizar o DACTE", "Confirmar sem visualizar o DACTE"})) {
+        if (pedido->tipo == PedidoConsole::Tipo::Pesquisa) {
+            const auto escolha = pesquisarConhecimentos(
+                *execucao.bancoDados, cte::build::bancoDe(execucao.contexto.BancoDados),
+                execucao.ui.selecao, FiltroPesquisa::NaoTransmitidos);
+            if (escolha && pedido->indice == 0) {
+                filtros.CodCTeIni = filtros.CodCteFim = escolha->numero;
+                filtros.SerieCTe = escolha->serie;
+            } else if (escolha) {
+                filtros.CodCteFim = escolha->numero;
+            }
+            continue;
+        }
+        filtros.visualizarDACTE = pedido->indice == 0;
+        if (enviarLote(execucao, filtros)) {
+            filtros = {};
+        }
+    }
+    platform::EncerrarPrograma();
+}
+
+}  // namespace operations

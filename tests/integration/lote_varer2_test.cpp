@@ -1,0 +1,174 @@
+// Operation 18 end to end: the real VAREr2 sends a range of the demo company's bills as one lot
+// to the local authority, on the DBF tables and on Firebird, and records each answer.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "integration/teste_varer2.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing_support::BaseDemo;
+using testing_support::semBrancos;
+
+struct Registro {
+    std::string CHAVE, RECIBO, PROT_CTE, MENSAGEM;
+};
+
+class LoteVarer2 : public testing_support::TesteVarer2 {
+  protected:
+    // The window's boxes (initial number, final number, series) and the button: "1" confirms
+    // and shows each DACTE, "2" confirms without.
+    std::string enviarLote(const std::string& inicial, const std::string& final,
+                           const std::string& botao = "2") const {
+        return executar("18", "000101", {"--respostas=N"},
+                        inicial + "\n" + final + "\n001\n" + botao + "\n");
+    }
+
+    std::string situacao(const std::string& numero) const {
+        return campo("SELECT SITUAC_CTE FROM SICRTC WHERE CODIGO_CRT = ?", numero, "SITUAC_CTE");
+    }
+
+    std::optional<Registro> registro(const std::string& numero) const {
+        auto linha = banco()->select(
+            "SELECT CHAVE, RECIBO, PROT_CTE, MENSAGEM FROM SICTEREG WHERE CODIGO_CTE = ?",
+            {"000" + numero});
+        if (!linha->next()) {
+            return std::nullopt;
+        }
+        return Registro{semBrancos(linha->text("CHAVE")), semBrancos(linha->text("RECIBO")),
+                        semBrancos(linha->text("PROT_CTE")), semBrancos(linha->text("MENSAGEM"))};
+    }
+
+    int emailsDe(const std::string& chave) const {
+        auto linha =
+            banco()->select("SELECT COUNT(*) AS N FROM CTEENV WHERE CHAVE_CTE = ?", {chave});
+        return linha->next() ? static_cast<int>(linha->integer("N")) : -1;
+    }
+};
+
+TEST_P(LoteVarer2, TodosAutorizadosNoMesmoLote) {
+    const std::string saida = enviarLote("101", "102");
+    EXPECT_TRUE(contem(saida, "Envio de Conhecimento de Transporte Eletrônico em Lote")) << saida;
+    std::set<std::string> chaves, protocolos, recibos;
+    for (const std::string numero : {"000101", "000102"}) {
+        SCOPED_TRACE(numero);
+        EXPECT_TRUE(contem(saida, " - " + numero + " - 001 : Autorizado")) << saida;
+        EXPECT_EQ(situacao(numero), "A");
+        const std::optional<Registro> autorizado = registro(numero);
+        ASSERT_TRUE(autorizado) << saida;
+        EXPECT_EQ(autorizado->CHAVE.size(), 44u);
+        EXPECT_EQ(autorizado->CHAVE.substr(25, 9), "000" + numero);
+        EXPECT_EQ(autorizado->RECIBO.size(), 15u);
+        EXPECT_FALSE(autorizado->PROT_CTE.empty());
+        chaves.insert(autorizado->CHAVE);
+        protocolos.insert(autorizado->PROT_CTE);
+        recibos.insert(autorizado->RECIBO);
+        EXPECT_EQ(emailsDe(autorizado->CHAVE), 1);
+        EXPECT_TRUE(fs::exists(pastaEmpresa() / "CTE" / "XML" / (autorizado->CHAVE + "-cte.xml")) ||
+                    fs::exists(pastaEmpresa() / "CTe" / "XML" / (autorizado->CHAVE + "-cte.xml")));
+        EXPECT_EQ(campo("SELECT CTE_CD_RET FROM SICRTC WHERE CODIGO_CRT = ?", numero, "CTE_CD_RET"),
+                  "104");
+    }
+    EXPECT_EQ(chaves.size(), 2u);
+    EXPECT_EQ(protocolos.size(), 2u);
+    EXPECT_EQ(recibos.size(), 1u) << "um lote, um recibo";
+    EXPECT_EQ(pdfsEm("pdf").size(), 2u);
+    EXPECT_TRUE(pdfsEm("visualizar").empty()) << "sem visualizar o DACTE";
+
+    // Sent again, the range builds nothing: the component refuses the empty lot.
+    const std::string novamente = enviarLote("101", "102");
+    EXPECT_TRUE(contem(novamente, " - 000102 - 001 : Já autorizado anteriormente")) << novamente;
+    EXPECT_TRUE(contem(novamente, "Nenhum CT-e adicionado ao Lote")) << novamente;
+}
+
+TEST_P(LoteVarer2, RecusadoNoLoteFicaParaReenvio) {
+    // The proof copy fixes the bill's numeric code, so its key is known before the lot.
+    executar("22", "000102", {"--respostas=N"});
+    const std::string codigo =
+        campo("SELECT CHAVE_CTE FROM SICRTC WHERE CODIGO_CRT = ?", "000102", "CHAVE_CTE");
+    ASSERT_EQ(codigo.size(), 9u);
+    std::string chave;
+    for (const char* pasta : {"CTE", "CTe"}) {
+        if (!fs::exists(pastaEmpresa() / pasta / "XML")) {
+            continue;
+        }
+        for (const auto& item : fs::directory_iterator(pastaEmpresa() / pasta / "XML")) {
+            if (contem(item.path().filename().string(), codigo.substr(1))) {
+                chave = item.path().filename().string().substr(0, 44);
+            }
+        }
+    }
+    ASSERT_EQ(chave.size(), 44u);
+    cenario("[Rejeicoes]\n" + chave + "=217\n");
+    removerPdfs();
+
+    const std::string saida = enviarLote("101", "102", "1");
+    EXPECT_TRUE(contem(saida, " - 000101 - 001 : Autorizado")) << saida;
+    EXPECT_TRUE(contem(saida, " - 000102 - 001 : Rejeição")) << saida;
+    EXPECT_TRUE(registro("000101"));
+    EXPECT_FALSE(registro("000102")) << "o recusado não tem registro";
+    EXPECT_NE(situacao("000102"), "A");
+    EXPECT_EQ(emailsDe(chave), 0);
+    EXPECT_EQ(pdfsEm("visualizar").size(), 1u) << "o DACTE do autorizado visualizado";
+
+    // Left transmittable with the same key: the next lot authorises it.
+    cenario("");
+    const std::string reenvio = enviarLote("102", "102");
+    EXPECT_TRUE(contem(reenvio, " - 000102 - 001 : Autorizado")) << reenvio;
+    const std::optional<Registro> autorizado = registro("000102");
+    ASSERT_TRUE(autorizado) << reenvio;
+    EXPECT_EQ(autorizado->CHAVE, chave);
+}
+
+TEST_P(LoteVarer2, ProblemaNaGeracaoNaoImpedeOsOutros) {
+    // 000110 is authorised already; 000112 has no ICMS tax situation.
+    const std::string saida = enviarLote("110", "112");
+    EXPECT_TRUE(contem(saida, " - 000110 - 001 : Já autorizado anteriormente")) << saida;
+    EXPECT_TRUE(contem(saida, " - 000111 - 001 : Autorizado")) << saida;
+    EXPECT_TRUE(contem(saida, " - 000112 - 001 : CT-e não gerado:")) << saida;
+    EXPECT_TRUE(contem(saida, "Favor informar o CST")) << saida;
+    EXPECT_TRUE(registro("000111"));
+    EXPECT_FALSE(registro("000112"));
+    EXPECT_NE(situacao("000112"), "A");
+}
+
+TEST_P(LoteVarer2, DocumentoForaDoSchemaNaoImpedeOsOutros) {
+    // 000107's previous paper document no longer passes the schema.
+    const std::string saida = enviarLote("106", "107");
+    EXPECT_TRUE(contem(saida, " - 000107 - 001 : CT-e não enviado: ")) << saida;
+    EXPECT_TRUE(contem(saida, " - 000106 - 001 : Autorizado")) << saida;
+    EXPECT_TRUE(registro("000106"));
+    EXPECT_FALSE(registro("000107"));
+}
+
+TEST_P(LoteVarer2, CamposObrigatoriosEFaixa) {
+    const struct {
+        const char* inicial;
+        const char* final;
+        const char* mensagem;
+    } casos[] = {
+        {"101", "-", "Todos os campos devem ser preenchidos!"},
+        {"103", "101", "Código do CT-e Inicial maior que o Código do CT-e Final!"},
+        {"900", "901", "Nenhum Conhecimento de Transporte encontrado!"},
+        {"101", "105", "Neste intervalo há Conhecimentos com o Tipo de Emissão diferentes!"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.mensagem);
+        const std::string saida = enviarLote(caso.inicial, caso.final);
+        EXPECT_TRUE(contem(saida, caso.mensagem)) << saida;
+    }
+    EXPECT_FALSE(registro("000101")) << "nada é enviado";
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, LoteVarer2,
+                         ::testing::Values(BaseDemo::Dbf, BaseDemo::Firebird,
+                                           BaseDemo::FirebirdServidor),
+                         testing_support::nomeDaBase);
+
+}  // namespace
