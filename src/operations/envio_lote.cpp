@@ -130,6 +130,7 @@ class EnvioLote {
     const std::vector<std::string>& resumo() const { return resumo_; }
 
   private:
+    void configurarComponente();
     void retirarInvalidos();
     void construirConhecimento(const ConhecimentoDaFaixa& conhecimento, const std::string& lote);
     void autorizado(std::size_t indice);
@@ -229,14 +230,18 @@ void EnvioLote::construirConhecimento(const ConhecimentoDaFaixa& conhecimento,
                             execucao_.dadosEmpresa.EMAIL, PartesEmail::DestinatarioERemetente)});
 }
 
+void EnvioLote::configurarComponente() {
+    app::configurarComponente(execucao_);
+    confiarAutoridadesDaInstalacao(componente_.Configuracoes, ctx_.PastaPrograma);
+}
+
 void EnvioLote::transmitir() {
     app::ComponenteExecucao& executor = *execucao_.componente;
     if (numeroDoTexto(tipoEmissaoLote_) != kTipoFSDA) {
         execucao_.ui.espera.mostrar("Enviando Lote",
                                     executor.dacte.Sistema + " - " + executor.TextoAmbiente);
         try {
-            app::configurarComponente(execucao_);
-            confiarAutoridadesDaInstalacao(componente_.Configuracoes, ctx_.PastaPrograma);
+            configurarComponente();
             retirarInvalidos();
             componente_.Enviar(lote_, false);
         } catch (const std::exception& falha) {
@@ -248,6 +253,10 @@ void EnvioLote::transmitir() {
     // FS-DA: kept for operation 9. A document that cannot be signed or saved leaves every bill
     // of the lot as it was, with the reason in the summary.
     try {
+        // The certificate comes with the set-up; the contingency template chosen per bill stays.
+        const std::string modelo = executor.dacte.Modelo;
+        configurarComponente();
+        executor.dacte.Modelo = modelo;
         for (std::size_t i = 0; i < componente_.Conhecimentos.Count(); ++i) {
             assinarEValidar(execucao_, documento(i));
         }

@@ -147,6 +147,53 @@ TEST_P(LoteVarer2, DocumentoForaDoSchemaNaoImpedeOsOutros) {
     EXPECT_FALSE(registro("000107"));
 }
 
+// 000105 is an FS-DA bill: signed and kept for operation 9, nothing transmitted; without the
+// installation's contingency template the run ends before anything is built.
+TEST_P(LoteVarer2, ContingenciaFSDAGuardaSemTransmitir) {
+    const std::string semModelo = enviarLote("105", "105");
+    EXPECT_TRUE(contem(semModelo, "Arquivo 'DACTE_2_00-Contig.fr3' não encontrado no diretório: "))
+        << semModelo;
+    EXPECT_FALSE(contem(semModelo, "Em Contingência FSDA")) << semModelo;
+
+    const fs::path modelos = raiz.caminho() / "QV" / "CTE" / "Report";
+    fs::copy_file(modelos / "DACTE_3_00-Contig.fr3", modelos / "DACTE_2_00-Contig.fr3");
+    const std::string saida = enviarLote("105", "105");
+    EXPECT_TRUE(contem(saida, " - 000105 - 001 : Em Contingência FSDA.")) << saida;
+    EXPECT_FALSE(contem(saida, "Enviando Lote")) << saida;
+    EXPECT_EQ(situacao("000105"), "X");
+    EXPECT_FALSE(registro("000105"));
+    const std::string codigo =
+        campo("SELECT CHAVE_CTE FROM SICRTC WHERE CODIGO_CRT = ?", "000105", "CHAVE_CTE");
+    ASSERT_EQ(codigo.size(), 9u);
+    int guardados = 0;
+    for (const auto& item : fs::recursive_directory_iterator(pastaEmpresa())) {
+        const std::string pasta =
+            testing_support::minusculas(item.path().parent_path().filename().string());
+        if (pasta == "cte_contig" && contem(item.path().filename().string(), codigo.substr(1))) {
+            ++guardados;
+        }
+    }
+    EXPECT_EQ(guardados, 1) << saida;
+}
+
+// A CT-e the authority already holds (its answer lost) is not recorded by the lot: the user is
+// told to send it on its own, and its mail is queued.
+TEST_P(LoteVarer2, DuplicidadePedeEnvioSeparado) {
+    executar("1", "000101", {"--respostas=N"});
+    const std::optional<Registro> primeiro = registro("000101");
+    ASSERT_TRUE(primeiro);
+    banco()->execute("DELETE FROM SICTEREG WHERE CODIGO_CTE = '000000101'");
+    banco()->execute("DELETE FROM CTEENV WHERE CHAVE_CTE = ?", {primeiro->CHAVE});
+    banco()->execute("UPDATE SICRTC SET SITUAC_CTE = '' WHERE CODIGO_CRT = '000101'");
+
+    const std::string saida = enviarLote("101", "101");
+    EXPECT_TRUE(
+        contem(saida, " - 000101 - 001: Conhecimento não autorizado! Envie-o separadamente!"))
+        << saida;
+    EXPECT_FALSE(registro("000101"));
+    EXPECT_EQ(emailsDe(primeiro->CHAVE), 1);
+}
+
 TEST_P(LoteVarer2, CamposObrigatoriosEFaixa) {
     const struct {
         const char* inicial;
