@@ -437,6 +437,9 @@ bool enviarLote(app::Execucao& execucao, const FiltrosEnvioLote& filtros) {
 }
 
 void operacaoEnvioLote(app::Execucao& execucao, std::istream& entrada, std::ostream& saida) {
+    // The company's series keeps the DBF search to its bills.
+    auto empresa = execucao.bancoDados->select("SELECT SERIE_CRT FROM DADOSSIS");
+    const std::string seriePadrao = empresa->next() ? semBrancos(empresa->text("SERIE_CRT")) : "";
     FiltrosEnvioLote filtros;
     while (const auto pedido = lerJanelaConsole(
                entrada, saida, "Enviar CT-e em Lote",
@@ -447,7 +450,7 @@ void operacaoEnvioLote(app::Execucao& execucao, std::istream& entrada, std::ostr
         if (pedido->tipo == PedidoConsole::Tipo::Pesquisa) {
             const auto escolha = pesquisarConhecimentos(
                 *execucao.bancoDados, cte::build::bancoDe(execucao.contexto.BancoDados),
-                execucao.ui.selecao, FiltroPesquisa::NaoTransmitidos);
+                execucao.ui.selecao, FiltroPesquisa::ParaEnvioEmLote, nullptr, seriePadrao);
             if (escolha && pedido->indice == 0) {
                 filtros.CodCTeIni = filtros.CodCteFim = escolha->numero;
                 filtros.SerieCTe = escolha->serie;

@@ -10,13 +10,18 @@ namespace {
 
 std::string consulta(cte::build::Banco tipo, FiltroPesquisa filtro) {
     if (tipo == cte::build::Banco::Firebird) {
-        return "SELECT CODIGO_CRT, SERIE_CRT FROM SICRTC WHERE SITUAC_CTE = 'A' ORDER BY "
-               "CODIGO_CRT DESC";
+        return filtro == FiltroPesquisa::ParaEnvioEmLote
+                   // A bill never sent may hold no state at all.
+                   ? "SELECT CODIGO_CRT, SERIE_CRT FROM SICRTC WHERE SITUAC_CTE IS NULL OR "
+                     "SITUAC_CTE = '' OR SITUAC_CTE = 'X' ORDER BY CODIGO_CRT DESC"
+                   : "SELECT CODIGO_CRT, SERIE_CRT FROM SICRTC WHERE SITUAC_CTE = 'A' ORDER BY "
+                     "CODIGO_CRT DESC";
     }
     return std::string("SELECT CODIGO_CRT, SERIE_CRT FROM SICRTC WHERE ") +
-           (filtro == FiltroPesquisa::NaoTransmitidos ? "NOT " : "") +
+           (filtro == FiltroPesquisa::Transmitidos ? "" : "NOT ") +
            "EXISTS (SELECT 1 FROM SICTEREG WHERE CODIGO_CTE = '000' || SICRTC.CODIGO_CRT AND "
-           "SERIE_CTE = SICRTC.SERIE_CRT) AND (SITUAC_CTE IS NULL OR SITUAC_CTE <> 'I') "
+           "SERIE_CTE = SICRTC.SERIE_CRT) AND (SITUAC_CTE IS NULL OR SITUAC_CTE <> 'I') " +
+           (filtro == FiltroPesquisa::ParaEnvioEmLote ? "AND TRIM(SERIE_CRT) = ? " : "") +
            "ORDER BY CODIGO_CRT DESC, SERIE_CRT DESC";
 }
 
@@ -33,8 +38,13 @@ ConhecimentoEscolhido separarEscolha(std::string_view escolha) {
 std::optional<ConhecimentoEscolhido> pesquisarConhecimentos(db::Backend& banco,
                                                             cte::build::Banco tipo,
                                                             ui::SelectionWindow& selecao,
-                                                            FiltroPesquisa filtro, bool* vazia) {
-    auto linhas = banco.select(consulta(tipo, filtro));
+                                                            FiltroPesquisa filtro, bool* vazia,
+                                                            std::string_view seriePadrao) {
+    std::vector<db::Value> parametros;
+    if (filtro == FiltroPesquisa::ParaEnvioEmLote && tipo == cte::build::Banco::Dbf) {
+        parametros.emplace_back(semBrancos(seriePadrao));
+    }
+    auto linhas = banco.select(consulta(tipo, filtro), parametros);
     std::vector<std::string> opcoes;
     while (linhas->next()) {
         opcoes.push_back(semBrancos(linhas->text("CODIGO_CRT")) + "-" +

@@ -194,6 +194,14 @@ TEST_P(LoteVarer2, DuplicidadePedeEnvioSeparado) {
     EXPECT_EQ(emailsDe(primeiro->CHAVE), 1);
 }
 
+// F8 offers the bills still to be sent, not the authorised ones.
+TEST_P(LoteVarer2, PesquisaOfereceOsNaoAutorizados) {
+    const std::string saida = executar("18", "000101", {"--respostas=N"}, "F8\n");
+    EXPECT_TRUE(contem(saida, "Pesquisa de Conhecimentos")) << saida;
+    EXPECT_TRUE(contem(saida, " - 000102-001\n")) << saida;
+    EXPECT_FALSE(contem(saida, " - 000110-001\n")) << saida;
+}
+
 TEST_P(LoteVarer2, CamposObrigatoriosEFaixa) {
     const struct {
         const char* inicial;
