@@ -35,4 +35,23 @@ cte::build::ContextoConstrucao contextoConstrucao(app::Execucao& execucao,
     };
 }
 
+ResultadoConstrucao construirDocumento(app::Execucao& execucao, const std::string& codigoNumerico,
+                                       const std::string& lote, bool envioEmLote,
+                                       void (*construir)(cte::build::ContextoConstrucao&)) {
+    cte::sefaz::ConfiguracoesCTe& conf = execucao.componente->componente.Configuracoes;
+    cte::build::ComponenteCTe valores{.ambiente = conf.WebServices.Ambiente,
+                                      .formaEmissao = conf.Geral.FormaEmissao,
+                                      .numeroLote = {}};
+    ResultadoConstrucao resultado;
+    cte::build::ContextoConstrucao construcao =
+        contextoConstrucao(execucao, valores, resultado.memo);
+    construcao.envioEmLote = envioEmLote;
+    construcao.CodigoNumerico = codigoNumerico;
+    construcao.NumeroLote = lote;
+    construir(construcao);
+    conf.Geral.FormaEmissao = valores.formaEmissao;
+    resultado.numeroLote = valores.numeroLote;
+    return resultado;
+}
+
 }  // namespace operations

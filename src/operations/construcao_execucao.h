@@ -15,4 +15,17 @@ cte::build::ContextoConstrucao contextoConstrucao(app::Execucao& execucao,
                                                   cte::build::ComponenteCTe& valores,
                                                   std::vector<std::string>& memo);
 
+// What one build left besides its document: the memo lines and the lot number it stored.
+struct ResultadoConstrucao {
+    std::vector<std::string> memo;
+    std::string numeroLote;
+};
+
+// Runs `construir` (GerarCTe2 or GerarCTeOS) on the run's bill with the component's settings and
+// keeps the form of emission the build decided for the rest of the run. With `envioEmLote` the
+// document joins those already in the component's list.
+ResultadoConstrucao construirDocumento(app::Execucao& execucao, const std::string& codigoNumerico,
+                                       const std::string& lote, bool envioEmLote,
+                                       void (*construir)(cte::build::ContextoConstrucao&));
+
 }  // namespace operations

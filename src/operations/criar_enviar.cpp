@@ -53,25 +53,18 @@ std::string gerarDocumento(app::Execucao& execucao, const std::string& codigoNum
                            Construtor construir) {
     app::ContextoExecucao& ctx = execucao.contexto;
     cte::sefaz::ComponenteCTe& componente = execucao.componente->componente;
-    cte::sefaz::ConfiguracoesCTe& conf = componente.Configuracoes;
-    cte::build::ComponenteCTe valores{.ambiente = conf.WebServices.Ambiente,
-                                      .formaEmissao = conf.Geral.FormaEmissao,
-                                      .numeroLote = {}};
-    std::vector<std::string> memo;
-    cte::build::ContextoConstrucao construcao = contextoConstrucao(execucao, valores, memo);
-    construcao.CodigoNumerico = codigoNumerico;
-    construcao.NumeroLote = ProximoLote(*execucao.bancoDados, bancoDe(execucao));
-    construir(construcao);
-    for (const std::string& linha : memo) {
+    const ResultadoConstrucao construcao =
+        construirDocumento(execucao, codigoNumerico,
+                           ProximoLote(*execucao.bancoDados, bancoDe(execucao)), false, construir);
+    for (const std::string& linha : construcao.memo) {
         execucao.ui.principal.adicionarMemo(linha);
     }
-    conf.Geral.FormaEmissao = valores.formaEmissao;
-    const std::string lote = valores.numeroLote.empty() ? "1" : valores.numeroLote;
+    const std::string lote = construcao.numeroLote.empty() ? "1" : construcao.numeroLote;
     if (componente.Conhecimentos.Count() == 0 || !trim(ctx.UltimaMensagem).empty()) {
         return lote;
     }
     cte::xml::GerarXML(componente.Conhecimentos[componente.Conhecimentos.Count() - 1],
-                       conf.Geracao());
+                       componente.Configuracoes.Geracao());
     return lote;
 }
 

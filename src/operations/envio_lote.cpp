@@ -192,22 +192,14 @@ void EnvioLote::construirConhecimento(const ConhecimentoDaFaixa& conhecimento,
     execucao_.conhecimento =
         cte::build::consultaSQLPrincipal(*execucao_.bancoDados, ctx_.NumeroCTe, ctx_.SerieCTe);
 
-    cte::sefaz::ConfiguracoesCTe& conf = componente_.Configuracoes;
-    cte::build::ComponenteCTe valores{.ambiente = conf.WebServices.Ambiente,
-                                      .formaEmissao = conf.Geral.FormaEmissao,
-                                      .numeroLote = {}};
-    std::vector<std::string> memo;
-    cte::build::ContextoConstrucao construcao = contextoConstrucao(execucao_, valores, memo);
-    construcao.envioEmLote = true;
-    construcao.CodigoNumerico = codigo.value_or("");
-    construcao.NumeroLote = lote;
     const std::size_t antes = componente_.Conhecimentos.Count();
+    std::vector<std::string> memo;
     if (execucao_.conhecimento.encontrado) {
-        cte::build::GerarCTe2(construcao);
+        memo = construirDocumento(execucao_, codigo.value_or(""), lote, true, cte::build::GerarCTe2)
+                   .memo;
     } else {
         memo.emplace_back("Conhecimento Transporte não encontrado na base de dados.");
     }
-    conf.Geral.FormaEmissao = valores.formaEmissao;
 
     std::string problema = emUmaLinha(ctx_.UltimaMensagem);
     for (const std::string& linha : memo) {
@@ -223,7 +215,7 @@ void EnvioLote::construirConhecimento(const ConhecimentoDaFaixa& conhecimento,
         return;
     }
     cte::xml::GerarXML(componente_.Conhecimentos[componente_.Conhecimentos.Count() - 1],
-                       conf.Geracao());
+                       componente_.Configuracoes.Geracao());
     noLote_.push_back(
         {ctx_.NumeroCTe, ZerosEsquerda(ctx_.SerieCTe, 3),
          listaDestinatarios(*execucao_.conhecimento.linha, execucao_.configuracao.emailBackUP,
