@@ -16,6 +16,7 @@
 #include "operations/carimbo_usuario.h"
 #include "operations/chave_bancos.h"
 #include "operations/codigo_numerico.h"
+#include "operations/codigos_status.h"
 #include "operations/construcao_execucao.h"
 #include "operations/destinatarios.h"
 #include "operations/documento_assinado.h"
@@ -37,8 +38,6 @@ namespace {
 using app::trim;
 using cte::build::Banco;
 
-constexpr int kAutorizado = 100;
-constexpr int kDuplicidade = 204;
 constexpr int kTipoFSDA = 5;
 constexpr const char* kTituloResumo = "Conhecimento de Transporte Eletrônico - CT-e";
 constexpr const char* kModeloContingencia = "DACTE_2_00-Contig.fr3";

@@ -10,6 +10,7 @@
 #include "operations/carimbo_usuario.h"
 #include "operations/chama_dedida.h"
 #include "operations/chave_bancos.h"
+#include "operations/codigos_status.h"
 #include "operations/copia_xml.h"
 #include "operations/data_autorizacao.h"
 #include "operations/destinatarios.h"
@@ -27,8 +28,6 @@ namespace {
 using app::trim;
 using cte::build::Banco;
 
-constexpr int kAutorizado = 100;
-constexpr int kDuplicidade = 204;
 constexpr int kDuplicidadeChaveDiferente = 539;
 constexpr int kLoteEmProcessamento = 105;
 

@@ -1,0 +1,9 @@
+#pragma once
+
+// The authority's answers to one CT-e that the send operations act on.
+namespace operations {
+
+inline constexpr int kAutorizado = 100;
+inline constexpr int kDuplicidade = 204;  // the authority already holds this key
+
+}  // namespace operations
