@@ -91,11 +91,10 @@ std::vector<ConhecimentoDaFaixa> consultarFaixa(app::Execucao& execucao,
             ZerosEsquerda(filtros.CodCteFim, 6), semBrancos(filtros.SerieCTe));
         while (linhas->next()) {
             if (conhecimentos.empty()) {
-                const bool producao =
-                    trim(linhas->text("CTE_SAI")) == "P" || trim(linhas->text("CTE_SAI")) == "p";
+                const std::string saida = trim(linhas->text("CTE_SAI"));
                 execucao.componente->componente.Configuracoes.WebServices.Ambiente =
-                    producao ? cte::model::TipoAmbiente::taProducao
-                             : cte::model::TipoAmbiente::taHomologacao;
+                    saida == "P" || saida == "p" ? cte::model::TipoAmbiente::taProducao
+                                                 : cte::model::TipoAmbiente::taHomologacao;
             }
             conhecimentos.push_back(
                 {semBrancos(linhas->text("CODIGO_CRT")), semBrancos(linhas->text("SERIE_CRT")),
