@@ -134,6 +134,7 @@ class EnvioLote {
     void autorizado(std::size_t indice);
     void contingencia(std::size_t indice);
     void enfileirarEmail(std::size_t indice);
+    void exportarPDFsAutorizados();
     cte::model::Conhecimento& documento(std::size_t indice) {
         return componente_.Conhecimentos[indice];
     }
@@ -151,7 +152,6 @@ class EnvioLote {
     std::vector<ConhecimentoNoLote> noLote_;
     std::vector<std::string> resumo_{
         "          Envio de Conhecimento de Transporte Eletrônico em Lote ", " "};
-    bool pdfExportado_ = false;
 };
 
 bool EnvioLote::construir(const std::vector<ConhecimentoDaFaixa>& conhecimentos) {
@@ -304,23 +304,36 @@ void EnvioLote::registrarRespostas() {
                 break;
         }
     }
+    if (!contingencia) {
+        exportarPDFsAutorizados();
+    }
     resumo_.push_back(" ");
 }
 
-// The XML with its protocol, the PDFs, the print, the SICTEREG row and the answer on the bill.
+// One export writes the PDF of every document of the list; a refused CT-e has no DACTE to keep,
+// so the list is left with the authorised ones first (the lot is done with it).
+void EnvioLote::exportarPDFsAutorizados() {
+    cte::model::Conhecimentos autorizados;
+    for (const cte::model::Conhecimento& documento : componente_.Conhecimentos) {
+        if (documento.cStat() == kAutorizado) {
+            autorizados.Add() = documento;
+        }
+    }
+    if (autorizados.Count() == 0) {
+        return;
+    }
+    componente_.Conhecimentos = std::move(autorizados);
+    ImpressaoDACTE(execucao_).exportarPDF();
+}
+
+// The XML with its protocol, the print, the SICTEREG row and the answer on the bill.
 void EnvioLote::autorizado(std::size_t indice) {
     cte::model::Conhecimento& autorizado = documento(indice);
     const ConhecimentoNoLote& conhecimento = noLote_[indice];
     cte::sefaz::GravarArquivo(ctx_.caminhoEmpresa("CTe/XML/") + chave(indice) + "-cte.xml",
                               autorizado.XMLOriginal, {});
-    ImpressaoDACTE impressao(execucao_);
-    // Each export writes the PDF of every document of the list: once is enough.
-    if (!pdfExportado_) {
-        impressao.exportarPDF();
-        pdfExportado_ = true;
-    }
     if (filtros_.visualizarDACTE) {
-        impressao.imprimir(autorizado.CTe);
+        ImpressaoDACTE(execucao_).imprimir(autorizado.CTe);
     }
     const platform::TDateTime emissao = autorizado.CTe.ide.dhEmi;
     const std::string recibo = componente_.RetRecepcao.Recibo;

@@ -116,6 +116,7 @@ TEST_P(LoteVarer2, RecusadoNoLoteFicaParaReenvio) {
     EXPECT_NE(situacao("000102"), "A");
     EXPECT_EQ(emailsDe(chave), 0);
     EXPECT_EQ(pdfsEm("visualizar").size(), 1u) << "o DACTE do autorizado visualizado";
+    EXPECT_EQ(pdfsEm("pdf").size(), 1u) << "o recusado não tem DACTE";
 
     // Left transmittable with the same key: the next lot authorises it.
     cenario("");
