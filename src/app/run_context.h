@@ -23,7 +23,6 @@ struct ContextoExecucao {
     std::string NomeBaseFDB;
     int BancoDados = 0;  // 0 DBF tables, 1 Firebird
     std::string UltimaMensagem;
-    int UltimoCStat = 0;
     std::string ModeloCTe;
     std::string CodigoNumerico;
     std::optional<std::string> VersaoLayout;  // from the emitter's data, once loaded

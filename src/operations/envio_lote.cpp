@@ -150,6 +150,7 @@ class EnvioLote {
     std::string tipoEmissaoLote_;
     std::string lote_;
     std::vector<ConhecimentoNoLote> noLote_;
+    cte::sefaz::ResultadoEnvio envio_;  // what the authority answered, as far as it got
     std::vector<std::string> resumo_{
         "          Envio de Conhecimento de Transporte Eletrônico em Lote ", " "};
 };
@@ -233,8 +234,9 @@ void EnvioLote::transmitir() {
         try {
             configurarComponente();
             retirarInvalidos();
-            componente_.Enviar(lote_, false);
+            envio_ = componente_.Enviar(lote_, false);
         } catch (const std::exception& falha) {
+            envio_ = cte::sefaz::ResultadoDaFalha<cte::sefaz::ResultadoEnvio>(falha);
             ctx_.UltimaMensagem = falha.what();
         }
         execucao_.ui.espera.fechar();
@@ -336,7 +338,7 @@ void EnvioLote::autorizado(std::size_t indice) {
         ImpressaoDACTE(execucao_).imprimir(autorizado.CTe);
     }
     const platform::TDateTime emissao = autorizado.CTe.ide.dhEmi;
-    const std::string recibo = componente_.RetRecepcao.Recibo;
+    const std::string recibo = envio_.retRecepcao.Recibo;
     const DadosAutorizacao dados{
         .chave = chave(indice),
         .recibo = reciboRegistrado(recibo),
@@ -353,8 +355,7 @@ void EnvioLote::autorizado(std::size_t indice) {
     try {
         GravaSICTEREG(*execucao_.bancoDados, tipo_, dados);
         GravaCodigoRetornoWS_SICRTC(*execucao_.bancoDados, tipo_, conhecimento.numero,
-                                    conhecimento.serie, recibo,
-                                    componente_.RetRecepcao.retorno.cStat);
+                                    conhecimento.serie, recibo, envio_.retRecepcao.retorno.cStat);
     } catch (const std::exception& falha) {
         // The authority holds the CT-e: the user must know this bill was not recorded.
         resumo_.push_back(identificacao(conhecimento.numero, conhecimento.serie) +
