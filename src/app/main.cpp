@@ -34,8 +34,8 @@
 #include "operations/reimpressao_lote.h"
 #include "operations/relatorio_viagem_impresso.h"
 #include "operations/status_servico.h"
-#include "output/modelos_dacte.h"
-#include "output/report_error.h"
+#include "dacte/modelos_dacte.h"
+#include "report/report_error.h"
 #include "platform/paths.h"
 #include "platform/shutdown.h"
 #include "ui/console/console_ui.h"
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
             app::ContextoExecucao& ctx = execucao.contexto;
             operations::ContextoReenvioEmail reenvio{
                 .banco = *execucao.bancoDados,
-                .tipo = cte::build::bancoDe(ctx.BancoDados),
+                .tipo = cte::builders::bancoDe(ctx.BancoDados),
                 .NumeroCTe = ctx.NumeroCTe,
                 .SerieCTe = ctx.SerieCTe,
                 .CaminhoEmpresa = ctx.CaminhoEmpresa,

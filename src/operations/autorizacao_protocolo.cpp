@@ -25,9 +25,9 @@ std::vector<db::Value> junto(std::vector<db::Value> valores, std::vector<db::Val
     return valores;
 }
 
-std::int64_t proximoNumeroRegistro(db::Backend& banco, cte::build::Banco tipo,
+std::int64_t proximoNumeroRegistro(db::Backend& banco, cte::builders::Banco tipo,
                                    std::string_view numero, std::string_view serie) {
-    if (tipo == cte::build::Banco::Firebird) {
+    if (tipo == cte::builders::Banco::Firebird) {
         auto conhecimento = banco.select("SELECT NO_REG FROM SICRTC" + ondeConhecimento(),
                                          chaveConhecimento(tipo, numero, serie));
         return conhecimento->next() ? conhecimento->integer("NO_REG") : 0;
@@ -38,10 +38,10 @@ std::int64_t proximoNumeroRegistro(db::Backend& banco, cte::build::Banco tipo,
 
 }  // namespace
 
-RegistroProtocolo registrarProtocoloSalvo(db::Backend& banco, cte::build::Banco tipo,
+RegistroProtocolo registrarProtocoloSalvo(db::Backend& banco, cte::builders::Banco tipo,
                                           std::string_view numero, std::string_view serie,
                                           const ProtocoloSalvo& protocolo) {
-    const bool dbf = tipo == cte::build::Banco::Dbf;
+    const bool dbf = tipo == cte::builders::Banco::Dbf;
     const db::Value data = dataDe(protocolo.recebimento);
     const std::string hora = protocolo.recebimento == 0
                                  ? std::string()

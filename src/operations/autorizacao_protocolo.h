@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "cte/build/consultas_conhecimento.h"
+#include "cte/builders/consultas_conhecimento.h"
 #include "db/backend.h"
 #include "platform/date_time.h"
 
@@ -30,7 +30,7 @@ struct RegistroProtocolo {
 // one a row is added (NO_REG: the bill's on Firebird, the highest + 1 on DBF; CHAVE_CTE: key
 // characters 35 to 43). Only then is the bill marked "A", so a failure never leaves a bill
 // authorised without its registration. Failures are returned with their message.
-RegistroProtocolo registrarProtocoloSalvo(db::Backend& banco, cte::build::Banco tipo,
+RegistroProtocolo registrarProtocoloSalvo(db::Backend& banco, cte::builders::Banco tipo,
                                           std::string_view numero, std::string_view serie,
                                           const ProtocoloSalvo& protocolo);
 

@@ -21,7 +21,7 @@ namespace operations {
 
 namespace {
 
-using cte::build::Banco;
+using cte::builders::Banco;
 
 constexpr std::string_view kJaCancelado = "Conhecimento Transporte já cancelado.";
 constexpr int kEventoRegistrado = 135;
@@ -30,7 +30,7 @@ constexpr int kEventoDuplicado = 631;
 constexpr int kJaCanceladoNaAutoridade = 218;
 
 Banco bancoDe(const app::Execucao& execucao) {
-    return cte::build::bancoDe(execucao.contexto.BancoDados);
+    return cte::builders::bancoDe(execucao.contexto.BancoDados);
 }
 
 platform::TDateTime agora(const app::Execucao& execucao) {

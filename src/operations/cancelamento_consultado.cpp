@@ -106,7 +106,7 @@ bool GravarCancelamentoConsultado(ContextoConsulta& contexto, const EntradaMotiv
         {.protocolo = protocolo,
          .motivo = motivo,
          .mensagem = "CT-e Cancelado - " + platform::formatDateTime("dd/mm/yyyy", dataHora),
-         .usuario = contexto.tipo == cte::build::Banco::Dbf
+         .usuario = contexto.tipo == cte::builders::Banco::Dbf
                         ? CarimboUsuario(contexto.CodigoUsuario, agora(contexto))
                         : contexto.CodigoUsuario,
          .hoje = dataHora});

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "app/conf_componente_cte.h"
-#include "cte/build/consultas_conhecimento.h"
+#include "cte/builders/consultas_conhecimento.h"
 #include "cte/sefaz/componente_cte.h"
 #include "cte/xml/digits.h"
 #include "operations/arquivo_texto.h"
@@ -26,7 +26,7 @@ namespace operations {
 
 namespace {
 
-using cte::build::Banco;
+using cte::builders::Banco;
 
 constexpr int kDiasParaCorrigir = 30;
 constexpr std::string_view kSemItens = "Favor inserir o registro da CCe do CTe!";
@@ -34,7 +34,7 @@ constexpr std::string_view kJaAutorizada = "Carta de correção autorizada anter
 constexpr std::string_view kErroGravacao = "Erro ao gravar os dados! Erro: ";
 
 Banco bancoDe(const app::Execucao& execucao) {
-    return cte::build::bancoDe(execucao.contexto.BancoDados);
+    return cte::builders::bancoDe(execucao.contexto.BancoDados);
 }
 
 platform::TDateTime agora(const app::Execucao& execucao) {

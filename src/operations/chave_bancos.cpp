@@ -17,10 +17,10 @@ std::string ondeConhecimento() {
     return fmt::format(" WHERE CODIGO_CRT = {0} AND SERIE_CRT = {0}", kTextoLivre);
 }
 
-std::vector<db::Value> chaveConhecimento(cte::build::Banco tipo, std::string_view numero,
+std::vector<db::Value> chaveConhecimento(cte::builders::Banco tipo, std::string_view numero,
                                          std::string_view serie) {
     return {ZerosEsquerda(numero, 6),
-            tipo == cte::build::Banco::Dbf ? ZerosEsquerda(serie, 3) : semBrancos(serie)};
+            tipo == cte::builders::Banco::Dbf ? ZerosEsquerda(serie, 3) : semBrancos(serie)};
 }
 
 std::string ondeRegistro() {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cte/build/consultas_conhecimento.h"
+#include "cte/builders/consultas_conhecimento.h"
 #include "db/backend.h"
 #include "platform/zeros_esquerda.h"
 
@@ -20,7 +20,7 @@ inline constexpr const char* kTextoLivre = "CAST(? AS VARCHAR(60))";
 std::string ondeConhecimento();
 // The parameters of ondeConhecimento(): number zero-filled to 6; series zero-filled to 3 on
 // DBF, as given on Firebird.
-std::vector<db::Value> chaveConhecimento(cte::build::Banco tipo, std::string_view numero,
+std::vector<db::Value> chaveConhecimento(cte::builders::Banco tipo, std::string_view numero,
                                          std::string_view serie);
 
 // " WHERE CODIGO_CTE = ? AND SERIE_CTE = ?" for the bill's SICTEREG row, with its parameters

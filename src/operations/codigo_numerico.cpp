@@ -4,7 +4,7 @@
 
 namespace operations {
 
-std::optional<std::string> lerChaveCTe(db::Backend& banco, cte::build::Banco tipo,
+std::optional<std::string> lerChaveCTe(db::Backend& banco, cte::builders::Banco tipo,
                                        std::string_view numero, std::string_view serie) {
     auto linha = banco.select("SELECT CHAVE_CTE FROM SICRTC" + ondeConhecimento(),
                               chaveConhecimento(tipo, numero, serie));
@@ -14,7 +14,7 @@ std::optional<std::string> lerChaveCTe(db::Backend& banco, cte::build::Banco tip
     return linha->text("CHAVE_CTE");
 }
 
-void gravarChaveCTe(db::Backend& banco, cte::build::Banco tipo, std::string_view numero,
+void gravarChaveCTe(db::Backend& banco, cte::builders::Banco tipo, std::string_view numero,
                     std::string_view serie, std::string_view chaveCte) {
     std::vector<db::Value> parametros{std::string(chaveCte)};
     for (db::Value& valor : chaveConhecimento(tipo, numero, serie)) {
@@ -24,7 +24,7 @@ void gravarChaveCTe(db::Backend& banco, cte::build::Banco tipo, std::string_view
 }
 
 std::optional<std::string> CodigoNumericoDoConhecimento(
-    db::Backend& banco, cte::build::Banco tipo, std::string_view numero, std::string_view serie,
+    db::Backend& banco, cte::builders::Banco tipo, std::string_view numero, std::string_view serie,
     std::string_view tipoEmissao, const std::function<std::string()>& novoCodigo) {
     const std::optional<std::string> guardada = lerChaveCTe(banco, tipo, numero, serie);
     if (!guardada) {

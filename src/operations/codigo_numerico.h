@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "cte/build/consultas_conhecimento.h"
+#include "cte/builders/consultas_conhecimento.h"
 #include "db/backend.h"
 
 // The numeric code (cCT) of a bill's access key is fixed once and kept in SICRTC.CHAVE_CTE
@@ -14,18 +14,18 @@ namespace operations {
 
 // SICRTC.CHAVE_CTE of the bill as stored (blank-padded on DBF); nothing when the bill has no
 // row.
-std::optional<std::string> lerChaveCTe(db::Backend& banco, cte::build::Banco tipo,
+std::optional<std::string> lerChaveCTe(db::Backend& banco, cte::builders::Banco tipo,
                                        std::string_view numero, std::string_view serie);
 
 // Writes SICRTC.CHAVE_CTE of the bill.
-void gravarChaveCTe(db::Backend& banco, cte::build::Banco tipo, std::string_view numero,
+void gravarChaveCTe(db::Backend& banco, cte::builders::Banco tipo, std::string_view numero,
                     std::string_view serie, std::string_view chaveCte);
 
 // The numeric code of the bill: characters 2 to 9 of a kept CHAVE_CTE; when none is kept, a
 // new code from `novoCodigo`, kept at once as `tipoEmissao` + code. Nothing when the bill has
 // no row. Database failures are thrown as db::Error.
 std::optional<std::string> CodigoNumericoDoConhecimento(
-    db::Backend& banco, cte::build::Banco tipo, std::string_view numero, std::string_view serie,
+    db::Backend& banco, cte::builders::Banco tipo, std::string_view numero, std::string_view serie,
     std::string_view tipoEmissao, const std::function<std::string()>& novoCodigo);
 
 }  // namespace operations

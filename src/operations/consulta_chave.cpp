@@ -76,7 +76,7 @@ std::optional<ChaveEncontrada> encontrarChave(const ContextoConsulta& contexto,
 }
 
 std::string usuarioDoRegistro(const ContextoConsulta& contexto) {
-    return contexto.tipo == cte::build::Banco::Dbf
+    return contexto.tipo == cte::builders::Banco::Dbf
                ? CarimboUsuario(contexto.CodigoUsuario, agora(contexto))
                : contexto.CodigoUsuario;
 }
@@ -187,7 +187,7 @@ ResultadoConsultaCTe ConsultaPorChave(ContextoConsulta& contexto, std::string_vi
                                       std::string_view serie) {
     const std::optional<ChaveEncontrada> encontrada = encontrarChave(contexto, numero, serie);
     if (!encontrada) {
-        adicionarMemo(contexto, {" ", contexto.tipo == cte::build::Banco::Dbf
+        adicionarMemo(contexto, {" ", contexto.tipo == cte::builders::Banco::Dbf
                                           ? " Conhecimento de Transporte não encontrado na base "
                                             "de dados."
                                           : " Conhecimento deTransporte não encontrado na base "

@@ -109,8 +109,8 @@ std::string versaoDoLeiaute(std::string_view xml) {
 
 }  // namespace
 
-bool documentoDaGeracaoAnterior(cte::build::Banco tipo, std::string_view xml) {
-    if (tipo == cte::build::Banco::Dbf) {
+bool documentoDaGeracaoAnterior(cte::builders::Banco tipo, std::string_view xml) {
+    if (tipo == cte::builders::Banco::Dbf) {
         const std::optional<double> versao = numeroInicial(versaoDoLeiaute(xml));
         return versao && *versao < 2.0;
     }

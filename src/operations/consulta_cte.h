@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "cte/build/consultas_conhecimento.h"
+#include "cte/builders/consultas_conhecimento.h"
 #include "cte/sefaz/componente_cte.h"
 #include "db/backend.h"
 #include "platform/date_time.h"
@@ -20,7 +20,7 @@ namespace operations {
 // left empty are skipped.
 struct ContextoConsulta {
     db::Backend& banco;
-    cte::build::Banco tipo;
+    cte::builders::Banco tipo;
     cte::sefaz::ComponenteCTe& componente;
     ui::UserInterface ui;
     std::string& UltimaMensagem;

@@ -32,7 +32,7 @@ struct Janela {
     std::string serie;
 
     db::Backend& banco() { return *execucao.bancoDados; }
-    cte::build::Banco tipo() const { return cte::build::bancoDe(execucao.contexto.BancoDados); }
+    cte::builders::Banco tipo() const { return cte::builders::bancoDe(execucao.contexto.BancoDados); }
     void informar(std::string_view texto) { execucao.ui.mensagens.informacao(texto); }
     std::string pastaXML() const { return execucao.contexto.caminhoEmpresa("CTe/XML/"); }
 
@@ -156,7 +156,7 @@ struct Janela {
             execucao.ui.mensagens.erro(registro.erro);
             return;
         }
-        if (registro.registroNovo && tipo() == cte::build::Banco::Dbf) {
+        if (registro.registroNovo && tipo() == cte::builders::Banco::Dbf) {
             informar("CT-e atualizado com sucesso!");
         }
         informar("CT-e autorizado com sucesso!");
@@ -166,7 +166,7 @@ struct Janela {
 }  // namespace
 
 std::optional<ConhecimentoProtocolo> lerConhecimentoProtocolo(db::Backend& banco,
-                                                              cte::build::Banco tipo,
+                                                              cte::builders::Banco tipo,
                                                               std::string_view numero,
                                                               std::string_view serie) {
     auto linha =

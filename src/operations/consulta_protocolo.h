@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "app/execution.h"
-#include "cte/build/consultas_conhecimento.h"
+#include "cte/builders/consultas_conhecimento.h"
 #include "db/backend.h"
 
 // Operation 15, window "Consulta Protocolo": the national portal's public consultation of a
@@ -27,7 +27,7 @@ struct ConhecimentoProtocolo {
 };
 
 std::optional<ConhecimentoProtocolo> lerConhecimentoProtocolo(db::Backend& banco,
-                                                              cte::build::Banco tipo,
+                                                              cte::builders::Banco tipo,
                                                               std::string_view numero,
                                                               std::string_view serie);
 

@@ -20,7 +20,7 @@ enum class Variante { Recibo, ReciboRegistro };
 
 constexpr std::string_view kSemReciboRegistro = "CT-e sem recibo de envio. Favor enviar CT-e.";
 
-bool banco(const ContextoConsulta& contexto, cte::build::Banco tipo) {
+bool banco(const ContextoConsulta& contexto, cte::builders::Banco tipo) {
     return contexto.tipo == tipo;
 }
 
@@ -29,14 +29,14 @@ bool autorizadaNoProtocolo(int codigoStatus) {
 }
 
 std::string tituloAutorizada(const ContextoConsulta& contexto) {
-    return banco(contexto, cte::build::Banco::Firebird)
+    return banco(contexto, cte::builders::Banco::Firebird)
                ? std::string("                       ") + std::string(kTituloCTe) + "\r\n"
                : std::string();
 }
 
 std::string relatorioRecibo(const ContextoConsulta& contexto,
                             const cte::sefaz::RetConsReciCTe& retorno, bool cancelada) {
-    return banco(contexto, cte::build::Banco::Dbf) ? relatorioReciboDbf(retorno, cancelada)
+    return banco(contexto, cte::builders::Banco::Dbf) ? relatorioReciboDbf(retorno, cancelada)
                                                    : relatorioReciboFirebird(retorno);
 }
 
@@ -150,7 +150,7 @@ ResultadoConsultaCTe pelaLinhaDeRegistro(ContextoConsulta& contexto,
                                      .mensagem = protocolo.xMotivo,
                                      .recibo = std::nullopt,
                                      .protocolo = std::nullopt});
-        if (banco(contexto, cte::build::Banco::Firebird) && contexto.imprimirDACTE &&
+        if (banco(contexto, cte::builders::Banco::Firebird) && contexto.imprimirDACTE &&
             contexto.ui.mensagens.Mensagem(kTituloCTe, "Deseja visualizar o DACTE?",
                                            ui::Botoes::SimNao)) {
             contexto.imprimirDACTE(arquivoDocumento(contexto, chave));

@@ -34,7 +34,7 @@ std::optional<RegistroConsultado> lerRegistroConsultado(db::Backend& banco, std:
 }
 
 std::optional<ConhecimentoConsultado> lerConhecimentoConsultado(db::Backend& banco,
-                                                                cte::build::Banco tipo,
+                                                                cte::builders::Banco tipo,
                                                                 std::string_view numero,
                                                                 std::string_view serie) {
     auto linha = banco.select(
@@ -48,7 +48,7 @@ std::optional<ConhecimentoConsultado> lerConhecimentoConsultado(db::Backend& ban
                                   semBrancos(linha->text("TIPOSERV")), linha->date("DATA_CRT")};
 }
 
-void marcarConhecimentoAutorizado(db::Backend& banco, cte::build::Banco tipo,
+void marcarConhecimentoAutorizado(db::Backend& banco, cte::builders::Banco tipo,
                                   std::string_view numero, std::string_view serie,
                                   std::string_view chave, std::optional<int> codigoStatus) {
     banco.execute("UPDATE SICRTC SET SITUAC_CTE = 'A', CH_CTE = ?" + ondeConhecimento() +
@@ -79,7 +79,7 @@ void atualizarRegistroAutorizado(db::Backend& banco, std::string_view numero,
                   comChave(std::move(valores), chaveRegistro(numero, serie)));
 }
 
-void registrarCancelamento(db::Backend& banco, cte::build::Banco tipo, std::string_view numero,
+void registrarCancelamento(db::Backend& banco, cte::builders::Banco tipo, std::string_view numero,
                            std::string_view serie, const CancelamentoConsultado& dados) {
     banco.execute(
         "UPDATE SICTEREG SET CANCELADA = 'S', PROT_CAN = ?, MOTIVO = ?, MENSAGEM = ?, "
@@ -88,7 +88,7 @@ void registrarCancelamento(db::Backend& banco, cte::build::Banco tipo, std::stri
         comChave({dados.protocolo, dados.motivo, dados.mensagem, dataDe(dados.hoje), dados.usuario},
                  chaveRegistro(numero, serie)));
     const std::string campos =
-        tipo == cte::build::Banco::Dbf ? "SITUAC_CTE = 'C', CRTC_CAN = 'S'" : "SITUAC_CTE = 'C'";
+        tipo == cte::builders::Banco::Dbf ? "SITUAC_CTE = 'C', CRTC_CAN = 'S'" : "SITUAC_CTE = 'C'";
     banco.execute(
         "UPDATE SICRTC SET " + campos + ondeConhecimento() + " AND COALESCE(SITUAC_CTE, '') <> 'C'",
         chaveConhecimento(tipo, numero, serie));

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "cte/build/consultas_conhecimento.h"
+#include "cte/builders/consultas_conhecimento.h"
 #include "db/backend.h"
 #include "platform/date_time.h"
 
@@ -29,13 +29,13 @@ struct ConhecimentoConsultado {
 std::optional<RegistroConsultado> lerRegistroConsultado(db::Backend& banco, std::string_view numero,
                                                         std::string_view serie);
 std::optional<ConhecimentoConsultado> lerConhecimentoConsultado(db::Backend& banco,
-                                                                cte::build::Banco tipo,
+                                                                cte::builders::Banco tipo,
                                                                 std::string_view numero,
                                                                 std::string_view serie);
 
 // SITUAC_CTE "A" and CH_CTE := key, only for a bill not marked "A" yet; with a status code,
 // CTE_CD_RET is written too (whatever the mark).
-void marcarConhecimentoAutorizado(db::Backend& banco, cte::build::Banco tipo,
+void marcarConhecimentoAutorizado(db::Backend& banco, cte::builders::Banco tipo,
                                   std::string_view numero, std::string_view serie,
                                   std::string_view chave, std::optional<int> codigoStatus = {});
 
@@ -61,7 +61,7 @@ struct CancelamentoConsultado {
     std::string usuario;
     platform::TDateTime hoje = 0;
 };
-void registrarCancelamento(db::Backend& banco, cte::build::Banco tipo, std::string_view numero,
+void registrarCancelamento(db::Backend& banco, cte::builders::Banco tipo, std::string_view numero,
                            std::string_view serie, const CancelamentoConsultado& dados);
 
 }  // namespace operations

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string_view>
 
-#include "cte/build/consultas_conhecimento.h"
+#include "cte/builders/consultas_conhecimento.h"
 #include "db/backend.h"
 #include "platform/date_time.h"
 

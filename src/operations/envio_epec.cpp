@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/conf_componente_cte.h"
-#include "cte/build/gerar_cte.h"
+#include "cte/builders/gerar_cte.h"
 #include "cte/model/enum_codes.h"
 #include "cte/sefaz/arquivos_cte.h"
 #include "cte/sefaz/gerador_evento_cte.h"
@@ -83,21 +83,21 @@ bool construirConhecimento(app::Execucao& execucao) {
     app::ContextoExecucao& ctx = execucao.contexto;
     cte::sefaz::ComponenteCTe& componente = execucao.componente->componente;
     cte::sefaz::ConfiguracoesCTe& conf = componente.Configuracoes;
-    const cte::build::Banco tipo = cte::build::bancoDe(ctx.BancoDados);
+    const cte::builders::Banco tipo = cte::builders::bancoDe(ctx.BancoDados);
     const std::string tipoEmissao = trim(execucao.conhecimento.linha->text("TIPO_EMIS"));
     // The key the EPEC declares is the one the bill keeps for its later transmission.
     ctx.CodigoNumerico =
         CodigoNumericoDoConhecimento(*execucao.bancoDados, tipo, ctx.NumeroCTe, ctx.SerieCTe,
                                      tipoEmissao, [] { return cte::xml::GeraNumeroAleatorio(); })
             .value_or(std::string());
-    cte::build::ComponenteCTe valores{.ambiente = conf.WebServices.Ambiente,
+    cte::builders::ComponenteCTe valores{.ambiente = conf.WebServices.Ambiente,
                                       .formaEmissao = conf.Geral.FormaEmissao,
                                       .numeroLote = {}};
     std::vector<std::string> falhas;
-    cte::build::ContextoConstrucao construcao = contextoConstrucao(execucao, valores, falhas);
+    cte::builders::ContextoConstrucao construcao = contextoConstrucao(execucao, valores, falhas);
     construcao.CodigoNumerico = ctx.CodigoNumerico;
     construcao.NumeroLote = ProximoLote(*execucao.bancoDados, tipo);
-    cte::build::GerarCTe2(construcao);
+    cte::builders::GerarCTe2(construcao);
     conf.Geral.FormaEmissao = valores.formaEmissao;
     for (const std::string& linha : falhas) {
         execucao.ui.principal.adicionarMemo(linha);

@@ -7,7 +7,7 @@
 #include "app/componente_startup.h"
 #include "app/conf_componente_cte.h"
 #include "app/run_context.h"
-#include "cte/build/gerar_cte.h"
+#include "cte/builders/gerar_cte.h"
 #include "cte/sefaz/arquivos_cte.h"
 #include "cte/xml/digits.h"
 #include "cte/xml/gerar_xml_conhecimento.h"
@@ -36,7 +36,7 @@ namespace operations {
 namespace {
 
 using app::trim;
-using cte::build::Banco;
+using cte::builders::Banco;
 
 constexpr int kTipoFSDA = 5;
 constexpr const char* kTituloResumo = "Conhecimento de Transporte Eletrônico - CT-e";
@@ -86,7 +86,7 @@ std::vector<ConhecimentoDaFaixa> consultarFaixa(app::Execucao& execucao,
                                                 const FiltrosEnvioLote& filtros) {
     std::vector<ConhecimentoDaFaixa> conhecimentos;
     try {
-        auto linhas = cte::build::consultaSQLPrincipalFaixa(
+        auto linhas = cte::builders::consultaSQLPrincipalFaixa(
             *execucao.bancoDados, ZerosEsquerda(filtros.CodCTeIni, 6),
             ZerosEsquerda(filtros.CodCteFim, 6), semBrancos(filtros.SerieCTe));
         while (linhas->next()) {
@@ -119,7 +119,7 @@ class EnvioLote {
           ctx_(execucao.contexto),
           componente_(execucao.componente->componente),
           filtros_(filtros),
-          tipo_(cte::build::bancoDe(ctx_.BancoDados)) {}
+          tipo_(cte::builders::bancoDe(ctx_.BancoDados)) {}
 
     // False when the lot stopped before its submission (mixed emission types).
     bool construir(const std::vector<ConhecimentoDaFaixa>& conhecimentos);
@@ -189,12 +189,12 @@ void EnvioLote::construirConhecimento(const ConhecimentoDaFaixa& conhecimento,
     escolherModeloContingencia(execucao_, kModeloContingencia,
                                numeroDoTexto(conhecimento.tipoEmissao));
     execucao_.conhecimento =
-        cte::build::consultaSQLPrincipal(*execucao_.bancoDados, ctx_.NumeroCTe, ctx_.SerieCTe);
+        cte::builders::consultaSQLPrincipal(*execucao_.bancoDados, ctx_.NumeroCTe, ctx_.SerieCTe);
 
     const std::size_t antes = componente_.Conhecimentos.Count();
     std::vector<std::string> memo;
     if (execucao_.conhecimento.encontrado) {
-        memo = construirDocumento(execucao_, codigo.value_or(""), lote, true, cte::build::GerarCTe2)
+        memo = construirDocumento(execucao_, codigo.value_or(""), lote, true, cte::builders::GerarCTe2)
                    .memo;
     } else {
         memo.emplace_back("Conhecimento Transporte não encontrado na base de dados.");
@@ -453,7 +453,7 @@ void operacaoEnvioLote(app::Execucao& execucao, std::istream& entrada, std::ostr
                {"Confirmar e visualizar o DACTE", "Confirmar sem visualizar o DACTE"})) {
         if (pedido->tipo == PedidoConsole::Tipo::Pesquisa) {
             const auto escolha = pesquisarConhecimentos(
-                *execucao.bancoDados, cte::build::bancoDe(execucao.contexto.BancoDados),
+                *execucao.bancoDados, cte::builders::bancoDe(execucao.contexto.BancoDados),
                 execucao.ui.selecao, FiltroPesquisa::ParaEnvioEmLote, nullptr, seriePadrao);
             if (escolha && pedido->indice == 0) {
                 filtros.CodCTeIni = filtros.CodCteFim = escolha->numero;

@@ -11,21 +11,21 @@ namespace operations {
 
 namespace {
 
-std::int64_t proximoCodigo(db::Backend& banco, cte::build::Banco tipo) {
+std::int64_t proximoCodigo(db::Backend& banco, cte::builders::Banco tipo) {
     auto resultado =
-        banco.select(tipo == cte::build::Banco::Dbf ? "SELECT COUNT(*) AS CODIGO FROM CTEENV"
+        banco.select(tipo == cte::builders::Banco::Dbf ? "SELECT COUNT(*) AS CODIGO FROM CTEENV"
                                                     : "SELECT MAX(CODIGO) AS CODIGO FROM CTEENV");
     return (resultado->next() ? resultado->integer("CODIGO") : 0) + 1;
 }
 
 }  // namespace
 
-bool GravarEmail(db::Backend& banco, cte::build::Banco tipo, std::string_view numero,
+bool GravarEmail(db::Backend& banco, cte::builders::Banco tipo, std::string_view numero,
                  std::string_view serie, std::string_view destinatarios, std::string_view chave,
                  ui::MessageWindow& mensagens) {
     std::string lista(destinatarios);
     lista.erase(std::remove(lista.begin(), lista.end(), '*'), lista.end());
-    if (tipo == cte::build::Banco::Dbf && semBrancos(lista).empty()) {
+    if (tipo == cte::builders::Banco::Dbf && semBrancos(lista).empty()) {
         return true;
     }
     try {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "cte/build/consultas_conhecimento.h"
+#include "cte/builders/consultas_conhecimento.h"
 #include "db/backend.h"
 #include "ui/port/message_window.h"
 
@@ -16,7 +16,7 @@ namespace operations {
 // DBF queues nothing for a blank list; Firebird queues the row anyway. A database failure is
 // shown as "Erro ao salvar o e-mail para o envio automático! Erro: " + its text, and false is
 // returned so the caller goes on.
-bool GravarEmail(db::Backend& banco, cte::build::Banco tipo, std::string_view numero,
+bool GravarEmail(db::Backend& banco, cte::builders::Banco tipo, std::string_view numero,
                  std::string_view serie, std::string_view destinatarios, std::string_view chave,
                  ui::MessageWindow& mensagens);
 

@@ -7,7 +7,7 @@
 #include "cte/xml/digits.h"
 #include "operations/consulta_comprovante_cancelamento.h"
 #include "operations/visualizacao_relatorio.h"
-#include "output/pdf_export.h"
+#include "report/pdf_export.h"
 #include "platform/paths.h"
 #include "platform/zeros_esquerda.h"
 

@@ -7,7 +7,7 @@
 #include "operations/chave_bancos.h"
 #include "operations/registro_carta_correcao.h"
 #include "operations/visualizacao_relatorio.h"
-#include "output/pdf_export.h"
+#include "report/pdf_export.h"
 #include "platform/paths.h"
 
 namespace operations {
@@ -75,7 +75,7 @@ dacte::ParteCarta parteDe(const db::ResultSet& linha, const char* prefixo) {
             .fone = campo("FONE_CLI")};
 }
 
-dacte::ParteCarta emitente(const cte::build::DadosEmpresa& empresa) {
+dacte::ParteCarta emitente(const cte::builders::DadosEmpresa& empresa) {
     return {.nome = empresa.EMPRESA,
             .logradouro = empresa.ENDERECO,
             .numero = empresa.NUMERO,

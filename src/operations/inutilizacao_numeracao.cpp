@@ -18,7 +18,7 @@ namespace operations {
 
 namespace {
 
-using cte::build::Banco;
+using cte::builders::Banco;
 
 void mensagem(ContextoInutilizacao& contexto, std::string_view texto) {
     contexto.ui.mensagens.Mensagem(kTituloInutilizacao, texto, ui::Botoes::Ok);
@@ -386,7 +386,7 @@ void operacaoInutilizacao(app::Execucao& execucao) {
     JanelaInutilizacaoConsole janela(std::cin, std::cout);
     ContextoInutilizacao contexto{
         .banco = *execucao.bancoDados,
-        .tipo = cte::build::bancoDe(ctx.BancoDados),
+        .tipo = cte::builders::bancoDe(ctx.BancoDados),
         .ui = execucao.ui,
         .janela = janela,
         .novoComponente = [&execucao] { return ComponentePrivado(execucao); },

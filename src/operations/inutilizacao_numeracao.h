@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/execution.h"
-#include "cte/build/consultas_conhecimento.h"
+#include "cte/builders/consultas_conhecimento.h"
 #include "cte/sefaz/componente_cte.h"
 #include "db/backend.h"
 #include "platform/date_time.h"
@@ -53,7 +53,7 @@ void SairDasCaixas(CamposInutilizacao& campos);
 
 struct ContextoInutilizacao {
     db::Backend& banco;
-    cte::build::Banco tipo;
+    cte::builders::Banco tipo;
     ui::UserInterface ui;
     JanelaInutilizacao& janela;
     // A component of its own, with the certificate, state and connection of the company.

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "cte/build/consultas_conhecimento.h"
+#include "cte/builders/consultas_conhecimento.h"
 #include "ui/port/message_window.h"
 
 // The window that asks for the reason of a cancellation ("Informe o Motivo do Cancelamento").
@@ -21,7 +21,7 @@ using EntradaMotivo =
     std::function<std::optional<std::string>(std::string_view titulo, std::string_view legenda)>;
 
 // The reason fits the registration's MOTIVO: 80 characters on DBF, 44 on Firebird.
-std::size_t tamanhoMaximoMotivo(cte::build::Banco tipo);
+std::size_t tamanhoMaximoMotivo(cte::builders::Banco tipo);
 
 // Characters (not bytes) of a UTF-8 text.
 std::size_t quantidadeCaracteres(std::string_view texto);

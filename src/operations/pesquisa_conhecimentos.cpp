@@ -8,8 +8,8 @@ namespace operations {
 
 namespace {
 
-std::string consulta(cte::build::Banco tipo, FiltroPesquisa filtro) {
-    if (tipo == cte::build::Banco::Firebird) {
+std::string consulta(cte::builders::Banco tipo, FiltroPesquisa filtro) {
+    if (tipo == cte::builders::Banco::Firebird) {
         return filtro == FiltroPesquisa::ParaEnvioEmLote
                    // A bill never sent may hold no state at all.
                    ? "SELECT CODIGO_CRT, SERIE_CRT FROM SICRTC WHERE SITUAC_CTE IS NULL OR "
@@ -36,12 +36,12 @@ ConhecimentoEscolhido separarEscolha(std::string_view escolha) {
 }
 
 std::optional<ConhecimentoEscolhido> pesquisarConhecimentos(db::Backend& banco,
-                                                            cte::build::Banco tipo,
+                                                            cte::builders::Banco tipo,
                                                             ui::SelectionWindow& selecao,
                                                             FiltroPesquisa filtro, bool* vazia,
                                                             std::string_view seriePadrao) {
     std::vector<db::Value> parametros;
-    if (filtro == FiltroPesquisa::ParaEnvioEmLote && tipo == cte::build::Banco::Dbf) {
+    if (filtro == FiltroPesquisa::ParaEnvioEmLote && tipo == cte::builders::Banco::Dbf) {
         parametros.emplace_back(semBrancos(seriePadrao));
     }
     auto linhas = banco.select(consulta(tipo, filtro), parametros);

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "cte/build/consultas_conhecimento.h"
+#include "cte/builders/consultas_conhecimento.h"
 #include "db/backend.h"
 #include "ui/port/selection_window.h"
 
@@ -29,7 +29,7 @@ ConhecimentoEscolhido separarEscolha(std::string_view escolha);
 // to choose from. `seriePadrao` is the company's series (DADOSSIS.SERIE_CRT) the lot send's DBF
 // list keeps to.
 std::optional<ConhecimentoEscolhido> pesquisarConhecimentos(
-    db::Backend& banco, cte::build::Banco tipo, ui::SelectionWindow& selecao, FiltroPesquisa filtro,
+    db::Backend& banco, cte::builders::Banco tipo, ui::SelectionWindow& selecao, FiltroPesquisa filtro,
     bool* vazia = nullptr, std::string_view seriePadrao = {});
 
 }  // namespace operations

@@ -18,8 +18,8 @@ std::string textoDoNumero(double valor) {
 
 }  // namespace
 
-std::string ProximoLote(db::Backend& banco, cte::build::Banco tipo) {
-    if (tipo == cte::build::Banco::Firebird) {
+std::string ProximoLote(db::Backend& banco, cte::builders::Banco tipo) {
+    if (tipo == cte::builders::Banco::Firebird) {
         auto resultado =
             banco.select("SELECT MAX(CAST(LOTE AS INTEGER)) + 1 AS NUM_LOTE FROM SICTEREG");
         if (!resultado->next() || resultado->isNull("NUM_LOTE")) {

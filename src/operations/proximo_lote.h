@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cte/build/consultas_conhecimento.h"
+#include "cte/builders/consultas_conhecimento.h"
 #include "db/backend.h"
 
 namespace operations {
@@ -10,6 +10,6 @@ namespace operations {
 // The lot number of the next submission: the highest SICTEREG.LOTE plus one. DBF: "1" when
 // the table has no lot or the query fails. Firebird: "10" when the table has no lot; a
 // database failure is thrown as db::Error.
-std::string ProximoLote(db::Backend& banco, cte::build::Banco tipo);
+std::string ProximoLote(db::Backend& banco, cte::builders::Banco tipo);
 
 }  // namespace operations

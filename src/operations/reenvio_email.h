@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "cte/build/consultas_conhecimento.h"
+#include "cte/builders/consultas_conhecimento.h"
 #include "db/backend.h"
 #include "ui/port/user_interface.h"
 
@@ -14,7 +14,7 @@ namespace operations {
 
 struct ContextoReenvioEmail {
     db::Backend& banco;
-    cte::build::Banco tipo;
+    cte::builders::Banco tipo;
     std::string NumeroCTe;
     std::string SerieCTe;
     std::string CaminhoEmpresa;  // the company folder, with a trailing separator

@@ -99,7 +99,7 @@ bool RegerarArquivoEnvioCTe(app::Execucao& execucao, const CamposRegeracao& camp
         return false;
     }
     db::Backend& banco = *execucao.bancoDados;
-    const cte::build::Banco tipo = cte::build::bancoDe(execucao.contexto.BancoDados);
+    const cte::builders::Banco tipo = cte::builders::bancoDe(execucao.contexto.BancoDados);
     const std::vector<ConhecimentoRegerar> conhecimentos = autorizados(banco, campos);
     if (conhecimentos.empty()) {
         mensagem(execucao,
@@ -132,7 +132,7 @@ bool RegerarArquivoEnvioCTe(app::Execucao& execucao, const CamposRegeracao& camp
     } catch (const std::exception& falha) {
         mensagem(execucao,
                  std::string("Ocorreu um erro ao regerar os arguivos! \r\rErro: ") + falha.what());
-        if (tipo == cte::build::Banco::Dbf) {
+        if (tipo == cte::builders::Banco::Dbf) {
             platform::EncerrarPrograma();
         }
         return false;
@@ -156,7 +156,7 @@ void operacaoRegeracaoEnvio(app::Execucao& execucao, std::istream& entrada, std:
                {"Confirmar"})) {
         if (pedido->tipo == PedidoConsole::Tipo::Pesquisa) {
             const auto escolha =
-                pesquisarConhecimentos(*execucao.bancoDados, cte::build::bancoDe(ctx.BancoDados),
+                pesquisarConhecimentos(*execucao.bancoDados, cte::builders::bancoDe(ctx.BancoDados),
                                        execucao.ui.selecao, FiltroPesquisa::Transmitidos);
             if (escolha && pedido->indice == 0) {
                 campos = {escolha->numero, escolha->serie, escolha->numero, escolha->serie};

@@ -15,7 +15,7 @@ struct SituacaoConhecimento {
     std::int64_t numeroRegistro = 0;
 };
 
-SituacaoConhecimento lerSituacao(db::Backend& banco, cte::build::Banco tipo,
+SituacaoConhecimento lerSituacao(db::Backend& banco, cte::builders::Banco tipo,
                                  const DadosAutorizacao& dados) {
     auto linha = banco.select("SELECT SITUAC_CTE, NO_REG FROM SICRTC" + ondeConhecimento(),
                               chaveConhecimento(tipo, dados.numero, dados.serie));
@@ -25,9 +25,9 @@ SituacaoConhecimento lerSituacao(db::Backend& banco, cte::build::Banco tipo,
     return {semBrancos(linha->text("SITUAC_CTE")), linha->integer("NO_REG")};
 }
 
-void marcarAutorizado(db::Backend& banco, cte::build::Banco tipo, const DadosAutorizacao& dados,
+void marcarAutorizado(db::Backend& banco, cte::builders::Banco tipo, const DadosAutorizacao& dados,
                       const SituacaoConhecimento& situacao) {
-    if (tipo == cte::build::Banco::Firebird && situacao.situacao == "A") {
+    if (tipo == cte::builders::Banco::Firebird && situacao.situacao == "A") {
         return;
     }
     std::vector<db::Value> parametros{dados.chave};
@@ -57,8 +57,8 @@ std::string reciboRegistrado(std::string_view recibo) {
     return resultado;
 }
 
-void GravaSICTEREG(db::Backend& banco, cte::build::Banco tipo, const DadosAutorizacao& dados) {
-    const bool dbf = tipo == cte::build::Banco::Dbf;
+void GravaSICTEREG(db::Backend& banco, cte::builders::Banco tipo, const DadosAutorizacao& dados) {
+    const bool dbf = tipo == cte::builders::Banco::Dbf;
     // Read before the marking: a complementary bill loses its "T" there.
     const SituacaoConhecimento situacao = lerSituacao(banco, tipo, dados);
     const db::Value data = dataDoTexto(dados.data);

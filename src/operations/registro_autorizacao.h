@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "cte/build/consultas_conhecimento.h"
+#include "cte/builders/consultas_conhecimento.h"
 #include "db/backend.h"
 
 // The record of an authorised CT-e: the bill marked in SICRTC and its SICTEREG row.
@@ -44,6 +44,6 @@ std::string reciboRegistrado(std::string_view recibo);
 // CHAVE, RECIBO, PROT_CTE, ASSINAT and HORA_AUTO as given. The DBF writes keep the table's
 // indexes and the host's SIREGCTE.CDX. Failures are thrown (db::Error; std::invalid_argument
 // for a date that does not exist) and leave SICTEREG without the row.
-void GravaSICTEREG(db::Backend& banco, cte::build::Banco tipo, const DadosAutorizacao& dados);
+void GravaSICTEREG(db::Backend& banco, cte::builders::Banco tipo, const DadosAutorizacao& dados);
 
 }  // namespace operations

@@ -151,7 +151,7 @@ void inserirCartaAutorizada(db::Backend& banco, const CartaParaGravar& carta,
                             const AutorizacaoCarta& autorizacao, std::string_view usuario) {
     auto conhecimento =
         banco.select("SELECT NO_REG FROM SICRTC" + ondeConhecimento(),
-                     chaveConhecimento(cte::build::Banco::Firebird, carta.numero, carta.serie));
+                     chaveConhecimento(cte::builders::Banco::Firebird, carta.numero, carta.serie));
     const std::int64_t registro = conhecimento->next() ? conhecimento->integer("NO_REG") : 0;
     gravarTodosOuNenhum(banco, carta, [&](std::size_t, const ItemCorrecao& item) {
         banco.execute(

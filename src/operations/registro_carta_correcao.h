@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cte/build/consultas_conhecimento.h"
+#include "cte/builders/consultas_conhecimento.h"
 #include "db/backend.h"
 #include "operations/carta_correcao.h"
 #include "platform/date_time.h"

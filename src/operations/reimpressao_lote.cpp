@@ -208,7 +208,7 @@ void operacaoReimpressaoLote(app::Execucao& execucao, std::istream& entrada, std
                {"Confirmar"}, sair)) {
         if (pedido->tipo == PedidoConsole::Tipo::Pesquisa) {
             const auto escolha = pesquisarConhecimentos(
-                *execucao.bancoDados, cte::build::bancoDe(execucao.contexto.BancoDados),
+                *execucao.bancoDados, cte::builders::bancoDe(execucao.contexto.BancoDados),
                 execucao.ui.selecao, FiltroPesquisa::Transmitidos);
             if (escolha && pedido->indice == 2) {
                 filtros.CodCTeIni = filtros.CodCTeFim = escolha->numero;

@@ -6,7 +6,7 @@
 
 namespace operations {
 
-void GravaCodigoRetornoWS_SICRTC(db::Backend& banco, cte::build::Banco tipo,
+void GravaCodigoRetornoWS_SICRTC(db::Backend& banco, cte::builders::Banco tipo,
                                  std::string_view numero, std::string_view serie,
                                  std::string_view recibo, int codigoStatus) {
     std::vector<db::Value> parametros{std::to_string(codigoStatus), std::string(recibo)};

@@ -27,7 +27,7 @@ namespace operations {
 namespace {
 
 using app::trim;
-using cte::build::Banco;
+using cte::builders::Banco;
 
 constexpr int kDuplicidadeChaveDiferente = 539;
 constexpr int kLoteEmProcessamento = 105;
@@ -44,7 +44,7 @@ class Transmissao {
           ctx_(execucao.contexto),
           componente_(execucao.componente->componente),
           consultas_(consultas),
-          tipo_(cte::build::bancoDe(ctx_.BancoDados)),
+          tipo_(cte::builders::bancoDe(ctx_.BancoDados)),
           modelo_(modelo) {}
 
     Desfecho executar(const std::string& lote);

@@ -12,8 +12,8 @@
 #include "app/database_startup.h"
 #include "app/principal.h"
 #include "db/dbf/dbf_backend.h"
-#include "db/demo/empresa_demo.h"
-#include "db/demo/instalacao_dbf.h"
+#include "cte-tool/empresa_demo/empresa_demo.h"
+#include "cte-tool/empresa_demo/instalacao_dbf.h"
 #include "platform/shutdown.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
@@ -29,7 +29,7 @@ class EmissaoNaInicializacao : public ::testing::Test {
     app::Subsistemas subsistemas;
 
     void SetUp() override {
-        db::demo::gravaInstalacaoDbf(unidade.caminho(), db::demo::EmpresaDemo());
+        demo::gravaInstalacaoDbf(unidade.caminho(), demo::EmpresaDemo());
         // Layout 3 looks for its schema beside the program.
         testing_support::gravarArquivo(pastaPrograma() / "Schemas/V300/cte_v3.00.xsd", "");
         subsistemas.abrirBancoDados = app::abrirBancoDados;

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "app/operation_menu.h"
-#include "db/demo/empresa_demo.h"
-#include "db/demo/instalacao_dbf.h"
+#include "cte-tool/empresa_demo/empresa_demo.h"
+#include "cte-tool/empresa_demo/instalacao_dbf.h"
 #include "platform/paths.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -49,7 +49,7 @@ TEST_F(Varer2Test, SemParametrosMostraAIntroducao) {
 
 TEST_F(Varer2Test, PrimeiraExecucaoEOperacaoInvalida) {
     // The host's tables without the program's own files: start-up reads the emitter from them.
-    db::demo::gravaInstalacaoDbf(raiz.caminho(), db::demo::EmpresaDemo());
+    demo::gravaInstalacaoDbf(raiz.caminho(), demo::EmpresaDemo());
     fs::remove(raiz.caminho() / "QV/FIRMA01/VeroviRI.ini");
     fs::remove_all(raiz.caminho() / "QV/FIRMA01/CTE");
     auto saida = executar({"\\QV\\FIRMA01", "1", "1", "1"});

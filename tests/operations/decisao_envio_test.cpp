@@ -7,7 +7,7 @@
 namespace operations {
 namespace {
 
-using cte::build::Banco;
+using cte::builders::Banco;
 
 struct Caso {
     Banco tipo;

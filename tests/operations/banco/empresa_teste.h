@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "cte/build/consultas_conhecimento.h"
+#include "cte/builders/consultas_conhecimento.h"
 #include "db/dbf/dbf_backend.h"
 #include "db/dbf/dbf_test_support.h"
-#include "db/demo/banco_demo.h"
+#include "tools/empresa_demo/banco_demo.h"
 
 // The demo company on one back-end, fresh for each test. On DBF the host's separate
 // SIREGCTE.CDX sits beside SICTEREG, as the host keeps it, before the first statement runs.
@@ -19,8 +19,8 @@ namespace operations_teste {
 
 using demo_testing::Alvo;
 
-inline cte::build::Banco tipoDe(Alvo alvo) {
-    return alvo == Alvo::Dbf ? cte::build::Banco::Dbf : cte::build::Banco::Firebird;
+inline cte::builders::Banco tipoDe(Alvo alvo) {
+    return alvo == Alvo::Dbf ? cte::builders::Banco::Dbf : cte::builders::Banco::Firebird;
 }
 
 class EmpresaTeste {
@@ -30,14 +30,14 @@ class EmpresaTeste {
             firebird_.emplace(alvo);
             return;
         }
-        db::demo::gravaInstalacaoDbf(pasta_.caminho(), db::demo::EmpresaDemo());
+        demo::gravaInstalacaoDbf(pasta_.caminho(), demo::EmpresaDemo());
         std::filesystem::copy_file(empresa() / "SICTEREG.CDX", empresa() / "SIREGCTE.CDX");
         dbf_ = std::make_unique<db::dbf::DbfBackend>(
             db::dbf::DbfFolders{empresa(), pasta_.caminho() / "QV"});
     }
 
     db::Backend& banco() { return dbf_ ? *dbf_ : firebird_->banco(); }
-    cte::build::Banco tipo() const { return tipoDe(alvo_); }
+    cte::builders::Banco tipo() const { return tipoDe(alvo_); }
     bool dbf() const { return alvo_ == Alvo::Dbf; }
     std::filesystem::path empresa() const { return pasta_.caminho() / "QV" / "FIRMA01"; }
 
