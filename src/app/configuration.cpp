@@ -31,6 +31,20 @@ int paraInteiro(const platform::IniFile& ini, const char* secao, const char* cha
     return numero;
 }
 
+// BDCS: 0 the DBF tables, 1 Firebird.
+db::Banco paraBanco(const platform::IniFile& qvtalp, const std::string& valor) {
+    switch (paraInteiro(qvtalp, "GERAL", "BDCS", valor)) {
+        case 0:
+            return db::Banco::Dbf;
+        case 1:
+            return db::Banco::Firebird;
+        default:
+            throw std::runtime_error("O valor \"" + valor +
+                                     "\" da chave BDCS da seção [GERAL] do arquivo " +
+                                     qvtalp.path() + " não é 0 (DBF) nem 1 (Firebird).");
+    }
+}
+
 }  // namespace
 
 std::string caminhoQvtalp(const ContextoExecucao& contexto) {
@@ -70,8 +84,7 @@ Configuracao LerConfiguracao(ContextoExecucao& contexto,
     c.EmitentesRelatorioViagem = trim(verovi.readString("CTe", "EmitentesRelatorioViagem"));
 
     platform::IniFile qvtalp(caminhoQvtalp(contexto));
-    contexto.BancoDados =
-        paraInteiro(qvtalp, "GERAL", "BDCS", lerComPadrao(qvtalp, "GERAL", "BDCS", "0"));
+    contexto.BancoDados = paraBanco(qvtalp, lerComPadrao(qvtalp, "GERAL", "BDCS", "0"));
     c.DirServidor = lerComPadrao(qvtalp, "GERAL", "DIRSERVIDOR", "");
     return c;
 }

@@ -34,7 +34,7 @@ db::Backend& bancoAberto(Execucao& execucao) {
 void carregaDadosEmpresa(Execucao& execucao) {
     ContextoExecucao& ctx = execucao.contexto;
     cte::build::CargaEmpresa carga = cte::build::carregaDadosEmpresa(
-        bancoAberto(execucao), cte::build::bancoDe(ctx.BancoDados), registroTempo(execucao));
+        bancoAberto(execucao), ctx.BancoDados, registroTempo(execucao));
     execucao.dadosEmpresa = std::move(carga.dados);
     execucao.ErrosCadastro = std::move(carga.ErrosCadastro);
     ctx.VersaoLayout = execucao.dadosEmpresa.VersaoLayout;
@@ -54,7 +54,7 @@ void consultaConhecimento(Execucao& execucao) {
         ctx.UltimaMensagem = falha.what();
         abandonar(execucao);
     }
-    if (cte::build::bancoDe(ctx.BancoDados) == cte::build::Banco::Dbf) {
+    if (ctx.BancoDados == db::Banco::Dbf) {
         ctx.ModeloCTe = execucao.conhecimento.encontrado
                             ? cte::build::modeloDoConhecimento(*execucao.conhecimento.linha)
                             : "57";

@@ -3,11 +3,11 @@
 #include <cctype>
 
 #include "db/dbf/dbf_backend.h"
-#include "db/dbf/mail_queue_table.h"
 #include "db/firebird/conexao.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/shutdown.h"
+#include "records/tabela_fila_email.h"
 
 namespace app {
 
@@ -64,23 +64,21 @@ std::string caminhoBancoFirebird(const std::string& unidade, const std::string& 
 
 void abrirBancoDados(Execucao& execucao) {
     switch (execucao.contexto.BancoDados) {
-        case 0:
+        case db::Banco::Dbf:
             abrirDbf(execucao);
             break;
-        case 1:
+        case db::Banco::Firebird:
             abrirFirebird(execucao);
-            break;
-        default:
             break;
     }
 }
 
 void criarTabelaCTEENV(Execucao& execucao) {
-    if (execucao.contexto.BancoDados != 0) {
+    if (execucao.contexto.BancoDados != db::Banco::Dbf) {
         return;
     }
-    const db::dbf::MailQueuePreparation resultado =
-        db::dbf::prepareMailQueueTable(platform::resolvePath(execucao.contexto.CaminhoEmpresa));
+    const records::MailQueuePreparation resultado =
+        records::prepareMailQueueTable(platform::resolvePath(execucao.contexto.CaminhoEmpresa));
     if (!resultado.creationError.empty()) {
         execucao.ui.mensagens.erro(resultado.creationError);
     }

@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
             app::ContextoExecucao& ctx = execucao.contexto;
             operations::ContextoReenvioEmail reenvio{
                 .banco = *execucao.bancoDados,
-                .tipo = cte::build::bancoDe(ctx.BancoDados),
+                .tipo = ctx.BancoDados,
                 .NumeroCTe = ctx.NumeroCTe,
                 .SerieCTe = ctx.SerieCTe,
                 .CaminhoEmpresa = ctx.CaminhoEmpresa,

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/banco.h"
 #include "platform/zeros_esquerda.h"
 
 namespace app {
@@ -21,7 +22,7 @@ struct ContextoExecucao {
     std::string SerieCTe;   // trimmed, not padded
     std::string CodigoUsuario;
     std::string NomeBaseFDB;
-    int BancoDados = 0;  // 0 DBF tables, 1 Firebird
+    db::Banco BancoDados = db::Banco::Dbf;
     std::string UltimaMensagem;
     int UltimoCStat = 0;
     std::string ModeloCTe;

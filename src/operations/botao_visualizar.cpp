@@ -5,9 +5,9 @@
 
 #include "app/conf_componente_cte.h"
 #include "cte/build/consultas_conhecimento.h"
-#include "operations/chave_bancos.h"
 #include "operations/impressao_cancelado.h"
 #include "operations/impressao_dacte.h"
+#include "operations/texto_campo.h"
 #include "operations/visualizacao_relatorio.h"
 #include "operations/xml_armazenado.h"
 #include "output/relatorio_erro.h"

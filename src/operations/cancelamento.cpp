@@ -1,6 +1,5 @@
 #include "operations/cancelamento.h"
 
-#include <cctype>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -8,30 +7,27 @@
 #include "app/aviso_certificado.h"
 #include "app/conf_componente_cte.h"
 #include "cte/xml/digits.h"
-#include "operations/carimbo_usuario.h"
-#include "operations/chave_bancos.h"
 #include "operations/consulta_execucao.h"
-#include "operations/consulta_registros.h"
 #include "operations/destinatarios.h"
 #include "operations/fila_email.h"
 #include "operations/impressao_cancelado.h"
+#include "operations/texto_campo.h"
 #include "platform/shutdown.h"
+#include "records/carimbo_usuario.h"
+#include "records/consulta_registros.h"
+#include "records/situacao_conhecimento.h"
 
 namespace operations {
 
 namespace {
 
-using cte::build::Banco;
+using db::Banco;
 
 constexpr std::string_view kJaCancelado = "Conhecimento Transporte já cancelado.";
 constexpr int kEventoRegistrado = 135;
 constexpr int kEventoDuplicado = 631;
 // A retry after an answer that never arrived may meet this instead of the duplicate.
 constexpr int kJaCanceladoNaAutoridade = 218;
-
-Banco bancoDe(const app::Execucao& execucao) {
-    return cte::build::bancoDe(execucao.contexto.BancoDados);
-}
 
 platform::TDateTime agora(const app::Execucao& execucao) {
     return execucao.logEventos.relogio()->now();
@@ -46,40 +42,13 @@ void adicionarLinhas(ui::MainWindow& janela, std::initializer_list<std::string_v
 // A bill a manifest carries (NO_MDFE) is never cancelled here: the manifest must go first.
 void recusarSeNoManifesto(app::Execucao& execucao) {
     const app::ContextoExecucao& ctx = execucao.contexto;
-    auto linha = execucao.bancoDados->select(
-        "SELECT NO_MDFE FROM SICRTC" + ondeConhecimento(),
-        chaveConhecimento(bancoDe(execucao), ctx.NumeroCTe, ctx.SerieCTe));
-    if (!linha->next()) {
-        return;
-    }
-    const std::string manifesto = semBrancos(linha->text("NO_MDFE"));
-    if (!manifesto.empty()) {
+    const std::optional<std::string> manifesto = records::manifestoDoConhecimento(
+        *execucao.bancoDados, ctx.BancoDados, ctx.NumeroCTe, ctx.SerieCTe);
+    if (manifesto && !manifesto->empty()) {
         execucao.ui.mensagens.informacao(
-            "Não é possível cancelar o CTe.\r \rCTe vinculado ao MDFe nº " + manifesto + ".");
+            "Não é possível cancelar o CTe.\r \rCTe vinculado ao MDFe nº " + *manifesto + ".");
         platform::EncerrarPrograma();
     }
-}
-
-struct RegistroCancelavel {
-    std::string chave;
-    std::string protocolo;
-    bool cancelada = false;
-};
-
-std::optional<RegistroCancelavel> lerRegistro(app::Execucao& execucao) {
-    const app::ContextoExecucao& ctx = execucao.contexto;
-    auto linha = execucao.bancoDados->select(
-        "SELECT CHAVE, PROT_CTE, CANCELADA FROM SICTEREG" + ondeRegistro(),
-        chaveRegistro(ctx.NumeroCTe, ctx.SerieCTe));
-    if (!linha->next()) {
-        return std::nullopt;
-    }
-    std::string cancelada = semBrancos(linha->text("CANCELADA"));
-    for (char& letra : cancelada) {
-        letra = static_cast<char>(std::toupper(static_cast<unsigned char>(letra)));
-    }
-    return RegistroCancelavel{semBrancos(linha->text("CHAVE")), semBrancos(linha->text("PROT_CTE")),
-                              cancelada == "S"};
 }
 
 // With an open manifest carrying the bill the user decides; "Não" ends the program.
@@ -113,17 +82,16 @@ cte::sefaz::EventoItem eventoCancelamento(const app::Execucao& execucao, std::st
 bool registrarCancelamentoAutorizado(app::Execucao& execucao, const std::string& motivo,
                                      const cte::sefaz::RetInfEvento& resultado) {
     const app::ContextoExecucao& ctx = execucao.contexto;
-    const Banco tipo = bancoDe(execucao);
+    const Banco tipo = execucao.contexto.BancoDados;
     const platform::TDateTime hoje = agora(execucao);
     try {
-        registrarCancelamento(
+        records::registrarCancelamento(
             *execucao.bancoDados, tipo, ctx.NumeroCTe, ctx.SerieCTe,
             {.protocolo = resultado.nProt,
              .motivo = motivo,
              .mensagem = "CT-e Cancelado - " +
                          platform::formatDateTime("dd/mm/yyyy", resultado.dhRegEvento),
-             .usuario =
-                 tipo == Banco::Dbf ? CarimboUsuario(ctx.CodigoUsuario, hoje) : ctx.CodigoUsuario,
+             .usuario = records::usuarioDoRegistro(tipo, ctx.CodigoUsuario, hoje),
              .hoje = hoje});
         return true;
     } catch (const std::exception& falha) {
@@ -141,8 +109,8 @@ void enfileirarEmail(app::Execucao& execucao, std::string_view chave) {
     const std::string destinatarios =
         listaDestinatarios(*execucao.conhecimento.linha, execucao.configuracao.emailBackUP,
                            execucao.dadosEmpresa.EMAIL);
-    GravarEmail(*execucao.bancoDados, bancoDe(execucao), ctx.NumeroCTe, ctx.SerieCTe, destinatarios,
-                chave, execucao.ui.mensagens);
+    GravarEmail(*execucao.bancoDados, execucao.contexto.BancoDados, ctx.NumeroCTe, ctx.SerieCTe,
+                destinatarios, chave, execucao.ui.mensagens);
 }
 
 // The records are already written: a notice that cannot be printed is told, not undone.
@@ -211,7 +179,7 @@ void CancelarCTe(app::Execucao& execucao, const EntradaMotivo& entrada, std::str
     ui::UserInterface& ui = execucao.ui;
     ui.espera.fechar();
     const std::string motivo =
-        PedirMotivo(entrada, ui.mensagens, tamanhoMaximoMotivo(bancoDe(execucao)));
+        PedirMotivo(entrada, ui.mensagens, tamanhoMaximoMotivo(execucao.contexto.BancoDados));
     if (motivo.empty()) {
         platform::EncerrarPrograma();
     }
@@ -246,7 +214,8 @@ void operacaoCancelamento(app::Execucao& execucao, const EntradaMotivo& entrada)
     app::ContextoExecucao& ctx = execucao.contexto;
     recusarSeNoManifesto(execucao);
     app::AvisoVencimentoCertificado(execucao);
-    const std::optional<RegistroCancelavel> registro = lerRegistro(execucao);
+    const std::optional<records::RegistroCancelavel> registro =
+        records::lerRegistroCancelavel(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
     if (!registro) {
         ctx.UltimaMensagem = " \r\n Conhecimento Transporte não encontrado na base de dados!";
         execucao.ui.principal.adicionarMemo(ctx.UltimaMensagem);
@@ -257,7 +226,7 @@ void operacaoCancelamento(app::Execucao& execucao, const EntradaMotivo& entrada)
         execucao.ui.principal.adicionarMemo(ctx.UltimaMensagem);
         return;
     }
-    if (bancoDe(execucao) == Banco::Dbf) {
+    if (execucao.contexto.BancoDados == Banco::Dbf) {
         confirmarVinculoMDFe(execucao);
     }
     CancelarCTe(execucao, entrada, registro->chave, registro->protocolo);

@@ -3,12 +3,12 @@
 #include <optional>
 
 #include "cte/xml/carregar_conhecimentos.h"
-#include "operations/carimbo_usuario.h"
-#include "operations/chave_bancos.h"
 #include "operations/consulta_comum.h"
-#include "operations/consulta_registros.h"
 #include "operations/consulta_relatorio.h"
+#include "operations/texto_campo.h"
 #include "platform/paths.h"
+#include "records/carimbo_usuario.h"
+#include "records/consulta_registros.h"
 
 namespace operations {
 
@@ -47,21 +47,6 @@ std::optional<cte::model::ProcCTe> protocoloDoDocumento(const std::string& camin
     return lista[0].CTe.procCTe;
 }
 
-struct RegistroCancelamento {
-    std::string motivo;
-    bool protocolado = false;  // PROT_CAN already holds the cancellation
-};
-
-std::optional<RegistroCancelamento> lerRegistro(const ContextoConsulta& contexto) {
-    auto linha = contexto.banco.select("SELECT MOTIVO, PROT_CAN FROM SICTEREG" + ondeRegistro(),
-                                       chaveRegistro(contexto.NumeroCTe, contexto.SerieCTe));
-    if (!linha->next()) {
-        return std::nullopt;
-    }
-    return RegistroCancelamento{semBrancos(linha->text("MOTIVO")),
-                                !semBrancos(linha->text("PROT_CAN")).empty()};
-}
-
 // The registration never learnt of the cancellation: the user tells why it was made.
 std::string pedirMotivo(const ContextoConsulta& contexto, const EntradaMotivo& entrada) {
     contexto.ui.espera.fechar();
@@ -91,7 +76,8 @@ bool GravarCancelamentoConsultado(ContextoConsulta& contexto, const EntradaMotiv
     const platform::TDateTime dataHora =
         consultado->numero.empty() ? documento->dhRecbto : consultado->dataHora;
 
-    const std::optional<RegistroCancelamento> registro = lerRegistro(contexto);
+    const std::optional<records::RegistroCancelamento> registro =
+        records::lerRegistroCancelamento(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe);
     std::string motivo = registro ? registro->motivo : std::string();
     if (registro && !registro->protocolado && motivo.empty()) {
         motivo = pedirMotivo(contexto, entrada);
@@ -101,14 +87,13 @@ bool GravarCancelamentoConsultado(ContextoConsulta& contexto, const EntradaMotiv
             return false;
         }
     }
-    registrarCancelamento(
+    records::registrarCancelamento(
         contexto.banco, contexto.tipo, contexto.NumeroCTe, contexto.SerieCTe,
         {.protocolo = protocolo,
          .motivo = motivo,
          .mensagem = "CT-e Cancelado - " + platform::formatDateTime("dd/mm/yyyy", dataHora),
-         .usuario = contexto.tipo == cte::build::Banco::Dbf
-                        ? CarimboUsuario(contexto.CodigoUsuario, agora(contexto))
-                        : contexto.CodigoUsuario,
+         .usuario =
+             records::usuarioDoRegistro(contexto.tipo, contexto.CodigoUsuario, agora(contexto)),
          .hoje = dataHora});
     return true;
 }

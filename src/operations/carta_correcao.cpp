@@ -14,28 +14,25 @@
 #include "operations/arquivo_texto.h"
 #include "operations/catalogo_carta_correcao.h"
 #include "operations/chama_dedida.h"
-#include "operations/chave_bancos.h"
+#include "operations/cidades_clientes.h"
 #include "operations/destinatarios.h"
 #include "operations/fila_carta_correcao.h"
 #include "operations/impressao_carta_correcao.h"
-#include "operations/registro_carta_correcao.h"
+#include "operations/texto_campo.h"
 #include "platform/paths.h"
 #include "platform/shutdown.h"
+#include "records/cartas_correcao.h"
 
 namespace operations {
 
 namespace {
 
-using cte::build::Banco;
+using db::Banco;
 
 constexpr int kDiasParaCorrigir = 30;
 constexpr std::string_view kSemItens = "Favor inserir o registro da CCe do CTe!";
 constexpr std::string_view kJaAutorizada = "Carta de correção autorizada anteriormente!";
 constexpr std::string_view kErroGravacao = "Erro ao gravar os dados! Erro: ";
-
-Banco bancoDe(const app::Execucao& execucao) {
-    return cte::build::bancoDe(execucao.contexto.BancoDados);
-}
 
 platform::TDateTime agora(const app::Execucao& execucao) {
     return execucao.logEventos.relogio()->now();
@@ -53,14 +50,15 @@ EstadoCartaCorrecao abrir(app::Execucao& execucao) {
     estado.codigo_crt = ZerosEsquerda(ctx.NumeroCTe, 9);
     estado.serie_crt = ctx.SerieCTe;
     estado.cnpjEmissor = semBrancos(execucao.dadosEmpresa.CGC);
-    if (const auto autorizacao = lerAutorizacaoDaCarta(banco, ctx.NumeroCTe, ctx.SerieCTe)) {
+    if (const auto autorizacao =
+            records::lerAutorizacaoDaCarta(banco, ctx.NumeroCTe, ctx.SerieCTe)) {
         estado.chave = autorizacao->chave;
         estado.cteSai = autorizacao->cteSai;
-        estado.dataAutorizacaoCTe = dataDoRegistro(autorizacao->dataAutorizacao);
+        estado.dataAutorizacaoCTe = records::dataDoRegistro(autorizacao->dataAutorizacao);
     }
-    estado.numeroSequencial = proximaCorrecao(banco, estado.chave);
-    estado.proxRegCCE = ultimoRegistroCarta(banco);
-    estado.registradas = itensRegistrados(banco, estado.chave);
+    estado.numeroSequencial = records::proximaCorrecao(banco, estado.chave);
+    estado.proxRegCCE = records::ultimoRegistroCarta(banco);
+    estado.registradas = records::itensRegistrados(banco, estado.chave);
     estado.cidades = cidadesDosClientes(banco);
     return estado;
 }
@@ -131,10 +129,10 @@ class EnvioCarta {
             falhaEnvio = falha.what();
         }
         // Kept whatever the answer, so that a letter the authority did not take can be resent.
-        if (carta_.nova && bancoDe(execucao_) == Banco::Dbf) {
+        if (carta_.nova) {
             gravarOuAvisar([&] {
-                gravarItensPendentes(*execucao_.bancoDados, paraGravar(),
-                                     ultimoRegistroCarta(*execucao_.bancoDados) + 1);
+                records::guardarCartaPendente(*execucao_.bancoDados, execucao_.contexto.BancoDados,
+                                              paraGravar());
             });
         }
         const auto& resultados = cte.EnvEvento.EventoRetorno.retEvento;
@@ -150,7 +148,7 @@ class EnvioCarta {
   private:
     static bool registrada(int cStat) { return cStat == 128 || cStat == 135 || cStat == 136; }
 
-    CartaParaGravar paraGravar() const {
+    records::CartaParaGravar paraGravar() const {
         return {execucao_.contexto.NumeroCTe, estado_.serie_crt, estado_.chave, carta_.nroCor,
                 carta_.itens};
     }
@@ -171,17 +169,13 @@ class EnvioCarta {
     }
 
     void concluir(cte::sefaz::ComponenteCTe& cte, const cte::sefaz::RetInfEvento& resultado) {
-        const AutorizacaoCarta autorizacao{
+        const records::AutorizacaoCarta autorizacao{
             resultado.nProt, dataDoBanco(resultado.dhRegEvento),
             platform::formatDateTime("hh:nn:ss", resultado.dhRegEvento), resultado.cStat};
         gravarOuAvisar([&] {
-            if (bancoDe(execucao_) == Banco::Dbf) {
-                registrarAutorizacaoCarta(*execucao_.bancoDados, estado_.chave, carta_.nroCor,
-                                          autorizacao);
-            } else {
-                inserirCartaAutorizada(*execucao_.bancoDados, paraGravar(), autorizacao,
-                                       execucao_.contexto.CodigoUsuario);
-            }
+            records::registrarCartaAutorizada(*execucao_.bancoDados, execucao_.contexto.BancoDados,
+                                              paraGravar(), autorizacao,
+                                              execucao_.contexto.CodigoUsuario);
         });
         ui::MessageWindow& mensagens = execucao_.ui.mensagens;
         try {
@@ -320,7 +314,8 @@ void FrmCadCartaCorrecao(app::Execucao& execucao, JanelaCartaCorrecao& janela) {
                 inserirItem(execucao, estado, janela);
                 break;
             case AcaoCarta::Excluir:
-                if (bancoDe(execucao) == Banco::Dbf && pedido->indice < estado.pendentes.size()) {
+                if (execucao.contexto.BancoDados == Banco::Dbf &&
+                    pedido->indice < estado.pendentes.size()) {
                     estado.pendentes.erase(estado.pendentes.begin() +
                                            static_cast<std::ptrdiff_t>(pedido->indice));
                 }

@@ -10,6 +10,7 @@
 #include "app/execution.h"
 #include "db/backend.h"
 #include "platform/date_time.h"
+#include "records/cartas_correcao.h"
 
 // Operation 21: the correction letter (CC-e) of an authorised CT-e, composed item by item,
 // sent to the authority as an event, recorded in SICRTCCE, printed and queued for the mailer.
@@ -19,23 +20,9 @@ inline constexpr std::string_view kTituloCartaCorrecao = "Carta de Correção El
 inline constexpr std::string_view kPrazoExpirado =
     "Não é permitido emitir Carta de Correção para um CT-e autorizado a mais de 30 dias!";
 
-// One correction as SICRTCCE keeps it and the event sends it.
-struct ItemCorrecao {
-    std::string grupo;
-    std::string campo;
-    std::string valor;
-    int nroItem = 0;  // 0: none
-    friend bool operator==(const ItemCorrecao&, const ItemCorrecao&) = default;
-};
-
-// A row of SICRTCCE for the CT-e: one item of a letter already registered.
-struct ItemRegistrado {
-    std::int64_t noReg = 0;
-    int nroCor = 0;
-    std::string protocolo;
-    std::optional<db::Date> dataAutorizacao;  // none: the authority has not accepted it
-    ItemCorrecao item;
-};
+// The letter's items as the records keep them.
+using records::ItemCorrecao;
+using records::ItemRegistrado;
 
 // What the window shows and holds while the letter is composed.
 struct EstadoCartaCorrecao {

@@ -8,8 +8,8 @@
 
 #include "cte/sefaz/servico_comum.h"
 #include "operations/arquivo_texto.h"
-#include "operations/chave_bancos.h"
 #include "operations/falha_envio.h"
+#include "operations/texto_campo.h"
 #include "platform/paths.h"
 
 namespace operations {
@@ -109,8 +109,8 @@ std::string versaoDoLeiaute(std::string_view xml) {
 
 }  // namespace
 
-bool documentoDaGeracaoAnterior(cte::build::Banco tipo, std::string_view xml) {
-    if (tipo == cte::build::Banco::Dbf) {
+bool documentoDaGeracaoAnterior(db::Banco tipo, std::string_view xml) {
+    if (tipo == db::Banco::Dbf) {
         const std::optional<double> versao = numeroInicial(versaoDoLeiaute(xml));
         return versao && *versao < 2.0;
     }

@@ -20,7 +20,7 @@ namespace operations {
 // left empty are skipped.
 struct ContextoConsulta {
     db::Backend& banco;
-    cte::build::Banco tipo;
+    db::Banco tipo;
     cte::sefaz::ComponenteCTe& componente;
     ui::UserInterface ui;
     std::string& UltimaMensagem;

@@ -28,7 +28,7 @@ ContextoConsulta contextoDaExecucao(app::Execucao& execucao) {
     app::ContextoExecucao& ctx = execucao.contexto;
     app::ComponenteExecucao& componente = *execucao.componente;
     ContextoConsulta contexto{.banco = *execucao.bancoDados,
-                              .tipo = cte::build::bancoDe(ctx.BancoDados),
+                              .tipo = ctx.BancoDados,
                               .componente = componente.componente,
                               .ui = execucao.ui,
                               .UltimaMensagem = ctx.UltimaMensagem,

@@ -7,16 +7,16 @@
 #include "cte/sefaz/arquivos_cte.h"
 #include "cte/xml/access_key.h"
 #include "cte/xml/state_codes.h"
-#include "operations/autorizacao_protocolo.h"
-#include "operations/chave_bancos.h"
 #include "operations/impressao_dacte.h"
 #include "operations/janela_console.h"
 #include "operations/modelo_contingencia.h"
 #include "operations/numero_texto.h"
 #include "operations/pesquisa_conhecimentos.h"
+#include "operations/texto_campo.h"
 #include "operations/xml_armazenado.h"
 #include "platform/paths.h"
 #include "platform/shutdown.h"
+#include "records/autorizacao_protocolo.h"
 
 namespace operations {
 
@@ -32,11 +32,11 @@ struct Janela {
     std::string serie;
 
     db::Backend& banco() { return *execucao.bancoDados; }
-    cte::build::Banco tipo() const { return cte::build::bancoDe(execucao.contexto.BancoDados); }
+    db::Banco tipo() const { return execucao.contexto.BancoDados; }
     void informar(std::string_view texto) { execucao.ui.mensagens.informacao(texto); }
     std::string pastaXML() const { return execucao.contexto.caminhoEmpresa("CTe/XML/"); }
 
-    std::string chave(const ConhecimentoProtocolo& conhecimento) const {
+    std::string chave(const records::ConhecimentoProtocolo& conhecimento) const {
         return chaveDoProtocolo(execucao.dadosEmpresa.UF, execucao.dadosEmpresa.CGC, numero, serie,
                                 conhecimento);
     }
@@ -51,8 +51,8 @@ struct Janela {
 
     void pesquisar() {
         bool vazia = false;
-        const auto escolha = pesquisarConhecimentos(banco(), tipo(), execucao.ui.selecao,
-                                                    FiltroPesquisa::NaoTransmitidos, &vazia);
+        const auto escolha = pesquisarConhecimentos(
+            banco(), tipo(), execucao.ui.selecao, records::FiltroPesquisa::NaoTransmitidos, &vazia);
         if (escolha) {
             numero = escolha->numero;
             serie = escolha->serie;
@@ -67,7 +67,7 @@ struct Janela {
         if (!preenchida()) {
             return;
         }
-        const auto conhecimento = lerConhecimentoProtocolo(banco(), tipo(), numero, serie);
+        const auto conhecimento = records::lerConhecimentoProtocolo(banco(), tipo(), numero, serie);
         if (!conhecimento) {
             informar(kNaoEncontrado);
             return;
@@ -82,7 +82,7 @@ struct Janela {
         if (!preenchida()) {
             return;
         }
-        const auto conhecimento = lerConhecimentoProtocolo(banco(), tipo(), numero, serie);
+        const auto conhecimento = records::lerConhecimentoProtocolo(banco(), tipo(), numero, serie);
         if (!conhecimento) {
             informar("Chave do CT-e não encontrado na base de dados!");
             return;
@@ -145,18 +145,18 @@ struct Janela {
         ImpressaoDACTE impressao(execucao);
         impressao.exportarPDF();
         impressao.imprimirTodos();
-        const RegistroProtocolo registro =
-            registrarProtocoloSalvo(banco(), tipo(), numero, serie,
-                                    {.chave = protocolo.chCTe,
-                                     .protocolo = protocolo.nProt,
-                                     .motivo = protocolo.xMotivo,
-                                     .assinatura = protocolo.digVal,
-                                     .recebimento = protocolo.dhRecbto});
+        const records::RegistroProtocolo registro =
+            records::registrarProtocoloSalvo(banco(), tipo(), numero, serie,
+                                             {.chave = protocolo.chCTe,
+                                              .protocolo = protocolo.nProt,
+                                              .motivo = protocolo.xMotivo,
+                                              .assinatura = protocolo.digVal,
+                                              .recebimento = protocolo.dhRecbto});
         if (!registro.gravado) {
             execucao.ui.mensagens.erro(registro.erro);
             return;
         }
-        if (registro.registroNovo && tipo() == cte::build::Banco::Dbf) {
+        if (registro.registroNovo && tipo() == db::Banco::Dbf) {
             informar("CT-e atualizado com sucesso!");
         }
         informar("CT-e autorizado com sucesso!");
@@ -165,22 +165,9 @@ struct Janela {
 
 }  // namespace
 
-std::optional<ConhecimentoProtocolo> lerConhecimentoProtocolo(db::Backend& banco,
-                                                              cte::build::Banco tipo,
-                                                              std::string_view numero,
-                                                              std::string_view serie) {
-    auto linha =
-        banco.select("SELECT CHAVE_CTE, TIPO_EMIS, DATA_CRT FROM SICRTC" + ondeConhecimento(),
-                     chaveConhecimento(tipo, numero, serie));
-    if (!linha->next()) {
-        return std::nullopt;
-    }
-    return ConhecimentoProtocolo{semBrancos(linha->text("CHAVE_CTE")),
-                                 semBrancos(linha->text("TIPO_EMIS")), linha->date("DATA_CRT")};
-}
-
 std::string chaveDoProtocolo(std::string_view uf, std::string_view cnpj, std::string_view numero,
-                             std::string_view serie, const ConhecimentoProtocolo& conhecimento) {
+                             std::string_view serie,
+                             const records::ConhecimentoProtocolo& conhecimento) {
     const std::string& chaveCte = conhecimento.chaveCte;
     const int codigo = numeroDoTexto(chaveCte.size() > 1 ? chaveCte.substr(1, 8) : std::string());
     platform::TDateTime emissao = 0;

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "operations/chave_bancos.h"
+#include "operations/texto_campo.h"
 #include "output/atomic_file.h"
 #include "platform/paths.h"
 

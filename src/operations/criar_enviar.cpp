@@ -10,26 +10,23 @@
 #include "cte/build/gerar_cte_os.h"
 #include "cte/xml/gerar_xml_conhecimento.h"
 #include "cte/xml/numeric_code.h"
-#include "operations/chave_bancos.h"
-#include "operations/codigo_numerico.h"
 #include "operations/construcao_execucao.h"
 #include "operations/decisao_envio.h"
 #include "operations/documento_assinado.h"
 #include "operations/falha_envio.h"
 #include "operations/impressao_dacte.h"
-#include "operations/proximo_lote.h"
+#include "operations/texto_campo.h"
 #include "platform/shutdown.h"
+#include "records/codigo_numerico.h"
+#include "records/proximo_lote.h"
+#include "records/retorno_autoridade.h"
 
 namespace operations {
 
 namespace {
 
 using app::trim;
-using cte::build::Banco;
-
-Banco bancoDe(const app::Execucao& execucao) {
-    return cte::build::bancoDe(execucao.contexto.BancoDados);
-}
+using db::Banco;
 
 void tempo(app::Execucao& execucao, std::string_view texto) {
     execucao.logTempo.AdicionaTempoLog(texto);
@@ -53,9 +50,9 @@ std::string gerarDocumento(app::Execucao& execucao, const std::string& codigoNum
                            Construtor construir) {
     app::ContextoExecucao& ctx = execucao.contexto;
     cte::sefaz::ComponenteCTe& componente = execucao.componente->componente;
-    const ResultadoConstrucao construcao =
-        construirDocumento(execucao, codigoNumerico,
-                           ProximoLote(*execucao.bancoDados, bancoDe(execucao)), false, construir);
+    const ResultadoConstrucao construcao = construirDocumento(
+        execucao, codigoNumerico,
+        records::proximoLote(*execucao.bancoDados, execucao.contexto.BancoDados), false, construir);
     for (const std::string& linha : construcao.memo) {
         execucao.ui.principal.adicionarMemo(linha);
     }
@@ -95,23 +92,17 @@ bool operacaoDeProva(const app::ContextoExecucao& ctx) {
 
 bool TentativaEnvio(app::Execucao& execucao) {
     app::ContextoExecucao& ctx = execucao.contexto;
-    const Banco tipo = bancoDe(execucao);
+    const Banco tipo = execucao.contexto.BancoDados;
     tempo(execucao, "Início: Consulta SQL - Tentativa de Envio");
-    auto linha = execucao.bancoDados->select(
-        "SELECT CTE_CD_RET, CTE_RECIBO FROM SICRTC" + ondeConhecimento(),
-        chaveConhecimento(tipo, ctx.NumeroCTe, ctx.SerieCTe));
-    const DecisaoEnvio decisao =
-        linha->next() ? decisaoEnvio(tipo, linha->text("CTE_CD_RET"), linha->text("CTE_RECIBO"))
-                      : DecisaoEnvio::Transmitir;
+    const std::optional<records::UltimoRetorno> retorno =
+        records::lerUltimoRetorno(*execucao.bancoDados, tipo, ctx.NumeroCTe, ctx.SerieCTe);
+    const DecisaoEnvio decisao = retorno
+                                     ? decisaoEnvio(tipo, retorno->codigoStatus, retorno->recibo)
+                                     : DecisaoEnvio::Transmitir;
     if (decisao == DecisaoEnvio::RenovarHoraETransmitir) {
         const std::string hora =
             platform::formatDateTime("hh:nn:ss", execucao.logEventos.relogio()->now());
-        std::vector<db::Value> parametros{hora};
-        for (db::Value& chave : chaveConhecimento(tipo, ctx.NumeroCTe, ctx.SerieCTe)) {
-            parametros.push_back(std::move(chave));
-        }
-        execucao.bancoDados->execute("UPDATE SICRTC SET HORA_GER = ?" + ondeConhecimento(),
-                                     parametros);
+        records::renovarHoraGeracao(*execucao.bancoDados, tipo, ctx.NumeroCTe, ctx.SerieCTe, hora);
         execucao.conhecimento =
             cte::build::consultaSQLPrincipal(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
     }
@@ -123,7 +114,7 @@ void criaXML(app::Execucao& execucao, const std::string& codigoNumerico,
              const ConsultasEnvio& consultas) {
     app::ContextoExecucao& ctx = execucao.contexto;
     ui::MainWindow& janela = execucao.ui.principal;
-    const Banco tipo = bancoDe(execucao);
+    const Banco tipo = execucao.contexto.BancoDados;
     if (!execucao.conhecimento.encontrado) {
         execucao.msgAutorizadaSucesso(" ",
                                       "Conhecimento Transporte não encontrado na base de dados. ");
@@ -179,9 +170,9 @@ void enviandoCTE(app::Execucao& execucao, const ConsultasEnvio& consultas) {
         const std::string tipoEmissao = execucao.conhecimento.encontrado
                                             ? trim(execucao.conhecimento.linha->text("TIPO_EMIS"))
                                             : std::string();
-        const std::optional<std::string> codigo = CodigoNumericoDoConhecimento(
-            *execucao.bancoDados, bancoDe(execucao), ctx.NumeroCTe, ctx.SerieCTe, tipoEmissao,
-            [&execucao] {
+        const std::optional<std::string> codigo = records::codigoNumerico(
+            *execucao.bancoDados, execucao.contexto.BancoDados, ctx.NumeroCTe, ctx.SerieCTe,
+            tipoEmissao, [&execucao] {
                 evento(execucao, "Realizando a consulta SQL do Conhecimento");
                 return cte::xml::GeraNumeroAleatorio();
             });

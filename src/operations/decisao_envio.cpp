@@ -8,17 +8,16 @@ namespace operations {
 
 namespace {
 
-bool autorizado(int codigo, cte::build::Banco tipo) {
-    const int ultimo = tipo == cte::build::Banco::Dbf ? 103 : 104;
+bool autorizado(int codigo, db::Banco tipo) {
+    const int ultimo = tipo == db::Banco::Dbf ? 103 : 104;
     return (codigo >= 100 && codigo <= ultimo) || codigo == 206;
 }
 
 }  // namespace
 
-DecisaoEnvio decisaoEnvio(cte::build::Banco tipo, std::string_view codigoRetorno,
-                          std::string_view recibo) {
+DecisaoEnvio decisaoEnvio(db::Banco tipo, std::string_view codigoRetorno, std::string_view recibo) {
     const std::string codigoTexto = app::trim(codigoRetorno);
-    if (tipo == cte::build::Banco::Dbf && (codigoTexto.empty() || app::trim(recibo).empty())) {
+    if (tipo == db::Banco::Dbf && (codigoTexto.empty() || app::trim(recibo).empty())) {
         return DecisaoEnvio::Transmitir;
     }
     int codigo = 0;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "operations/chave_bancos.h"
+#include "operations/texto_campo.h"
 
 namespace operations {
 

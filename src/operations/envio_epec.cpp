@@ -14,10 +14,10 @@
 #include "cte/xml/digits.h"
 #include "cte/xml/gerar_xml_conhecimento.h"
 #include "cte/xml/numeric_code.h"
-#include "operations/codigo_numerico.h"
 #include "operations/construcao_execucao.h"
 #include "operations/documento_assinado.h"
-#include "operations/proximo_lote.h"
+#include "records/codigo_numerico.h"
+#include "records/proximo_lote.h"
 
 namespace operations {
 
@@ -83,12 +83,12 @@ bool construirConhecimento(app::Execucao& execucao) {
     app::ContextoExecucao& ctx = execucao.contexto;
     cte::sefaz::ComponenteCTe& componente = execucao.componente->componente;
     cte::sefaz::ConfiguracoesCTe& conf = componente.Configuracoes;
-    const cte::build::Banco tipo = cte::build::bancoDe(ctx.BancoDados);
+    const db::Banco tipo = ctx.BancoDados;
     const std::string tipoEmissao = trim(execucao.conhecimento.linha->text("TIPO_EMIS"));
     // The key the EPEC declares is the one the bill keeps for its later transmission.
     ctx.CodigoNumerico =
-        CodigoNumericoDoConhecimento(*execucao.bancoDados, tipo, ctx.NumeroCTe, ctx.SerieCTe,
-                                     tipoEmissao, [] { return cte::xml::GeraNumeroAleatorio(); })
+        records::codigoNumerico(*execucao.bancoDados, tipo, ctx.NumeroCTe, ctx.SerieCTe,
+                                tipoEmissao, [] { return cte::xml::GeraNumeroAleatorio(); })
             .value_or(std::string());
     cte::build::ComponenteCTe valores{.ambiente = conf.WebServices.Ambiente,
                                       .formaEmissao = conf.Geral.FormaEmissao,
@@ -96,7 +96,7 @@ bool construirConhecimento(app::Execucao& execucao) {
     std::vector<std::string> falhas;
     cte::build::ContextoConstrucao construcao = contextoConstrucao(execucao, valores, falhas);
     construcao.CodigoNumerico = ctx.CodigoNumerico;
-    construcao.NumeroLote = ProximoLote(*execucao.bancoDados, tipo);
+    construcao.NumeroLote = records::proximoLote(*execucao.bancoDados, tipo);
     cte::build::GerarCTe2(construcao);
     conf.Geral.FormaEmissao = valores.formaEmissao;
     for (const std::string& linha : falhas) {

@@ -13,9 +13,6 @@
 #include "cte/xml/gerar_xml_conhecimento.h"
 #include "cte/xml/numeric_code.h"
 #include "operations/autoridades_servidor.h"
-#include "operations/carimbo_usuario.h"
-#include "operations/chave_bancos.h"
-#include "operations/codigo_numerico.h"
 #include "operations/codigos_status.h"
 #include "operations/construcao_execucao.h"
 #include "operations/destinatarios.h"
@@ -27,16 +24,20 @@
 #include "operations/modelo_contingencia.h"
 #include "operations/numero_texto.h"
 #include "operations/pesquisa_conhecimentos.h"
-#include "operations/registro_autorizacao.h"
-#include "operations/retorno_sicrtc.h"
+#include "operations/texto_campo.h"
 #include "platform/shutdown.h"
+#include "records/codigo_numerico.h"
+#include "records/proximo_lote.h"
+#include "records/registro_autorizacao.h"
+#include "records/retorno_autoridade.h"
+#include "records/situacao_conhecimento.h"
 
 namespace operations {
 
 namespace {
 
 using app::trim;
-using cte::build::Banco;
+using db::Banco;
 
 constexpr int kTipoFSDA = 5;
 constexpr const char* kTituloResumo = "Conhecimento de Transporte Eletrônico - CT-e";
@@ -119,7 +120,7 @@ class EnvioLote {
           ctx_(execucao.contexto),
           componente_(execucao.componente->componente),
           filtros_(filtros),
-          tipo_(cte::build::bancoDe(ctx_.BancoDados)) {}
+          tipo_(ctx_.BancoDados) {}
 
     // False when the lot stopped before its submission (mixed emission types).
     bool construir(const std::vector<ConhecimentoDaFaixa>& conhecimentos);
@@ -158,7 +159,7 @@ bool EnvioLote::construir(const std::vector<ConhecimentoDaFaixa>& conhecimentos)
     componente_.Conhecimentos.Clear();
     tipoEmissaoLote_ = conhecimentos.front().tipoEmissao;
     // SICTEREG does not change while the lot is built: one number for all.
-    lote_ = std::to_string(GeraNumeroLote(*execucao_.bancoDados));
+    lote_ = std::to_string(records::proximoLoteDoEnvio(*execucao_.bancoDados));
     for (const ConhecimentoDaFaixa& conhecimento : conhecimentos) {
         if (conhecimento.tipoEmissao != tipoEmissaoLote_) {
             componente_.Conhecimentos.Clear();
@@ -182,7 +183,7 @@ void EnvioLote::construirConhecimento(const ConhecimentoDaFaixa& conhecimento,
     ctx_.NumeroCTe = ZerosEsquerda(conhecimento.numero, 6);
     ctx_.SerieCTe = conhecimento.serie;
     ctx_.UltimaMensagem.clear();
-    const std::optional<std::string> codigo = CodigoNumericoDoConhecimento(
+    const std::optional<std::string> codigo = records::codigoNumerico(
         *execucao_.bancoDados, tipo_, ctx_.NumeroCTe, ctx_.SerieCTe, conhecimento.tipoEmissao,
         [] { return cte::xml::GeraNumeroAleatorio(); });
     escolherModeloContingencia(execucao_, kModeloContingencia,
@@ -335,26 +336,23 @@ void EnvioLote::autorizado(std::size_t indice) {
     if (filtros_.visualizarDACTE) {
         ImpressaoDACTE(execucao_).imprimir(autorizado.CTe);
     }
-    const platform::TDateTime emissao = autorizado.CTe.ide.dhEmi;
     const std::string recibo = componente_.RetRecepcao.Recibo;
-    const DadosAutorizacao dados{
-        .chave = chave(indice),
-        .recibo = reciboRegistrado(recibo),
-        .carimboUsuario = CarimboUsuario(ctx_.CodigoUsuario, execucao_.logEventos.relogio()->now()),
-        .codigoUsuario = ctx_.CodigoUsuario,
-        .serie = conhecimento.serie,
-        .numero = conhecimento.numero,
-        .hora = platform::formatDateTime("hh:nn:ss", emissao),
-        .data = platform::formatDateTime("dd/mm/yyyy", emissao),
-        .assinatura = autorizado.CTe.signature.DigestValue,
-        .mensagem = autorizado.Msg(),
-        .protocolo = autorizado.CTe.procCTe.nProt,
-    };
+    const records::DadosAutorizacao dados =
+        records::dadosAutorizacao({.chave = chave(indice),
+                                   .protocolo = autorizado.CTe.procCTe.nProt,
+                                   .mensagem = autorizado.Msg(),
+                                   .assinatura = autorizado.CTe.signature.DigestValue,
+                                   .momento = autorizado.CTe.ide.dhEmi},
+                                  {.numero = conhecimento.numero,
+                                   .serie = conhecimento.serie,
+                                   .recibo = records::reciboRegistrado(recibo),
+                                   .codigoUsuario = ctx_.CodigoUsuario,
+                                   .agora = execucao_.logEventos.relogio()->now()});
     try {
-        GravaSICTEREG(*execucao_.bancoDados, tipo_, dados);
-        GravaCodigoRetornoWS_SICRTC(*execucao_.bancoDados, tipo_, conhecimento.numero,
-                                    conhecimento.serie, recibo,
-                                    componente_.RetRecepcao.retorno.cStat);
+        records::registrarAutorizacao(*execucao_.bancoDados, tipo_, dados);
+        records::gravarRetornoAutoridade(*execucao_.bancoDados, tipo_, conhecimento.numero,
+                                         conhecimento.serie, recibo,
+                                         componente_.RetRecepcao.retorno.cStat);
     } catch (const std::exception& falha) {
         // The authority holds the CT-e: the user must know this bill was not recorded.
         resumo_.push_back(identificacao(conhecimento.numero, conhecimento.serie) +
@@ -377,24 +375,11 @@ void EnvioLote::contingencia(std::size_t indice) {
     }
     resumo_.push_back(identificacao(conhecimento.numero, conhecimento.serie) +
                       " : Em Contingência FSDA.");
-    std::vector<db::Value> parametros{std::string("X")};
-    for (db::Value& valor : chaveConhecimento(tipo_, conhecimento.numero, conhecimento.serie)) {
-        parametros.push_back(std::move(valor));
-    }
-    execucao_.bancoDados->execute("UPDATE SICRTC SET SITUAC_CTE = ?" + ondeConhecimento(),
-                                  parametros);
+    records::marcarSituacao(*execucao_.bancoDados, tipo_, conhecimento.numero, conhecimento.serie,
+                            "X");
 }
 
 }  // namespace
-
-int GeraNumeroLote(db::Backend& banco) {
-    auto resultado =
-        banco.select("SELECT MAX(CAST(LOTE AS INTEGER)) AS LOTE FROM SICTEREG WHERE LOTE <> ''");
-    if (!resultado->next() || resultado->isNull("LOTE")) {
-        return 1;
-    }
-    return static_cast<int>(resultado->integer("LOTE")) + 1;
-}
 
 bool enviarLote(app::Execucao& execucao, const FiltrosEnvioLote& filtros) {
     if (semBrancos(filtros.CodCTeIni).empty() || semBrancos(filtros.CodCteFim).empty() ||
@@ -452,8 +437,8 @@ void operacaoEnvioLote(app::Execucao& execucao, std::istream& entrada, std::ostr
                {"Confirmar e visualizar o DACTE", "Confirmar sem visualizar o DACTE"})) {
         if (pedido->tipo == PedidoConsole::Tipo::Pesquisa) {
             const auto escolha = pesquisarConhecimentos(
-                *execucao.bancoDados, cte::build::bancoDe(execucao.contexto.BancoDados),
-                execucao.ui.selecao, FiltroPesquisa::ParaEnvioEmLote, nullptr, seriePadrao);
+                *execucao.bancoDados, execucao.contexto.BancoDados, execucao.ui.selecao,
+                records::FiltroPesquisa::ParaEnvioEmLote, nullptr, seriePadrao);
             if (escolha && pedido->indice == 0) {
                 filtros.CodCTeIni = filtros.CodCteFim = escolha->numero;
                 filtros.SerieCTe = escolha->serie;

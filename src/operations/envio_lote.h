@@ -18,10 +18,6 @@ struct FiltrosEnvioLote {
     bool visualizarDACTE = true;  // each authorised DACTE is printed
 };
 
-// The number of the next lot: the highest numeric SICTEREG.LOTE plus one; 1 for a table
-// without lots. Database failures are thrown as db::Error.
-int GeraNumeroLote(db::Backend& banco);
-
 // "Confirmar": the whole lot. True when the window's boxes are to be cleared.
 bool enviarLote(app::Execucao& execucao, const FiltrosEnvioLote& filtros);
 

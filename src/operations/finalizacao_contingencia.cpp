@@ -6,9 +6,10 @@
 #include "cte/xml/contingency_key.h"
 #include "cte/xml/digits.h"
 #include "cte/xml/gerar_xml_conhecimento.h"
-#include "operations/chave_bancos.h"
 #include "operations/documento_assinado.h"
 #include "operations/impressao_dacte.h"
+#include "operations/texto_campo.h"
+#include "records/situacao_conhecimento.h"
 
 namespace operations {
 
@@ -19,21 +20,15 @@ bool imprimeNoFormulario(const std::string& operacao) {
     return codigo == 1 || codigo == 17;
 }
 
-// The bill the build read: its row of SICRTC gets the state and both keys.
+// The bill the build read gets the state and both keys.
 void marcarConhecimento(const cte::build::ContextoConstrucao& construcao,
                         const cte::model::CTe& cte) {
-    std::vector<db::Value> parametros{
-        std::string("X"), cte::xml::SomenteDigitos(cte.infCTe.Id),
-        cte::xml::GerarChaveContingencia(cte::xml::DadosChaveContingenciaDoCTe(cte))};
-    for (db::Value& chave :
-         chaveConhecimento(cte::build::bancoDe(construcao.BancoDados),
-                           cte::build::textoCampo(construcao.linha, "CODIGO_CRT"),
-                           cte::build::textoCampo(construcao.linha, "SERIE_CRT"))) {
-        parametros.push_back(std::move(chave));
-    }
-    construcao.banco.execute(
-        "UPDATE SICRTC SET SITUAC_CTE = ?, CH_CTE = ?, CH_CTE_CON = ?" + ondeConhecimento(),
-        parametros);
+    records::marcarContingencia(
+        construcao.banco, construcao.BancoDados,
+        cte::build::textoCampo(construcao.linha, "CODIGO_CRT"),
+        cte::build::textoCampo(construcao.linha, "SERIE_CRT"),
+        cte::xml::SomenteDigitos(cte.infCTe.Id),
+        cte::xml::GerarChaveContingencia(cte::xml::DadosChaveContingenciaDoCTe(cte)));
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 #include <stdexcept>
 
 #include "cte/xml/digits.h"
-#include "operations/consulta_comprovante_cancelamento.h"
 #include "operations/visualizacao_relatorio.h"
 #include "output/pdf_export.h"
 #include "platform/paths.h"
 #include "platform/zeros_esquerda.h"
+#include "records/comprovante_cancelamento.h"
 
 namespace operations {
 
@@ -22,7 +22,7 @@ constexpr const char* kTitulo = "Comprovante de Cancelamento do CTe";
 void imprimirCancelado(app::Execucao& execucao) {
     const app::ContextoExecucao& ctx = execucao.contexto;
     std::optional<dacte::ComprovanteCancelamento> comprovante =
-        consultaComprovanteCancelamento(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
+        records::consultaComprovanteCancelamento(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
     execucao.ui.espera.fechar();
     if (!comprovante) {
         throw std::runtime_error(fmt::format(

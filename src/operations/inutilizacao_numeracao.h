@@ -10,6 +10,7 @@
 #include "cte/sefaz/componente_cte.h"
 #include "db/backend.h"
 #include "platform/date_time.h"
+#include "platform/texto_campo.h"
 #include "ui/port/user_interface.h"
 
 // Operation 13: a range of unused numbers of one series is voided at the authority, recorded
@@ -44,8 +45,8 @@ class JanelaInutilizacao {
     virtual std::optional<PedidoJanelaInutilizacao> aguardar(const CamposInutilizacao& campos) = 0;
 };
 
-// The first `limite` characters of a UTF-8 text: what a box or column of that length keeps.
-std::string PrimeirosCaracteres(std::string_view texto, std::size_t limite);
+// What a box or column of a given length keeps.
+using platform::PrimeirosCaracteres;
 
 // What leaving the boxes does: a number is zero-filled to 6, a series to 3 (empty boxes stay
 // empty), and an empty final number takes the initial number and series.
@@ -53,7 +54,7 @@ void SairDasCaixas(CamposInutilizacao& campos);
 
 struct ContextoInutilizacao {
     db::Backend& banco;
-    cte::build::Banco tipo;
+    db::Banco tipo;
     ui::UserInterface ui;
     JanelaInutilizacao& janela;
     // A component of its own, with the certificate, state and connection of the company.

@@ -22,8 +22,8 @@ std::string primeirosCaracteres(std::string_view texto, std::size_t maximo) {
 
 }  // namespace
 
-std::size_t tamanhoMaximoMotivo(cte::build::Banco tipo) {
-    return tipo == cte::build::Banco::Dbf ? 80 : 44;
+std::size_t tamanhoMaximoMotivo(db::Banco tipo) {
+    return tipo == db::Banco::Dbf ? 80 : 44;
 }
 
 std::size_t quantidadeCaracteres(std::string_view texto) {

@@ -21,7 +21,7 @@ using EntradaMotivo =
     std::function<std::optional<std::string>(std::string_view titulo, std::string_view legenda)>;
 
 // The reason fits the registration's MOTIVO: 80 characters on DBF, 44 on Firebird.
-std::size_t tamanhoMaximoMotivo(cte::build::Banco tipo);
+std::size_t tamanhoMaximoMotivo(db::Banco tipo);
 
 // Characters (not bytes) of a UTF-8 text.
 std::size_t quantidadeCaracteres(std::string_view texto);

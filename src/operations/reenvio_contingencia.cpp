@@ -13,10 +13,11 @@
 #include "app/conhecimento_startup.h"
 #include "cte/build/campos_linha.h"
 #include "operations/autoridades_servidor.h"
-#include "operations/chave_bancos.h"
 #include "operations/criar_enviar.h"
+#include "operations/texto_campo.h"
 #include "platform/paths.h"
 #include "platform/system_error.h"
+#include "records/situacao_conhecimento.h"
 
 namespace operations {
 
@@ -70,13 +71,7 @@ std::optional<std::string> chaveAutorizada(app::Execucao& execucao) {
 
 void marcarAutorizado(app::Execucao& execucao) {
     const app::ContextoExecucao& ctx = execucao.contexto;
-    std::vector<db::Value> parametros{std::string("A")};
-    for (db::Value& chave :
-         chaveConhecimento(cte::build::bancoDe(ctx.BancoDados), ctx.NumeroCTe, ctx.SerieCTe)) {
-        parametros.push_back(std::move(chave));
-    }
-    execucao.bancoDados->execute("UPDATE SICRTC SET SITUAC_CTE = ?" + ondeConhecimento(),
-                                 parametros);
+    records::marcarSituacao(*execucao.bancoDados, ctx.BancoDados, ctx.NumeroCTe, ctx.SerieCTe, "A");
 }
 
 // What the run learnt, file by file, for the summary.

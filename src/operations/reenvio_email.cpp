@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cte/build/verificacao_email.h"
-#include "operations/chave_bancos.h"
+#include "operations/texto_campo.h"
 
 namespace operations {
 

@@ -14,7 +14,7 @@ namespace operations {
 
 struct ContextoReenvioEmail {
     db::Backend& banco;
-    cte::build::Banco tipo;
+    db::Banco tipo;
     std::string NumeroCTe;
     std::string SerieCTe;
     std::string CaminhoEmpresa;  // the company folder, with a trailing separator

@@ -5,59 +5,20 @@
 #include <exception>
 #include <vector>
 
-#include "operations/chave_bancos.h"
 #include "operations/fila_email.h"
 #include "operations/janela_console.h"
 #include "operations/numero_texto.h"
 #include "operations/pesquisa_conhecimentos.h"
+#include "operations/texto_campo.h"
 #include "platform/shutdown.h"
+#include "records/conhecimentos_autorizados.h"
+#include "records/fila_email.h"
 
 namespace operations {
 
 namespace {
 
-struct ConhecimentoRegerar {
-    std::string numero;          // CODIGO_CRT
-    std::string serie;           // SERIE_CRT
-    std::string codigoRegistro;  // CODIGO_CTE
-    std::string serieRegistro;   // SERIE_CTE
-    std::string chave;
-    std::string email;
-    std::string email2;
-};
-
-std::vector<ConhecimentoRegerar> autorizados(db::Backend& banco, const CamposRegeracao& campos) {
-    auto linhas = banco.select(
-        fmt::format("SELECT C.CODIGO_CRT, C.SERIE_CRT, G.CODIGO_CTE, G.SERIE_CTE, G.CHAVE, "
-                    "L.EMAIL, L.EMAIL2 FROM SICRTC C "
-                    "INNER JOIN SICTEREG G ON G.CODIGO_CTE = '000' || C.CODIGO_CRT AND "
-                    "G.SERIE_CTE = C.SERIE_CRT "
-                    "INNER JOIN CLIENTES L ON L.CODIGO_CLI = C.DESTINATA "
-                    "WHERE C.CODIGO_CRT BETWEEN {0} AND {0} AND C.SERIE_CRT = {0} "
-                    "ORDER BY C.CODIGO_CRT",
-                    kTextoLivre),
-        {ZerosEsquerda(campos.CodigoCTeIni, 6), semBrancos(campos.CodigoCTeFim),
-         ZerosEsquerda(campos.SerieIni, 3)});
-    std::vector<ConhecimentoRegerar> conhecimentos;
-    while (linhas->next()) {
-        conhecimentos.push_back(
-            {semBrancos(linhas->text("CODIGO_CRT")), semBrancos(linhas->text("SERIE_CRT")),
-             semBrancos(linhas->text("CODIGO_CTE")), semBrancos(linhas->text("SERIE_CTE")),
-             semBrancos(linhas->text("CHAVE")), semBrancos(linhas->text("EMAIL")),
-             semBrancos(linhas->text("EMAIL2"))});
-    }
-    return conhecimentos;
-}
-
-bool naFila(db::Backend& banco, const ConhecimentoRegerar& conhecimento) {
-    auto linha = banco.select(
-        fmt::format("SELECT CODIGO FROM CTEENV WHERE CODIGO_CTE = {0} AND SERIE_CTE = {0}",
-                    kTextoLivre),
-        {conhecimento.codigoRegistro, conhecimento.serieRegistro});
-    return linha->next();
-}
-
-std::string linhaConhecimento(const ConhecimentoRegerar& conhecimento) {
+std::string linhaConhecimento(const records::AutorizadoComEmail& conhecimento) {
     return " - Código: " + conhecimento.numero + "     Série: " + conhecimento.serie;
 }
 
@@ -99,15 +60,16 @@ bool RegerarArquivoEnvioCTe(app::Execucao& execucao, const CamposRegeracao& camp
         return false;
     }
     db::Backend& banco = *execucao.bancoDados;
-    const cte::build::Banco tipo = cte::build::bancoDe(execucao.contexto.BancoDados);
-    const std::vector<ConhecimentoRegerar> conhecimentos = autorizados(banco, campos);
+    const db::Banco tipo = execucao.contexto.BancoDados;
+    const std::vector<records::AutorizadoComEmail> conhecimentos = records::autorizadosComEmail(
+        banco, campos.CodigoCTeIni, campos.CodigoCTeFim, campos.SerieIni);
     if (conhecimentos.empty()) {
         mensagem(execucao,
                  "Não foi encontrado nenhum CT-e autorizado para regerar o arquivo de envio!");
         return true;
     }
     std::string pergunta = "Confirma regerar os arquivos para os seguintes Conhecimentos?\r\n";
-    for (const ConhecimentoRegerar& conhecimento : conhecimentos) {
+    for (const records::AutorizadoComEmail& conhecimento : conhecimentos) {
         pergunta += "\r\n" + linhaConhecimento(conhecimento);
     }
     if (!execucao.ui.mensagens.Mensagem(kTituloRegeracao, pergunta, ui::Botoes::SimNao)) {
@@ -115,8 +77,9 @@ bool RegerarArquivoEnvioCTe(app::Execucao& execucao, const CamposRegeracao& camp
     }
     std::string semEmail;
     try {
-        for (const ConhecimentoRegerar& conhecimento : conhecimentos) {
-            if (naFila(banco, conhecimento)) {
+        for (const records::AutorizadoComEmail& conhecimento : conhecimentos) {
+            if (records::emailNaFila(banco, conhecimento.codigoRegistro,
+                                     conhecimento.serieRegistro)) {
                 continue;
             }
             const std::string lista = destinatariosRegeracao(
@@ -132,7 +95,7 @@ bool RegerarArquivoEnvioCTe(app::Execucao& execucao, const CamposRegeracao& camp
     } catch (const std::exception& falha) {
         mensagem(execucao,
                  std::string("Ocorreu um erro ao regerar os arguivos! \r\rErro: ") + falha.what());
-        if (tipo == cte::build::Banco::Dbf) {
+        if (tipo == db::Banco::Dbf) {
             platform::EncerrarPrograma();
         }
         return false;
@@ -156,8 +119,8 @@ void operacaoRegeracaoEnvio(app::Execucao& execucao, std::istream& entrada, std:
                {"Confirmar"})) {
         if (pedido->tipo == PedidoConsole::Tipo::Pesquisa) {
             const auto escolha =
-                pesquisarConhecimentos(*execucao.bancoDados, cte::build::bancoDe(ctx.BancoDados),
-                                       execucao.ui.selecao, FiltroPesquisa::Transmitidos);
+                pesquisarConhecimentos(*execucao.bancoDados, ctx.BancoDados, execucao.ui.selecao,
+                                       records::FiltroPesquisa::Transmitidos);
             if (escolha && pedido->indice == 0) {
                 campos = {escolha->numero, escolha->serie, escolha->numero, escolha->serie};
             } else if (escolha) {

@@ -2,10 +2,10 @@
 
 #include "app/conf_componente_cte.h"
 #include "cte/build/consultas_conhecimento.h"
-#include "operations/chave_bancos.h"
 #include "operations/geracao_anterior.h"
 #include "operations/impressao_cancelado.h"
 #include "operations/impressao_dacte.h"
+#include "operations/texto_campo.h"
 #include "operations/xml_armazenado.h"
 #include "platform/paths.h"
 #include "platform/shutdown.h"

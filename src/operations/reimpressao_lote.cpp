@@ -6,15 +6,16 @@
 #include <vector>
 
 #include "app/conf_componente_cte.h"
-#include "operations/chave_bancos.h"
 #include "operations/impressao_dacte.h"
 #include "operations/janela_console.h"
 #include "operations/modelo_contingencia.h"
 #include "operations/numero_texto.h"
 #include "operations/pesquisa_conhecimentos.h"
+#include "operations/texto_campo.h"
 #include "operations/xml_armazenado.h"
 #include "platform/paths.h"
 #include "platform/shutdown.h"
+#include "records/conhecimentos_autorizados.h"
 
 namespace operations {
 
@@ -47,28 +48,19 @@ struct ConhecimentoLote {
 };
 
 std::vector<ConhecimentoLote> selecionar(db::Backend& banco, const FiltrosReimpressao& filtros) {
-    std::string sql =
-        "SELECT C.CODIGO_CRT, C.SERIE_CRT, C.DATA_CRT, G.CHAVE, C.TIPO_EMIS FROM SICRTC C "
-        "INNER JOIN SICTEREG G ON G.CODIGO_CTE = '000' || C.CODIGO_CRT AND "
-        "G.SERIE_CTE = C.SERIE_CRT "
-        "WHERE (C.SITUAC_CTE IS NULL OR C.SITUAC_CTE <> 'C')";
-    std::vector<db::Value> parametros;
+    std::optional<records::Faixa<db::Date>> datas;
     if (!filtros.DataIni.empty() && !filtros.DataFin.empty()) {
-        sql += " AND C.DATA_CRT BETWEEN ? AND ?";
-        parametros.emplace_back(dataDe(filtros.DataIni));
-        parametros.emplace_back(dataDe(filtros.DataFin));
+        datas = records::Faixa<db::Date>{dataDe(filtros.DataIni), dataDe(filtros.DataFin)};
     }
+    std::optional<records::Faixa<std::string>> numeros;
     if (!semBrancos(filtros.CodCTeIni).empty() && !semBrancos(filtros.CodCTeFim).empty()) {
-        sql += fmt::format(" AND C.CODIGO_CRT BETWEEN {0} AND {0}", kTextoLivre);
-        parametros.emplace_back(ZerosEsquerda(filtros.CodCTeIni, 6));
-        parametros.emplace_back(ZerosEsquerda(filtros.CodCTeFim, 6));
+        numeros = records::Faixa<std::string>{filtros.CodCTeIni, filtros.CodCTeFim};
     }
-    auto linhas = banco.select(sql + " ORDER BY C.DATA_CRT, C.CODIGO_CRT", parametros);
     std::vector<ConhecimentoLote> conhecimentos;
-    while (linhas->next()) {
-        conhecimentos.push_back(
-            {semBrancos(linhas->text("CODIGO_CRT")), semBrancos(linhas->text("SERIE_CRT")),
-             semBrancos(linhas->text("CHAVE")), numeroDoTexto(linhas->text("TIPO_EMIS"))});
+    for (const records::AutorizadoParaImprimir& autorizado :
+         records::autorizadosParaImprimir(banco, datas, numeros)) {
+        conhecimentos.push_back({autorizado.numero, autorizado.serie, autorizado.chave,
+                                 numeroDoTexto(autorizado.tipoEmissao)});
     }
     return conhecimentos;
 }
@@ -207,9 +199,9 @@ void operacaoReimpressaoLote(app::Execucao& execucao, std::istream& entrada, std
                 {"CT-e Final (F8):", &filtros.CodCTeFim, MascaraCaixa::Numero, true}},
                {"Confirmar"}, sair)) {
         if (pedido->tipo == PedidoConsole::Tipo::Pesquisa) {
-            const auto escolha = pesquisarConhecimentos(
-                *execucao.bancoDados, cte::build::bancoDe(execucao.contexto.BancoDados),
-                execucao.ui.selecao, FiltroPesquisa::Transmitidos);
+            const auto escolha =
+                pesquisarConhecimentos(*execucao.bancoDados, execucao.contexto.BancoDados,
+                                       execucao.ui.selecao, records::FiltroPesquisa::Transmitidos);
             if (escolha && pedido->indice == 2) {
                 filtros.CodCTeIni = filtros.CodCTeFim = escolha->numero;
             } else if (escolha) {

@@ -9,10 +9,11 @@
 #include "app/conhecimento_startup.h"
 #include "cte/build/consultas_conhecimento.h"
 #include "cte/xml/digits.h"
-#include "operations/chave_bancos.h"
+#include "operations/texto_campo.h"
 #include "operations/visualizacao_relatorio.h"
 #include "platform/number_format.h"
 #include "platform/shutdown.h"
+#include "records/conhecimentos_autorizados.h"
 
 namespace operations {
 
@@ -81,12 +82,7 @@ void ofertaRelatorioViagem(app::Execucao& execucao) {
         return;
     }
     try {
-        static const std::string sql = fmt::format(
-            "SELECT CT.CODIGO_CRT FROM SICRTC CT JOIN SICTEREG R"
-            " ON R.CODIGO_CTE = '000' || CT.CODIGO_CRT AND TRIM(R.SERIE_CTE) = TRIM(CT.SERIE_CRT)"
-            " WHERE CT.CODIGO_CRT = {0} AND TRIM(CT.SERIE_CRT) = {0}",
-            kTextoLivre);
-        if (!execucao.bancoDados->select(sql, {ctx.NumeroCTe, semBrancos(ctx.SerieCTe)})->next()) {
+        if (!records::conhecimentoRegistrado(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe)) {
             return;
         }
         if (!execucao.ui.mensagens.Mensagem(

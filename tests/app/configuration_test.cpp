@@ -35,7 +35,7 @@ TEST_F(ConfiguracaoTest, ArquivoSoComSerieRecebeTodosOsPadroes) {
     EXPECT_EQ(c.AvisoVencCertificado, 15);
     EXPECT_EQ(c.NumCopias, "1");
     EXPECT_EQ(c.DiretorioXML, "");
-    EXPECT_EQ(contexto.BancoDados, 1);
+    EXPECT_EQ(contexto.BancoDados, db::Banco::Firebird);
 }
 
 TEST_F(ConfiguracaoTest, ChavesEmBrancoSaoSobrescritasEAsPreenchidasFicam) {
@@ -85,6 +85,21 @@ TEST_F(ConfiguracaoTest, ValorNaoInteiroAbandonaComMensagemClara) {
         } catch (const std::runtime_error& erro) {
             EXPECT_NE(std::string(erro.what()).find(caso.chave), std::string::npos) << erro.what();
             EXPECT_NE(std::string(erro.what()).find("não é um número inteiro"), std::string::npos);
+        }
+    }
+}
+
+// BDCS names one of the two engines; any other number is refused before a run starts.
+TEST_F(ConfiguracaoTest, BdcsForaDosDoisBancosAbandona) {
+    for (const char* valor : {"2", "-1"}) {
+        gravarArquivo(verovi(), "[CERTIFICADO]\r\nSerieCertificado=1\r\n");
+        gravarArquivo(qvtalp(), std::string("[GERAL]\r\nBDCS=") + valor + "\r\n");
+        try {
+            app::LerConfiguracao(contexto, nullptr);
+            ADD_FAILURE() << valor;
+        } catch (const std::runtime_error& erro) {
+            EXPECT_NE(std::string(erro.what()).find("BDCS"), std::string::npos) << erro.what();
+            EXPECT_NE(std::string(erro.what()).find("nem 1 (Firebird)"), std::string::npos);
         }
     }
 }

@@ -184,7 +184,7 @@ TEST_F(EmissaoNaInicializacao, FirebirdSemOConhecimentoOuComFalhaParaComAMensage
     subsistemas.carregaDadosEmpresa = nullptr;
     for (const Caso& caso : casos) {
         subsistemas.abrirBancoDados = [falha = caso.falha](app::Execucao& execucao) {
-            execucao.contexto.BancoDados = 1;
+            execucao.contexto.BancoDados = db::Banco::Firebird;
             execucao.bancoDados = std::make_unique<BancoRespondendo>(falha);
         };
         const app::Execucao& execucao = executar("1", "101");

@@ -71,20 +71,12 @@ TEST_F(BancoNaInicializacao, DbfSemPastaDaEmpresaFalhaComAMensagem) {
 }
 
 TEST_F(BancoNaInicializacao, FirebirdInalcancavelAvisaEEncerra) {
-    execucao.contexto.BancoDados = 1;
+    execucao.contexto.BancoDados = db::Banco::Firebird;
     execucao.configuracao.DirServidor = "127.0.0.1/1:/nao/existe";
     EXPECT_THROW(app::abrirBancoDados(execucao), platform::ProgramEnd);
     ASSERT_EQ(tela.erros.size(), 1u);
     EXPECT_EQ(tela.erros[0].rfind("Erro ao conectar ao Banco de Dados! Erro: ", 0), 0u);
     EXPECT_EQ(execucao.bancoDados, nullptr);
-}
-
-TEST_F(BancoNaInicializacao, OutroValorNaoAbreNada) {
-    execucao.contexto.BancoDados = 2;
-    app::abrirBancoDados(execucao);
-    app::criarTabelaCTEENV(execucao);
-    EXPECT_EQ(execucao.bancoDados, nullptr);
-    EXPECT_TRUE(tela.erros.empty());
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "integration/teste_varer2.h"
-#include "operations/banco/empresa_teste.h"
+#include "records/banco/empresa_teste.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 

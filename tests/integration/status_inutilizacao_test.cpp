@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "integration/teste_varer2.h"
-#include "operations/banco/empresa_teste.h"
+#include "records/banco/empresa_teste.h"
 
 namespace {
 

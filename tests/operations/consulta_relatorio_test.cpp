@@ -108,21 +108,21 @@ TEST(ConsultaRelatorio, ChaveAutorizadaOuCancelada) {
 
 TEST(ConsultaRelatorio, DocumentoDaGeracaoAnterior) {
     struct Caso {
-        cte::build::Banco banco;
+        db::Banco banco;
         const char* xml;
         bool anterior;
     };
     const Caso casos[] = {
-        {cte::build::Banco::Dbf, R"(<CTe><infCTe versao="1.04" Id="CTe1">)", true},
-        {cte::build::Banco::Dbf, R"(<CTe><infCTe Id="CTe1" versao="3.00">)", false},
-        {cte::build::Banco::Dbf, R"(<CTe><infCTe Id="CTe1">)", false},
+        {db::Banco::Dbf, R"(<CTe><infCTe versao="1.04" Id="CTe1">)", true},
+        {db::Banco::Dbf, R"(<CTe><infCTe Id="CTe1" versao="3.00">)", false},
+        {db::Banco::Dbf, R"(<CTe><infCTe Id="CTe1">)", false},
         // Only the layout decides on DBF, only the issuing program on Firebird.
-        {cte::build::Banco::Dbf, R"(<infCTe versao="3.00"><verProc>1.0</verProc>)", false},
-        {cte::build::Banco::Firebird, R"(<infCTe versao="3.00"><verProc>1.5.2</verProc>)", true},
-        {cte::build::Banco::Firebird, R"(<infCTe versao="1.04"><verProc>3.0.0.1</verProc>)", false},
+        {db::Banco::Dbf, R"(<infCTe versao="3.00"><verProc>1.0</verProc>)", false},
+        {db::Banco::Firebird, R"(<infCTe versao="3.00"><verProc>1.5.2</verProc>)", true},
+        {db::Banco::Firebird, R"(<infCTe versao="1.04"><verProc>3.0.0.1</verProc>)", false},
         // A version that is no number hands nothing over.
-        {cte::build::Banco::Firebird, R"(<infCTe versao="3.00"><verProc>QV 1</verProc>)", false},
-        {cte::build::Banco::Firebird, "", false},
+        {db::Banco::Firebird, R"(<infCTe versao="3.00"><verProc>QV 1</verProc>)", false},
+        {db::Banco::Firebird, "", false},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.xml);

@@ -73,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST(TamanhoMaximoMotivo, CabeNoMotivoDoRegistro) {
-    EXPECT_EQ(operations::tamanhoMaximoMotivo(cte::build::Banco::Dbf), 80U);
-    EXPECT_EQ(operations::tamanhoMaximoMotivo(cte::build::Banco::Firebird), 44U);
+    EXPECT_EQ(operations::tamanhoMaximoMotivo(db::Banco::Dbf), 80U);
+    EXPECT_EQ(operations::tamanhoMaximoMotivo(db::Banco::Firebird), 44U);
 }
 
 TEST(EntradaMotivoConsole, LinhaVaziaOuFimDaEntradaFechamAJanela) {

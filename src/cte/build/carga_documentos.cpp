@@ -145,8 +145,8 @@ void preencherDocumentos(ContextoConstrucao& contexto, model::InfDoc& documentos
     if ((complementar(linha) && !variante.cargaEmComplemento) || emBranco(linha.text("COD_REM"))) {
         return;
     }
-    auto notas = notasDoConhecimento(contexto.banco, bancoDe(contexto.BancoDados),
-                                     linha.text("CODIGO_CRT"), linha.text("SERIE_CRT"));
+    auto notas = notasDoConhecimento(contexto.banco, contexto.BancoDados, linha.text("CODIGO_CRT"),
+                                     linha.text("SERIE_CRT"));
     bool algumaNota = false;
     while (notas->next()) {
         algumaNota = true;

@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "cte/sefaz/componente_cte.h"
-#include "empresa_teste.h"
-#include "operations/chave_bancos.h"
+#include "operations/texto_campo.h"
+#include "records/banco/empresa_teste.h"
 #include "support/temp_dir.h"
 #include "ui/scripted/scripted_ui.h"
 

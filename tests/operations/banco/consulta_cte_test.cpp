@@ -12,9 +12,9 @@
 #include "cte/sefaz/componente_cte.h"
 #include "cte/xml/access_key.h"
 #include "db/demo/documentos_fiscais.h"
-#include "empresa_teste.h"
 #include "operations/consulta_cte.h"
 #include "platform/paths.h"
+#include "records/banco/empresa_teste.h"
 #include "support/temp_dir.h"
 #include "ui/scripted/scripted_ui.h"
 

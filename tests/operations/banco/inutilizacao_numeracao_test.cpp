@@ -15,9 +15,9 @@
 
 #include "cte/sefaz/test_certificate.h"
 #include "db/demo/documentos_fiscais.h"
-#include "empresa_teste.h"
-#include "operations/carimbo_usuario.h"
-#include "operations/chave_bancos.h"
+#include "operations/texto_campo.h"
+#include "records/banco/empresa_teste.h"
+#include "records/carimbo_usuario.h"
 #include "support/temp_dir.h"
 #include "ui/scripted/scripted_ui.h"
 
@@ -290,9 +290,9 @@ TEST_P(InutilizacaoTest, UmNumeroInutilizadoGravadoEMarcado) {
     EXPECT_EQ(linha->text("AMBIENTE"), "N");
     // The stamp "ddmm" + user + "hhnn" is one character wider than the column at two-digit
     // minutes: the column keeps its first ten rather than the row being refused.
-    EXPECT_EQ(operations::CarimboUsuario("000001",
-                                         platform::encodeDateTime({2026, 12, 14, 15, 30, 0, 0})),
-              "14120001530");
+    EXPECT_EQ(
+        records::CarimboUsuario("000001", platform::encodeDateTime({2026, 12, 14, 15, 30, 0, 0})),
+        "14120001530");
     EXPECT_EQ(operations::semBrancos(linha->text("USUARIO")), "1412000153");
     EXPECT_FALSE(linha->next());
 }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cte/build/verificacao_email.h"
-#include "empresa_teste.h"
 #include "operations/reenvio_email.h"
+#include "records/banco/empresa_teste.h"
 #include "ui/scripted/scripted_ui.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 namespace {
 
-using cte::build::Banco;
+using db::Banco;
 using demo_testing::Alvo;
 
 Banco tipoDe(Alvo alvo) {
