@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <string>
 
 #include "app/configuration.h"
@@ -26,9 +25,6 @@ struct Subsistemas {
     Etapa configurarComponente;                 // the CT-e component's settings for the run
     std::function<int(Execucao&)> tipoEmissao;  // TIPO_EMIS of the bill
     Etapa ofertaRelatorioViagem;                // asked when the main window closes
-
-    // The workflow behind each operation code that has one.
-    std::map<int, Etapa> operacoes;
 };
 
 }  // namespace app

@@ -205,13 +205,13 @@ std::string VinculoMDFe(db::Backend& banco, std::string_view numero, std::string
     }
 }
 
-void CancelarCTe(app::Execucao& execucao, const EntradaMotivo& entrada, std::string_view chave,
+void CancelarCTe(app::Execucao& execucao, ui::JanelaMotivo& janela, std::string_view chave,
                  std::string_view protocoloAutorizacao) {
     app::ContextoExecucao& ctx = execucao.contexto;
     ui::UserInterface& ui = execucao.ui;
     ui.espera.fechar();
     const std::string motivo =
-        PedirMotivo(entrada, ui.mensagens, tamanhoMaximoMotivo(bancoDe(execucao)));
+        PedirMotivo(janela, ui.mensagens, tamanhoMaximoMotivo(bancoDe(execucao)));
     if (motivo.empty()) {
         platform::EncerrarPrograma();
     }
@@ -239,7 +239,7 @@ void CancelarCTe(app::Execucao& execucao, const EntradaMotivo& entrada, std::str
     }
 }
 
-void operacaoCancelamento(app::Execucao& execucao, const EntradaMotivo& entrada) {
+void operacaoCancelamento(app::Execucao& execucao, ui::JanelaMotivo& janela) {
     if (execucao.componente == nullptr || !execucao.bancoDados) {
         return;  // start-up did not reach the component or the database
     }
@@ -260,7 +260,7 @@ void operacaoCancelamento(app::Execucao& execucao, const EntradaMotivo& entrada)
     if (bancoDe(execucao) == Banco::Dbf) {
         confirmarVinculoMDFe(execucao);
     }
-    CancelarCTe(execucao, entrada, registro->chave, registro->protocolo);
+    CancelarCTe(execucao, janela, registro->chave, registro->protocolo);
 }
 
 }  // namespace operations

@@ -115,7 +115,7 @@ std::string dataDoEvento(std::string_view resposta) {
 void registrarCancelamentoConsultado(ContextoConsulta& contexto, std::string_view numero,
                                      std::string_view serie) {
     const cte::sefaz::ResultadoConsulta& consulta = contexto.componente.Consulta;
-    contexto.Operacao = "6";
+    contexto.Operacao = app::CodigoOperacao::Cancelamento;
     registrarCancelamento(contexto.banco, contexto.tipo, numero, serie,
                           {.protocolo = consulta.protocolo.Protocolo,
                            .motivo = cte::sefaz::ConteudoElemento(consulta.retorno.XML, "xJust"),

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <charconv>
-#include <iostream>
 #include <vector>
 
 #include "cte/xml/xml_text.h"
@@ -11,8 +10,8 @@
 #include "operations/carimbo_usuario.h"
 #include "operations/chave_bancos.h"
 #include "operations/componente_privado.h"
-#include "operations/janela_inutilizacao_console.h"
 #include "platform/shutdown.h"
+#include "platform/texto_utf8.h"
 
 namespace operations {
 
@@ -43,7 +42,7 @@ int inteiro(std::string_view texto) {
 std::string cabeEm(std::string_view campo, std::string_view texto) {
     for (const db::CampoHost& coluna : db::tabelaHost("SICTEINU").campos) {
         if (coluna.nome == campo) {
-            return PrimeirosCaracteres(texto, static_cast<std::size_t>(coluna.largura));
+            return platform::primeirosCaracteres(texto, static_cast<std::size_t>(coluna.largura));
         }
     }
     return std::string(texto);
@@ -290,18 +289,6 @@ Depois confirmar(ContextoInutilizacao& contexto, const CamposInutilizacao& campo
 
 }  // namespace
 
-std::string PrimeirosCaracteres(std::string_view texto, std::size_t limite) {
-    std::size_t posicao = 0;
-    for (std::size_t caracteres = 0; posicao < texto.size() && caracteres < limite; ++caracteres) {
-        ++posicao;
-        while (posicao < texto.size() &&
-               (static_cast<unsigned char>(texto[posicao]) & 0xC0) == 0x80) {
-            ++posicao;
-        }
-    }
-    return std::string(texto.substr(0, posicao));
-}
-
 void SairDasCaixas(CamposInutilizacao& campos) {
     for (auto [caixa, tamanho] :
          {std::pair{&campos.CodigoCTeIni, 6}, std::pair{&campos.SerieIni, 3},
@@ -378,9 +365,8 @@ void FrmInutilizaCTe(ContextoInutilizacao& contexto) {
     }
 }
 
-void operacaoInutilizacao(app::Execucao& execucao) {
+void operacaoInutilizacao(app::Execucao& execucao, JanelaInutilizacao& janela) {
     const app::ContextoExecucao& ctx = execucao.contexto;
-    JanelaInutilizacaoConsole janela(std::cin, std::cout);
     ContextoInutilizacao contexto{
         .banco = *execucao.bancoDados,
         .tipo = cte::build::bancoDe(ctx.BancoDados),
