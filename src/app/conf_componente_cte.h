@@ -33,6 +33,9 @@ struct ComponenteExecucao {
     std::string TextoAmbiente;  // "Produção " or "Homologação ", for the waiting texts
     platform::TDateTime ValidadeCertificado = 0;
     bool avisoModeloContingencia = false;  // the missing contingency template was reported
+    // The answers of the run's consultation (by receipt, by key), for the view button.
+    cte::sefaz::ResultadoRecibo respostaRecibo;
+    cte::sefaz::ResultadoConsulta respostaChave;
 };
 
 // What the set-up reads from the run.

@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
         };
         for (const int operacao : {1, 17, 22, 24}) {
             subsistemas.operacoes[operacao] = [operacao](app::Execucao& execucao) {
-                operations::operacaoEnvio(execucao, operacao, operations::consultasDoEnvio());
+                return operations::operacaoEnvio(execucao, operacao,
+                                                 operations::consultasDoEnvio());
             };
         }
         subsistemas.operacoes[9] = [](app::Execucao& execucao) {

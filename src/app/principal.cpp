@@ -6,6 +6,7 @@
 
 #include "app/operation_menu.h"
 #include "app/skin.h"
+#include "operations/falha_com_desfecho.h"
 #include "platform/paths.h"
 #include "platform/shutdown.h"
 #include "platform/version.h"
@@ -92,7 +93,7 @@ void FrmPrincipal::FormActivate() {
             execucao_.ui.espera.fechar();
             execucao_.ui.principal.mostrar();
         } catch (const std::exception& falha) {
-            tratarFalha(falha.what());
+            tratarFalha(falha);
         }
     }
     atualizarBotaoVisualizar();
@@ -155,7 +156,7 @@ void FrmPrincipal::iniciar() {
         ctx.Operacao = "2";  // issued in SVC-SP contingency: consulted by receipt
         operacao = 2;
     }
-    despachar(operacao);
+    desfecho_ = despachar(operacao);
     if (operacao == 1 || operacao == 17) {
         encerrarEnvio();
     }
@@ -223,7 +224,7 @@ void FrmPrincipal::consultarConhecimento(int operacao) {
     }
 }
 
-void FrmPrincipal::despachar(int operacao) {
+operations::Desfecho FrmPrincipal::despachar(int operacao) {
     ContextoExecucao& ctx = execucao_.contexto;
     ui::MainWindow& janela = execucao_.ui.principal;
     if (operacao == 99) {
@@ -231,19 +232,19 @@ void FrmPrincipal::despachar(int operacao) {
         platform::EncerrarPrograma();
     }
     if (operacao == 16) {
-        return;
+        return {};
     }
     if (kOperacoesConhecidas.count(operacao) == 0) {
         ctx.UltimaMensagem = textoParametroInvalido();
         janela.adicionarMemo(ctx.UltimaMensagem);
-        return;
+        return {};
     }
     const auto workflow = subsistemas_.operacoes.find(operacao);
     if (workflow == subsistemas_.operacoes.end()) {
         janela.adicionarMemo(kOperacaoIndisponivel);
-        return;
+        return {};
     }
-    workflow->second(execucao_);
+    return workflow->second(execucao_);
 }
 
 // Operations 1 and 17: an authorised CT-e ends the run unless the user wants to see it.
@@ -258,7 +259,7 @@ void FrmPrincipal::encerrarEnvio() {
         }
         return;
     }
-    const int status = ctx.UltimoCStat;
+    const int status = desfecho_.statusAutoridade;
     if ((status >= 100 && status <= 104) || status == 206) {
         fechar();
     }
@@ -268,17 +269,20 @@ void FrmPrincipal::encerrarEnvio() {
     }
 }
 
-void FrmPrincipal::tratarFalha(const char* mensagemDaFalha) {
+void FrmPrincipal::tratarFalha(const std::exception& falha) {
     ContextoExecucao& ctx = execucao_.contexto;
     ui::MainWindow& janela = execucao_.ui.principal;
-    if (ctx.UltimoCStat == 204) {
+    if (const auto* depoisDaResposta = dynamic_cast<const operations::FalhaComDesfecho*>(&falha)) {
+        desfecho_ = depoisDaResposta->desfecho();
+    }
+    if (desfecho_.statusAutoridade == 204) {
         fechar();
     }
     execucao_.ui.espera.fechar();
     janela.mostrar();
     janela.limparMemo();
     // A failure that left no result text of its own is told in its own words.
-    janela.adicionarMemo(trim(ctx.UltimaMensagem).empty() ? std::string(mensagemDaFalha)
+    janela.adicionarMemo(trim(ctx.UltimaMensagem).empty() ? std::string(falha.what())
                                                           : ctx.UltimaMensagem);
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/execution.h"
 #include "app/subsystems.h"
+#include "operations/desfecho.h"
 #include "platform/date_time.h"
 #include "ui/port/user_interface.h"
 
@@ -33,15 +34,16 @@ class FrmPrincipal {
     void prepararPastasEModelos();
     void verificarSchemas();
     void consultarConhecimento(int operacao);
-    void despachar(int operacao);
+    operations::Desfecho despachar(int operacao);
     void encerrarEnvio();
-    void tratarFalha(const char* mensagemDaFalha);
+    void tratarFalha(const std::exception& falha);
     void atualizarBotaoVisualizar();
     void tempo(const std::string& texto) { execucao_.logTempo.AdicionaTempoLog(texto); }
 
     Execucao execucao_;
     Subsistemas subsistemas_;
     bool primeiraAtivacao_ = true;
+    operations::Desfecho desfecho_;  // how the run's operation ended
 };
 
 // The run's one result when the operation code is not one the program knows.

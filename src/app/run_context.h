@@ -24,7 +24,6 @@ struct ContextoExecucao {
     std::string NomeBaseFDB;
     db::Banco BancoDados = db::Banco::Dbf;
     std::string UltimaMensagem;
-    int UltimoCStat = 0;
     std::string ModeloCTe;
     std::string CodigoNumerico;
     std::optional<std::string> VersaoLayout;  // from the emitter's data, once loaded

@@ -35,7 +35,7 @@ void imprimirPrimeiroDocumento(app::Execucao& execucao, const std::string& chave
 
 // Consultation by key: 100 with a protocol, the DACTE; 101, the cancellation notice.
 void visualizarConsultaChave(app::Execucao& execucao) {
-    const cte::sefaz::ResultadoConsulta& consulta = execucao.componente->componente.Consulta;
+    const cte::sefaz::ResultadoConsulta& consulta = execucao.componente->respostaChave;
     if (consulta.retorno.cStat == 100 && !consulta.protocolo.Protocolo.empty()) {
         imprimirPrimeiroDocumento(execucao, consulta.CTeChave);
     } else if (consulta.retorno.cStat == 101) {
@@ -48,7 +48,7 @@ void visualizarConsultaChave(app::Execucao& execucao) {
 // Consultation by receipt: the first protocol authorised; the registration says whether the
 // CT-e was cancelled since.
 void visualizarConsultaRecibo(app::Execucao& execucao) {
-    const auto& protocolos = execucao.componente->componente.Recibo.retorno.ProtCTe;
+    const auto& protocolos = execucao.componente->respostaRecibo.retorno.ProtCTe;
     if (protocolos.empty() || protocolos.front().infProt.cStat != 100 ||
         protocolos.front().infProt.nProt.empty()) {
         execucao.ui.mensagens.informacao(kSemAutorizacao);

@@ -189,14 +189,16 @@ void CancelarCTe(app::Execucao& execucao, const EntradaMotivo& entrada, std::str
     cte::sefaz::ComponenteCTe& cte = componente.componente;
     cte.Eventos.Evento.clear();
     cte.Eventos.Evento.push_back(eventoCancelamento(execucao, chave, protocoloAutorizacao, motivo));
+    cte::sefaz::ResultadoEvento resposta;
     try {
-        cte.EnviarEvento(10);
-    } catch (const std::exception& falha) {
+        resposta = cte.EnviarEvento(10);
+    } catch (const cte::sefaz::FalhaServico<cte::sefaz::ResultadoEvento>& falha) {
+        resposta = falha.resultado();
         ui.espera.fechar();
         ui.principal.limparMemo();
         adicionarLinhas(ui.principal, {" Erro ao Cancelar o CT-e", "", falha.what()});
     }
-    const std::vector<cte::sefaz::RetInfEvento>& resultados = cte.EnvEvento.EventoRetorno.retEvento;
+    const std::vector<cte::sefaz::RetInfEvento>& resultados = resposta.EventoRetorno.retEvento;
     const int status = resultados.empty() ? 0 : resultados.front().cStat;
     if (status == kEventoRegistrado) {
         cancelamentoRegistrado(execucao, chave, motivo, resultados.front());

@@ -23,11 +23,11 @@ struct ProtocoloCancelamento {
 std::optional<ProtocoloCancelamento> protocoloDaConsulta(const ContextoConsulta& contexto) {
     const std::string operacao = semBrancos(contexto.Operacao);
     if (operacao == "2") {
-        const cte::model::ProcCTe protocolo = primeiroProtocolo(contexto.componente.Recibo.retorno);
+        const cte::model::ProcCTe protocolo = primeiroProtocolo(contexto.respostaRecibo.retorno);
         return ProtocoloCancelamento{protocolo.cStat, protocolo.nProt, protocolo.dhRecbto};
     }
     if (operacao == "3" || operacao == "6") {
-        const cte::sefaz::ResultadoConsulta& consulta = contexto.componente.Consulta;
+        const cte::sefaz::ResultadoConsulta& consulta = contexto.respostaChave;
         return ProtocoloCancelamento{consulta.retorno.cStat, consulta.protocolo.Protocolo,
                                      consulta.protocolo.DhRecbto};
     }

@@ -123,9 +123,11 @@ class EnvioCarta {
         cte.Eventos.Evento.push_back(eventoCarta(execucao_, estado_, carta_.nroCor, carta_.itens));
         std::string falhaEnvio;
         bool enviado = false;
+        cte::sefaz::ResultadoEvento resposta;
         try {
-            enviado = cte.EnviarEvento(carta_.nroCor);
-        } catch (const std::exception& falha) {
+            resposta = cte.EnviarEvento(carta_.nroCor);
+            enviado = true;
+        } catch (const cte::sefaz::FalhaServico<cte::sefaz::ResultadoEvento>& falha) {
             falhaEnvio = falha.what();
         }
         // Kept whatever the answer, so that a letter the authority did not take can be resent.
@@ -135,7 +137,7 @@ class EnvioCarta {
                                               paraGravar());
             });
         }
-        const auto& resultados = cte.EnvEvento.EventoRetorno.retEvento;
+        const auto& resultados = resposta.EventoRetorno.retEvento;
         if (enviado && !resultados.empty() && registrada(resultados.front().cStat)) {
             concluir(cte, resultados.front());
         }

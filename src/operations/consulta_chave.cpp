@@ -77,7 +77,7 @@ std::optional<ChaveEncontrada> encontrarChave(const ContextoConsulta& contexto,
 
 void registrarAutorizacao(ContextoConsulta& contexto, std::string_view numero,
                           std::string_view serie, std::string_view chave) {
-    const cte::sefaz::ResultadoConsulta& consulta = contexto.componente.Consulta;
+    const cte::sefaz::ResultadoConsulta& consulta = contexto.respostaChave;
     records::registrarAutorizacao(
         contexto.banco, contexto.tipo,
         records::dadosAutorizacao({.chave = std::string(chave),
@@ -108,7 +108,7 @@ std::string dataDoEvento(std::string_view resposta) {
 
 void registrarCancelamentoConsultado(ContextoConsulta& contexto, std::string_view numero,
                                      std::string_view serie) {
-    const cte::sefaz::ResultadoConsulta& consulta = contexto.componente.Consulta;
+    const cte::sefaz::ResultadoConsulta& consulta = contexto.respostaChave;
     contexto.Operacao = "6";
     records::registrarCancelamento(
         contexto.banco, contexto.tipo, numero, serie,
@@ -126,14 +126,15 @@ ResultadoConsultaCTe ConsultaChaveRegistro(ContextoConsulta& contexto, std::stri
     mostrarEspera(contexto, "Consultando CT-e");
     registrarEvento(contexto, "Iniciando a consulta");
     try {
-        contexto.componente.Consultar(chave);
-    } catch (const std::exception& falha) {
+        contexto.respostaChave = contexto.componente.Consultar(chave);
+    } catch (const cte::sefaz::FalhaServico<cte::sefaz::ResultadoConsulta>& falha) {
+        contexto.respostaChave = falha.resultado();
         relatarFalhaConsulta(contexto, "Erro ao consultar o CT-e", falha.what());
         ResultadoConsultaCTe semResposta;
         semResposta.chave = std::string(chave);
         return semResposta;
     }
-    const cte::sefaz::ResultadoConsulta& consulta = contexto.componente.Consulta;
+    const cte::sefaz::ResultadoConsulta& consulta = contexto.respostaChave;
     ResultadoConsultaCTe resultado;
     resultado.respondida = true;
     resultado.codigoStatus = consulta.retorno.cStat;
@@ -196,15 +197,16 @@ ResultadoConsultaCTe ConsultaPorChave(ContextoConsulta& contexto, std::string_vi
     mostrarEspera(contexto, "Consultando CT-e");
     recriarDocumento(contexto, encontrada->lote, chave);
     try {
-        contexto.componente.Consultar(chave);
-    } catch (const std::exception& falha) {
+        contexto.respostaChave = contexto.componente.Consultar(chave);
+    } catch (const cte::sefaz::FalhaServico<cte::sefaz::ResultadoConsulta>& falha) {
+        contexto.respostaChave = falha.resultado();
         relatarFalhaConsulta(contexto, "Retorno consulta CTe", falha.what());
         contexto.ui.principal.botaoVisualizar(false, {});
         contexto.ui.principal.mostrarPaginaXmlRetorno(false);
         return resultado;
     }
     contexto.ui.espera.fechar();
-    const cte::sefaz::ResultadoConsulta& consulta = contexto.componente.Consulta;
+    const cte::sefaz::ResultadoConsulta& consulta = contexto.respostaChave;
     guardarResposta(contexto, consulta.retorno.XML, arquivoLog(contexto, chave, "-consChave.XML"));
     contexto.ui.principal.mostrarPaginaXmlRetorno(true);
     resultado.respondida = true;

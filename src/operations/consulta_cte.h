@@ -36,6 +36,9 @@ struct ContextoConsulta {
     // The receipt of the send flow's own polling, recorded by ConsultaPorChave when it
     // registers a CT-e found authorised; empty outside the send flow.
     std::string ReciboEnvio{};
+    // What the authority answered this consultation (by receipt, by key), as far as it got.
+    cte::sefaz::ResultadoRecibo respostaRecibo{};
+    cte::sefaz::ResultadoConsulta respostaChave{};
 
     std::function<platform::TDateTime()> agora{};
     std::function<void(std::string_view texto)> evento{};  // a line of the event log

@@ -13,6 +13,32 @@ namespace operations {
 
 namespace {
 
+// Runs `consultar` on `contexto`; what the authority answered stays for the main window's view
+// button, also when the consultation fails afterwards.
+template <typename Consulta>
+void consultarParaVisualizar(app::Execucao& execucao, ContextoConsulta& contexto,
+                             Consulta consultar) {
+    const auto guardar = [&] {
+        execucao.componente->respostaRecibo = contexto.respostaRecibo;
+        execucao.componente->respostaChave = contexto.respostaChave;
+    };
+    try {
+        consultar();
+    } catch (...) {
+        guardar();
+        throw;
+    }
+    guardar();
+}
+
+void consultarPorChave(app::Execucao& execucao, const std::string& reciboEnvio) {
+    ContextoConsulta contexto = contextoDaExecucao(execucao);
+    contexto.ReciboEnvio = reciboEnvio;
+    consultarParaVisualizar(execucao, contexto, [&] {
+        ConsultaPorChave(contexto, execucao.contexto.NumeroCTe, execucao.contexto.SerieCTe);
+    });
+}
+
 void imprimirDocumento(app::Execucao& execucao, const std::string& arquivo) {
     cte::model::Conhecimentos& lista = execucao.componente->componente.Conhecimentos;
     lista.Clear();
@@ -40,7 +66,6 @@ ContextoConsulta contextoDaExecucao(app::Execucao& execucao) {
     contexto.TextoAmbiente = componente.TextoAmbiente;
     contexto.UFEmitente = execucao.dadosEmpresa.UF;
     contexto.CNPJEmitente = execucao.dadosEmpresa.CGC;
-    contexto.ReciboEnvio = componente.componente.RetRecepcao.Recibo;
     if (const platform::Clock* relogio = execucao.logEventos.relogio()) {
         contexto.agora = [relogio] { return relogio->now(); };
     }
@@ -69,12 +94,11 @@ void operacaoConsultaPorRecibo(app::Execucao& execucao, const EntradaMotivo& ent
             return GravarCancelamentoConsultado(contexto, entradaMotivo, arquivo);
         };
     }
-    ConsultaPorRecibo(contexto);
+    consultarParaVisualizar(execucao, contexto, [&] { ConsultaPorRecibo(contexto); });
 }
 
 void operacaoConsultaPorChave(app::Execucao& execucao) {
-    ContextoConsulta contexto = contextoDaExecucao(execucao);
-    ConsultaPorChave(contexto, execucao.contexto.NumeroCTe, execucao.contexto.SerieCTe);
+    consultarPorChave(execucao, {});
 }
 
 void operacaoConsultaPorReciboRegistro(app::Execucao& execucao) {
@@ -85,7 +109,7 @@ void operacaoConsultaPorReciboRegistro(app::Execucao& execucao) {
 ConsultasEnvio consultasDoEnvio() {
     // The send flow's own operation never records a cancellation found by the receipt.
     return {.porRecibo = [](app::Execucao& execucao) { operacaoConsultaPorRecibo(execucao, {}); },
-            .porChave = operacaoConsultaPorChave};
+            .porChave = consultarPorChave};
 }
 
 }  // namespace operations

@@ -44,9 +44,10 @@ std::optional<cte::sefaz::RetConsReciCTe> consultarRecibo(ContextoConsulta& cont
                                                           std::string_view recibo,
                                                           Variante variante) {
     try {
-        contexto.componente.ConsultarRecibo(recibo);
-        return contexto.componente.Recibo.retorno;
-    } catch (const std::exception& falha) {
+        contexto.respostaRecibo = contexto.componente.ConsultarRecibo(recibo);
+        return contexto.respostaRecibo.retorno;
+    } catch (const cte::sefaz::FalhaServico<cte::sefaz::ResultadoRecibo>& falha) {
+        contexto.respostaRecibo = falha.resultado();
         if (variante == Variante::ReciboRegistro) {
             contexto.ui.espera.fechar();
             adicionarMemo(contexto, {"", kFalhaConexao, "", kCausaProvavel});

@@ -13,6 +13,7 @@
 #include "operations/construcao_execucao.h"
 #include "operations/decisao_envio.h"
 #include "operations/documento_assinado.h"
+#include "operations/falha_com_desfecho.h"
 #include "operations/falha_envio.h"
 #include "operations/impressao_dacte.h"
 #include "operations/texto_campo.h"
@@ -110,8 +111,8 @@ bool TentativaEnvio(app::Execucao& execucao) {
     return decisao != DecisaoEnvio::Consultar;
 }
 
-void criaXML(app::Execucao& execucao, const std::string& codigoNumerico,
-             const ConsultasEnvio& consultas) {
+Desfecho criaXML(app::Execucao& execucao, const std::string& codigoNumerico,
+                 const ConsultasEnvio& consultas) {
     app::ContextoExecucao& ctx = execucao.contexto;
     ui::MainWindow& janela = execucao.ui.principal;
     const Banco tipo = execucao.contexto.BancoDados;
@@ -119,7 +120,7 @@ void criaXML(app::Execucao& execucao, const std::string& codigoNumerico,
         execucao.msgAutorizadaSucesso(" ",
                                       "Conhecimento Transporte não encontrado na base de dados. ");
         janela.adicionarMemo(ctx.UltimaMensagem);
-        return;
+        return {};
     }
     if (trim(execucao.conhecimento.linha->text("CTE_CONTIG")) == "S" && trim(ctx.Operacao) != "9") {
         if (jaRegistrado(execucao)) {
@@ -129,13 +130,13 @@ void criaXML(app::Execucao& execucao, const std::string& codigoNumerico,
             // sent later by operation 9
             gerarDocumento(execucao, codigoNumerico, cte::build::GerarCTe2);
         }
-        return;
+        return {};
     }
     janela.limparMemo();
     if (jaRegistrado(execucao)) {
         execucao.msgAutorizadaSucesso(
             "  ", " Conhecimento de Transporte Eletrônico já transmitido anteriormente.");
-        return;
+        return {};
     }
     // The Firebird back-end builds model 57 only.
     const bool os = ctx.ModeloCTe == "67" && tipo == Banco::Dbf;
@@ -151,19 +152,21 @@ void criaXML(app::Execucao& execucao, const std::string& codigoNumerico,
         imprimirProva(execucao, os);
     }
     evento(execucao, "Transmitindo o XML");
-    if (trim(ctx.UltimaMensagem).empty()) {
-        (os ? TransmitirCTeOS : TransmitirCTe)(execucao, lote, consultas);
+    if (!trim(ctx.UltimaMensagem).empty()) {
+        return {};
     }
+    return (os ? TransmitirCTeOS : TransmitirCTe)(execucao, lote, consultas);
 }
 
-void enviandoCTE(app::Execucao& execucao, const ConsultasEnvio& consultas) {
+Desfecho enviandoCTE(app::Execucao& execucao, const ConsultasEnvio& consultas) {
     app::ContextoExecucao& ctx = execucao.contexto;
+    Desfecho desfecho;
     try {
         if (!TentativaEnvio(execucao)) {
             if (consultas.porRecibo) {
                 consultas.porRecibo(execucao);
             }
-            return;
+            return desfecho;
         }
         tempo(execucao, "Início: Criação  da chave aleatória de 8 dígitos");
         evento(execucao, "Abrindo a Tabela SICRTC");
@@ -179,31 +182,36 @@ void enviandoCTE(app::Execucao& execucao, const ConsultasEnvio& consultas) {
         ctx.CodigoNumerico = codigo.value_or("");
         evento(execucao, "Criando o XML");
         tempo(execucao, "Fim: Criação  da chave aleatória de 8 dígitos");
-        criaXML(execucao, ctx.CodigoNumerico, consultas);
+        desfecho = criaXML(execucao, ctx.CodigoNumerico, consultas);
     } catch (const std::exception& falha) {
+        if (const auto* depoisDaResposta = dynamic_cast<const FalhaComDesfecho*>(&falha)) {
+            desfecho = depoisDaResposta->desfecho();
+        }
         ctx.UltimaMensagem = mensagemFalhaCriacao(ctx.NumeroCTe, falha.what());
         execucao.ui.principal.botaoVisualizar(false, "");
     }
+    return desfecho;
 }
 
-void operacaoEnvio(app::Execucao& execucao, int operacao, const ConsultasEnvio& consultas) {
+Desfecho operacaoEnvio(app::Execucao& execucao, int operacao, const ConsultasEnvio& consultas) {
     if (operacao == 1) {
         tempo(execucao, "Início: Verificação Validade Certificado Digital");
         app::AvisoVencimentoCertificado(execucao);
         tempo(execucao, "Fim: Verificação Validade Certificado Digital");
     }
     if (execucao.componente == nullptr || !execucao.bancoDados) {
-        return;  // start-up did not reach the component or the database
+        return {};  // start-up did not reach the component or the database
     }
     execucao.ui.espera.mostrar(
         "Enviando CT-e " + execucao.contexto.NumeroCTe,
         execucao.componente->dacte.Sistema + " - " + execucao.componente->TextoAmbiente);
-    enviandoCTE(execucao, consultas);
+    const Desfecho desfecho = enviandoCTE(execucao, consultas);
     // Operations 1 and 17 show their result when the run ends; a proof that could not be
     // printed says why here, or the run would end looking like a success.
     if (operacaoDeProva(execucao.contexto) && !trim(execucao.contexto.UltimaMensagem).empty()) {
         execucao.ui.principal.adicionarMemo(execucao.contexto.UltimaMensagem);
     }
+    return desfecho;
 }
 
 }  // namespace operations

@@ -127,8 +127,8 @@ void enviarEvento(app::Execucao& execucao, std::int64_t lote) {
             cte::sefaz::ObterNomeArquivoEvento(componente.Eventos, cte::sefaz::TipoEvento::teEPEC),
         escrito.XML, {});
 
-    componente.EnviarEvento(lote);
-    const cte::sefaz::RetInfEvento& resultado = componente.EnvEvento.EventoRetorno.retEvento.at(0);
+    const cte::sefaz::ResultadoEvento resposta = componente.EnviarEvento(lote);
+    const cte::sefaz::RetInfEvento& resultado = resposta.EventoRetorno.retEvento.at(0);
     if (resultado.cStat != kEPECRegistrado) {
         throw std::runtime_error(
             fmt::format("Ocorreu o seguinte erro ao enviar o EPEC:\r\nCódigo:{}\r\nMotivo: {}",

@@ -151,6 +151,7 @@ class EnvioLote {
     std::string tipoEmissaoLote_;
     std::string lote_;
     std::vector<ConhecimentoNoLote> noLote_;
+    cte::sefaz::ResultadoEnvio envio_;  // what the authority answered, as far as it got
     std::vector<std::string> resumo_{
         "          Envio de Conhecimento de Transporte Eletrônico em Lote ", " "};
 };
@@ -234,8 +235,9 @@ void EnvioLote::transmitir() {
         try {
             configurarComponente();
             retirarInvalidos();
-            componente_.Enviar(lote_, false);
+            envio_ = componente_.Enviar(lote_, false);
         } catch (const std::exception& falha) {
+            envio_ = cte::sefaz::ResultadoDaFalha<cte::sefaz::ResultadoEnvio>(falha);
             ctx_.UltimaMensagem = falha.what();
         }
         execucao_.ui.espera.fechar();
@@ -336,7 +338,7 @@ void EnvioLote::autorizado(std::size_t indice) {
     if (filtros_.visualizarDACTE) {
         ImpressaoDACTE(execucao_).imprimir(autorizado.CTe);
     }
-    const std::string recibo = componente_.RetRecepcao.Recibo;
+    const std::string recibo = envio_.retRecepcao.Recibo;
     const records::DadosAutorizacao dados =
         records::dadosAutorizacao({.chave = chave(indice),
                                    .protocolo = autorizado.CTe.procCTe.nProt,
@@ -352,7 +354,7 @@ void EnvioLote::autorizado(std::size_t indice) {
         records::registrarAutorizacao(*execucao_.bancoDados, tipo_, dados);
         records::gravarRetornoAutoridade(*execucao_.bancoDados, tipo_, conhecimento.numero,
                                          conhecimento.serie, recibo,
-                                         componente_.RetRecepcao.retorno.cStat);
+                                         envio_.retRecepcao.retorno.cStat);
     } catch (const std::exception& falha) {
         // The authority holds the CT-e: the user must know this bill was not recorded.
         resumo_.push_back(identificacao(conhecimento.numero, conhecimento.serie) +

@@ -195,12 +195,15 @@ bool InutilizarNumeracao(ContextoInutilizacao& contexto, const NumeracaoInutiliz
     conf.Arquivos.PathSalvar = contexto.PastaInutilizadas;
     conf.Geral.ModeloDF =
         numeracao.modelo == "67" ? cte::sefaz::ModeloCTe::moCTeOS : cte::sefaz::ModeloCTe::moCTe;
-    const cte::sefaz::RetInutCTe& retorno = componente->Inutilizacao.retorno;
+    cte::sefaz::RetInutCTe retorno;
     try {
-        componente->Inutilizar(contexto.CNPJEmitente, numeracao.justificativa,
-                               inteiro(numeracao.ano), inteiro(numeracao.serie),
-                               inteiro(numeracao.numeroInicial), inteiro(numeracao.numeroFinal));
+        retorno = componente
+                      ->Inutilizar(contexto.CNPJEmitente, numeracao.justificativa,
+                                   inteiro(numeracao.ano), inteiro(numeracao.serie),
+                                   inteiro(numeracao.numeroInicial), inteiro(numeracao.numeroFinal))
+                      .retorno;
     } catch (const std::exception& falha) {
+        retorno = cte::sefaz::ResultadoDaFalha<cte::sefaz::ResultadoInutilizacao>(falha).retorno;
         if (retorno.cStat == 0) {
             mensagem(contexto, falha.what());
             return false;

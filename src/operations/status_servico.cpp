@@ -70,13 +70,13 @@ bool StatusWS(ContextoStatus& contexto) {
     ui::MainWindow& janela = contexto.ui.principal;
     contexto.ui.espera.mostrar("Verificando Web Service - " + web.UF(),
                                " - " + contexto.TextoAmbiente);
-    const cte::sefaz::RetConsStatServ& retorno = contexto.componente.StatusServico.retorno;
+    cte::sefaz::RetConsStatServ retorno;
     try {
-        contexto.componente.ConsultarStatusServico();
-    } catch (const std::exception& falha) {
+        retorno = contexto.componente.ConsultarStatusServico().retorno;
+    } catch (const cte::sefaz::FalhaServico<cte::sefaz::ResultadoStatusServico>& falha) {
         contexto.ui.espera.fechar();
         // Nothing came back: the user is told about the connection before the cause.
-        if (!RespostaLida(retorno)) {
+        if (!RespostaLida(falha.resultado().retorno)) {
             contexto.msgAutorizadaSucesso(" ", kSemConexaoWebService);
             janela.adicionarMemo(contexto.UltimaMensagem);
         }
@@ -107,9 +107,8 @@ void VisualisaStatusWS_CTe(const ContextoVisualizaStatus& contexto) {
         cte::sefaz::WebServicesConf& web = componente->Configuracoes.WebServices;
         web.Ambiente = ambienteDe(contexto.CFG_CTE);
         web.Visualizar = true;
-        componente->ConsultarStatusServico();
-        contexto.ui.mensagens.Mensagem(app::kTituloCTe,
-                                       cte::sefaz::ResumoStatus(componente->StatusServico.retorno),
+        const cte::sefaz::ResultadoStatusServico resultado = componente->ConsultarStatusServico();
+        contexto.ui.mensagens.Mensagem(app::kTituloCTe, cte::sefaz::ResumoStatus(resultado.retorno),
                                        ui::Botoes::Ok);
     } catch (const std::exception& falha) {
         contexto.ui.principal.adicionarMemo(falha.what());

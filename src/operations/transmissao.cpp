@@ -12,6 +12,7 @@
 #include "operations/copia_xml.h"
 #include "operations/data_autorizacao.h"
 #include "operations/destinatarios.h"
+#include "operations/falha_com_desfecho.h"
 #include "operations/falha_envio.h"
 #include "operations/fila_email.h"
 #include "operations/impressao_dacte.h"
@@ -45,7 +46,7 @@ class Transmissao {
           tipo_(ctx_.BancoDados),
           modelo_(modelo) {}
 
-    void executar(const std::string& lote);
+    Desfecho executar(const std::string& lote);
 
   private:
     cte::model::Conhecimento& documento() {
@@ -63,20 +64,21 @@ class Transmissao {
         if (documento().cStat() != 0) {
             return documento().cStat();
         }
-        return modelo_ == Modelo::CTe ? componente_.RetRecepcao.retorno.cStat
-                                      : componente_.Recepcao.retorno.cStat;
+        return modelo_ == Modelo::CTe ? envio_.retRecepcao.retorno.cStat
+                                      : envio_.recepcao.retorno.cStat;
     }
     std::string motivo() {
         if (documento().cStat() != 0) {
             return documento().Msg();
         }
-        return modelo_ == Modelo::CTe ? componente_.RetRecepcao.retorno.xMotivo
-                                      : componente_.Recepcao.retorno.xMotivo;
+        return modelo_ == Modelo::CTe ? envio_.retRecepcao.retorno.xMotivo
+                                      : envio_.recepcao.retorno.xMotivo;
     }
     std::string recibo() const {
-        return modelo_ == Modelo::CTe ? componente_.RetRecepcao.Recibo : std::string();
+        return modelo_ == Modelo::CTe ? envio_.retRecepcao.Recibo : std::string();
     }
 
+    void transmitir(const std::string& lote);
     void enviar(const std::string& lote, TransporteRegistrado& registro);
     void falhou(const std::string& falha);
     void jaAutorizado();
@@ -94,9 +96,20 @@ class Transmissao {
     const ConsultasEnvio& consultas_;
     Banco tipo_;
     Modelo modelo_;
+    cte::sefaz::ResultadoEnvio envio_;  // what the authority answered, as far as it got
+    int ultimoStatus_ = 0;              // status() as last taken, for the main window
 };
 
-void Transmissao::executar(const std::string& lote) {
+Desfecho Transmissao::executar(const std::string& lote) {
+    try {
+        transmitir(lote);
+    } catch (const std::exception& falha) {
+        throw FalhaComDesfecho(falha.what(), {.statusAutoridade = ultimoStatus_});
+    }
+    return {.statusAutoridade = ultimoStatus_};
+}
+
+void Transmissao::transmitir(const std::string& lote) {
     if (modelo_ == Modelo::CTeOS) {
         execucao_.componente->dacte.Modelo = ctx_.PastaPrograma + "Report/DACTE_OS.fr3";
     }
@@ -111,9 +124,9 @@ void Transmissao::executar(const std::string& lote) {
         falhou(falha.what());
     }
     execucao_.ui.espera.fechar();
-    ctx_.UltimoCStat = status();
+    ultimoStatus_ = status();
     execucao_.ui.principal.limparMemo();
-    switch (ctx_.UltimoCStat) {
+    switch (ultimoStatus_) {
         case kDuplicidade:
             jaAutorizado();
             break;
@@ -133,36 +146,39 @@ void Transmissao::enviar(const std::string& lote, TransporteRegistrado& registro
     if (cronometrado) {
         tempo("Início: Envio XML CTe - Função ComponenteCTe1.Enviar");
     }
-    componente_.Enviar(lote, false);
+    try {
+        envio_ = componente_.Enviar(lote, false);
+    } catch (const cte::sefaz::FalhaServico<cte::sefaz::ResultadoEnvio>& falha) {
+        envio_ = falha.resultado();
+        throw;
+    }
     if (cronometrado) {
         tempo("Fim: Envio XML CTe - Função ComponenteCTe1.Enviar");
     }
-    ctx_.UltimoCStat = status();
-    if (ctx_.UltimoCStat == kLoteEmProcessamento && consultas_.porChave) {
-        consultas_.porChave(execucao_);
+    ultimoStatus_ = status();
+    if (ultimoStatus_ == kLoteEmProcessamento && consultas_.porChave) {
+        consultas_.porChave(execucao_, recibo());
     }
     GravarArquivoTexto(registro.ultimaResposta(), pastaLog() + chave() + "-ret.XML");
     evento("XML enviado");
 }
 
 void Transmissao::falhou(const std::string& falha) {
-    ctx_.UltimoCStat = status();
+    ultimoStatus_ = status();
     if (!documento().ErroValidacao.empty()) {
         GravarArquivoTexto(documento().XMLOriginal, pastaLog() + chave() + "-cte.xml");
     }
-    ctx_.UltimaMensagem =
-        mensagemFalhaTransmissao(ctx_.NumeroCTe, falha, ctx_.UltimoCStat, motivo());
+    ctx_.UltimaMensagem = mensagemFalhaTransmissao(ctx_.NumeroCTe, falha, ultimoStatus_, motivo());
     evento("Erro ao enviar o XML: " + falha);
     records::gravarRetornoAutoridade(*execucao_.bancoDados, tipo_, ctx_.NumeroCTe, ctx_.SerieCTe,
-                                     records::reciboRegistrado(recibo()), ctx_.UltimoCStat);
+                                     records::reciboRegistrado(recibo()), ultimoStatus_);
 }
 
 // 204: authorised by an earlier transmission whose answer was lost; its protocol comes from a
 // consultation by key.
 void Transmissao::jaAutorizado() {
     evento("Gravando os dados do XML já autorizado na SEFAZ e autualizando os dados do XML");
-    componente_.Consultar();
-    const cte::sefaz::ResultadoConsulta& consulta = componente_.Consulta;
+    const cte::sefaz::ResultadoConsulta consulta = componente_.Consultar();
     if (consulta.protocolo.Protocolo.empty()) {
         execucao_.ui.mensagens.informacao("CT-e sem o protocolo de autorização!");
         return;
@@ -184,7 +200,7 @@ void Transmissao::autorizado() {
     evento("Gravando os dados da autorização do CT-e na tabela SICTEREG");
     registrar(protocolo.nProt, protocolo.xMotivo, protocolo.dhRecbto, recibo());
     records::gravarRetornoAutoridade(*execucao_.bancoDados, tipo_, ctx_.NumeroCTe, ctx_.SerieCTe,
-                                     records::reciboRegistrado(recibo()), ctx_.UltimoCStat);
+                                     records::reciboRegistrado(recibo()), ultimoStatus_);
     if (modelo_ == Modelo::CTe) {
         atualizarDataAutorizacao();
     }
@@ -196,13 +212,13 @@ void Transmissao::autorizado() {
 
 // The lot's receipt queried again: the protocol it lists dates the authorisation.
 void Transmissao::atualizarDataAutorizacao() {
-    const std::string recibo = componente_.RetRecepcao.Recibo;
     try {
-        pegaDataCTE(*execucao_.bancoDados, ctx_.NumeroCTe, ctx_.SerieCTe, recibo,
+        pegaDataCTE(*execucao_.bancoDados, ctx_.NumeroCTe, ctx_.SerieCTe, recibo(),
                     [this](std::string_view consultado) {
-                        componente_.ConsultarRecibo(consultado);
-                        RespostaRecibo resposta{.codigoStatus = componente_.Recibo.retorno.cStat};
-                        for (const auto& recebido : componente_.Recibo.retorno.ProtCTe) {
+                        const cte::sefaz::RetConsReciCTe retorno =
+                            componente_.ConsultarRecibo(consultado).retorno;
+                        RespostaRecibo resposta{.codigoStatus = retorno.cStat};
+                        for (const auto& recebido : retorno.ProtCTe) {
                             if (cte::xml::SomenteDigitos(recebido.infProt.chCTe) == chave()) {
                                 resposta.dataHora = recebido.infProt.dhRecbto;
                             }
@@ -288,22 +304,23 @@ void Transmissao::duplicidadeComChaveDiferente() {
     // recorded, consulting that receipt records the CT-e it holds on DBF too. Without it, DBF
     // keeps its consultation by key.
     const bool porRecibo = tipo_ == Banco::Firebird || marca != std::string::npos;
-    const auto& consulta = porRecibo ? consultas_.porRecibo : consultas_.porChave;
-    if (consulta) {
-        consulta(execucao_);
+    if (porRecibo && consultas_.porRecibo) {
+        consultas_.porRecibo(execucao_);
+    } else if (!porRecibo && consultas_.porChave) {
+        consultas_.porChave(execucao_, recibo());
     }
 }
 
 }  // namespace
 
-void TransmitirCTe(app::Execucao& execucao, const std::string& lote,
-                   const ConsultasEnvio& consultas) {
-    Transmissao(execucao, consultas, Modelo::CTe).executar(lote);
+Desfecho TransmitirCTe(app::Execucao& execucao, const std::string& lote,
+                       const ConsultasEnvio& consultas) {
+    return Transmissao(execucao, consultas, Modelo::CTe).executar(lote);
 }
 
-void TransmitirCTeOS(app::Execucao& execucao, const std::string& lote,
-                     const ConsultasEnvio& consultas) {
-    Transmissao(execucao, consultas, Modelo::CTeOS).executar(lote);
+Desfecho TransmitirCTeOS(app::Execucao& execucao, const std::string& lote,
+                         const ConsultasEnvio& consultas) {
+    return Transmissao(execucao, consultas, Modelo::CTeOS).executar(lote);
 }
 
 }  // namespace operations

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "operations/falha_com_desfecho.h"
 #include "platform/shutdown.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
@@ -173,8 +174,8 @@ TEST_F(InicializacaoTest, FimDoEnvioConformeStatusEExibirDadosAutorizacao) {
                                   "[CTe]\r\nExibirDadosAutorizacao=") +
                           caso.exibir + "\r\n");
         subsistemas.operacoes[1] = [&caso](app::Execucao& execucao) {
-            execucao.contexto.UltimoCStat = caso.cStat;
             execucao.msgAutorizadaSucesso("Status", "resultado " + std::to_string(caso.cStat));
+            return operations::Desfecho{.statusAutoridade = caso.cStat};
         };
         tela.limparMemo();
         tela.janelaMostrada = false;
@@ -205,11 +206,17 @@ TEST_F(InicializacaoTest, FalhaMostraUltimaMensagemOuAPropriaFalha) {
 
 TEST_F(InicializacaoTest, FalhaComStatus204EncerraSemMostrar) {
     criarEmpresaConfigurada();
-    subsistemas.operacoes[1] = [](app::Execucao& execucao) {
-        execucao.contexto.UltimoCStat = 204;
-        throw std::runtime_error("duplicidade");
+    subsistemas.operacoes[1] = [](app::Execucao&) -> operations::Desfecho {
+        throw operations::FalhaComDesfecho("duplicidade", {.statusAutoridade = 204});
     };
     EXPECT_TRUE(executar({"\\QV\\FIRMA01", "1", "1", "1"}));
+
+    // Without the authority's status the failure is shown.
+    subsistemas.operacoes[1] = [](app::Execucao&) -> operations::Desfecho {
+        throw operations::FalhaComDesfecho("duplicidade", {.statusAutoridade = 539});
+    };
+    EXPECT_FALSE(executar({"\\QV\\FIRMA01", "1", "1", "1"}));
+    EXPECT_EQ(tela.memo(), "duplicidade");
 }
 
 TEST_F(InicializacaoTest, SchemaAusenteAvisaQuandoOLayoutE3) {

@@ -93,6 +93,21 @@ bool eventoAceito(int cStat) {
     return cStat == 134 || cStat == 135 || cStat == 136;
 }
 
+// Runs one service that fills its result as the answer is read; a failure leaves with the
+// result as far as it got (a step's own failure of the same service goes on as it is).
+template <typename Resultado, typename Servico>
+Resultado responder(Servico servico) {
+    Resultado resultado;
+    try {
+        servico(resultado);
+    } catch (const FalhaServico<Resultado>&) {
+        throw;
+    } catch (const std::exception& falha) {
+        throw FalhaServico<Resultado>(falha.what(), std::move(resultado));
+    }
+    return resultado;
+}
+
 }  // namespace
 
 ComponenteCTe::ComponenteCTe(RepositorioCertificados repositorio)
@@ -211,8 +226,12 @@ void ComponenteCTe::gravarProcessado(model::Conhecimento& conhecimento) {
 
 // ---- status ----
 
-bool ComponenteCTe::ConsultarStatusServico() {
-    StatusServico = {};
+ResultadoStatusServico ComponenteCTe::ConsultarStatusServico() {
+    return responder<ResultadoStatusServico>(
+        [this](ResultadoStatusServico& resultado) { consultarStatusServico(resultado); });
+}
+
+void ComponenteCTe::consultarStatusServico(ResultadoStatusServico& resultado) {
     const ServicoLocalizado servico = Tabela().LerServicoDeParams(
         Configuracoes, servico::CTeStatusServico, Schemas(), LayOutCTe::LayCTeStatusServico);
     PedidoServico pedido;
@@ -223,16 +242,15 @@ bool ComponenteCTe::ConsultarStatusServico() {
     chamarELer(
         kStatus, std::move(pedido), StatusCTe::stCTeStatusServico,
         [&](const RespostaServico& resposta) {
-            LerRetConsStatServ(resposta.resultado, StatusServico.retorno);
+            LerRetConsStatServ(resposta.resultado, resultado.retorno);
         },
         kErroStatusInoperante);
-    const RetConsStatServ& retorno = StatusServico.retorno;
-    StatusServico.Msg = MensagemStatus(retorno);
+    const RetConsStatServ& retorno = resultado.retorno;
+    resultado.Msg = MensagemStatus(retorno);
     WebServicesConf& web = Configuracoes.WebServices;
     web.AguardarConsultaRet =
         AguardarConsultaRetAjustado(retorno, web.AjustaAguardaConsultaRet, web.AguardarConsultaRet);
     log(ResumoStatus(retorno));
-    return retorno.cStat == 107;
 }
 
 // ---- lot ----
@@ -247,19 +265,22 @@ void ComponenteCTe::assinarEValidar() {
     }
 }
 
-bool ComponenteCTe::Enviar(std::string_view lote, bool imprimir) {
+ResultadoEnvio ComponenteCTe::Enviar(std::string_view lote, bool imprimir) {
     for (model::Conhecimento& conhecimento : Conhecimentos) {
         // What the previous answer gave is not this send's outcome.
-        for (const ProtocoloRecebido& anterior : RetRecepcao.retorno.ProtCTe) {
-            if (xml::SomenteDigitos(anterior.infProt.chCTe) ==
-                xml::SomenteDigitos(conhecimento.CTe.infCTe.Id)) {
+        for (const std::string& anterior : chavesDoUltimoLote_) {
+            if (anterior == xml::SomenteDigitos(conhecimento.CTe.infCTe.Id)) {
                 conhecimento.CTe.procCTe.dhRecbto = 0;
                 conhecimento.CTe.procCTe.cStat = 0;
             }
         }
     }
-    Recepcao = {};
-    RetRecepcao = {};
+    chavesDoUltimoLote_.clear();
+    return responder<ResultadoEnvio>(
+        [&](ResultadoEnvio& resultado) { enviar(lote, imprimir, resultado); });
+}
+
+void ComponenteCTe::enviar(std::string_view lote, bool imprimir, ResultadoEnvio& resultado) {
     const std::size_t quantidade = Conhecimentos.Count();
     const bool os = Configuracoes.Geral.ModeloDF == ModeloCTe::moCTeOS;
     if (quantidade == 0) {
@@ -278,7 +299,11 @@ bool ComponenteCTe::Enviar(std::string_view lote, bool imprimir) {
                         quantidade));
     }
     assinarEValidar();
-    const bool enviado = os ? enviarCTeOS(lote) : enviarLote(lote);
+    if (os) {
+        enviarCTeOS(lote, resultado.recepcao);
+    } else {
+        enviarLote(lote, resultado);
+    }
     if (imprimir && ImprimirDACTE) {
         for (const model::Conhecimento& conhecimento : Conhecimentos) {
             if (conhecimento.Confirmado()) {
@@ -286,10 +311,9 @@ bool ComponenteCTe::Enviar(std::string_view lote, bool imprimir) {
             }
         }
     }
-    return enviado;
 }
 
-bool ComponenteCTe::enviarLote(std::string_view lote) {
+void ComponenteCTe::enviarLote(std::string_view lote, ResultadoEnvio& resultado) {
     const model::CTe& primeiro = Conhecimentos[0].CTe;
     if (primeiro.ide.tpAmb != Configuracoes.WebServices.Ambiente) {
         GerarException(
@@ -316,28 +340,30 @@ bool ComponenteCTe::enviarLote(std::string_view lote) {
     } catch (const xml::DFeException& falha) {
         GerarException(falha.what());
     }
-    Recepcao.Lote = std::string(lote);
+    ResultadoRecepcao& recepcao = resultado.recepcao;
+    recepcao.Lote = std::string(lote);
     chamarELer(kRecepcao, std::move(pedido), StatusCTe::stCTeRecepcao,
                [&](const RespostaServico& resposta) {
-                   LerRetEnvCTe(resultadoRecepcao(resposta), Recepcao.retorno);
+                   LerRetEnvCTe(resultadoRecepcao(resposta), recepcao.retorno);
                });
-    Recepcao.Msg = Recepcao.retorno.xMotivo;
-    log(ResumoRecepcao(Recepcao.retorno));
-    if (Recepcao.retorno.cStat != kLoteRecebido) {
-        GerarException(Recepcao.Msg);
+    recepcao.Msg = recepcao.retorno.xMotivo;
+    log(ResumoRecepcao(recepcao.retorno));
+    if (recepcao.retorno.cStat != kLoteRecebido) {
+        GerarException(recepcao.Msg);
     }
 
-    RetRecepcao.Recibo = Recepcao.retorno.nRec;
+    ResultadoRetRecepcao& retRecepcao = resultado.retRecepcao;
+    retRecepcao.Recibo = recepcao.retorno.nRec;
     const ServicoLocalizado retorno = Tabela().LerServicoDeParams(
         conf, servico::CTeRetRecepcao, Schemas(), LayOutCTe::LayCTeRetRecepcao);
     const WebServicesConf& web = Configuracoes.WebServices;
     const EsperaRecibo espera{web.AguardarConsultaRet, web.IntervaloTentativas(), web.Tentativas};
     status_ = StatusCTe::stCTeRetRecepcao;
     try {
-        RetRecepcao.retorno = AguardarProcessamentoLote(
+        retRecepcao.retorno = AguardarProcessamentoLote(
             [&] {
-                return consultarRecibo(RetRecepcao.Recibo, retorno.VersaoDados(), retorno.URL,
-                                       web.UFCodigo());
+                return consultarReciboDoLote(retRecepcao.Recibo, retorno.VersaoDados(), retorno.URL,
+                                             web.UFCodigo());
             },
             espera, *pausa_);
     } catch (const std::exception& falha) {
@@ -345,24 +371,27 @@ bool ComponenteCTe::enviarLote(std::string_view lote) {
         GerarException(fmt::format("\r\n{}", falha.what()));
     }
     status_ = StatusCTe::stCTeIdle;
-    RetRecepcao.Msg = RetRecepcao.retorno.xMotivo;
-    log(ResumoRetRecepcao(RetRecepcao.retorno));
-    if (RetRecepcao.retorno.cStat != kLoteProcessado) {
-        GerarException(RetRecepcao.Msg);
+    for (const ProtocoloRecebido& recebido : retRecepcao.retorno.ProtCTe) {
+        chavesDoUltimoLote_.push_back(xml::SomenteDigitos(recebido.infProt.chCTe));
     }
-    RetRecepcao.protocolos = AtribuirProtocolos(
-        RetRecepcao.retorno, Conhecimentos, retorno.VersaoDados(),
+    retRecepcao.Msg = retRecepcao.retorno.xMotivo;
+    log(ResumoRetRecepcao(retRecepcao.retorno));
+    if (retRecepcao.retorno.cStat != kLoteProcessado) {
+        GerarException(retRecepcao.Msg);
+    }
+    retRecepcao.protocolos = AtribuirProtocolos(
+        retRecepcao.retorno, Conhecimentos, retorno.VersaoDados(),
         Configuracoes.Geral.ValidarDigest,
         [this](model::Conhecimento& conhecimento) { gravarProcessado(conhecimento); });
-    RetRecepcao.Msg = RetRecepcao.protocolos.Msg;
-    if (!RetRecepcao.protocolos.sucesso) {
-        GerarException(RetRecepcao.Msg);
+    retRecepcao.Msg = retRecepcao.protocolos.Msg;
+    if (!retRecepcao.protocolos.sucesso) {
+        GerarException(retRecepcao.Msg);
     }
-    return true;
 }
 
-RetConsReciCTe ComponenteCTe::consultarRecibo(const std::string& recibo, const std::string& versao,
-                                              const std::string& url, int cUF) {
+RetConsReciCTe ComponenteCTe::consultarReciboDoLote(const std::string& recibo,
+                                                    const std::string& versao,
+                                                    const std::string& url, int cUF) {
     PedidoServico pedido;
     pedido.URL = url;
     pedido.versaoDados = versao;
@@ -378,7 +407,7 @@ RetConsReciCTe ComponenteCTe::consultarRecibo(const std::string& recibo, const s
     return lido;
 }
 
-bool ComponenteCTe::enviarCTeOS(std::string_view lote) {
+void ComponenteCTe::enviarCTeOS(std::string_view lote, ResultadoRecepcao& recepcao) {
     model::Conhecimento& conhecimento = Conhecimentos[0];
     if (conhecimento.CTe.ide.tpAmb != Configuracoes.WebServices.Ambiente) {
         GerarException(
@@ -402,24 +431,24 @@ bool ComponenteCTe::enviarCTeOS(std::string_view lote) {
     } catch (const xml::DFeException& falha) {
         GerarException(falha.what());
     }
-    Recepcao.Lote = std::string(lote);
+    recepcao.Lote = std::string(lote);
     RetConsSitCTe retorno;
     chamarELer(kRecepcaoOS, std::move(pedido), StatusCTe::stCTeRecepcao,
                [&](const RespostaServico& resposta) {
                    LerRetornoCTeOS(resultadoRecepcao(resposta), retorno);
                });
-    Recepcao.retorno.versao = retorno.versao;
-    Recepcao.retorno.tpAmb = retorno.tpAmb;
-    Recepcao.retorno.cUF = retorno.cUF;
-    Recepcao.retorno.verAplic = retorno.verAplic;
-    Recepcao.retorno.cStat = retorno.cStat;
-    Recepcao.retorno.xMotivo = retorno.xMotivo;
-    Recepcao.Msg = retorno.xMotivo;
-    log(ResumoRecepcao(Recepcao.retorno));
+    recepcao.retorno.versao = retorno.versao;
+    recepcao.retorno.tpAmb = retorno.tpAmb;
+    recepcao.retorno.cUF = retorno.cUF;
+    recepcao.retorno.verAplic = retorno.verAplic;
+    recepcao.retorno.cStat = retorno.cStat;
+    recepcao.retorno.xMotivo = retorno.xMotivo;
+    recepcao.Msg = retorno.xMotivo;
+    log(ResumoRecepcao(recepcao.retorno));
     const model::ProcCTe& prot = retorno.protCTe;
     if (!(prot.cStat == 100 || prot.cStat == 110 || prot.cStat == 150 || prot.cStat == 301 ||
           prot.cStat == 302)) {
-        GerarException(prot.xMotivo.empty() ? Recepcao.Msg : prot.xMotivo);
+        GerarException(prot.xMotivo.empty() ? recepcao.Msg : prot.xMotivo);
     }
     if (Configuracoes.Geral.ValidarDigest && !prot.digVal.empty() &&
         prot.digVal != conhecimento.CTe.signature.DigestValue) {
@@ -436,12 +465,15 @@ bool ComponenteCTe::enviarCTeOS(std::string_view lote) {
         GerarException(
             fmt::format("{}->{}-{}", conhecimento.CTe.ide.nCT, prot.cStat, prot.xMotivo));
     }
-    return true;
 }
 
-bool ComponenteCTe::ConsultarRecibo(std::string_view recibo) {
-    Recibo = {};
-    Recibo.Recibo = std::string(recibo);
+ResultadoRecibo ComponenteCTe::ConsultarRecibo(std::string_view recibo) {
+    return responder<ResultadoRecibo>(
+        [&](ResultadoRecibo& resultado) { consultarRecibo(recibo, resultado); });
+}
+
+void ComponenteCTe::consultarRecibo(std::string_view recibo, ResultadoRecibo& resultado) {
+    resultado.Recibo = std::string(recibo);
     const ServicoLocalizado servico = Tabela().LerServicoDeParams(
         Configuracoes, servico::CTeRetRecepcao, Schemas(), LayOutCTe::LayCTeRetRecepcao);
     PedidoServico pedido;
@@ -453,33 +485,34 @@ bool ComponenteCTe::ConsultarRecibo(std::string_view recibo) {
     pedido.prefixoArquivos = std::string(recibo);
     chamarELer(kRecibo, std::move(pedido), StatusCTe::stCTeRecibo,
                [&](const RespostaServico& resposta) {
-                   LerRetConsReciCTe(resposta.resultado, Recibo.retorno);
+                   LerRetConsReciCTe(resposta.resultado, resultado.retorno);
                });
-    Recibo.Msg = Recibo.retorno.xMotivo;
-    log(ResumoRecibo(Recibo.retorno));
-    return Recibo.retorno.cStat == kLoteProcessado;
+    resultado.Msg = resultado.retorno.xMotivo;
+    log(ResumoRecibo(resultado.retorno));
 }
 
 // ---- consultation ----
 
-bool ComponenteCTe::Consultar(std::string_view chave) {
-    if (Conhecimentos.Count() == 0 && xml::Aparar(chave).empty()) {
-        GerarException("ERRO: Nenhum CT-e ou Chave Informada!");
-    }
-    if (!xml::Aparar(chave).empty()) {
-        Conhecimentos.Clear();
-        executarConsulta(ChaveParaConsulta(chave));
-        return true;
-    }
-    for (std::size_t i = 0; i < Conhecimentos.Count(); ++i) {
-        executarConsulta(ChaveParaConsulta(Conhecimentos[i].CTe.infCTe.Id));
-    }
-    return true;
+ResultadoConsulta ComponenteCTe::Consultar(std::string_view chave) {
+    return responder<ResultadoConsulta>([&](ResultadoConsulta& resultado) {
+        if (Conhecimentos.Count() == 0 && xml::Aparar(chave).empty()) {
+            GerarException("ERRO: Nenhum CT-e ou Chave Informada!");
+        }
+        if (!xml::Aparar(chave).empty()) {
+            Conhecimentos.Clear();
+            executarConsulta(ChaveParaConsulta(chave), resultado);
+            return;
+        }
+        for (std::size_t i = 0; i < Conhecimentos.Count(); ++i) {
+            resultado = {};
+            executarConsulta(ChaveParaConsulta(Conhecimentos[i].CTe.infCTe.Id), resultado);
+        }
+    });
 }
 
-bool ComponenteCTe::executarConsulta(const std::string& chave) {
-    Consulta = {};
-    Consulta.CTeChave = chave;
+// Fills an empty `resultado`.
+void ComponenteCTe::executarConsulta(const std::string& chave, ResultadoConsulta& resultado) {
+    resultado.CTeChave = chave;
     const model::TipoAmbiente ambiente = Conhecimentos.Count() > 0
                                              ? Conhecimentos[0].CTe.ide.tpAmb
                                              : Configuracoes.WebServices.Ambiente;
@@ -494,32 +527,32 @@ bool ComponenteCTe::executarConsulta(const std::string& chave) {
     pedido.cUF = cUF;
     pedido.dadosMsg = GerarConsSitCTe(ambiente, chave, pedido.versaoDados);
     pedido.prefixoArquivos = chave;
-    RetConsSitCTe& retorno = Consulta.retorno;
+    RetConsSitCTe& retorno = resultado.retorno;
     chamarELer(
         kConsulta, std::move(pedido), StatusCTe::stCTeConsulta,
         [&](const RespostaServico& resposta) { LerRetConsSitCTe(resposta.resultado, retorno); });
-    Consulta.protocolo = ProtocoloDaConsulta(retorno);
-    Consulta.Msg = Consulta.protocolo.Msg;
-    log(ResumoConsulta(retorno, chave, Consulta.protocolo));
+    resultado.protocolo = ProtocoloDaConsulta(retorno);
+    resultado.Msg = resultado.protocolo.Msg;
+    log(ResumoConsulta(retorno, chave, resultado.protocolo));
     if (!ConsultaComSucesso(retorno.cStat)) {
-        return false;
+        return;
     }
     for (model::Conhecimento& conhecimento : Conhecimentos) {
         if (xml::SomenteDigitos(conhecimento.CTe.infCTe.Id) != chave) {
             continue;
         }
-        if (!AtualizarConhecimentoConsultado(conhecimento, retorno, Consulta.protocolo,
+        if (!AtualizarConhecimentoConsultado(conhecimento, retorno, resultado.protocolo,
                                              servico.VersaoDados(),
                                              Configuracoes.Geral.ValidarDigest)) {
             break;
         }
-        Consulta.RetCTeDFe = MontarRetCTeDFe(conhecimento.XMLOriginal, retorno);
+        resultado.RetCTeDFe = MontarRetCTeDFe(conhecimento.XMLOriginal, retorno);
         const ArquivosConfCTe& arquivos = Configuracoes.Arquivos;
         if (arquivos.Salvar &&
             (!arquivos.SalvarApenasCTeProcessados || conhecimento.Processado())) {
             const std::string pasta = pastaCTe(conhecimento);
-            if (!Consulta.RetCTeDFe.empty()) {
-                GravarArquivo(pasta + chave + "-CTeDFe.xml", Consulta.RetCTeDFe, {});
+            if (!resultado.RetCTeDFe.empty()) {
+                GravarArquivo(pasta + chave + "-CTeDFe.xml", resultado.RetCTeDFe, {});
             }
             gravarProcessado(conhecimento);
             for (const ArquivoEvento& evento : EventosDaConsulta(retorno)) {
@@ -528,15 +561,22 @@ bool ComponenteCTe::executarConsulta(const std::string& chave) {
         }
         break;
     }
-    return true;
 }
 
 // ---- voiding ----
 
-bool ComponenteCTe::Inutilizar(std::string_view cnpj, std::string_view justificativa, int ano,
-                               int serie, int numeroInicial, int numeroFinal) {
-    Inutilizacao = {};
-    PedidoInutilizacao& dados = Inutilizacao.pedido;
+ResultadoInutilizacao ComponenteCTe::Inutilizar(std::string_view cnpj,
+                                                std::string_view justificativa, int ano, int serie,
+                                                int numeroInicial, int numeroFinal) {
+    return responder<ResultadoInutilizacao>([&](ResultadoInutilizacao& resultado) {
+        inutilizar(cnpj, justificativa, ano, serie, numeroInicial, numeroFinal, resultado);
+    });
+}
+
+void ComponenteCTe::inutilizar(std::string_view cnpj, std::string_view justificativa, int ano,
+                               int serie, int numeroInicial, int numeroFinal,
+                               ResultadoInutilizacao& resultado) {
+    PedidoInutilizacao& dados = resultado.pedido;
     dados.CNPJ = CNPJInutilizacao(cnpj);
     dados.modelo = Configuracoes.Geral.ModeloDF == ModeloCTe::moCTeOS ? 67 : 57;
     ConferirModeloInutilizacao(dados.modelo);
@@ -566,7 +606,7 @@ bool ComponenteCTe::Inutilizar(std::string_view cnpj, std::string_view justifica
         GerarException(
             fmt::format("Falha ao assinar Inutilização de numeração.\r\n{}", falha.what()));
     }
-    Inutilizacao.ID = escrita.Id;
+    resultado.ID = escrita.Id;
     DestinoArquivo destino;
     destino.tipo = TipoArquivo::Inutilizacao;
     destino.CNPJ = dados.CNPJ;
@@ -580,28 +620,37 @@ bool ComponenteCTe::Inutilizar(std::string_view cnpj, std::string_view justifica
     pedido.dadosMsg = std::string(SemDeclaracao(assinado));
     pedido.prefixoArquivos = xml::SomenteDigitos(escrita.Id);
     pedido.pastaArquivos = pasta;
-    RetInutCTe& retorno = Inutilizacao.retorno;
+    RetInutCTe& retorno = resultado.retorno;
     chamarELer(
         kInutilizacao, std::move(pedido), StatusCTe::stCTeInutilizacao,
         [&](const RespostaServico& resposta) { LerRetInutCTe(resposta.resultado, retorno); });
-    Inutilizacao.Msg = retorno.xMotivo;
+    resultado.Msg = retorno.xMotivo;
     if (retorno.cStat == kInutilizacaoHomologada || retorno.cStat == kInutilizacaoJaHomologada) {
-        Inutilizacao.XML_procInutCTe = MontarProcInutCTe(assinado, retorno.XML, versao);
-        Inutilizacao.NomeArquivo = pasta + xml::SomenteDigitos(escrita.Id) + "-procInutCTe.xml";
+        resultado.XML_procInutCTe = MontarProcInutCTe(assinado, retorno.XML, versao);
+        resultado.NomeArquivo = pasta + xml::SomenteDigitos(escrita.Id) + "-procInutCTe.xml";
         if (Configuracoes.Arquivos.Salvar) {
-            GravarArquivo(Inutilizacao.NomeArquivo, Inutilizacao.XML_procInutCTe, {});
+            GravarArquivo(resultado.NomeArquivo, resultado.XML_procInutCTe, {});
         }
     }
     log(ResumoInutilizacao(retorno));
     if (retorno.cStat != kInutilizacaoHomologada) {
-        GerarException(Inutilizacao.Msg);
+        GerarException(resultado.Msg);
     }
-    return true;
 }
 
 // ---- events ----
 
-bool ComponenteCTe::EnviarEvento(std::int64_t idLote) {
+ResultadoEvento ComponenteCTe::EnviarEvento(std::int64_t idLote) {
+    return responder<ResultadoEvento>([&](ResultadoEvento& resultado) {
+        EventoPreparado evento = PrepararEvento(idLote);
+        AssinarEvento(evento);
+        ValidarEvento(evento);
+        resultado = TransmitirEvento(evento);
+        AplicarRetornoEvento(evento, resultado);
+    });
+}
+
+EventoPreparado ComponenteCTe::PrepararEvento(std::int64_t idLote) {
     const std::size_t quantidade = Eventos.Evento.size();
     if (quantidade == 0) {
         GerarException("ERRO: Nenhum Evento adicionado ao Lote");
@@ -645,105 +694,125 @@ bool ComponenteCTe::EnviarEvento(std::int64_t idLote) {
             evento.detEvento.nProt = conhecimento->CTe.procCTe.nProt;
             if (evento.detEvento.nProt.empty()) {
                 // Consulted alone, so the held list stays as it is.
-                if (!executarConsulta(ChaveParaConsulta(evento.chCTe))) {
-                    GerarException(Consulta.Msg);
+                ResultadoConsulta consulta;
+                executarConsulta(ChaveParaConsulta(evento.chCTe), consulta);
+                if (!ConsultaComSucesso(consulta.retorno.cStat)) {
+                    GerarException(consulta.Msg);
                 }
-                evento.detEvento.nProt = Consulta.protocolo.Protocolo;
+                evento.detEvento.nProt = consulta.protocolo.Protocolo;
             }
         }
     }
 
-    EnvEvento = {};
-    EventoItem& item = Eventos.Evento[0];
-    const std::string chave = xml::SomenteDigitos(item.infEvento.chCTe);
-    const bool epec = item.infEvento.tpEvento == TipoEvento::teEPEC;
+    const InfEvento& primeiro = Eventos.Evento[0].infEvento;
+    const std::string chave = xml::SomenteDigitos(primeiro.chCTe);
+    const bool epec = primeiro.tpEvento == TipoEvento::teEPEC;
     const ConfiguracoesCTe conf = confDoAutorizador(Configuracoes, xml::ChaveExtrairUF(chave),
-                                                    modeloDaChave(chave), item.infEvento.tpAmb);
-    const ServicoLocalizado servico = Tabela().LerServicoDeParams(
+                                                    modeloDaChave(chave), primeiro.tpAmb);
+    EventoPreparado preparado;
+    preparado.servico = Tabela().LerServicoDeParams(
         conf, epec ? servico::RecepcaoEventoAN : servico::RecepcaoEvento, Schemas(),
         LayOutCTe::LayCTeEvento);
-    const std::string versao = servico.VersaoDados();
-    InfEvento copia = item.infEvento;
-    copia.versaoEvento = versao;
-    const EventoEscrito escrito =
-        GerarEventoCTe(copia, versao, Configuracoes.Geral.VersaoDF == VersaoCTe::ve300,
+    preparado.versao = preparado.servico.VersaoDados();
+    InfEvento copia = primeiro;
+    copia.versaoEvento = preparado.versao;
+    preparado.escrito =
+        GerarEventoCTe(copia, preparado.versao, Configuracoes.Geral.VersaoDF == VersaoCTe::ve300,
                        opcoesGerador(Configuracoes.Geral));
-    std::string assinado;
+    DestinoArquivo destino;
+    destino.tipo = TipoArquivo::Evento;
+    destino.CNPJ = primeiro.CNPJ;
+    destino.modelo = modeloDaChave(chave);
+    destino.data = platform::now();
+    destino.literalEvento = std::to_string(CodigoTipoEvento(primeiro.tpEvento));
+    preparado.pasta = PastaArquivo(Configuracoes, destino);
+    return preparado;
+}
+
+void ComponenteCTe::AssinarEvento(EventoPreparado& evento) {
     try {
         SSL.NumeroSerie = Configuracoes.Certificados.NumeroSerie;
-        assinado = std::string(SemDeclaracao(AssinarEvento(escrito.XML, SSL)));
+        evento.assinado = std::string(SemDeclaracao(sefaz::AssinarEvento(evento.escrito.XML, SSL)));
     } catch (const std::exception& falha) {
         GerarException(fmt::format("Falha ao assinar o Envio de Evento \r\n{}", falha.what()));
     }
+}
+
+void ComponenteCTe::ValidarEvento(const EventoPreparado& evento) {
+    const double numeroVersao = evento.servico.Versao;
+    const TipoEvento tipo = Eventos.Evento[0].infEvento.tpEvento;
     try {
         std::string mensagem;
-        const double numeroVersao = servico.Versao;
         const bool valido =
-            ValidarXml(assinado,
+            ValidarXml(evento.assinado,
                        Schemas().GerarNomeArqSchema(LayOutCTe::LayCTeEvento, numeroVersao),
                        mensagem) &&
-            ValidarXml(
-                DetalheDoEvento(assinado),
-                Schemas().GerarNomeArqSchemaEvento(CodigoTipoEvento(copia.tpEvento), numeroVersao),
-                mensagem);
+            ValidarXml(DetalheDoEvento(evento.assinado),
+                       Schemas().GerarNomeArqSchemaEvento(CodigoTipoEvento(tipo), numeroVersao),
+                       mensagem);
         if (!valido) {
             log("Evento inválido: " + mensagem);  // the authority's answer decides
         }
     } catch (const xml::DFeException& falha) {
         GerarException(falha.what());
     }
-    item.infEvento.Id = escrito.Id;
-    item.infEvento.versaoEvento = versao;
+}
 
-    DestinoArquivo destino;
-    destino.tipo = TipoArquivo::Evento;
-    destino.CNPJ = item.infEvento.CNPJ;
-    destino.modelo = modeloDaChave(chave);
-    destino.data = platform::now();
-    destino.literalEvento = std::to_string(CodigoTipoEvento(item.infEvento.tpEvento));
-    const std::string pasta = PastaArquivo(Configuracoes, destino);
+ResultadoEvento ComponenteCTe::TransmitirEvento(const EventoPreparado& evento) {
+    return responder<ResultadoEvento>(
+        [&](ResultadoEvento& resultado) { transmitirEvento(evento, resultado); });
+}
+
+void ComponenteCTe::transmitirEvento(const EventoPreparado& evento, ResultadoEvento& resultado) {
+    InfEvento& primeiro = Eventos.Evento[0].infEvento;
+    primeiro.Id = evento.escrito.Id;
+    primeiro.versaoEvento = evento.versao;
     PedidoServico pedido;
-    pedido.URL = servico.URL;
-    pedido.versaoDados = versao;
+    pedido.URL = evento.servico.URL;
+    pedido.versaoDados = evento.versao;
     pedido.cUF = Configuracoes.WebServices.UFCodigo();
-    pedido.dadosMsg = assinado;
+    pedido.dadosMsg = evento.assinado;
     pedido.prefixoArquivos = Eventos.idLote;
-    pedido.pastaArquivos = pasta;
+    pedido.pastaArquivos = evento.pasta;
     pedido.envelopeEvento = true;
-    RetEventoCTe& retorno = EnvEvento.EventoRetorno;
+    RetEventoCTe& retorno = resultado.EventoRetorno;
     chamarELer(
         kEvento, std::move(pedido), StatusCTe::stCTeEvento,
         [&](const RespostaServico& resposta) { LerRetEventoCTe(resposta.resultado, retorno); });
-    EnvEvento.Msg = retorno.xMotivo;
+    resultado.Msg = retorno.xMotivo;
     log(ResumoEvento(retorno));
     if (!eventoAceito(retorno.cStat)) {
-        GerarException(EnvEvento.Msg);
+        GerarException(resultado.Msg);
     }
-    for (RetInfEvento& resultado : retorno.retEvento) {
-        if (resultado.chCTe != item.infEvento.chCTe) {
+}
+
+void ComponenteCTe::AplicarRetornoEvento(const EventoPreparado& evento,
+                                         ResultadoEvento& resultado) {
+    EventoItem& item = Eventos.Evento[0];
+    for (RetInfEvento& respondido : resultado.EventoRetorno.retEvento) {
+        if (respondido.chCTe != item.infEvento.chCTe) {
             continue;
         }
-        RetInfEvento& destinoResultado = item.RetInfEvento;
-        destinoResultado.tpAmb = resultado.tpAmb;
-        destinoResultado.nProt = resultado.nProt;
-        destinoResultado.dhRegEvento = resultado.dhRegEvento;
-        destinoResultado.cStat = resultado.cStat;
-        destinoResultado.xMotivo = resultado.xMotivo;
-        destinoResultado.chCTe = resultado.chCTe;
+        RetInfEvento& destino = item.RetInfEvento;
+        destino.tpAmb = respondido.tpAmb;
+        destino.nProt = respondido.nProt;
+        destino.dhRegEvento = respondido.dhRegEvento;
+        destino.cStat = respondido.cStat;
+        destino.xMotivo = respondido.xMotivo;
+        destino.chCTe = respondido.chCTe;
         const std::string processado =
-            MontarProcEventoCTe(assinado, 1, resultado.textoOriginal, versao);
+            MontarProcEventoCTe(evento.assinado, 1, respondido.textoOriginal, evento.versao);
         if (Configuracoes.Arquivos.Salvar) {
             const std::string nome =
-                pasta + xml::SomenteDigitos(item.infEvento.Id) + "-procEventoCTe.xml";
+                evento.pasta + xml::SomenteDigitos(item.infEvento.Id) + "-procEventoCTe.xml";
             GravarArquivo(nome, processado, {});
-            resultado.NomeArquivo = nome;
-            destinoResultado.NomeArquivo = nome;
+            respondido.NomeArquivo = nome;
+            destino.NomeArquivo = nome;
         }
-        resultado.XML = xml::DecodificarEntidadesDocumento(processado);
-        destinoResultado.XML = resultado.XML;
+        respondido.XML = xml::DecodificarEntidadesDocumento(processado);
+        destino.XML = respondido.XML;
         break;
     }
-    return true;
 }
 
 bool ComponenteCTe::LerEventoDeTexto(std::string_view texto) {

@@ -6,12 +6,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cte/model/conhecimentos.h"
 #include "cte/sefaz/chamada_servico.h"
 #include "cte/sefaz/configuracoes_cte.h"
 #include "cte/sefaz/dfe_ssl.h"
 #include "cte/sefaz/evento_cte.h"
+#include "cte/sefaz/falha_servico.h"
+#include "cte/sefaz/gerador_evento_cte.h"
 #include "cte/sefaz/pausa.h"
 #include "cte/sefaz/retorno_evento_cte.h"
 #include "cte/sefaz/schema_names.h"
@@ -36,7 +39,8 @@ enum class StatusCTe {
     stCTeEvento,
 };
 
-// What each service of the last call left, for the callers that read the details.
+// What each service answered. A service that fails raises FalhaServico of its result, holding
+// what the answer had said by then.
 struct ResultadoStatusServico {
     RetConsStatServ retorno;
     std::string Msg;
@@ -51,6 +55,12 @@ struct ResultadoRetRecepcao {
     RetConsReciCTe retorno;
     ResultadoProtocolos protocolos;  // ChaveCTe, Protocolo and cStat of the first protocol
     std::string Msg;
+};
+// A send: the submission's answer and, for a model 57 lot, the polling of its receipt (left
+// empty for a CT-e OS, answered at once).
+struct ResultadoEnvio {
+    ResultadoRecepcao recepcao;
+    ResultadoRetRecepcao retRecepcao;
 };
 struct ResultadoRecibo {
     std::string Recibo;
@@ -75,6 +85,15 @@ struct ResultadoInutilizacao {
 struct ResultadoEvento {
     RetEventoCTe EventoRetorno;
     std::string Msg;
+};
+
+// The first event of the list on its way: written for its service, then signed.
+struct EventoPreparado {
+    ServicoLocalizado servico;
+    std::string versao;  // the service's data version
+    EventoEscrito escrito;
+    std::string assinado;  // without the XML declaration; empty until signed
+    std::string pasta;     // where its files go
 };
 
 // The CT-e component: its configuration, the documents and events it holds, the company
@@ -103,28 +122,35 @@ class ComponenteCTe {
     StatusCTe Status() const { return status_; }
 
     // Sends every held CT-e as one lot (model 67: the one CT-e OS, answered at once) and
-    // polls the receipt; true when at least one CT-e was authorised. With `imprimir` each
+    // polls the receipt; returns when at least one CT-e was authorised. With `imprimir` each
     // authorised CT-e then goes to the DACTE renderer.
-    bool Enviar(std::string_view lote, bool imprimir = false);
-    bool ConsultarStatusServico();                  // true for 107
-    bool ConsultarRecibo(std::string_view recibo);  // true for 104
-    // With a key the held list is emptied first; without one each held CT-e is consulted.
-    bool Consultar(std::string_view chave = {});
-    bool Inutilizar(std::string_view cnpj, std::string_view justificativa, int ano, int serie,
-                    int numeroInicial, int numeroFinal);
+    ResultadoEnvio Enviar(std::string_view lote, bool imprimir = false);
+    ResultadoStatusServico ConsultarStatusServico();
+    ResultadoRecibo ConsultarRecibo(std::string_view recibo);
+    // With a key the held list is emptied first; without one each held CT-e is consulted and
+    // the last one's answer is returned.
+    ResultadoConsulta Consultar(std::string_view chave = {});
+    ResultadoInutilizacao Inutilizar(std::string_view cnpj, std::string_view justificativa, int ano,
+                                     int serie, int numeroInicial, int numeroFinal);
     // The lot identifier may be wider than 32 bits (EPEC takes one from the date and time).
-    bool EnviarEvento(std::int64_t idLote);
+    // Runs the steps below in order.
+    ResultadoEvento EnviarEvento(std::int64_t idLote);
+
+    // The event send's steps. Preparing completes every event of the list from the held CT-e
+    // (sequence, environment, key, CNPJ, the protocol a cancellation needs) and writes the
+    // first one for its service.
+    EventoPreparado PrepararEvento(std::int64_t idLote);
+    void AssinarEvento(EventoPreparado& evento);
+    // Schema problems are logged only: the authority's answer decides.
+    void ValidarEvento(const EventoPreparado& evento);
+    // Accepted lots only (134, 135, 136); the first event takes its Id and version.
+    ResultadoEvento TransmitirEvento(const EventoPreparado& evento);
+    // The answer for the first event's key goes into the event and its processed event is
+    // kept (XML and file).
+    void AplicarRetornoEvento(const EventoPreparado& evento, ResultadoEvento& resultado);
 
     // Loads a stored event or processed event as a new item of the event list.
     bool LerEventoDeTexto(std::string_view texto);
-
-    ResultadoStatusServico StatusServico;
-    ResultadoRecepcao Recepcao;
-    ResultadoRetRecepcao RetRecepcao;
-    ResultadoRecibo Recibo;
-    ResultadoConsulta Consulta;
-    ResultadoInutilizacao Inutilizacao;
-    ResultadoEvento EnvEvento;
 
     // The endpoint table, loaded once (IniServicos when it exists).
     const TabelaServicos& Tabela();
@@ -142,16 +168,25 @@ class ComponenteCTe {
                     std::string_view prefixoErro = {});
     TransporteSoap& transporte();
     void assinarEValidar();
-    bool enviarLote(std::string_view lote);
-    bool enviarCTeOS(std::string_view lote);
-    bool executarConsulta(const std::string& chave);
-    RetConsReciCTe consultarRecibo(const std::string& recibo, const std::string& versao,
-                                   const std::string& url, int cUF);
+    void enviar(std::string_view lote, bool imprimir, ResultadoEnvio& resultado);
+    void enviarLote(std::string_view lote, ResultadoEnvio& resultado);
+    void enviarCTeOS(std::string_view lote, ResultadoRecepcao& resultado);
+    void executarConsulta(const std::string& chave, ResultadoConsulta& resultado);
+    void consultarStatusServico(ResultadoStatusServico& resultado);
+    void consultarRecibo(std::string_view recibo, ResultadoRecibo& resultado);
+    void inutilizar(std::string_view cnpj, std::string_view justificativa, int ano, int serie,
+                    int numeroInicial, int numeroFinal, ResultadoInutilizacao& resultado);
+    void transmitirEvento(const EventoPreparado& evento, ResultadoEvento& resultado);
+    RetConsReciCTe consultarReciboDoLote(const std::string& recibo, const std::string& versao,
+                                         const std::string& url, int cUF);
     void gravarProcessado(model::Conhecimento& conhecimento);
     std::string pastaCTe(const model::Conhecimento& conhecimento) const;
     void log(std::string_view linha) const;
 
     StatusCTe status_ = StatusCTe::stCTeIdle;
+    // The keys the last lot's answer gave protocols for: their earlier outcome is not the
+    // next send's.
+    std::vector<std::string> chavesDoUltimoLote_;
     std::unique_ptr<TransporteSoap> transporte_;
     std::unique_ptr<Pausa> pausa_;
     std::optional<TabelaServicos> tabela_;

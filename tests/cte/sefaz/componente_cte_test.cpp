@@ -17,6 +17,7 @@ namespace {
 
 using sefaz_testing::fixture;
 using sefaz_testing::mensagemDe;
+using sefaz_testing::respostaDe;
 using testing_support::lerArquivo;
 
 constexpr const char* kChave1 = "35261211222333000181570010000001231123456788";
@@ -166,13 +167,26 @@ TEST_F(ComponenteCTeTest, LoteDeDoisUmAutorizadoUmRejeitadoDepoisDeCincoVezes105
     componente_.ImprimirDACTE = [&impressos](const model::Conhecimento& doc) {
         impressos.push_back(doc.CTe.ide.nCT);
     };
-    EXPECT_TRUE(componente_.Enviar("42", true));
+    const ResultadoEnvio envio = componente_.Enviar("42", true);
     EXPECT_EQ(impressos, std::vector<int>{123});
     EXPECT_EQ(transporte_->corpos("/cteRetRecepcao").size(), 6U);
     EXPECT_EQ(pausas_, (std::vector<int>{0, 1000, 1000, 1000, 1000, 1000}));
-    EXPECT_EQ(componente_.RetRecepcao.Msg,
+    EXPECT_EQ(envio.retRecepcao.Msg,
               "Autorizado o uso do CT-eConhecimento(s) não confirmados:\r\n"
               "124->539-Rejeicao: Duplicidade de CT-e\r\n");
+    // What the answers said: the lot received, then processed with one protocol per key.
+    EXPECT_EQ(envio.recepcao.Lote, "42");
+    EXPECT_EQ(envio.recepcao.retorno.cStat, 103);
+    EXPECT_EQ(envio.retRecepcao.Recibo, "351000000012345");
+    EXPECT_EQ(envio.retRecepcao.retorno.cStat, 104);
+    EXPECT_EQ(envio.retRecepcao.retorno.xMotivo, "Lote processado");
+    std::map<std::string, std::pair<int, std::string>> porChave;
+    for (const ProtocoloRecebido& recebido : envio.retRecepcao.retorno.ProtCTe) {
+        porChave[recebido.infProt.chCTe] = {recebido.infProt.cStat, recebido.infProt.nProt};
+    }
+    EXPECT_EQ(porChave,
+              (std::map<std::string, std::pair<int, std::string>>{
+                  {kChave1, {100, "135260000000001"}}, {kChave2, {539, "135260000000002"}}}));
     EXPECT_EQ(componente_.Status(), StatusCTe::stCTeIdle);
 
     // Every request the authority received passes its schema.
@@ -202,9 +216,15 @@ TEST_F(ComponenteCTeTest, SeisVezes105FalhaComOUltimoMotivo) {
         retornoLote(105, "Lote em processamento", ""),
         retornoLote(105, "Lote em processamento", ""),
         retornoLote(105, "Lote em processamento (ultima)", "")};
-    EXPECT_EQ(mensagemDe([this] { componente_.Enviar("42"); }), "Lote em processamento (ultima)");
+    const auto envio = respostaDe<ResultadoEnvio>([this] { return componente_.Enviar("42"); });
+    EXPECT_EQ(envio.mensagem, "Lote em processamento (ultima)");
     EXPECT_EQ(transporte_->corpos("/cteRetRecepcao").size(), 6U);
     EXPECT_NE(log_.find("ERRO: Lote em processamento (ultima)"), std::string::npos);
+    // The failure carries the answers as far as they went.
+    EXPECT_EQ(envio.resultado.recepcao.retorno.cStat, 103);
+    EXPECT_EQ(envio.resultado.retRecepcao.Recibo, "351000000012345");
+    EXPECT_EQ(envio.resultado.retRecepcao.retorno.cStat, 105);
+    EXPECT_EQ(envio.resultado.retRecepcao.retorno.xMotivo, "Lote em processamento (ultima)");
 }
 
 TEST_F(ComponenteCTeTest, StatusComTMedDefineAEsperaDoProximoLote) {
@@ -214,24 +234,47 @@ TEST_F(ComponenteCTeTest, StatusComTMedDefineAEsperaDoProximoLote) {
         "</verAplic><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo><cUF>35</cUF>"
         "<dhRecbto>2026-12-14T10:20:30-03:00</dhRecbto><tMed>3</tMed></retConsStatServCte>",
         kNS)};
-    EXPECT_TRUE(componente_.ConsultarStatusServico());
+    const ResultadoStatusServico status = componente_.ConsultarStatusServico();
+    EXPECT_EQ(status.retorno.cStat, 107);
+    EXPECT_EQ(status.retorno.xMotivo, "Servico em Operacao");
+    EXPECT_EQ(status.retorno.tMed, 3);
     EXPECT_EQ(componente_.Configuracoes.WebServices.AguardarConsultaRet, 3000);
-    EXPECT_EQ(componente_.StatusServico.Msg, "Servico em Operacao\r\n");
+    EXPECT_EQ(status.Msg, "Servico em Operacao\r\n");
     validoNoSchema(transporte_->corpos("/cteStatusServicoCT")[0], "consStatServCTe_v3.00.xsd");
 
     adicionar(kChave1, 123);
     transporte_->respostas["/cteRecepcaoLote"] = {reciboRecebido()};
     transporte_->respostas["/cteRetRecepcao"] = {retornoLote(
         104, "Lote processado", protocolo(kChave1, 100, "Autorizado", "135260000000001"))};
-    EXPECT_TRUE(componente_.Enviar("43"));
+    EXPECT_EQ(componente_.Enviar("43").retRecepcao.protocolos.Protocolo, "135260000000001");
     EXPECT_EQ(pausas_, std::vector<int>{3000});
+}
+
+TEST_F(ComponenteCTeTest, ConsultaDoReciboTrazOProtocoloDeCadaChave) {
+    transporte_->respostas["/cteRetRecepcao"] = {
+        retornoLote(104, "Lote processado",
+                    protocolo(kChave1, 100, "Autorizado o uso do CT-e", "135260000000001") +
+                        protocolo(kChave2, 110, "Uso denegado", "135260000000002"))};
+    const ResultadoRecibo recibo = componente_.ConsultarRecibo("351000000012345");
+    EXPECT_EQ(recibo.Recibo, "351000000012345");
+    EXPECT_EQ(recibo.retorno.cStat, 104);
+    EXPECT_EQ(recibo.Msg, "Lote processado");
+    ASSERT_EQ(recibo.retorno.ProtCTe.size(), 2U);
+    EXPECT_EQ(recibo.retorno.ProtCTe[0].infProt.chCTe, kChave1);
+    EXPECT_EQ(recibo.retorno.ProtCTe[0].infProt.nProt, "135260000000001");
+    EXPECT_EQ(recibo.retorno.ProtCTe[1].infProt.chCTe, kChave2);
+    EXPECT_EQ(recibo.retorno.ProtCTe[1].infProt.cStat, 110);
+    validoNoSchema(transporte_->corpos("/cteRetRecepcao")[0], "consReciCTe_v3.00.xsd");
 }
 
 TEST_F(ComponenteCTeTest, StatusSemRespostaTemOTextoDoServico) {
     transporte_->falha = "Timeout - Não foi possível obter a resposta do servidor";
-    EXPECT_EQ(mensagemDe([this] { componente_.ConsultarStatusServico(); }),
+    const auto status =
+        respostaDe<ResultadoStatusServico>([this] { return componente_.ConsultarStatusServico(); });
+    EXPECT_EQ(status.mensagem,
               "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente."
               "\r\nTimeout - Não foi possível obter a resposta do servidor");
+    EXPECT_EQ(status.resultado.retorno.cStat, 0);  // nothing was answered
     EXPECT_EQ(componente_.Status(), StatusCTe::stCTeIdle);
 }
 
@@ -257,13 +300,17 @@ TEST_F(ComponenteCTeTest, ConsultaComDoisEventosGravaCombinadoEEventos) {
         "</retConsSitCTe>",
         kNS, protocolo(kChave1, 100, "Autorizado o uso do CT-e", "135260000000001"),
         eventoProcessado(1, "135260000000080"), eventoProcessado(2, "135260000000081"))};
-    EXPECT_TRUE(componente_.Consultar());
+    const ResultadoConsulta consulta = componente_.Consultar();
     validoNoSchema(transporte_->corpos("/cteConsultaCT")[0], "consSitCTe_v3.00.xsd");
     EXPECT_NE(transporte_->pedidos[0].Envelope.find("<cUF>35</cUF>"), std::string::npos);
-    EXPECT_EQ(componente_.Consulta.protocolo.Protocolo, "135260000000001");
+    EXPECT_EQ(consulta.CTeChave, kChave1);
+    EXPECT_EQ(consulta.retorno.cStat, 100);
+    EXPECT_EQ(consulta.retorno.xMotivo, "Autorizado o uso do CT-e");
+    EXPECT_EQ(consulta.protocolo.Protocolo, "135260000000001");
+    EXPECT_EQ(consulta.retorno.protCTe.chCTe, kChave1);
     const std::string pasta = pasta_.str() + "/Docs/";
     EXPECT_EQ(lerArquivo(pasta + kChave1 + "-CTeDFe.xml"),
-              std::string(xml::kDeclaracaoUtf8) + componente_.Consulta.RetCTeDFe);
+              std::string(xml::kDeclaracaoUtf8) + consulta.RetCTeDFe);
     EXPECT_TRUE(std::filesystem::exists(pasta + kChave1 + "-cte.xml"));
     for (const char* seq : {"01", "02"}) {
         const std::string evento =
@@ -282,9 +329,12 @@ TEST_F(ComponenteCTeTest, ConsultaPorChaveEsvaziaALista) {
         "<xMotivo>Rejeicao: CT-e nao consta na base de dados da SEFAZ</xMotivo><cUF>35</cUF>"
         "</retConsSitCTe>",
         kNS)};
-    EXPECT_TRUE(componente_.Consultar(kChave2));
+    const ResultadoConsulta consulta = componente_.Consultar(kChave2);
     EXPECT_EQ(componente_.Conhecimentos.Count(), 0U);
-    EXPECT_EQ(componente_.Consulta.retorno.cStat, 217);
+    EXPECT_EQ(consulta.CTeChave, kChave2);
+    EXPECT_EQ(consulta.retorno.cStat, 217);
+    EXPECT_EQ(consulta.retorno.xMotivo, "Rejeicao: CT-e nao consta na base de dados da SEFAZ");
+    EXPECT_TRUE(consulta.protocolo.Protocolo.empty());
     EXPECT_EQ(mensagemDe([this] { componente_.Consultar(); }),
               "ERRO: Nenhum CT-e ou Chave Informada!");
 }
@@ -313,16 +363,19 @@ class InutilizacaoComponenteTest : public ComponenteCTeTest,
 TEST_P(InutilizacaoComponenteTest, DocumentoProcessadoGravadoEm102E682) {
     transporte_->respostas["/cteInutilizacaoCT"] = {
         retornoInutilizacao(GetParam().cStat, GetParam().xMotivo)};
-    const std::string erro = mensagemDe([this] {
-        componente_.Inutilizar("11.222.333/0001-81", "Falha no sistema de numeracao", 2026, 1, 10,
-                               12);
+    const auto resposta = respostaDe<ResultadoInutilizacao>([this] {
+        return componente_.Inutilizar("11.222.333/0001-81", "Falha no sistema de numeracao", 2026,
+                                      1, 10, 12);
     });
-    EXPECT_EQ(erro, GetParam().sucesso ? "(nada)" : GetParam().xMotivo);
+    EXPECT_EQ(resposta.mensagem, GetParam().sucesso ? "(nada)" : GetParam().xMotivo);
     const auto corpos = transporte_->corpos("/cteInutilizacaoCT");
     ASSERT_EQ(corpos.size(), 1U);
     validoNoSchema(corpos[0], "inutCTe_v3.00.xsd");
     EXPECT_TRUE(sefaz_testing::verificaComXmlsec1(corpos[0], "infInut"));
-    const ResultadoInutilizacao& resultado = componente_.Inutilizacao;
+    const ResultadoInutilizacao& resultado = resposta.resultado;
+    EXPECT_EQ(resultado.retorno.cStat, GetParam().cStat);
+    EXPECT_EQ(resultado.retorno.xMotivo, GetParam().xMotivo);
+    EXPECT_EQ(resultado.retorno.nProt, GetParam().sucesso ? "135260000000099" : "");
     EXPECT_EQ(resultado.ID, "ID351122233300018157001000000010000000012");
     EXPECT_EQ(resultado.NomeArquivo,
               pasta_.str() + "/Docs/351122233300018157001000000010000000012-procInutCTe.xml");
@@ -380,7 +433,12 @@ TEST_P(EventoComponenteTest, EventoProcessadoGravado) {
     const int codigo = CodigoTipoEvento(GetParam().tipo);
     transporte_->respostas["/cteRecepcaoEvento"] = {retornoEvento(kChave1, codigo, 135)};
 
-    EXPECT_TRUE(componente_.EnviarEvento(7));
+    const ResultadoEvento resposta = componente_.EnviarEvento(7);
+    EXPECT_EQ(resposta.EventoRetorno.cStat, 135);
+    EXPECT_EQ(resposta.Msg, "Evento registrado e vinculado a CT-e");
+    ASSERT_EQ(resposta.EventoRetorno.retEvento.size(), 1U);
+    EXPECT_EQ(resposta.EventoRetorno.retEvento[0].chCTe, kChave1);
+    EXPECT_EQ(resposta.EventoRetorno.retEvento[0].nProt, "135260000000077");
     const PedidoSoap& pedido = transporte_->pedidos.at(0);
     EXPECT_EQ(pedido.Envelope.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap12:Envelope"),
               0U);
@@ -408,6 +466,47 @@ INSTANTIATE_TEST_SUITE_P(Casos, EventoComponenteTest,
                                            CasoEvento{"CartaCorrecao", TipoEvento::teCCe}),
                          [](const auto& caso) { return std::string(caso.param.nome); });
 
+// Each step of the event send leaves its part: the written event, its signature, the answer and
+// the answer applied to the event of the list.
+TEST_F(ComponenteCTeTest, EnvioDeEventoPassoAPasso) {
+    adicionar(kChave1, 123).CTe.procCTe.nProt = "135260000000001";
+    EventoItem item;
+    item.infEvento.tpEvento = TipoEvento::teCancelamento;
+    item.infEvento.dhEvento = platform::encodeDateTime({2026, 12, 14, 11, 0, 0, 0});
+    item.infEvento.detEvento.xJust = "Erro na digitacao do valor do frete";
+    componente_.Eventos.Evento.push_back(item);
+    transporte_->respostas["/cteRecepcaoEvento"] = {retornoEvento(kChave1, 110111, 135)};
+
+    EventoPreparado evento = componente_.PrepararEvento(5);
+    const InfEvento& lista = componente_.Eventos.Evento[0].infEvento;
+    EXPECT_EQ(lista.chCTe, kChave1);
+    EXPECT_EQ(lista.detEvento.nProt, "135260000000001");
+    EXPECT_EQ(componente_.Eventos.idLote, "5");
+    EXPECT_EQ(evento.escrito.Id, std::string("ID110111") + kChave1 + "01");
+    EXPECT_EQ(evento.versao, "3.00");
+    EXPECT_TRUE(evento.assinado.empty());
+    EXPECT_TRUE(transporte_->pedidos.empty());
+
+    componente_.AssinarEvento(evento);
+    EXPECT_TRUE(sefaz_testing::verificaComXmlsec1(evento.assinado, "infEvento"));
+    componente_.ValidarEvento(evento);
+    EXPECT_EQ(log_.find("Evento inválido"), std::string::npos) << log_;
+    EXPECT_TRUE(lista.Id.empty());
+
+    ResultadoEvento resposta = componente_.TransmitirEvento(evento);
+    EXPECT_EQ(lista.Id, evento.escrito.Id);
+    EXPECT_EQ(transporte_->corpos("/cteRecepcaoEvento"), std::vector<std::string>{evento.assinado});
+    EXPECT_EQ(resposta.EventoRetorno.cStat, 135);
+    EXPECT_TRUE(componente_.Eventos.Evento[0].RetInfEvento.nProt.empty());
+
+    componente_.AplicarRetornoEvento(evento, resposta);
+    const RetInfEvento& aplicado = componente_.Eventos.Evento[0].RetInfEvento;
+    EXPECT_EQ(aplicado.nProt, "135260000000077");
+    EXPECT_EQ(aplicado.cStat, 135);
+    EXPECT_EQ(aplicado.XML, resposta.EventoRetorno.retEvento[0].XML);
+    EXPECT_NE(aplicado.XML.find("<procEventoCTe"), std::string::npos);
+}
+
 TEST_F(ComponenteCTeTest, EventoRejeitadoOuDeOutraChaveNaoGravaNada) {
     adicionar(kChave1, 123).CTe.procCTe.nProt = "135260000000001";
     EventoItem item;
@@ -416,13 +515,17 @@ TEST_F(ComponenteCTeTest, EventoRejeitadoOuDeOutraChaveNaoGravaNada) {
     item.infEvento.detEvento.xJust = "Erro na digitacao do valor do frete";
     componente_.Eventos.Evento.push_back(item);
     transporte_->respostas["/cteRecepcaoEvento"] = {retornoEvento(kChave2, 110111, 135)};
-    EXPECT_TRUE(componente_.EnviarEvento(1));
+    componente_.EnviarEvento(1);
     EXPECT_TRUE(componente_.Eventos.Evento[0].RetInfEvento.NomeArquivo.empty());
     EXPECT_FALSE(std::filesystem::exists(pasta_.str() + "/Docs"));
 
     transporte_->respostas["/cteRecepcaoEvento"] = {retornoEvento(kChave1, 110111, 573)};
-    EXPECT_EQ(mensagemDe([this] { componente_.EnviarEvento(2); }),
-              "Evento registrado e vinculado a CT-e");
+    const auto recusado =
+        respostaDe<ResultadoEvento>([this] { return componente_.EnviarEvento(2); });
+    EXPECT_EQ(recusado.mensagem, "Evento registrado e vinculado a CT-e");
+    EXPECT_EQ(recusado.resultado.EventoRetorno.cStat, 573);
+    ASSERT_EQ(recusado.resultado.EventoRetorno.retEvento.size(), 1U);
+    EXPECT_EQ(recusado.resultado.EventoRetorno.retEvento[0].cStat, 573);
     EXPECT_FALSE(std::filesystem::exists(pasta_.str() + "/Docs"));
 
     componente_.Eventos.Evento[0].infEvento.chCTe = kChave2;
@@ -449,7 +552,7 @@ TEST_F(ComponenteCTeTest, CancelamentoSemProtocoloConsultaAChaveSemPerderALista)
                     "<xMotivo>Autorizado o uso do CT-e</xMotivo><cUF>35</cUF>{}</retConsSitCTe>",
                     kNS, protocolo(kChave1, 100, "Autorizado o uso do CT-e", "135260000000001"))};
     transporte_->respostas["/cteRecepcaoEvento"] = {retornoEvento(kChave1, 110111, 135)};
-    EXPECT_TRUE(componente_.EnviarEvento(2));
+    componente_.EnviarEvento(2);
     EXPECT_EQ(componente_.Conhecimentos.Count(), 1U);
     EXPECT_NE(
         transporte_->corpos("/cteRecepcaoEvento").back().find("<nProt>135260000000001</nProt>"),

@@ -21,6 +21,7 @@ namespace {
 using sefaz_testing::certificadoEmpresa;
 using sefaz_testing::fixture;
 using sefaz_testing::mensagemDe;
+using sefaz_testing::respostaDe;
 
 constexpr const char* kChave1 = "35261211222333000181570010000001231123456788";
 
@@ -92,12 +93,15 @@ class ComponenteSimuladorTest : public ::testing::Test {
 
 TEST_F(ComponenteSimuladorTest, StatusLoteConsultaEventosEInutilizacao) {
     cenario("[Cenario]\nRecibo105=5\nTempoMedio=2\n[Rejeicoes]\n" + chaveDoNumero(124) + "=539\n");
-    EXPECT_TRUE(componente_.ConsultarStatusServico()) << componente_.StatusServico.Msg;
+    const ResultadoStatusServico status = componente_.ConsultarStatusServico();
+    EXPECT_EQ(status.retorno.cStat, 107) << status.Msg;
     EXPECT_EQ(componente_.Configuracoes.WebServices.AguardarConsultaRet, 2000);
 
     adicionar(123);
     adicionar(124);
-    EXPECT_TRUE(componente_.Enviar("1"));
+    const ResultadoEnvio envio = componente_.Enviar("1");
+    EXPECT_EQ(envio.retRecepcao.retorno.cStat, 104);
+    EXPECT_EQ(envio.retRecepcao.retorno.ProtCTe.size(), 2U);
     EXPECT_EQ(pausas_, 6);  // the wait before the first query and five between queries
     EXPECT_TRUE(componente_.Conhecimentos[0].Confirmado());
     EXPECT_EQ(componente_.Conhecimentos[1].cStat(), 539);
@@ -107,10 +111,9 @@ TEST_F(ComponenteSimuladorTest, StatusLoteConsultaEventosEInutilizacao) {
         sefaz_testing::verificaComXmlsec1(testing_support::lerArquivo(processado), "infCte"));
 
     componente_.Conhecimentos.Delete(1);
-    EXPECT_TRUE(componente_.Consultar());
-    EXPECT_EQ(componente_.Consulta.retorno.cStat, 100);
-    EXPECT_EQ(componente_.Consulta.protocolo.Protocolo,
-              componente_.Conhecimentos[0].CTe.procCTe.nProt);
+    const ResultadoConsulta consulta = componente_.Consultar();
+    EXPECT_EQ(consulta.retorno.cStat, 100);
+    EXPECT_EQ(consulta.protocolo.Protocolo, componente_.Conhecimentos[0].CTe.procCTe.nProt);
 
     for (const TipoEvento tipo : {TipoEvento::teCCe, TipoEvento::teCancelamento}) {
         componente_.Eventos = {};
@@ -121,8 +124,10 @@ TEST_F(ComponenteSimuladorTest, StatusLoteConsultaEventosEInutilizacao) {
         item.infEvento.detEvento.xJust = "Erro na digitacao do valor do frete";
         item.infEvento.detEvento.infCorrecao = {{"ide", "natOp", "PRESTACAO DE SERVICO", 0}};
         componente_.Eventos.Evento.push_back(item);
-        EXPECT_TRUE(componente_.EnviarEvento(static_cast<int>(tipo) + 10))
-            << componente_.EnvEvento.Msg;
+        const auto resposta = respostaDe<ResultadoEvento>(
+            [&] { return componente_.EnviarEvento(static_cast<int>(tipo) + 10); });
+        EXPECT_EQ(resposta.mensagem, "(nada)");
+        EXPECT_EQ(resposta.resultado.EventoRetorno.cStat, 135) << resposta.resultado.Msg;
         const RetInfEvento& resultado = componente_.Eventos.Evento[0].RetInfEvento;
         EXPECT_EQ(resultado.cStat, 135);
         ASSERT_TRUE(std::filesystem::exists(resultado.NomeArquivo));
@@ -133,15 +138,16 @@ TEST_F(ComponenteSimuladorTest, StatusLoteConsultaEventosEInutilizacao) {
             << mensagem;
     }
 
-    EXPECT_TRUE(componente_.Inutilizar("11222333000181", "Falha no sistema de numeracao", 2026, 1,
-                                       200, 210));
-    EXPECT_TRUE(std::filesystem::exists(componente_.Inutilizacao.NomeArquivo));
-    const std::string motivo = mensagemDe([this] {
-        componente_.Inutilizar("11222333000181", "Falha no sistema de numeracao", 2026, 1, 200,
-                               210);
+    const ResultadoInutilizacao inutilizada = componente_.Inutilizar(
+        "11222333000181", "Falha no sistema de numeracao", 2026, 1, 200, 210);
+    EXPECT_EQ(inutilizada.retorno.cStat, 102);
+    EXPECT_TRUE(std::filesystem::exists(inutilizada.NomeArquivo));
+    const auto repetida = respostaDe<ResultadoInutilizacao>([this] {
+        return componente_.Inutilizar("11222333000181", "Falha no sistema de numeracao", 2026, 1,
+                                      200, 210);
     });
-    EXPECT_EQ(componente_.Inutilizacao.retorno.cStat, 682);
-    EXPECT_EQ(motivo, componente_.Inutilizacao.retorno.xMotivo);
+    EXPECT_EQ(repetida.resultado.retorno.cStat, 682);
+    EXPECT_EQ(repetida.mensagem, repetida.resultado.retorno.xMotivo);
 }
 
 TEST_F(ComponenteSimuladorTest, CTeOSAutorizadoNaHora) {
@@ -161,7 +167,10 @@ TEST_F(ComponenteSimuladorTest, CTeOSAutorizadoNaHora) {
     doc.XMLOriginal = escritor.gerador.ArquivoFormatoXML;
     componente_.Configuracoes.Geral.ModeloDF = ModeloCTe::moCTeOS;
 
-    EXPECT_TRUE(componente_.Enviar("3"));
+    const ResultadoEnvio envio = componente_.Enviar("3");
+    EXPECT_EQ(envio.recepcao.Lote, "3");
+    EXPECT_EQ(envio.recepcao.retorno.cStat, doc.cStat());
+    EXPECT_TRUE(envio.retRecepcao.Recibo.empty());
     EXPECT_TRUE(doc.Confirmado()) << doc.Msg();
     EXPECT_EQ(doc.XMLOriginal.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?><cteOSProc"), 0U);
     std::string mensagem;
@@ -176,9 +185,9 @@ TEST_F(ComponenteSimuladorTest, CTeOSAutorizadoNaHora) {
 TEST_F(ComponenteSimuladorTest, LoteSempreEmProcessamentoFalhaComOUltimoMotivo) {
     cenario("[Cenario]\nRecibo105=10\n");
     adicionar(125);
-    const std::string mensagem = mensagemDe([this] { componente_.Enviar("2"); });
-    EXPECT_EQ(mensagem, componente_.RetRecepcao.retorno.xMotivo);
-    EXPECT_EQ(componente_.RetRecepcao.retorno.cStat, 105);
+    const auto envio = respostaDe<ResultadoEnvio>([this] { return componente_.Enviar("2"); });
+    EXPECT_EQ(envio.mensagem, envio.resultado.retRecepcao.retorno.xMotivo);
+    EXPECT_EQ(envio.resultado.retRecepcao.retorno.cStat, 105);
     EXPECT_EQ(pausas_, 6);
 }
 

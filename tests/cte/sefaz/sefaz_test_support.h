@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cte/sefaz/falha_servico.h"
 #include "cte/sefaz/test_certificate.h"
 
 #include <filesystem>
@@ -24,5 +25,25 @@ bool validaComXmllint(const std::string& xml, const std::string& schema);
 
 // The text of the DFeException the action throws; "(nada)" when it throws none.
 std::string mensagemDe(const std::function<void()>& acao);
+
+// What a component service answered, whether it returned or failed; its failure's text, or
+// "(nada)" when it returned.
+template <typename Resultado>
+struct Resposta {
+    std::string mensagem = "(nada)";
+    Resultado resultado{};
+};
+
+template <typename Resultado>
+Resposta<Resultado> respostaDe(const std::function<Resultado()>& servico) {
+    Resposta<Resultado> resposta;
+    try {
+        resposta.resultado = servico();
+    } catch (const cte::sefaz::FalhaServico<Resultado>& falha) {
+        resposta.mensagem = falha.what();
+        resposta.resultado = falha.resultado();
+    }
+    return resposta;
+}
 
 }  // namespace sefaz_testing

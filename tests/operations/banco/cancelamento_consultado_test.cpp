@@ -47,8 +47,8 @@ struct Estado {
     std::optional<db::Date> DATA_CAN;
 };
 
-// The demo company on one back-end with the stored document of 000110 and a component whose
-// last receipt answer the case sets.
+// The demo company on one back-end with the stored document of 000110 and the receipt answer
+// the case sets.
 class EmpresaComDocumento {
   protected:
     // False when the back-end is not available here.
@@ -70,7 +70,7 @@ class EmpresaComDocumento {
         protocolo.nProt = kProtocoloCancelamento;
         protocolo.dhRecbto = platform::encodeDateTime(
             {.year = 2026, .month = 12, .day = 15, .hour = 8, .minute = 0});
-        componente_.Recibo.retorno.ProtCTe = {{.XML = "", .infProt = protocolo}};
+        respostaRecibo_.retorno.ProtCTe = {{.XML = "", .infProt = protocolo}};
     }
 
     bool gravar(const std::string& operacao, std::deque<std::optional<std::string>>& digitado) {
@@ -82,6 +82,7 @@ class EmpresaComDocumento {
                                               .ui = ui_.port(),
                                               .UltimaMensagem = ultimaMensagem,
                                               .Operacao = operacaoDaExecucao};
+        contexto.respostaRecibo = respostaRecibo_;
         contexto.NumeroCTe = "000110";
         contexto.SerieCTe = "001";
         contexto.CodigoUsuario = "000007";
@@ -125,6 +126,7 @@ class EmpresaComDocumento {
     std::optional<EmpresaTeste> empresa_;
     testing_support::PastaTemporaria pasta_;
     testing_support::PastaTemporaria certificados_;
+    cte::sefaz::ResultadoRecibo respostaRecibo_;
     cte::sefaz::ComponenteCTe componente_{
         cte::sefaz::RepositorioCertificados(certificados_.caminho())};
     ui::ScriptedUi ui_;
