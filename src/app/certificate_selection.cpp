@@ -1,5 +1,6 @@
 #include "app/certificate_selection.h"
 
+#include "cte/sefaz/certificate_store.h"
 #include "platform/date_time.h"
 
 namespace app {
@@ -23,6 +24,13 @@ std::string escolherCertificado(const std::vector<cte::sefaz::DadosCertificado>&
     }
     const auto escolha = selecao.escolher("Selecione o certificado digital da empresa", linhas);
     return escolha ? disponiveis[*escolha].NumeroSerie : std::string();
+}
+
+std::string escolherCertificadoDaPasta(ui::SelectionWindow& selecao, ui::MessageWindow& mensagens) {
+    const cte::sefaz::RepositorioCertificados repositorio(
+        cte::sefaz::RepositorioCertificados::pastaPadrao());
+    return escolherCertificado(repositorio.Listar(), repositorio.pasta().string(), selecao,
+                               mensagens);
 }
 
 }  // namespace app

@@ -16,4 +16,7 @@ std::string escolherCertificado(const std::vector<cte::sefaz::DadosCertificado>&
                                 const std::string& pastaCertificados, ui::SelectionWindow& selecao,
                                 ui::MessageWindow& mensagens);
 
+// The same choice among the certificates of the installation's certificate folder.
+std::string escolherCertificadoDaPasta(ui::SelectionWindow& selecao, ui::MessageWindow& mensagens);
+
 }  // namespace app

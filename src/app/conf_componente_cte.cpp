@@ -52,7 +52,7 @@ std::optional<int> inteiro(std::string_view texto) {
 std::optional<int> escolherModelo(ComponenteExecucao& destino,
                                   const EntradaConfComponente& entrada) {
     const ContextoExecucao& contexto = entrada.contexto;
-    const int operacao = inteiro(contexto.Operacao).value_or(-1);
+    const int operacao = contexto.Operacao ? static_cast<int>(*contexto.Operacao) : -1;
     static const std::set<int> kPorOperacao = {4, 9, 11, 13, 18, 19, 20, 22, 24, 99};
     if (kPorOperacao.count(operacao) != 0) {
         const char* modelo = operacao == 9    ? kModeloContingencia
@@ -147,7 +147,7 @@ void ConfComponenteCTe(ComponenteExecucao& destino, const EntradaConfComponente&
     conf.Arquivos.PathSalvar = contexto.caminhoEmpresa("CTe/XML/");
     conf.Geral.Salvar = false;
     const bool svcspDeMG = tipoEmissao == 8 && cte::xml::Aparar(entrada.empresa.UF) == "MG" &&
-                           cte::xml::Aparar(contexto.Operacao) == "3";
+                           contexto.Operacao == CodigoOperacao::ConsultaChave;
     conf.WebServices.setUF(svcspDeMG ? "SP" : std::string(cte::xml::Aparar(entrada.empresa.UF)));
     conf.Arquivos.PathSchemas =
         contexto.PastaPrograma +

@@ -1,10 +1,7 @@
 #include "app/principal.h"
 
-#include <charconv>
-#include <set>
 #include <stdexcept>
 
-#include "app/operation_menu.h"
 #include "app/skin.h"
 #include "operations/falha_com_desfecho.h"
 #include "platform/paths.h"
@@ -33,25 +30,6 @@ const char* const kIntroducao =
     "conhecimento (a lista das operações é exibida com o parâmetro ?).\r\n"
     "\r\n";
 
-// Codes the dispatch knows; the ones without a workflow yet say so instead of pretending.
-const std::set<int> kOperacoesConhecidas = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
-                                            14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 99};
-
-// Operations that run without the bill-of-lading query and the component set-up.
-const std::set<int> kSemConsultaPrincipal = {9, 11, 13, 14, 15, 18, 19, 20, 99};
-
-// The code as the program's dispatch reads it; a code that is not a number is refused like
-// an unknown one, so the user is told what went wrong.
-std::optional<int> numeroOperacao(const std::string& operacao) {
-    const std::string texto = trim(operacao);
-    int numero = 0;
-    const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), numero);
-    if (texto.empty() || erro != std::errc() || fim != texto.data() + texto.size()) {
-        return std::nullopt;
-    }
-    return numero;
-}
-
 }  // namespace
 
 std::string textoParametroInvalido() {
@@ -60,7 +38,8 @@ std::string textoParametroInvalido() {
 
 FrmPrincipal::FrmPrincipal(const std::vector<std::string>& parametros, std::string unidade,
                            std::string pastaPrograma, ui::UserInterface ui,
-                           const platform::Clock& relogio, Subsistemas subsistemas)
+                           ui::JanelasOperacao janelas, const platform::Clock& relogio,
+                           Subsistemas subsistemas, std::span<const operations::Operacao> catalogo)
     : execucao_{derivarContexto(parametros, std::move(unidade), std::move(pastaPrograma)),
                 Configuracao{}, ui,
                 LogTempo(relogio, parametros.empty() ? std::string() : parametros.front(),
@@ -68,7 +47,9 @@ FrmPrincipal::FrmPrincipal(const std::vector<std::string>& parametros, std::stri
                              mensagens.informacao(resumo);
                          }),
                 LogEventos(relogio)},
-      subsistemas_(std::move(subsistemas)) {
+      janelas_(janelas),
+      subsistemas_(std::move(subsistemas)),
+      catalogo_(catalogo) {
     LogTempo& log = execucao_.logTempo;
     log.vgbExibeLog = exibeLogTempo(execucao_.contexto.caminhoRaiz("QvTalp.ini"));
     log.ZeraTempoLogGeral("Log Tempo");
@@ -104,8 +85,8 @@ void FrmPrincipal::iniciar() {
     ui::MainWindow& janela = execucao_.ui.principal;
 
     janela.definirTitulo("QV CTe - Versão: " + platform::programVersion());
-    if (trim(ctx.Operacao) == "7") {
-        ctx.Operacao = "6";  // cancelling by key runs the same path as by XML
+    if (trim(ctx.OperacaoInformada) == "7") {
+        ctx.Operacao = CodigoOperacao::Cancelamento;  // by key runs the same path as by XML
     }
     aplicarSkinUsuario(ctx, janela);
 
@@ -115,10 +96,10 @@ void FrmPrincipal::iniciar() {
         throw Abandono{};
     }
     if (pasta == "?" || pasta == "99") {
-        ctx.Operacao = "99";  // the list only: no configuration, no database
+        ctx.Operacao = CodigoOperacao::Parametros;  // the list only: no configuration, no database
     } else {
         if (!platform::fileExists(ctx.caminhoEmpresa("VeroviRI.ini"))) {
-            ctx.Operacao = "4";
+            ctx.Operacao = CodigoOperacao::Configuracao;
         }
         ctx.CaminhoEmpresa = platform::normalizePath(ctx.caminhoEmpresa("") + "/");
         execucao_.configuracao = LerConfiguracao(ctx, subsistemas_.selecionarCertificado);
@@ -142,23 +123,24 @@ void FrmPrincipal::iniciar() {
         subsistemas_.reiniciarComponente(execucao_);
     }
     verificarSchemas();
-    janela.mostrarPaginaXmlRetorno(trim(ctx.Operacao) == "3" || trim(ctx.Operacao) == "23");
+    janela.mostrarPaginaXmlRetorno(ctx.Operacao == CodigoOperacao::ConsultaChave ||
+                                   ctx.Operacao == CodigoOperacao::ConsultaReciboRegistro);
 
-    const std::optional<int> numero = numeroOperacao(ctx.Operacao);
-    if (!numero) {
+    // A code that is not a number is refused like an unknown one, so the user is told.
+    if (!ctx.Operacao) {
         ctx.UltimaMensagem = textoParametroInvalido();
         throw std::runtime_error("código de operação inválido");
     }
-    int operacao = *numero;
-    consultarConhecimento(operacao);
-    if (trim(ctx.Operacao) == "3" && subsistemas_.tipoEmissao &&
+    consultarConhecimento(*ctx.Operacao);
+    if (ctx.Operacao == CodigoOperacao::ConsultaChave && subsistemas_.tipoEmissao &&
         subsistemas_.tipoEmissao(execucao_) == 8) {
-        ctx.Operacao = "2";  // issued in SVC-SP contingency: consulted by receipt
-        operacao = 2;
+        // issued in SVC-SP contingency: consulted by receipt
+        ctx.Operacao = CodigoOperacao::ConsultaRecibo;
     }
-    desfecho_ = despachar(operacao);
-    if (operacao == 1 || operacao == 17) {
-        encerrarEnvio();
+    const CodigoOperacao codigo = *ctx.Operacao;
+    const operations::Desfecho desfecho = despachar(codigo);
+    if (codigo == CodigoOperacao::CriaEnvia || codigo == CodigoOperacao::Reenvio) {
+        encerrarEnvio(desfecho);
     }
     janela.mostrar();
 }
@@ -205,8 +187,10 @@ void FrmPrincipal::verificarSchemas() {
     tempo("Fim: Validação Schemas cte_v3.00.xsd");
 }
 
-void FrmPrincipal::consultarConhecimento(int operacao) {
-    if (kSemConsultaPrincipal.count(operacao) != 0) {
+void FrmPrincipal::consultarConhecimento(CodigoOperacao codigo) {
+    // A code the catalogue does not know still runs the query before it is refused.
+    const operations::Operacao* operacao = operations::procurarOperacao(catalogo_, codigo);
+    if (operacao != nullptr && !operacao->consultaPrincipal) {
         return;
     }
     if (subsistemas_.consultaConhecimento) {
@@ -224,31 +208,24 @@ void FrmPrincipal::consultarConhecimento(int operacao) {
     }
 }
 
-operations::Desfecho FrmPrincipal::despachar(int operacao) {
+operations::Desfecho FrmPrincipal::despachar(CodigoOperacao codigo) {
     ContextoExecucao& ctx = execucao_.contexto;
     ui::MainWindow& janela = execucao_.ui.principal;
-    if (operacao == 99) {
-        MenuParametros(execucao_.ui.mensagens);
-        platform::EncerrarPrograma();
-    }
-    if (operacao == 16) {
-        return {};
-    }
-    if (kOperacoesConhecidas.count(operacao) == 0) {
+    const operations::Operacao* operacao = operations::procurarOperacao(catalogo_, codigo);
+    if (operacao == nullptr) {
         ctx.UltimaMensagem = textoParametroInvalido();
         janela.adicionarMemo(ctx.UltimaMensagem);
         return {};
     }
-    const auto workflow = subsistemas_.operacoes.find(operacao);
-    if (workflow == subsistemas_.operacoes.end()) {
+    if (!operacao->executar) {
         janela.adicionarMemo(kOperacaoIndisponivel);
         return {};
     }
-    return workflow->second(execucao_);
+    return operacao->executar(execucao_, janelas_);
 }
 
 // Operations 1 and 17: an authorised CT-e ends the run unless the user wants to see it.
-void FrmPrincipal::encerrarEnvio() {
+void FrmPrincipal::encerrarEnvio(const operations::Desfecho& desfecho) {
     ContextoExecucao& ctx = execucao_.contexto;
     ui::MainWindow& janela = execucao_.ui.principal;
     const bool temMensagem = !trim(ctx.UltimaMensagem).empty();
@@ -259,7 +236,7 @@ void FrmPrincipal::encerrarEnvio() {
         }
         return;
     }
-    const int status = desfecho_.statusAutoridade;
+    const int status = desfecho.statusAutoridade;
     if ((status >= 100 && status <= 104) || status == 206) {
         fechar();
     }
@@ -272,10 +249,8 @@ void FrmPrincipal::encerrarEnvio() {
 void FrmPrincipal::tratarFalha(const std::exception& falha) {
     ContextoExecucao& ctx = execucao_.contexto;
     ui::MainWindow& janela = execucao_.ui.principal;
-    if (const auto* depoisDaResposta = dynamic_cast<const operations::FalhaComDesfecho*>(&falha)) {
-        desfecho_ = depoisDaResposta->desfecho();
-    }
-    if (desfecho_.statusAutoridade == 204) {
+    const auto* depoisDaResposta = dynamic_cast<const operations::FalhaComDesfecho*>(&falha);
+    if (depoisDaResposta != nullptr && depoisDaResposta->desfecho().statusAutoridade == 204) {
         fechar();
     }
     execucao_.ui.espera.fechar();
@@ -289,8 +264,8 @@ void FrmPrincipal::tratarFalha(const std::exception& falha) {
 void FrmPrincipal::atualizarBotaoVisualizar() {
     // The captions that depend on the consultation's answer come with those operations.
     const ContextoExecucao& ctx = execucao_.contexto;
-    const std::string operacao = trim(ctx.Operacao);
-    const bool consulta = operacao == "2" || operacao == "3";
+    const bool consulta = ctx.Operacao == CodigoOperacao::ConsultaRecibo ||
+                          ctx.Operacao == CodigoOperacao::ConsultaChave;
     execucao_.ui.principal.botaoVisualizar(consulta || !trim(ctx.UltimaMensagem).empty(),
                                            consulta ? "&Visualizar\rDACTe" : "");
 }

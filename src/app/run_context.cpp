@@ -49,7 +49,8 @@ ContextoExecucao derivarContexto(const std::vector<std::string>& parametros, std
     contexto.PastaPrograma = std::move(pastaPrograma);
     contexto.PastaEmpresa = parametro(0);
     contexto.RaizSistema = raizSistemaDe(contexto.PastaEmpresa);
-    contexto.Operacao = parametro(1);
+    contexto.OperacaoInformada = parametro(1);
+    contexto.Operacao = lerCodigoOperacao(contexto.OperacaoInformada);
     contexto.NumeroCTe = ZerosEsquerda(parametro(2), 6);
     contexto.SerieCTe = trim(parametro(3));
     contexto.CodigoUsuario = parametro(4);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/codigo_operacao.h"
 #include "db/banco.h"
 #include "platform/zeros_esquerda.h"
 
@@ -12,14 +13,15 @@ namespace app {
 
 // Process-wide values of one run, set at start-up and read by every operation.
 struct ContextoExecucao {
-    std::string Unidade;         // installation volume root, prefixed to every company path
-    std::string PastaPrograma;   // folder of the executable, with a trailing '/'
-    std::string PastaEmpresa;    // parameter 1 as the host passed it
-    std::string RaizSistema;     // PastaEmpresa up to and including the separator before "FIRMA"
-    std::string CaminhoEmpresa;  // Unidade + PastaEmpresa, normalised, with a trailing '/'
-    std::string Operacao;
-    std::string NumeroCTe;  // zero-filled to 6
-    std::string SerieCTe;   // trimmed, not padded
+    std::string Unidade;            // installation volume root, prefixed to every company path
+    std::string PastaPrograma;      // folder of the executable, with a trailing '/'
+    std::string PastaEmpresa;       // parameter 1 as the host passed it
+    std::string RaizSistema;        // PastaEmpresa up to and including the separator before "FIRMA"
+    std::string CaminhoEmpresa;     // Unidade + PastaEmpresa, normalised, with a trailing '/'
+    std::string OperacaoInformada;  // parameter 2 as the host passed it
+    std::optional<CodigoOperacao> Operacao;  // the code it names; none when it is not a number
+    std::string NumeroCTe;                   // zero-filled to 6
+    std::string SerieCTe;                    // trimmed, not padded
     std::string CodigoUsuario;
     std::string NomeBaseFDB;
     db::Banco BancoDados = db::Banco::Dbf;

@@ -69,11 +69,13 @@ void visualizarConsultaRecibo(app::Execucao& execucao) {
 }  // namespace
 
 void btn1Click(app::Execucao& execucao) {
-    const std::string operacao = semBrancos(execucao.contexto.Operacao);
+    const std::optional<app::CodigoOperacao> operacao = execucao.contexto.Operacao;
+    const bool consulta = operacao == app::CodigoOperacao::ConsultaRecibo ||
+                          operacao == app::CodigoOperacao::ConsultaChave;
     try {
-        if (operacao == "3") {
+        if (operacao == app::CodigoOperacao::ConsultaChave) {
             visualizarConsultaChave(execucao);
-        } else if (operacao == "2") {
+        } else if (operacao == app::CodigoOperacao::ConsultaRecibo) {
             visualizarConsultaRecibo(execucao);
         } else {
             visualizarRelatorio(
@@ -84,7 +86,7 @@ void btn1Click(app::Execucao& execucao) {
         }
     } catch (const std::exception& falha) {
         execucao.ui.mensagens.erro(std::string("Impressão não disponível!\r\n") + falha.what());
-        if (operacao != "2" && operacao != "3") {
+        if (!consulta) {
             return;
         }
     }

@@ -173,13 +173,13 @@ std::string VinculoMDFe(db::Backend& banco, std::string_view numero, std::string
     }
 }
 
-void CancelarCTe(app::Execucao& execucao, const EntradaMotivo& entrada, std::string_view chave,
+void CancelarCTe(app::Execucao& execucao, ui::JanelaMotivo& janela, std::string_view chave,
                  std::string_view protocoloAutorizacao) {
     app::ContextoExecucao& ctx = execucao.contexto;
     ui::UserInterface& ui = execucao.ui;
     ui.espera.fechar();
     const std::string motivo =
-        PedirMotivo(entrada, ui.mensagens, tamanhoMaximoMotivo(execucao.contexto.BancoDados));
+        PedirMotivo(janela, ui.mensagens, tamanhoMaximoMotivo(execucao.contexto.BancoDados));
     if (motivo.empty()) {
         platform::EncerrarPrograma();
     }
@@ -209,7 +209,7 @@ void CancelarCTe(app::Execucao& execucao, const EntradaMotivo& entrada, std::str
     }
 }
 
-void operacaoCancelamento(app::Execucao& execucao, const EntradaMotivo& entrada) {
+void operacaoCancelamento(app::Execucao& execucao, ui::JanelaMotivo& janela) {
     if (execucao.componente == nullptr || !execucao.bancoDados) {
         return;  // start-up did not reach the component or the database
     }
@@ -231,7 +231,7 @@ void operacaoCancelamento(app::Execucao& execucao, const EntradaMotivo& entrada)
     if (execucao.contexto.BancoDados == Banco::Dbf) {
         confirmarVinculoMDFe(execucao);
     }
-    CancelarCTe(execucao, entrada, registro->chave, registro->protocolo);
+    CancelarCTe(execucao, janela, registro->chave, registro->protocolo);
 }
 
 }  // namespace operations

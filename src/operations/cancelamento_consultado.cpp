@@ -21,12 +21,13 @@ struct ProtocoloCancelamento {
 };
 
 std::optional<ProtocoloCancelamento> protocoloDaConsulta(const ContextoConsulta& contexto) {
-    const std::string operacao = semBrancos(contexto.Operacao);
-    if (operacao == "2") {
+    using app::CodigoOperacao;
+    if (contexto.Operacao == CodigoOperacao::ConsultaRecibo) {
         const cte::model::ProcCTe protocolo = primeiroProtocolo(contexto.respostaRecibo.retorno);
         return ProtocoloCancelamento{protocolo.cStat, protocolo.nProt, protocolo.dhRecbto};
     }
-    if (operacao == "3" || operacao == "6") {
+    if (contexto.Operacao == CodigoOperacao::ConsultaChave ||
+        contexto.Operacao == CodigoOperacao::Cancelamento) {
         const cte::sefaz::ResultadoConsulta& consulta = contexto.respostaChave;
         return ProtocoloCancelamento{consulta.retorno.cStat, consulta.protocolo.Protocolo,
                                      consulta.protocolo.DhRecbto};
@@ -48,18 +49,18 @@ std::optional<cte::model::ProcCTe> protocoloDoDocumento(const std::string& camin
 }
 
 // The registration never learnt of the cancellation: the user tells why it was made.
-std::string pedirMotivo(const ContextoConsulta& contexto, const EntradaMotivo& entrada) {
+std::string pedirMotivo(const ContextoConsulta& contexto, ui::JanelaMotivo& janela) {
     contexto.ui.espera.fechar();
     contexto.ui.mensagens.informacao(
         "CT-e Cancelado, informação não foi gravada no sistema!\r \rInforme o motivo do "
         "cancelamento.");
     return semBrancos(
-        PedirMotivo(entrada, contexto.ui.mensagens, tamanhoMaximoMotivo(contexto.tipo)));
+        PedirMotivo(janela, contexto.ui.mensagens, tamanhoMaximoMotivo(contexto.tipo)));
 }
 
 }  // namespace
 
-bool GravarCancelamentoConsultado(ContextoConsulta& contexto, const EntradaMotivo& entrada,
+bool GravarCancelamentoConsultado(ContextoConsulta& contexto, ui::JanelaMotivo& janela,
                                   const std::string& caminhoXML) {
     const std::optional<ProtocoloCancelamento> consultado = protocoloDaConsulta(contexto);
     if (!consultado || consultado->status != 101) {
@@ -80,7 +81,7 @@ bool GravarCancelamentoConsultado(ContextoConsulta& contexto, const EntradaMotiv
         records::lerRegistroCancelamento(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe);
     std::string motivo = registro ? registro->motivo : std::string();
     if (registro && !registro->protocolado && motivo.empty()) {
-        motivo = pedirMotivo(contexto, entrada);
+        motivo = pedirMotivo(contexto, janela);
         if (motivo.empty()) {
             contexto.ui.principal.limparMemo();
             adicionarMemo(contexto, {" ", " Motivo do cancelamento não informado!"});

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <fmt/format.h>
+
 #include "app/conf_componente_cte.h"
 #include "cte/build/consultas_conhecimento.h"
 #include "cte/sefaz/componente_cte.h"
@@ -212,12 +214,13 @@ class EnvioCarta {
 };
 
 void inserirItem(app::Execucao& execucao, EstadoCartaCorrecao& estado,
-                 JanelaCartaCorrecao& janela) {
+                 ui::JanelaCartaCorrecao& janela) {
     if (prazoExpirado(estado.dataAutorizacaoCTe, agora(execucao))) {
         execucao.ui.mensagens.informacao(kPrazoExpirado);
         return;
     }
-    while (const std::optional<ItemDigitado> digitado = janela.painelItem(estado)) {
+    while (const std::optional<ui::ItemDigitado> digitado =
+               janela.painelItem(telaCarta(estado), gruposCorrecao())) {
         if (const std::optional<std::string> recusa = recusaDoItem(estado, *digitado)) {
             janela.dica(*recusa);
             continue;
@@ -266,17 +269,45 @@ void imprimirRegistrada(app::Execucao& execucao, const EstadoCartaCorrecao& esta
 
 }  // namespace
 
+ui::TelaCartaCorrecao telaCarta(const EstadoCartaCorrecao& estado) {
+    const auto linha = [](const ItemCorrecao& item) {
+        return ui::LinhaCorrecao{item.grupo, item.campo, item.valor,
+                                 item.nroItem > 0 ? std::to_string(item.nroItem) : std::string()};
+    };
+    ui::TelaCartaCorrecao tela{.codigo_crt = estado.codigo_crt,
+                               .serie_crt = estado.serie_crt,
+                               .cnpjEmissor = estado.cnpjEmissor,
+                               .chave = estado.chave,
+                               .ambiente = estado.ambiente(),
+                               .numeroSequencial = estado.numeroSequencial,
+                               .pendentes = {},
+                               .registradas = {},
+                               .cidades = estado.cidades};
+    for (const ItemCorrecao& item : estado.pendentes) {
+        tela.pendentes.push_back(linha(item));
+    }
+    for (const ItemRegistrado& registrada : estado.registradas) {
+        const std::optional<db::Date>& data = registrada.dataAutorizacao;
+        tela.registradas.push_back(
+            {std::to_string(registrada.noReg), std::to_string(registrada.nroCor),
+             registrada.protocolo,
+             data ? fmt::format("{:02}/{:02}/{:04}", data->day, data->month, data->year) : "",
+             linha(registrada.item)});
+    }
+    return tela;
+}
+
 bool prazoExpirado(platform::TDateTime autorizacaoCTe, platform::TDateTime hoje) {
     return std::floor(hoje) - std::floor(autorizacaoCTe) > kDiasParaCorrigir;
 }
 
 std::optional<std::string> recusaDoItem(const EstadoCartaCorrecao& estado,
-                                        const ItemDigitado& digitado) {
-    const GrupoCorrecao* grupo = grupoCorrecao(digitado.grupo);
+                                        const ui::ItemDigitado& digitado) {
+    const ui::GrupoCorrecao* grupo = ui::grupoCorrecao(gruposCorrecao(), digitado.grupo);
     if (grupo == nullptr) {
         return "Grupo inválido.";
     }
-    if (campoCorrecao(*grupo, digitado.campo) == nullptr) {
+    if (ui::campoCorrecao(*grupo, digitado.campo) == nullptr) {
         return "Campo inválido.";
     }
     const bool repetido =
@@ -294,9 +325,10 @@ std::optional<std::string> recusaDoItem(const EstadoCartaCorrecao& estado,
     return std::nullopt;
 }
 
-ItemCorrecao itemCorrecao(const ItemDigitado& digitado) {
-    const GrupoCorrecao* grupo = grupoCorrecao(digitado.grupo);
-    const CampoCorrecao* campo = grupo != nullptr ? campoCorrecao(*grupo, digitado.campo) : nullptr;
+ItemCorrecao itemCorrecao(const ui::ItemDigitado& digitado) {
+    const ui::GrupoCorrecao* grupo = ui::grupoCorrecao(gruposCorrecao(), digitado.grupo);
+    const ui::CampoCorrecao* campo =
+        grupo != nullptr ? ui::campoCorrecao(*grupo, digitado.campo) : nullptr;
     int numero = 0;
     const std::string nroItem = semBrancos(digitado.nroItem);
     std::from_chars(nroItem.data(), nroItem.data() + nroItem.size(), numero);
@@ -308,21 +340,20 @@ std::string nomeArquivoCarta(std::string_view codigo_crt, std::string_view serie
     return std::string(codigo_crt) + "_" + std::string(serie_crt) + "_" + std::to_string(nroCor);
 }
 
-void FrmCadCartaCorrecao(app::Execucao& execucao, JanelaCartaCorrecao& janela) {
+void FrmCadCartaCorrecao(app::Execucao& execucao, ui::JanelaCartaCorrecao& janela) {
     EstadoCartaCorrecao estado = abrir(execucao);
-    while (const std::optional<PedidoCarta> pedido = janela.aguardar(estado)) {
+    while (const std::optional<ui::PedidoCarta> pedido = janela.aguardar(telaCarta(estado))) {
         switch (pedido->acao) {
-            case AcaoCarta::Inserir:
+            case ui::AcaoCarta::Inserir:
                 inserirItem(execucao, estado, janela);
                 break;
-            case AcaoCarta::Excluir:
-                if (execucao.contexto.BancoDados == Banco::Dbf &&
-                    pedido->indice < estado.pendentes.size()) {
+            case ui::AcaoCarta::Excluir:
+                if (execucao.contexto.BancoDados == Banco::Dbf && pedido->indice < estado.pendentes.size()) {
                     estado.pendentes.erase(estado.pendentes.begin() +
                                            static_cast<std::ptrdiff_t>(pedido->indice));
                 }
                 break;
-            case AcaoCarta::Enviar:
+            case ui::AcaoCarta::Enviar:
                 if (estado.pendentes.empty()) {
                     execucao.ui.mensagens.informacao(kSemItens);
                     break;
@@ -332,7 +363,7 @@ void FrmCadCartaCorrecao(app::Execucao& execucao, JanelaCartaCorrecao& janela) {
                     {.nroCor = estado.numeroSequencial, .itens = estado.pendentes, .nova = true})
                     .executar();
                 return;
-            case AcaoCarta::Reenviar:
+            case ui::AcaoCarta::Reenviar:
                 if (std::optional<CartaEnviada> carta =
                         cartaParaReenviar(execucao, estado, pedido->indice)) {
                     estado.numeroSequencial = carta->nroCor;
@@ -340,14 +371,14 @@ void FrmCadCartaCorrecao(app::Execucao& execucao, JanelaCartaCorrecao& janela) {
                     return;
                 }
                 break;
-            case AcaoCarta::Imprimir:
+            case ui::AcaoCarta::Imprimir:
                 imprimirRegistrada(execucao, estado, pedido->indice);
                 break;
         }
     }
 }
 
-void operacaoCartaCorrecao(app::Execucao& execucao, JanelaCartaCorrecao& janela) {
+void operacaoCartaCorrecao(app::Execucao& execucao, ui::JanelaCartaCorrecao& janela) {
     if (execucao.componente != nullptr && execucao.bancoDados) {
         try {
             FrmCadCartaCorrecao(execucao, janela);

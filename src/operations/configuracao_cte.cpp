@@ -173,7 +173,7 @@ void operacaoConfiguracao(app::Execucao& execucao, JanelaConfiguracao& janela,
     CamposConfiguracao campos = camposIniciais(execucao.configuracao);
     for (;;) {
         const std::optional<CamposConfiguracao> pedido =
-            janela.aguardar(campos, versao, escolherCertificado);
+            janela.aguardar(campos, versao, escolherCertificado, recusaDoCampo);
         if (!pedido) {
             platform::EncerrarPrograma();
         }

@@ -109,7 +109,7 @@ std::string dataDoEvento(std::string_view resposta) {
 void registrarCancelamentoConsultado(ContextoConsulta& contexto, std::string_view numero,
                                      std::string_view serie) {
     const cte::sefaz::ResultadoConsulta& consulta = contexto.respostaChave;
-    contexto.Operacao = "6";
+    contexto.Operacao = app::CodigoOperacao::Cancelamento;
     records::registrarCancelamento(
         contexto.banco, contexto.tipo, numero, serie,
         {.protocolo = consulta.protocolo.Protocolo,

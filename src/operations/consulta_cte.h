@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/codigo_operacao.h"
 #include "cte/build/consultas_conhecimento.h"
 #include "cte/sefaz/componente_cte.h"
 #include "db/backend.h"
@@ -24,7 +26,7 @@ struct ContextoConsulta {
     cte::sefaz::ComponenteCTe& componente;
     ui::UserInterface ui;
     std::string& UltimaMensagem;
-    std::string& Operacao;  // a CT-e found cancelled turns it into "6"
+    std::optional<app::CodigoOperacao>& Operacao;  // a CT-e found cancelled turns it into 6
 
     std::string NumeroCTe{};
     std::string SerieCTe{};

@@ -86,12 +86,12 @@ ContextoConsulta contextoDaExecucao(app::Execucao& execucao) {
     return contexto;
 }
 
-void operacaoConsultaPorRecibo(app::Execucao& execucao, const EntradaMotivo& entradaMotivo) {
+void operacaoConsultaPorRecibo(app::Execucao& execucao, ui::JanelaMotivo* janelaMotivo) {
     ContextoConsulta contexto = contextoDaExecucao(execucao);
-    if (entradaMotivo) {
+    if (janelaMotivo != nullptr) {
         contexto.gravarCancelamentoConsultado = [&contexto,
-                                                 &entradaMotivo](const std::string& arquivo) {
-            return GravarCancelamentoConsultado(contexto, entradaMotivo, arquivo);
+                                                 janelaMotivo](const std::string& arquivo) {
+            return GravarCancelamentoConsultado(contexto, *janelaMotivo, arquivo);
         };
     }
     consultarParaVisualizar(execucao, contexto, [&] { ConsultaPorRecibo(contexto); });
@@ -108,8 +108,9 @@ void operacaoConsultaPorReciboRegistro(app::Execucao& execucao) {
 
 ConsultasEnvio consultasDoEnvio() {
     // The send flow's own operation never records a cancellation found by the receipt.
-    return {.porRecibo = [](app::Execucao& execucao) { operacaoConsultaPorRecibo(execucao, {}); },
-            .porChave = consultarPorChave};
+    return {
+        .porRecibo = [](app::Execucao& execucao) { operacaoConsultaPorRecibo(execucao, nullptr); },
+        .porChave = consultarPorChave};
 }
 
 }  // namespace operations

@@ -12,8 +12,9 @@ namespace operations {
 // The consultation's view of the run: its database, component, window and values.
 ContextoConsulta contextoDaExecucao(app::Execucao& execucao);
 
-// Operation 2; a CT-e it finds cancelled is recorded, its reason asked through `entradaMotivo`.
-void operacaoConsultaPorRecibo(app::Execucao& execucao, const EntradaMotivo& entradaMotivo);
+// Operation 2; a CT-e it finds cancelled is recorded, its reason asked in `janelaMotivo` (none:
+// not recorded).
+void operacaoConsultaPorRecibo(app::Execucao& execucao, ui::JanelaMotivo* janelaMotivo);
 void operacaoConsultaPorChave(app::Execucao& execucao);           // operation 3
 void operacaoConsultaPorReciboRegistro(app::Execucao& execucao);  // operation 23
 

@@ -1,14 +1,12 @@
 #include "operations/consulta_protocolo.h"
 
 #include <exception>
-#include <ostream>
 
 #include "app/conf_componente_cte.h"
 #include "cte/sefaz/arquivos_cte.h"
 #include "cte/xml/access_key.h"
 #include "cte/xml/state_codes.h"
 #include "operations/impressao_dacte.h"
-#include "operations/janela_console.h"
 #include "operations/modelo_contingencia.h"
 #include "operations/numero_texto.h"
 #include "operations/pesquisa_conhecimentos.h"
@@ -25,9 +23,9 @@ namespace {
 constexpr const char* kInformeCodigo = "Favor informar código e série do CT-e!";
 constexpr const char* kNaoEncontrado = "CT-e não encontrado na base de dados!";
 
-struct Janela {
+struct Consulta {
     app::Execucao& execucao;
-    std::ostream& saida;
+    ui::JanelaConsultaProtocolo& janela;
     std::string numero;
     std::string serie;
 
@@ -72,9 +70,7 @@ struct Janela {
             informar(kNaoEncontrado);
             return;
         }
-        saida << "Consulta Protocolo: " << kPortalConsultaCTe << "\n"
-              << "Chave de acesso: " << chave(*conhecimento) << "\n"
-              << "Salve o XML autorizado em: " << pastaXML() << "\n";
+        janela.abrirPortal(kPortalConsultaCTe, chave(*conhecimento), pastaXML());
     }
 
     // "DACTe": the XML saved from the portal, printed and recorded.
@@ -187,24 +183,22 @@ std::string chaveDoProtocolo(std::string_view uf, std::string_view cnpj, std::st
                                         .cCT = codigo == 0 ? -2 : codigo});
 }
 
-void operacaoConsultaProtocolo(app::Execucao& execucao, std::istream& entrada,
-                               std::ostream& saida) {
-    Janela janela{execucao, saida, {}, {}};
-    saida << "Para impressão do DACTE salvar o XML no diretório: " << janela.pastaXML() << "\n";
-    enum { kConfirmar, kDACTe };
-    while (const auto pedido =
-               lerJanelaConsole(entrada, saida, "Consulta Protocolo",
-                                {{"CT-e:", &janela.numero, MascaraCaixa::Numero, true},
-                                 {"Série:", &janela.serie, MascaraCaixa::Serie}},
-                                {"Confirmar", "DACTe"})) {
-        if (pedido->tipo == PedidoConsole::Tipo::Pesquisa) {
-            janela.pesquisar();
-            continue;
-        }
-        if (pedido->indice == kConfirmar) {
-            janela.consultar();
-        } else {
-            janela.imprimir();
+void operacaoConsultaProtocolo(app::Execucao& execucao, ui::JanelaConsultaProtocolo& janela) {
+    Consulta consulta{execucao, janela, {}, {}};
+    janela.abrir(consulta.pastaXML());
+    while (const auto pedido = janela.aguardar({consulta.numero, consulta.serie})) {
+        consulta.numero = pedido->campos.numero;
+        consulta.serie = pedido->campos.serie;
+        switch (pedido->acao) {
+            case ui::AcaoConsultaProtocolo::Pesquisar:
+                consulta.pesquisar();
+                break;
+            case ui::AcaoConsultaProtocolo::Confirmar:
+                consulta.consultar();
+                break;
+            case ui::AcaoConsultaProtocolo::DACTe:
+                consulta.imprimir();
+                break;
         }
     }
     platform::EncerrarPrograma();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +8,7 @@
 #include "cte/build/consultas_conhecimento.h"
 #include "db/backend.h"
 #include "records/consulta_registros.h"
+#include "ui/port/janela_consulta_protocolo.h"
 
 // Operation 15, window "Consulta Protocolo": the national portal's public consultation of a
 // CT-e whose transmission was never recorded, and the authorised XML the user saved from it
@@ -26,7 +26,7 @@ std::string chaveDoProtocolo(std::string_view uf, std::string_view cnpj, std::st
                              std::string_view serie,
                              const records::ConhecimentoProtocolo& conhecimento);
 
-// The window on the terminal until the user closes it; then the run ends.
-void operacaoConsultaProtocolo(app::Execucao& execucao, std::istream& entrada, std::ostream& saida);
+// The window until the user closes it; then the run ends.
+void operacaoConsultaProtocolo(app::Execucao& execucao, ui::JanelaConsultaProtocolo& janela);
 
 }  // namespace operations

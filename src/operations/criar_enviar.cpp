@@ -67,8 +67,8 @@ std::string gerarDocumento(app::Execucao& execucao, const std::string& codigoNum
 }
 
 bool operacaoDeProva(const app::ContextoExecucao& ctx) {
-    const std::string operacao = trim(ctx.Operacao);
-    return operacao == "22" || operacao == "24";
+    return ctx.Operacao == app::CodigoOperacao::ProvaCTe ||
+           ctx.Operacao == app::CodigoOperacao::ProvaCTeOS;
 }
 
 // Operations 22 and 24: the proof copy on the draft template of the document's model, signed,
@@ -122,7 +122,8 @@ Desfecho criaXML(app::Execucao& execucao, const std::string& codigoNumerico,
         janela.adicionarMemo(ctx.UltimaMensagem);
         return {};
     }
-    if (trim(execucao.conhecimento.linha->text("CTE_CONTIG")) == "S" && trim(ctx.Operacao) != "9") {
+    if (trim(execucao.conhecimento.linha->text("CTE_CONTIG")) == "S" &&
+        ctx.Operacao != app::CodigoOperacao::EnvioContingencia) {
         if (jaRegistrado(execucao)) {
             execucao.msgAutorizadaSucesso(
                 " ", "Conhecimento Transporte Eletrônico em <CONTINGÊNCIA> já gerado. ");

@@ -20,7 +20,6 @@
 #include "operations/fila_email.h"
 #include "operations/finalizacao_contingencia.h"
 #include "operations/impressao_dacte.h"
-#include "operations/janela_console.h"
 #include "operations/modelo_contingencia.h"
 #include "operations/numero_texto.h"
 #include "operations/pesquisa_conhecimentos.h"
@@ -115,11 +114,11 @@ std::vector<ConhecimentoDaFaixa> consultarFaixa(app::Execucao& execucao,
 // One lot: the builds, the submission and what each answer leaves.
 class EnvioLote {
   public:
-    EnvioLote(app::Execucao& execucao, const FiltrosEnvioLote& filtros)
+    EnvioLote(app::Execucao& execucao, bool visualizarDACTE)
         : execucao_(execucao),
           ctx_(execucao.contexto),
           componente_(execucao.componente->componente),
-          filtros_(filtros),
+          visualizarDACTE_(visualizarDACTE),
           tipo_(ctx_.BancoDados) {}
 
     // False when the lot stopped before its submission (mixed emission types).
@@ -146,7 +145,7 @@ class EnvioLote {
     app::Execucao& execucao_;
     app::ContextoExecucao& ctx_;
     cte::sefaz::ComponenteCTe& componente_;
-    const FiltrosEnvioLote& filtros_;
+    bool visualizarDACTE_;  // each authorised DACTE is printed
     Banco tipo_;
     std::string tipoEmissaoLote_;
     std::string lote_;
@@ -335,7 +334,7 @@ void EnvioLote::autorizado(std::size_t indice) {
     const ConhecimentoNoLote& conhecimento = noLote_[indice];
     cte::sefaz::GravarArquivo(ctx_.caminhoEmpresa("CTe/XML/") + chave(indice) + "-cte.xml",
                               autorizado.XMLOriginal, {});
-    if (filtros_.visualizarDACTE) {
+    if (visualizarDACTE_) {
         ImpressaoDACTE(execucao_).imprimir(autorizado.CTe);
     }
     const std::string recibo = envio_.retRecepcao.Recibo;
@@ -370,7 +369,7 @@ void EnvioLote::enfileirarEmail(std::size_t indice) {
 
 void EnvioLote::contingencia(std::size_t indice) {
     const ConhecimentoNoLote& conhecimento = noLote_[indice];
-    if (filtros_.visualizarDACTE) {
+    if (visualizarDACTE_) {
         execucao_.ui.mensagens.Mensagem(kTituloContingencia, kTextoFormularioSeguranca,
                                         ui::Botoes::Ok);
         ImpressaoDACTE(execucao_).imprimir(documento(indice).CTe);
@@ -383,7 +382,7 @@ void EnvioLote::contingencia(std::size_t indice) {
 
 }  // namespace
 
-bool enviarLote(app::Execucao& execucao, const FiltrosEnvioLote& filtros) {
+bool enviarLote(app::Execucao& execucao, const FiltrosEnvioLote& filtros, bool visualizarDACTE) {
     if (semBrancos(filtros.CodCTeIni).empty() || semBrancos(filtros.CodCteFim).empty() ||
         semBrancos(filtros.SerieCTe).empty()) {
         avisar(execucao, "Todos os campos devem ser preenchidos!");
@@ -400,7 +399,7 @@ bool enviarLote(app::Execucao& execucao, const FiltrosEnvioLote& filtros) {
         avisar(execucao, "Nenhum Conhecimento de Transporte encontrado!");
         return true;
     }
-    EnvioLote lote(execucao, filtros);
+    EnvioLote lote(execucao, visualizarDACTE);
     try {
         if (!lote.construir(conhecimentos)) {
             return false;
@@ -426,22 +425,20 @@ bool enviarLote(app::Execucao& execucao, const FiltrosEnvioLote& filtros) {
     return true;
 }
 
-void operacaoEnvioLote(app::Execucao& execucao, std::istream& entrada, std::ostream& saida) {
+void operacaoEnvioLote(app::Execucao& execucao, ui::JanelaEnvioLote& janela) {
     // The company's series keeps the DBF search to its bills.
     auto empresa = execucao.bancoDados->select("SELECT SERIE_CRT FROM DADOSSIS");
     const std::string seriePadrao = empresa->next() ? semBrancos(empresa->text("SERIE_CRT")) : "";
     FiltrosEnvioLote filtros;
-    while (const auto pedido = lerJanelaConsole(
-               entrada, saida, "Enviar CT-e em Lote",
-               {{"CT-e Inicial (F8):", &filtros.CodCTeIni, MascaraCaixa::Numero, true},
-                {"CT-e Final (F8):", &filtros.CodCteFim, MascaraCaixa::Numero, true},
-                {"Série:", &filtros.SerieCTe, MascaraCaixa::Serie}},
-               {"Confirmar e visualizar o DACTE", "Confirmar sem visualizar o DACTE"})) {
-        if (pedido->tipo == PedidoConsole::Tipo::Pesquisa) {
+    using ui::AcaoEnvioLote;
+    while (const auto pedido = janela.aguardar(filtros)) {
+        filtros = pedido->campos;
+        if (pedido->acao == AcaoEnvioLote::PesquisarInicial ||
+            pedido->acao == AcaoEnvioLote::PesquisarFinal) {
             const auto escolha = pesquisarConhecimentos(
-                *execucao.bancoDados, execucao.contexto.BancoDados, execucao.ui.selecao,
-                records::FiltroPesquisa::ParaEnvioEmLote, nullptr, seriePadrao);
-            if (escolha && pedido->indice == 0) {
+                *execucao.bancoDados, execucao.contexto.BancoDados,
+                execucao.ui.selecao, records::FiltroPesquisa::ParaEnvioEmLote, nullptr, seriePadrao);
+            if (escolha && pedido->acao == AcaoEnvioLote::PesquisarInicial) {
                 filtros.CodCTeIni = filtros.CodCteFim = escolha->numero;
                 filtros.SerieCTe = escolha->serie;
             } else if (escolha) {
@@ -449,8 +446,7 @@ void operacaoEnvioLote(app::Execucao& execucao, std::istream& entrada, std::ostr
             }
             continue;
         }
-        filtros.visualizarDACTE = pedido->indice == 0;
-        if (enviarLote(execucao, filtros)) {
+        if (enviarLote(execucao, filtros, pedido->acao == AcaoEnvioLote::ConfirmarVisualizando)) {
             filtros = {};
         }
     }

@@ -9,7 +9,9 @@ namespace operations {
 void entregarGeracaoAnterior(const app::ContextoExecucao& ctx) {
     platform::startProgram(
         platform::resolvePath(ctx.Unidade + "/qv/CTe/VIVOd.exe").string(),
-        {ctx.PastaEmpresa, ctx.Operacao, ctx.NumeroCTe, ctx.SerieCTe, ctx.CodigoUsuario}, true);
+        {ctx.PastaEmpresa, ctx.Operacao ? app::textoCodigo(*ctx.Operacao) : ctx.OperacaoInformada,
+         ctx.NumeroCTe, ctx.SerieCTe, ctx.CodigoUsuario},
+        true);
     platform::EncerrarPrograma();
 }
 

@@ -3,12 +3,10 @@
 #include <fmt/format.h>
 
 #include <charconv>
-#include <iostream>
 #include <vector>
 
 #include "cte/xml/xml_text.h"
 #include "operations/componente_privado.h"
-#include "operations/janela_inutilizacao_console.h"
 #include "operations/texto_campo.h"
 #include "platform/shutdown.h"
 #include "records/inutilizacao.h"
@@ -262,9 +260,8 @@ void FrmInutilizaCTe(ContextoInutilizacao& contexto) {
     }
 }
 
-void operacaoInutilizacao(app::Execucao& execucao) {
+void operacaoInutilizacao(app::Execucao& execucao, JanelaInutilizacao& janela) {
     const app::ContextoExecucao& ctx = execucao.contexto;
-    JanelaInutilizacaoConsole janela(std::cin, std::cout);
     ContextoInutilizacao contexto{
         .banco = *execucao.bancoDados,
         .tipo = ctx.BancoDados,

@@ -11,6 +11,7 @@
 #include "db/backend.h"
 #include "platform/date_time.h"
 #include "platform/texto_campo.h"
+#include "ui/port/janela_inutilizacao.h"
 #include "ui/port/user_interface.h"
 
 // Operation 13: a range of unused numbers of one series is voided at the authority, recorded
@@ -19,31 +20,10 @@ namespace operations {
 
 inline constexpr const char* kTituloInutilizacao = "Conhecimento de Transporte Eletrônico - CT-e";
 
-// The boxes of the window "Inutilizar Numeração de CT-e".
-struct CamposInutilizacao {
-    std::string CodigoCTeIni;
-    std::string SerieIni;
-    std::string CodigoCTeFim;
-    std::string SerieFim;
-    std::string Justificativa;
-    friend bool operator==(const CamposInutilizacao&, const CamposInutilizacao&) = default;
-};
-
-enum class AcaoInutilizacao { Confirmar, PesquisarInicial, PesquisarFinal };
-
-struct PedidoJanelaInutilizacao {
-    AcaoInutilizacao acao = AcaoInutilizacao::Confirmar;
-    CamposInutilizacao campos;
-};
-
-// The window as the user fills it in, whatever shows it.
-class JanelaInutilizacao {
-  public:
-    virtual ~JanelaInutilizacao() = default;
-    // Shows the boxes as they are and returns what the user asked for, with the boxes as the
-    // user left them; nothing when the window was closed.
-    virtual std::optional<PedidoJanelaInutilizacao> aguardar(const CamposInutilizacao& campos) = 0;
-};
+using ui::AcaoInutilizacao;
+using ui::CamposInutilizacao;
+using ui::JanelaInutilizacao;
+using ui::PedidoJanelaInutilizacao;
 
 // What a box or column of a given length keeps.
 using platform::PrimeirosCaracteres;
@@ -87,7 +67,7 @@ bool InutilizarNumeracao(ContextoInutilizacao& contexto, const NumeracaoInutiliz
 // or a range the host had registered beforehand is voided.
 void FrmInutilizaCTe(ContextoInutilizacao& contexto);
 
-// Operation 13: the window on the terminal, then the end of the run.
-void operacaoInutilizacao(app::Execucao& execucao);
+// Operation 13: the window, then the end of the run.
+void operacaoInutilizacao(app::Execucao& execucao, JanelaInutilizacao& janela);
 
 }  // namespace operations

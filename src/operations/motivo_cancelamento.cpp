@@ -34,11 +34,11 @@ std::size_t quantidadeCaracteres(std::string_view texto) {
     return caracteres;
 }
 
-std::string PedirMotivo(const EntradaMotivo& entrada, ui::MessageWindow& mensagens,
+std::string PedirMotivo(ui::JanelaMotivo& janela, ui::MessageWindow& mensagens,
                         std::size_t maximo) {
     while (true) {
         const std::optional<std::string> digitado =
-            entrada(kTituloMotivo, fmt::format("Restam {} caracteres", maximo));
+            janela.aguardar(kTituloMotivo, fmt::format("Restam {} caracteres", maximo));
         if (!digitado) {
             return {};
         }

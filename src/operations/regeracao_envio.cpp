@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "operations/fila_email.h"
-#include "operations/janela_console.h"
 #include "operations/numero_texto.h"
 #include "operations/pesquisa_conhecimentos.h"
 #include "operations/texto_campo.h"
@@ -107,21 +106,16 @@ bool RegerarArquivoEnvioCTe(app::Execucao& execucao, const CamposRegeracao& camp
     return true;
 }
 
-void operacaoRegeracaoEnvio(app::Execucao& execucao, std::istream& entrada, std::ostream& saida) {
+void operacaoRegeracaoEnvio(app::Execucao& execucao, ui::JanelaRegeracao& janela) {
     const app::ContextoExecucao& ctx = execucao.contexto;
     CamposRegeracao campos = camposIniciais(ctx.NumeroCTe, ctx.SerieCTe);
-    while (const auto pedido = lerJanelaConsole(
-               entrada, saida, "Regerar Arquivo de Envio",
-               {{"CT-e Inicial:", &campos.CodigoCTeIni, MascaraCaixa::Numero, true},
-                {"Série:", &campos.SerieIni, MascaraCaixa::Serie},
-                {"CT-e Final:", &campos.CodigoCTeFim, MascaraCaixa::Numero, true},
-                {"Série:", &campos.SerieFim, MascaraCaixa::Serie}},
-               {"Confirmar"})) {
-        if (pedido->tipo == PedidoConsole::Tipo::Pesquisa) {
+    while (const auto pedido = janela.aguardar(campos)) {
+        campos = pedido->campos;
+        if (pedido->acao != ui::AcaoRegeracao::Confirmar) {
             const auto escolha =
-                pesquisarConhecimentos(*execucao.bancoDados, ctx.BancoDados, execucao.ui.selecao,
-                                       records::FiltroPesquisa::Transmitidos);
-            if (escolha && pedido->indice == 0) {
+                pesquisarConhecimentos(*execucao.bancoDados, ctx.BancoDados,
+                                       execucao.ui.selecao, records::FiltroPesquisa::Transmitidos);
+            if (escolha && pedido->acao == ui::AcaoRegeracao::PesquisarInicial) {
                 campos = {escolha->numero, escolha->serie, escolha->numero, escolha->serie};
             } else if (escolha) {
                 campos.CodigoCTeFim = escolha->numero;

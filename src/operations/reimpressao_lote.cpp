@@ -7,7 +7,6 @@
 
 #include "app/conf_componente_cte.h"
 #include "operations/impressao_dacte.h"
-#include "operations/janela_console.h"
 #include "operations/modelo_contingencia.h"
 #include "operations/numero_texto.h"
 #include "operations/pesquisa_conhecimentos.h"
@@ -78,12 +77,12 @@ std::optional<std::string> arquivoXML(const std::string& pasta, const std::strin
 }  // namespace
 
 std::optional<std::string> ultimoDiaDoMes(std::string_view data) {
-    if (!dataValida(data)) {
+    if (!platform::dataValida(data)) {
         return std::nullopt;
     }
     for (int dia = 31; dia >= 28; --dia) {
         const std::string candidata = fmt::format("{:02}{}", dia, data.substr(2));
-        if (dataValida(candidata)) {
+        if (platform::dataValida(candidata)) {
             return candidata;
         }
     }
@@ -186,23 +185,18 @@ bool reimprimirLote(app::Execucao& execucao, const FiltrosReimpressao& filtros) 
     return true;
 }
 
-void operacaoReimpressaoLote(app::Execucao& execucao, std::istream& entrada, std::ostream& saida) {
+void operacaoReimpressaoLote(app::Execucao& execucao, ui::JanelaReimpressaoLote& janela) {
     FiltrosReimpressao filtros;
-    const auto sair = [&](std::size_t caixa) {
-        return sairDoFiltro(filtros, caixa, execucao.ui.mensagens);
+    const auto sair = [&execucao](FiltrosReimpressao& caixas, std::size_t caixa) {
+        return sairDoFiltro(caixas, caixa, execucao.ui.mensagens);
     };
-    while (const auto pedido = lerJanelaConsole(
-               entrada, saida, "Reimpressão em Lote",
-               {{"Data Inicial:", &filtros.DataIni, MascaraCaixa::Data},
-                {"Data Final:", &filtros.DataFin, MascaraCaixa::Data},
-                {"CT-e Inicial (F8):", &filtros.CodCTeIni, MascaraCaixa::Numero, true},
-                {"CT-e Final (F8):", &filtros.CodCTeFim, MascaraCaixa::Numero, true}},
-               {"Confirmar"}, sair)) {
-        if (pedido->tipo == PedidoConsole::Tipo::Pesquisa) {
-            const auto escolha =
-                pesquisarConhecimentos(*execucao.bancoDados, execucao.contexto.BancoDados,
-                                       execucao.ui.selecao, records::FiltroPesquisa::Transmitidos);
-            if (escolha && pedido->indice == 2) {
+    while (const auto pedido = janela.aguardar(filtros, sair)) {
+        filtros = pedido->campos;
+        if (pedido->acao != ui::AcaoReimpressao::Confirmar) {
+            const auto escolha = pesquisarConhecimentos(
+                *execucao.bancoDados, execucao.contexto.BancoDados,
+                execucao.ui.selecao, records::FiltroPesquisa::Transmitidos);
+            if (escolha && pedido->acao == ui::AcaoReimpressao::PesquisarInicial) {
                 filtros.CodCTeIni = filtros.CodCTeFim = escolha->numero;
             } else if (escolha) {
                 filtros.CodCTeFim = escolha->numero;

@@ -75,8 +75,9 @@ bool emitenteComRelatorioViagem(const std::string& cnpj, std::string_view emiten
 
 void ofertaRelatorioViagem(app::Execucao& execucao) {
     const app::ContextoExecucao& ctx = execucao.contexto;
-    const std::string operacao = semBrancos(ctx.Operacao);
-    if ((operacao != "1" && operacao != "17") || execucao.bancoDados == nullptr ||
+    if ((ctx.Operacao != app::CodigoOperacao::CriaEnvia &&
+         ctx.Operacao != app::CodigoOperacao::Reenvio) ||
+        execucao.bancoDados == nullptr ||
         !emitenteComRelatorioViagem(execucao.dadosEmpresa.CGC,
                                     execucao.configuracao.EmitentesRelatorioViagem)) {
         return;

@@ -204,7 +204,7 @@ void Transmissao::autorizado() {
     if (modelo_ == Modelo::CTe) {
         atualizarDataAutorizacao();
     }
-    if (trim(ctx_.Operacao) == "9") {
+    if (ctx_.Operacao == app::CodigoOperacao::EnvioContingencia) {
         chamaDEDIDA(ctx_.caminhoRaiz(""), execucao_.ui.mensagens);
     }
     enfileirarEmail();

@@ -19,7 +19,7 @@ class ConfComponenteTest : public ::testing::Test {
         contexto_.Unidade = unidade_.str();
         contexto_.PastaPrograma = unidade_.str() + "/QV/CTE/";
         contexto_.PastaEmpresa = "\\QV\\FIRMA01";
-        contexto_.Operacao = "1";
+        contexto_.Operacao = app::CodigoOperacao::CriaEnvia;
         configuracao_.DacteMeiaFolha = "N";
         configuracao_.NumCopias = "2";
         empresa_.UF = "SP";
@@ -70,7 +70,7 @@ class ModeloPorOperacaoTest : public ConfComponenteTest,
                               public ::testing::WithParamInterface<CasoOperacao> {};
 
 TEST_P(ModeloPorOperacaoTest, SemLerOTipoDeEmissao) {
-    contexto_.Operacao = GetParam().operacao;
+    contexto_.Operacao = app::lerCodigoOperacao(GetParam().operacao);
     tipo_ = 8;
     empresa_.UF = "MG";
     configurar();
@@ -178,7 +178,7 @@ class EstadoDoServicoTest : public ConfComponenteTest,
 
 TEST_P(EstadoDoServicoTest, SvcSpSoNaConsultaDeMG) {
     criarModelo("DACTE_3_00-Contig.fr3");
-    contexto_.Operacao = GetParam().operacao;
+    contexto_.Operacao = app::lerCodigoOperacao(GetParam().operacao);
     tipo_ = GetParam().tipo;
     empresa_.UF = GetParam().uf;
     configurar();

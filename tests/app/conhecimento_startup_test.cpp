@@ -15,8 +15,10 @@
 #include "db/demo/empresa_demo.h"
 #include "db/demo/instalacao_dbf.h"
 #include "platform/shutdown.h"
+#include "support/catalogo_sem_fluxos.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
+#include "ui/scripted/janelas_fechadas.h"
 #include "ui/scripted/scripted_ui.h"
 
 namespace {
@@ -26,7 +28,9 @@ class EmissaoNaInicializacao : public ::testing::Test {
     testing_support::PastaTemporaria unidade;
     testing_support::RelogioManual relogio{platform::encodeDateTime({2026, 12, 14, 8, 0, 0, 0})};
     ui::ScriptedUi tela;
+    ui::JanelasFechadas janelas;
     app::Subsistemas subsistemas;
+    std::vector<operations::Operacao> catalogo = testing_support::catalogoSemFluxos();
 
     void SetUp() override {
         db::demo::gravaInstalacaoDbf(unidade.caminho(), db::demo::EmpresaDemo());
@@ -49,7 +53,8 @@ class EmissaoNaInicializacao : public ::testing::Test {
         tela = ui::ScriptedUi();
         principal_ = std::make_unique<app::FrmPrincipal>(
             std::vector<std::string>{"\\QV\\FIRMA01", operacao, numero, "001"}, unidade.str(),
-            pastaPrograma().string() + "/", tela.port(), relogio, subsistemas);
+            pastaPrograma().string() + "/", tela.port(), janelas.port(), relogio, subsistemas,
+            catalogo);
         principal_->FormActivate();
         return principal_->execucao();
     }
@@ -99,8 +104,9 @@ TEST_F(EmissaoNaInicializacao, EmitenteIncompletoParaAInicializacao) {
 
 TEST_F(EmissaoNaInicializacao, ConsultaPorReciboQuandoEmitidoEmSVCSP) {
     alterar("UPDATE SICRTC SET TIPO_EMIS = '8' WHERE CODIGO_CRT = '000101'");
-    EXPECT_EQ(executar("3", "101").contexto.Operacao, "2");
-    EXPECT_EQ(executar("3", "105").contexto.Operacao, "3");  // FS-DA contingency: by key
+    EXPECT_EQ(executar("3", "101").contexto.Operacao, app::CodigoOperacao::ConsultaRecibo);
+    EXPECT_EQ(executar("3", "105").contexto.Operacao,
+              app::CodigoOperacao::ConsultaChave);  // FS-DA contingency: by key
 }
 
 TEST_F(EmissaoNaInicializacao, VerificacoesDoCTeOSAvisamSemParar) {

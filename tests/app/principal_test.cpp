@@ -6,8 +6,10 @@
 
 #include "operations/falha_com_desfecho.h"
 #include "platform/shutdown.h"
+#include "support/catalogo_sem_fluxos.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
+#include "ui/scripted/janelas_fechadas.h"
 #include "ui/scripted/scripted_ui.h"
 
 namespace {
@@ -26,7 +28,9 @@ class InicializacaoTest : public ::testing::Test {
     testing_support::PastaTemporaria unidade;
     testing_support::RelogioManual relogio{platform::encodeDateTime({2026, 12, 14, 8, 0, 0, 0})};
     ui::ScriptedUi tela;
+    ui::JanelasFechadas janelas;
     app::Subsistemas subsistemas;
+    std::vector<operations::Operacao> catalogo = testing_support::catalogoSemFluxos();
     std::vector<std::string> chamadas;
 
     fs::path empresa() const { return unidade.caminho() / "QV/FIRMA01"; }
@@ -38,7 +42,8 @@ class InicializacaoTest : public ::testing::Test {
     // Runs start-up and the operation; true when the run ended through EncerrarPrograma.
     bool executar(const std::vector<std::string>& parametros) {
         principal_ = std::make_unique<app::FrmPrincipal>(parametros, unidade.str(), "/opt/QV/CTE/",
-                                                         tela.port(), relogio, subsistemas);
+                                                         tela.port(), janelas.port(), relogio,
+                                                         subsistemas, catalogo);
         try {
             principal_->FormActivate();
         } catch (const platform::ProgramEnd&) {
@@ -51,6 +56,18 @@ class InicializacaoTest : public ::testing::Test {
 
     app::Subsistemas::Etapa registrar(const std::string& nome) {
         return [this, nome](app::Execucao&) { chamadas.push_back(nome); };
+    }
+
+    // The workflow of `codigo` only records that it ran.
+    void registrarOperacao(int codigo, const std::string& nome) {
+        operacao(codigo) = [this, nome](app::Execucao&, ui::JanelasOperacao&) {
+            chamadas.push_back(nome);
+            return operations::Desfecho{};
+        };
+    }
+
+    operations::FuncaoOperacao& operacao(int codigo) {
+        return testing_support::entrada(catalogo, codigo).executar;
     }
 
   private:
@@ -75,7 +92,7 @@ TEST_F(InicializacaoTest, InterrogacaoE99ListamAsOperacoesSemTocarArquivos) {
         EXPECT_TRUE(executar({pedido, "1", "5", "1"})) << pedido;
         ASSERT_EQ(tela.mensagens.size(), 1u);
         EXPECT_EQ(tela.mensagens[0].titulo, "Parâmetros do CTe");
-        EXPECT_EQ(contexto().Operacao, "99");
+        EXPECT_EQ(contexto().Operacao, app::CodigoOperacao::Parametros);
     }
     EXPECT_TRUE(chamadas.empty());
     EXPECT_TRUE(fs::is_empty(unidade.caminho()));
@@ -84,7 +101,7 @@ TEST_F(InicializacaoTest, InterrogacaoE99ListamAsOperacoesSemTocarArquivos) {
 TEST_F(InicializacaoTest, PrimeiraExecucaoCriaVeroviEPastasEAbreAConfiguracao) {
     fs::create_directories(empresa());
     EXPECT_FALSE(executar({"\\QV\\FIRMA01", "1", "12", "1"}));
-    EXPECT_EQ(contexto().Operacao, "4");
+    EXPECT_EQ(contexto().Operacao, app::CodigoOperacao::Configuracao);
     EXPECT_NE(tela.memo().find(kIndisponivel), std::string::npos);
     const std::string ini = lerArquivo(empresa() / "VeroviRI.ini");
     EXPECT_EQ(ini.rfind("[CERTIFICADO]\r\nSerieCertificado=\r\nAvisoVencCertificado=15\r\n", 0),
@@ -116,10 +133,10 @@ TEST_F(InicializacaoTest, OperacaoSemFluxoDizQueNaoEstaDisponivel) {
 
 TEST_F(InicializacaoTest, SeteCorreComoSeis) {
     criarEmpresaConfigurada();
-    subsistemas.operacoes[6] = registrar("cancelamento");
+    registrarOperacao(6, "cancelamento");
     executar({"\\QV\\FIRMA01", "7", "1", "1"});
     EXPECT_EQ(chamadas, std::vector<std::string>{"cancelamento"});
-    EXPECT_EQ(contexto().Operacao, "6");
+    EXPECT_EQ(contexto().Operacao, app::CodigoOperacao::Cancelamento);
 }
 
 TEST_F(InicializacaoTest, EtapasNaOrdemEPuladasOndeAOperacaoDispensa) {
@@ -131,7 +148,7 @@ TEST_F(InicializacaoTest, EtapasNaOrdemEPuladasOndeAOperacaoDispensa) {
     subsistemas.consultaConhecimento = registrar("consulta");
     subsistemas.configurarComponente = registrar("componente");
     for (int codigo : {5, 9, 11, 13, 14, 15, 18, 19, 20}) {
-        subsistemas.operacoes[codigo] = registrar("op" + std::to_string(codigo));
+        registrarOperacao(codigo, "op" + std::to_string(codigo));
     }
     executar({"\\QV\\FIRMA01", "5", "1", "1"});
     EXPECT_EQ(chamadas, (std::vector<std::string>{"banco", "cteenv", "emitente", "reiniciar",
@@ -145,10 +162,39 @@ TEST_F(InicializacaoTest, EtapasNaOrdemEPuladasOndeAOperacaoDispensa) {
     }
 }
 
+TEST_F(InicializacaoTest, CadaCodigoDoCatalogoChegaAoSeuFluxo) {
+    criarEmpresaConfigurada();
+    for (const operations::Operacao& entrada : operations::catalogoOperacoes()) {
+        const int codigo = static_cast<int>(entrada.codigo);
+        if (entrada.codigo != app::CodigoOperacao::Parametros) {
+            registrarOperacao(codigo, std::to_string(codigo));
+        }
+    }
+    for (const operations::Operacao& entrada : operations::catalogoOperacoes()) {
+        const int codigo = static_cast<int>(entrada.codigo);
+        if (entrada.codigo == app::CodigoOperacao::Parametros) {
+            continue;
+        }
+        chamadas.clear();
+        executar({"\\QV\\FIRMA01", std::to_string(codigo), "1", "1"});
+        // "7" runs as 6.
+        const int esperado = codigo == 7 ? 6 : codigo;
+        EXPECT_EQ(chamadas, std::vector<std::string>{std::to_string(esperado)}) << codigo;
+    }
+}
+
+TEST_F(InicializacaoTest, SeteEscritoDeOutraFormaNaoTemFluxo) {
+    criarEmpresaConfigurada();
+    registrarOperacao(6, "cancelamento");
+    executar({"\\QV\\FIRMA01", "07", "1", "1"});
+    EXPECT_TRUE(chamadas.empty());
+    EXPECT_EQ(tela.memo(), kIndisponivel);
+}
+
 TEST_F(InicializacaoTest, ConsultaPelaChaveEmContingenciaSvcVaiPeloRecibo) {
     criarEmpresaConfigurada();
-    subsistemas.operacoes[2] = registrar("recibo");
-    subsistemas.operacoes[3] = registrar("chave");
+    registrarOperacao(2, "recibo");
+    registrarOperacao(3, "chave");
     for (const int tipo : {8, 1}) {
         chamadas.clear();
         subsistemas.tipoEmissao = [tipo](app::Execucao&) { return tipo; };
@@ -173,9 +219,9 @@ TEST_F(InicializacaoTest, FimDoEnvioConformeStatusEExibirDadosAutorizacao) {
                       std::string("[CERTIFICADO]\r\nSerieCertificado=1\r\n"
                                   "[CTe]\r\nExibirDadosAutorizacao=") +
                           caso.exibir + "\r\n");
-        subsistemas.operacoes[1] = [&caso](app::Execucao& execucao) {
+        operacao(1) = [&caso](app::Execucao& execucao, ui::JanelasOperacao&) {
             execucao.msgAutorizadaSucesso("Status", "resultado " + std::to_string(caso.cStat));
-            return operations::Desfecho{.statusAutoridade = caso.cStat};
+            return operations::Desfecho{caso.cStat};
         };
         tela.limparMemo();
         tela.janelaMostrada = false;
@@ -206,13 +252,13 @@ TEST_F(InicializacaoTest, FalhaMostraUltimaMensagemOuAPropriaFalha) {
 
 TEST_F(InicializacaoTest, FalhaComStatus204EncerraSemMostrar) {
     criarEmpresaConfigurada();
-    subsistemas.operacoes[1] = [](app::Execucao&) -> operations::Desfecho {
+    operacao(1) = [](app::Execucao&, ui::JanelasOperacao&) -> operations::Desfecho {
         throw operations::FalhaComDesfecho("duplicidade", {.statusAutoridade = 204});
     };
     EXPECT_TRUE(executar({"\\QV\\FIRMA01", "1", "1", "1"}));
 
     // Without the authority's status the failure is shown.
-    subsistemas.operacoes[1] = [](app::Execucao&) -> operations::Desfecho {
+    operacao(1) = [](app::Execucao&, ui::JanelasOperacao&) -> operations::Desfecho {
         throw operations::FalhaComDesfecho("duplicidade", {.statusAutoridade = 539});
     };
     EXPECT_FALSE(executar({"\\QV\\FIRMA01", "1", "1", "1"}));

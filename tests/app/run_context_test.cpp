@@ -29,7 +29,8 @@ TEST(ContextoExecucao, DerivaDosSeisParametros) {
                                           "/mnt/c", "/mnt/c/QV/CTE/");
     EXPECT_EQ(ctx.PastaEmpresa, "\\QV\\FIRMA01");
     EXPECT_EQ(ctx.RaizSistema, "\\QV\\");
-    EXPECT_EQ(ctx.Operacao, "1");
+    EXPECT_EQ(ctx.OperacaoInformada, "1");
+    EXPECT_EQ(ctx.Operacao, app::CodigoOperacao::CriaEnvia);
     EXPECT_EQ(ctx.NumeroCTe, "000012");
     EXPECT_EQ(ctx.SerieCTe, "1");  // trimmed, padded only where it is a key
     EXPECT_EQ(ctx.CodigoUsuario, "007");
@@ -40,7 +41,7 @@ TEST(ContextoExecucao, DerivaDosSeisParametros) {
 
 TEST(ContextoExecucao, ParametrosQueFaltamFicamVazios) {
     const auto ctx = app::derivarContexto({"\\QV\\FIRMA01"}, "", "/opt/QV/CTE/");
-    EXPECT_EQ(ctx.Operacao, "");
+    EXPECT_EQ(ctx.Operacao, std::nullopt);
     EXPECT_EQ(ctx.NumeroCTe, "000000");
     EXPECT_EQ(ctx.SerieCTe, "");
     EXPECT_EQ(ctx.caminhoEmpresa("VeroviRI.ini"), "/QV/FIRMA01/VeroviRI.ini");

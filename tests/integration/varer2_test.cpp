@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "app/operation_menu.h"
 #include "db/demo/empresa_demo.h"
 #include "db/demo/instalacao_dbf.h"
+#include "operations/menu_parametros.h"
 #include "platform/paths.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -31,7 +31,7 @@ TEST_F(Varer2Test, ListaDeOperacoesSemTocarArquivos) {
     for (const char* pedido : {"99", "?"}) {
         const auto saida = executar({pedido});
         EXPECT_EQ(saida.status, 0);
-        std::string lista = app::textoMenuParametros();
+        std::string lista = operations::textoMenuParametros(operations::catalogoOperacoes());
         for (auto& c : lista) {
             c = c == '\r' ? '\n' : c;
         }

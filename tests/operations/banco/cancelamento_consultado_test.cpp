@@ -12,6 +12,7 @@
 #include "cte/sefaz/componente_cte.h"
 #include "operations/texto_campo.h"
 #include "records/banco/empresa_teste.h"
+#include "support/janela_motivo_funcao.h"
 #include "support/temp_dir.h"
 #include "ui/scripted/scripted_ui.h"
 
@@ -75,7 +76,7 @@ class EmpresaComDocumento {
 
     bool gravar(const std::string& operacao, std::deque<std::optional<std::string>>& digitado) {
         std::string ultimaMensagem;
-        std::string operacaoDaExecucao = operacao;
+        std::optional<app::CodigoOperacao> operacaoDaExecucao = app::lerCodigoOperacao(operacao);
         operations::ContextoConsulta contexto{.banco = empresa_->banco(),
                                               .tipo = empresa_->tipo(),
                                               .componente = componente_,
@@ -86,8 +87,7 @@ class EmpresaComDocumento {
         contexto.NumeroCTe = "000110";
         contexto.SerieCTe = "001";
         contexto.CodigoUsuario = "000007";
-        return operations::GravarCancelamentoConsultado(
-            contexto,
+        testing_support::JanelaMotivoFuncao janela(
             [&digitado](std::string_view, std::string_view) -> std::optional<std::string> {
                 if (digitado.empty()) {
                     ADD_FAILURE() << "the reason was asked once more than expected";
@@ -96,8 +96,8 @@ class EmpresaComDocumento {
                 auto texto = digitado.front();
                 digitado.pop_front();
                 return texto;
-            },
-            documento());
+            });
+        return operations::GravarCancelamentoConsultado(contexto, janela, documento());
     }
 
     Estado estado() {

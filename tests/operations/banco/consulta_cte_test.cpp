@@ -114,7 +114,7 @@ class ConsultaCTeTest : public ::testing::TestWithParam<Alvo> {
         ui_.esperaAberta = false;
         ui_.paginaXmlRetorno = false;
         ultimaMensagem_.clear();
-        operacao_ = "2";
+        operacao_ = app::CodigoOperacao::ConsultaRecibo;
         recriados_.clear();
         auto& conf = componente_.Configuracoes;
         conf.Arquivos.IniServicos = certificados_.str() + "/sem-tabela.ini";
@@ -183,7 +183,7 @@ class ConsultaCTeTest : public ::testing::TestWithParam<Alvo> {
     TransporteRoteirizado* transporte_ = nullptr;
     ui::ScriptedUi ui_;
     std::string ultimaMensagem_;
-    std::string operacao_ = "2";
+    std::optional<app::CodigoOperacao> operacao_ = app::CodigoOperacao::ConsultaRecibo;
     std::vector<std::string> recriados_;
 };
 
@@ -376,7 +376,7 @@ TEST_P(ConsultaCTeTest, ConsultaPorChaveReportaERepara) {
         SCOPED_TRACE(caso.nome);
         novoCaso();
         ui_.botaoVisivel = true;
-        operacao_ = "3";
+        operacao_ = app::CodigoOperacao::ConsultaChave;
         transporte_->respostas["/cteConsultaCT"] =
             retornoChave(caso.status, "Resposta da SEFAZ", caso.extra);
         auto c = contexto(caso.numero);
@@ -398,12 +398,12 @@ TEST_P(ConsultaCTeTest, ConsultaPorChaveReportaERepara) {
         }
         EXPECT_EQ(semPadding(conhecimento(caso.numero)->text("SITUAC_CTE")), caso.situacao);
         if (caso.status == 101) {
-            EXPECT_EQ(operacao_, "6");
+            EXPECT_EQ(operacao_, app::CodigoOperacao::Cancelamento);
             EXPECT_EQ(semPadding(linhaRegistro->text("CANCELADA")), "S");
             EXPECT_EQ(semPadding(linhaRegistro->text("MENSAGEM")), "CT-e cancelado - 15/12/2026");
             EXPECT_EQ(semPadding(linhaRegistro->text("MOTIVO")), "Frete lancado em duplicidade");
         } else {
-            EXPECT_EQ(operacao_, "3");
+            EXPECT_EQ(operacao_, app::CodigoOperacao::ConsultaChave);
         }
         if (caso.registroCriado) {
             EXPECT_EQ(semPadding(linhaRegistro->text("CHAVE")), chave);

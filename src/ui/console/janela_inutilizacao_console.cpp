@@ -1,22 +1,18 @@
-#include "operations/janela_inutilizacao_console.h"
+#include "ui/console/janela_inutilizacao_console.h"
 
 #include <algorithm>
 #include <istream>
 #include <ostream>
 #include <string>
 
-#include "cte/xml/xml_text.h"
+#include "platform/texto_campo.h"
+#include "ui/console/janela_console.h"
 
-namespace operations {
+namespace ui {
 
 namespace {
 
 constexpr std::size_t kLimiteJustificativa = 80;
-
-bool soDigitos(std::string_view texto, std::size_t maximo) {
-    return !texto.empty() && texto.size() <= maximo &&
-           std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 }  // namespace
 
@@ -48,12 +44,12 @@ std::optional<PedidoJanelaInutilizacao> JanelaInutilizacaoConsole::aguardar(
             saida_ << "\n";
             return std::nullopt;
         }
-        const std::string valor(cte::xml::Aparar(linha));
+        const std::string valor(aparar(linha));
         if (valor.empty()) {
             continue;
         }
         if (caixa.digitos == 0) {
-            *caixa.valor = PrimeirosCaracteres(valor, kLimiteJustificativa);
+            *caixa.valor = platform::PrimeirosCaracteres(valor, kLimiteJustificativa);
         } else if (caixa.pesquisa != AcaoInutilizacao::Confirmar &&
                    (valor == "F8" || valor == "f8")) {
             pedido.acao = caixa.pesquisa;
@@ -65,4 +61,4 @@ std::optional<PedidoJanelaInutilizacao> JanelaInutilizacaoConsole::aguardar(
     return pedido;
 }
 
-}  // namespace operations
+}  // namespace ui

@@ -1,4 +1,4 @@
-#include "operations/janela_carta_correcao_console.h"
+#include "ui/console/janela_carta_correcao_console.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,11 +8,10 @@
 
 #include <fmt/format.h>
 
-#include "cte/xml/xml_text.h"
-#include "operations/catalogo_carta_correcao.h"
-#include "operations/inutilizacao_numeracao.h"
+#include "platform/texto_campo.h"
+#include "ui/console/janela_console.h"
 
-namespace operations {
+namespace ui {
 
 namespace {
 
@@ -36,21 +35,12 @@ std::string maiusculas(std::string_view texto) {
     return resultado;
 }
 
-std::string data(const std::optional<db::Date>& valor) {
-    return valor ? fmt::format("{:02}/{:02}/{:04}", valor->day, valor->month, valor->year)
-                 : std::string();
-}
-
-std::string numeroItem(int numero) {
-    return numero > 0 ? std::to_string(numero) : std::string();
-}
-
-void mostrarEstado(std::ostream& saida, const EstadoCartaCorrecao& estado) {
-    saida << "\n=== " << kTituloCartaCorrecao << " ===\n"
+void mostrarEstado(std::ostream& saida, const TelaCartaCorrecao& estado) {
+    saida << "\n=== Carta de Correção Eletrônica ===\n"
           << "Código: " << estado.codigo_crt << "  Série: " << estado.serie_crt
           << "  CNPJ Emissor: " << estado.cnpjEmissor << "\n"
           << "Chave do CTe vinculado ao evento: " << estado.chave << "\n"
-          << "Ambiente: " << estado.ambiente() << "\n"
+          << "Ambiente: " << estado.ambiente << "\n"
           << "Número Sequencial: " << estado.numeroSequencial << "\n"
           << "--- Cadastro ---\n"
           << "Nº Correção | Grupo Alterado | Campo Alterado | Valor Alterado | Nº Item Alterado\n";
@@ -58,9 +48,9 @@ void mostrarEstado(std::ostream& saida, const EstadoCartaCorrecao& estado) {
         saida << "Pressione INSERT para inserir\n";
     }
     for (std::size_t i = 0; i < estado.pendentes.size(); ++i) {
-        const ItemCorrecao& item = estado.pendentes[i];
+        const LinhaCorrecao& item = estado.pendentes[i];
         saida << fmt::format("{}) {} | {} | {} | {} | {}\n", i + 1, estado.numeroSequencial,
-                             item.grupo, item.campo, item.valor, numeroItem(item.nroItem));
+                             item.grupo, item.campo, item.valor, item.nroItem);
     }
     saida << "--- Consulta ---\n"
           << "Nº Registro | Nº Correção | Protocolo Autorização | Data Autorização | Grupo "
@@ -69,10 +59,10 @@ void mostrarEstado(std::ostream& saida, const EstadoCartaCorrecao& estado) {
         saida << "Nenhum registro\n";
     }
     for (std::size_t i = 0; i < estado.registradas.size(); ++i) {
-        const ItemRegistrado& r = estado.registradas[i];
+        const LinhaRegistrada& r = estado.registradas[i];
         saida << fmt::format("{}) {} | {} | {} | {} | {} | {} | {} | {}\n", i + 1, r.noReg,
-                             r.nroCor, r.protocolo, data(r.dataAutorizacao), r.item.grupo,
-                             r.item.campo, r.item.valor, numeroItem(r.item.nroItem));
+                             r.nroCor, r.protocolo, r.dataAutorizacao, r.item.grupo, r.item.campo,
+                             r.item.valor, r.item.nroItem);
     }
     saida << "Comandos: I (inserir), E n (excluir), ENVIAR, R n (reenviar), P n (imprimir); "
              "linha vazia fecha\n> "
@@ -90,20 +80,20 @@ std::optional<std::string> JanelaCartaCorrecaoConsole::lerLinha() {
         saida_ << "\n";
         return std::nullopt;
     }
-    return std::string(cte::xml::Aparar(linha));
+    return std::string(aparar(linha));
 }
 
-std::optional<PedidoCarta> JanelaCartaCorrecaoConsole::aguardar(const EstadoCartaCorrecao& estado) {
+std::optional<PedidoCarta> JanelaCartaCorrecaoConsole::aguardar(const TelaCartaCorrecao& tela) {
     while (true) {
-        mostrarEstado(saida_, estado);
+        mostrarEstado(saida_, tela);
         const std::optional<std::string> linha = lerLinha();
         if (!linha || linha->empty()) {
             return std::nullopt;
         }
         const std::string comando = maiusculas(linha->substr(0, linha->find(' ')));
-        const std::string argumento(cte::xml::Aparar(linha->find(' ') == std::string::npos
-                                                         ? std::string()
-                                                         : linha->substr(linha->find(' '))));
+        const std::string argumento(aparar(linha->find(' ') == std::string::npos
+                                               ? std::string()
+                                               : linha->substr(linha->find(' '))));
         if (comando == "I") {
             return PedidoCarta{AcaoCarta::Inserir};
         }
@@ -114,9 +104,9 @@ std::optional<PedidoCarta> JanelaCartaCorrecaoConsole::aguardar(const EstadoCart
             const char* comando;
             AcaoCarta acao;
             std::size_t linhas;
-        } comLinha[] = {{"E", AcaoCarta::Excluir, estado.pendentes.size()},
-                        {"R", AcaoCarta::Reenviar, estado.registradas.size()},
-                        {"P", AcaoCarta::Imprimir, estado.registradas.size()}};
+        } comLinha[] = {{"E", AcaoCarta::Excluir, tela.pendentes.size()},
+                        {"R", AcaoCarta::Reenviar, tela.registradas.size()},
+                        {"P", AcaoCarta::Imprimir, tela.registradas.size()}};
         for (const auto& opcao : comLinha) {
             if (comando == opcao.comando) {
                 if (const auto indice = posicao(argumento, opcao.linhas)) {
@@ -129,8 +119,7 @@ std::optional<PedidoCarta> JanelaCartaCorrecaoConsole::aguardar(const EstadoCart
 }
 
 std::optional<ItemDigitado> JanelaCartaCorrecaoConsole::painelItem(
-    const EstadoCartaCorrecao& estado) {
-    const std::vector<GrupoCorrecao>& grupos = gruposCorrecao();
+    const TelaCartaCorrecao& tela, const std::vector<GrupoCorrecao>& grupos) {
     saida_ << "--- Item da carta de correção ---\n";
     for (std::size_t i = 0; i < grupos.size(); ++i) {
         saida_ << fmt::format("{:2}) {} - {}\n", i + 1, grupos[i].valor, grupos[i].descricao);
@@ -143,7 +132,7 @@ std::optional<ItemDigitado> JanelaCartaCorrecaoConsole::painelItem(
     ItemDigitado item;
     const auto numeroGrupo = posicao(*grupoDigitado, grupos.size());
     item.grupo = numeroGrupo ? std::string(grupos[*numeroGrupo].valor) : *grupoDigitado;
-    const GrupoCorrecao* grupo = grupoCorrecao(item.grupo);
+    const GrupoCorrecao* grupo = grupoCorrecao(grupos, item.grupo);
     if (grupo == nullptr) {
         return item;
     }
@@ -167,7 +156,7 @@ std::optional<ItemDigitado> JanelaCartaCorrecaoConsole::painelItem(
         saida_ << fmt::format("{:2}) {}\n", i + 1, editor.opcoes[i]);
     }
     if (editor.tipo == TipoEditor::ListaCidades) {
-        for (const std::string& cidade : estado.cidades) {
+        for (const std::string& cidade : tela.cidades) {
             saida_ << "    " << cidade << "\n";
         }
     }
@@ -181,7 +170,7 @@ std::optional<ItemDigitado> JanelaCartaCorrecaoConsole::painelItem(
         valor = std::string(editor.opcoes[*opcao]);
     }
     // What VALOR_ALT and the event's valorAlterado hold.
-    valor = PrimeirosCaracteres(valor, kTamanhoValor);
+    valor = platform::PrimeirosCaracteres(valor, kTamanhoValor);
     if (valor.empty() && !editor.preSelecionado.empty()) {
         valor = std::string(editor.preSelecionado);
     }
@@ -206,4 +195,4 @@ void JanelaCartaCorrecaoConsole::dica(std::string_view texto) {
     saida_ << texto << "\n";
 }
 
-}  // namespace operations
+}  // namespace ui

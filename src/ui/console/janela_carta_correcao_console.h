@@ -2,9 +2,9 @@
 
 #include <iosfwd>
 
-#include "operations/carta_correcao.h"
+#include "ui/port/janela_carta_correcao.h"
 
-namespace operations {
+namespace ui {
 
 // The correction letter window on a terminal. The window's state is printed, then one command
 // line is read: "I" inserts an item, "E n" deletes pending item n, "ENVIAR" sends the letter,
@@ -17,8 +17,9 @@ namespace operations {
 class JanelaCartaCorrecaoConsole final : public JanelaCartaCorrecao {
   public:
     JanelaCartaCorrecaoConsole(std::istream& entrada, std::ostream& saida);
-    std::optional<PedidoCarta> aguardar(const EstadoCartaCorrecao& estado) override;
-    std::optional<ItemDigitado> painelItem(const EstadoCartaCorrecao& estado) override;
+    std::optional<PedidoCarta> aguardar(const TelaCartaCorrecao& tela) override;
+    std::optional<ItemDigitado> painelItem(const TelaCartaCorrecao& tela,
+                                           const std::vector<GrupoCorrecao>& grupos) override;
     void dica(std::string_view texto) override;
 
   private:
@@ -28,4 +29,4 @@ class JanelaCartaCorrecaoConsole final : public JanelaCartaCorrecao {
     std::ostream& saida_;
 };
 
-}  // namespace operations
+}  // namespace ui

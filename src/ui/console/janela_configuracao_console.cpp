@@ -1,4 +1,4 @@
-#include "operations/janela_configuracao_console.h"
+#include "ui/console/janela_configuracao_console.h"
 
 #include <termios.h>
 #include <unistd.h>
@@ -7,9 +7,9 @@
 #include <ostream>
 #include <string>
 
-#include "cte/xml/xml_text.h"
+#include "ui/console/janela_console.h"
 
-namespace operations {
+namespace ui {
 
 namespace {
 
@@ -52,12 +52,12 @@ std::optional<std::string> JanelaConfiguracaoConsole::lerLinha(bool segredo) {
         saida_ << "\n";
         return std::nullopt;
     }
-    return std::string(cte::xml::Aparar(linha));
+    return std::string(aparar(linha));
 }
 
 std::optional<CamposConfiguracao> JanelaConfiguracaoConsole::aguardar(
     const CamposConfiguracao& campos, std::string_view versao,
-    const std::function<std::string()>& escolherCertificado) {
+    const std::function<std::string()>& escolherCertificado, const RecusaDoCampo& recusaDoCampo) {
     CamposConfiguracao janela = campos;
     saida_ << "\n=== Configuração Conhecimento Transporte Eletrônico === " << versao << "\n";
 
@@ -150,4 +150,4 @@ std::optional<CamposConfiguracao> JanelaConfiguracaoConsole::aguardar(
     return janela;
 }
 
-}  // namespace operations
+}  // namespace ui

@@ -1,4 +1,4 @@
-#include "operations/janela_console.h"
+#include "ui/console/janela_console.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 
 namespace {
 
-using operations::CaixaConsole;
-using operations::MascaraCaixa;
-using operations::PedidoConsole;
+using ui::CaixaConsole;
+using ui::MascaraCaixa;
+using ui::PedidoConsole;
 
 struct Caixas {
     std::string numero = "000101";
@@ -23,10 +23,10 @@ struct Caixas {
 
 std::optional<PedidoConsole> ler(Caixas& caixas, const std::string& digitado,
                                  const std::vector<std::string_view>& botoes = {"Confirmar"},
-                                 const operations::SaidaDaCaixa& aoSair = {}) {
+                                 const ui::SaidaDaCaixa& aoSair = {}) {
     std::istringstream entrada(digitado);
     std::ostringstream saida;
-    return operations::lerJanelaConsole(entrada, saida, "Janela", caixas.lista(), botoes, aoSair);
+    return ui::lerJanelaConsole(entrada, saida, "Janela", caixas.lista(), botoes, aoSair);
 }
 
 TEST(JanelaConsole, MascarasDasCaixas) {

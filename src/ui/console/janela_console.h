@@ -9,7 +9,7 @@
 #include <vector>
 
 // The boxes of an operation window on a terminal: one line per box, in the window's order.
-namespace operations {
+namespace ui {
 
 // What a box accepts, as its mask does: up to 6 digits, up to 3 digits, or a date
 // "dd/mm/yyyy" that exists.
@@ -43,7 +43,13 @@ std::optional<PedidoConsole> lerJanelaConsole(std::istream& entrada, std::ostrea
                                               const std::vector<std::string_view>& botoes,
                                               const SaidaDaCaixa& aoSair = {});
 
-// Whether the text is a date "dd/mm/yyyy" that exists.
-bool dataValida(std::string_view texto);
+// The text without the blanks and control characters around it.
+std::string_view aparar(std::string_view texto);
 
-}  // namespace operations
+// Whether the text is 1 to `maximo` digits.
+bool soDigitos(std::string_view texto, std::size_t maximo);
+
+// One line of the input, without its line end; nothing when the input has ended.
+std::optional<std::string> lerLinhaConsole(std::istream& entrada);
+
+}  // namespace ui

@@ -3,9 +3,9 @@
 #include <functional>
 #include <iosfwd>
 
-#include "operations/configuracao_cte.h"
+#include "ui/port/janela_configuracao.h"
 
-namespace operations {
+namespace ui {
 
 // The configuration dialog on a terminal: one line per control, in the dialog's order. An
 // empty line keeps what the control holds, "-" empties a box, "..." in the certificate box
@@ -18,7 +18,8 @@ class JanelaConfiguracaoConsole final : public JanelaConfiguracao {
     JanelaConfiguracaoConsole(std::istream& entrada, std::ostream& saida, SemEco semEco = {});
     std::optional<CamposConfiguracao> aguardar(
         const CamposConfiguracao& campos, std::string_view versao,
-        const std::function<std::string()>& escolherCertificado) override;
+        const std::function<std::string()>& escolherCertificado,
+        const RecusaDoCampo& recusa) override;
 
   private:
     std::optional<std::string> lerLinha(bool segredo);
@@ -32,4 +33,4 @@ class JanelaConfiguracaoConsole final : public JanelaConfiguracao {
 // standard input is not a terminal.
 void silenciarTerminal(bool silenciar);
 
-}  // namespace operations
+}  // namespace ui

@@ -1,7 +1,8 @@
-#include "app/operation_menu.h"
+#include "operations/menu_parametros.h"
 
 #include <gtest/gtest.h>
 
+#include "platform/shutdown.h"
 #include "ui/scripted/scripted_ui.h"
 
 namespace {
@@ -26,12 +27,13 @@ TEST(MenuParametros, TextoExatoComColunasAlinhadas) {
         " 18 - Envio do CTe em Lote                     \r"
         " 21 - Carta de Correção - CTe                  \r"
         " 99 - Mostra estas informações                  ";
-    EXPECT_EQ(app::textoMenuParametros(), esperado);
+    EXPECT_EQ(operations::textoMenuParametros(operations::catalogoOperacoes()), esperado);
 }
 
-TEST(MenuParametros, JanelaComTituloEUmBotao) {
+TEST(MenuParametros, JanelaComTituloEUmBotaoEOFimDaExecucao) {
     ui::ScriptedUi tela;
-    app::MenuParametros(tela);
+    EXPECT_THROW(operations::MenuParametros(operations::catalogoOperacoes(), tela),
+                 platform::ProgramEnd);
     ASSERT_EQ(tela.mensagens.size(), 1u);
     EXPECT_EQ(tela.mensagens[0].titulo, "Parâmetros do CTe");
     EXPECT_EQ(tela.mensagens[0].botoes, ui::Botoes::Ok);

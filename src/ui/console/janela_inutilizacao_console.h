@@ -2,9 +2,9 @@
 
 #include <iosfwd>
 
-#include "operations/inutilizacao_numeracao.h"
+#include "ui/port/janela_inutilizacao.h"
 
-namespace operations {
+namespace ui {
 
 // The voiding window on a terminal: one line per box, in the window's order. An empty line
 // keeps what the box holds, "F8" in a number box searches the bills of lading, and the end of
@@ -19,4 +19,4 @@ class JanelaInutilizacaoConsole final : public JanelaInutilizacao {
     std::ostream& saida_;
 };
 
-}  // namespace operations
+}  // namespace ui

@@ -1,53 +1,65 @@
-#include "operations/janela_console.h"
+#include "ui/console/janela_console.h"
 
 #include <algorithm>
 #include <istream>
 #include <ostream>
 
-#include "cte/xml/xml_text.h"
-#include "operations/numero_texto.h"
+#include "platform/date_time.h"
 #include "platform/zeros_esquerda.h"
 
-namespace operations {
+namespace ui {
 
 namespace {
 
 using platform::ZerosEsquerda;
 
-bool digitos(std::string_view texto, std::size_t maximo) {
-    return !texto.empty() && texto.size() <= maximo &&
-           std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
+// The digits' value; only called on what soDigitos took.
+int numero(std::string_view digitos) {
+    int valor = 0;
+    for (const char c : digitos) {
+        valor = valor * 10 + (c - '0');
+    }
+    return valor;
 }
 
 bool aceita(MascaraCaixa mascara, std::string_view valor) {
     switch (mascara) {
         case MascaraCaixa::Numero:
-            return digitos(valor, 6);
+            return soDigitos(valor, 6);
         case MascaraCaixa::Serie:
-            return digitos(valor, 3);
+            return soDigitos(valor, 3);
         case MascaraCaixa::Data:
-            return dataValida(valor);
+            return platform::dataValida(valor);
     }
     return false;
 }
 
 }  // namespace
 
-bool dataValida(std::string_view texto) {
-    if (texto.size() != 10 || texto[2] != '/' || texto[5] != '/' ||
-        !digitos(texto.substr(0, 2), 2) || !digitos(texto.substr(3, 2), 2) ||
-        !digitos(texto.substr(6, 4), 4)) {
-        return false;
+std::string_view aparar(std::string_view texto) {
+    while (!texto.empty() && static_cast<unsigned char>(texto.front()) <= ' ') {
+        texto.remove_prefix(1);
     }
-    const int dia = numeroDoTexto(texto.substr(0, 2));
-    const int mes = numeroDoTexto(texto.substr(3, 2));
-    const int ano = numeroDoTexto(texto.substr(6, 4));
-    if (ano == 0 || mes < 1 || mes > 12 || dia < 1) {
-        return false;
+    while (!texto.empty() && static_cast<unsigned char>(texto.back()) <= ' ') {
+        texto.remove_suffix(1);
     }
-    constexpr int kDias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool bissexto = (ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0;
-    return dia <= kDias[mes - 1] + (mes == 2 && bissexto ? 1 : 0);
+    return texto;
+}
+
+bool soDigitos(std::string_view texto, std::size_t maximo) {
+    return !texto.empty() && texto.size() <= maximo &&
+           std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<std::string> lerLinhaConsole(std::istream& entrada) {
+    std::string linha;
+    if (!std::getline(entrada, linha)) {
+        return std::nullopt;
+    }
+    if (!linha.empty() && linha.back() == '\r') {
+        linha.pop_back();
+    }
+    return linha;
 }
 
 std::optional<PedidoConsole> lerJanelaConsole(std::istream& entrada, std::ostream& saida,
@@ -64,7 +76,7 @@ std::optional<PedidoConsole> lerJanelaConsole(std::istream& entrada, std::ostrea
             saida << "\n";
             return std::nullopt;
         }
-        const std::string valor(cte::xml::Aparar(linha));
+        const std::string valor(aparar(linha));
         if (caixa.pesquisa && (valor == "F8" || valor == "f8")) {
             return PedidoConsole{PedidoConsole::Tipo::Pesquisa, indice};
         }
@@ -91,12 +103,12 @@ std::optional<PedidoConsole> lerJanelaConsole(std::istream& entrada, std::ostrea
         saida << "\n";
         return std::nullopt;
     }
-    const std::string escolha(cte::xml::Aparar(linha));
-    const int botao = digitos(escolha, 2) ? numeroDoTexto(escolha) : 1;
+    const std::string escolha(aparar(linha));
+    const int botao = soDigitos(escolha, 2) ? numero(escolha) : 1;
     return PedidoConsole{PedidoConsole::Tipo::Botao,
                          botao >= 1 && static_cast<std::size_t>(botao) <= botoes.size()
                              ? static_cast<std::size_t>(botao - 1)
                              : 0};
 }
 
-}  // namespace operations
+}  // namespace ui

@@ -1,6 +1,6 @@
 // The voiding window on a terminal: what each typed line does to the boxes.
 
-#include "operations/janela_inutilizacao_console.h"
+#include "ui/console/janela_inutilizacao_console.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 namespace {
 
-using operations::AcaoInutilizacao;
-using operations::CamposInutilizacao;
+using ui::AcaoInutilizacao;
+using ui::CamposInutilizacao;
 
 const CamposInutilizacao kAbertas{"000101", "001", "000101", "001", "Motivo ja gravado"};
 
@@ -46,7 +46,7 @@ TEST_P(JanelaConsoleTest, LinhasDigitadas) {
     const CasoConsole& caso = GetParam();
     std::istringstream entrada(caso.digitado);
     std::ostringstream saida;
-    operations::JanelaInutilizacaoConsole janela(entrada, saida);
+    ui::JanelaInutilizacaoConsole janela(entrada, saida);
     const auto pedido = janela.aguardar(kAbertas);
     ASSERT_EQ(pedido.has_value(), caso.acao.has_value()) << saida.str();
     if (pedido) {
