@@ -16,10 +16,10 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "cte/build/consultas_conhecimento.h"
+#include "cte/builders/consultas_conhecimento.h"
 #include "db/dbf/dbf_backend.h"
-#include "db/demo/empresa_demo.h"
-#include "db/demo/instalacao_dbf.h"
+#include "cte-tool/empresa_demo/empresa_demo.h"
+#include "cte-tool/empresa_demo/instalacao_dbf.h"
 #include "db/tables.h"
 #include "median_reporter.h"
 
@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 // The real statement, or the same with every lookup column hidden from the planner (a unary
 // + on it), so no index serves any join or the filter.
 std::string consulta(bool forcarVarredura) {
-    std::string sql = cte::build::comandoConsultaPrincipal();
+    std::string sql = cte::builders::comandoConsultaPrincipal();
     if (!forcarVarredura) {
         return sql;
     }
@@ -67,7 +67,7 @@ void exigir(int rc, sqlite3* db, const char* onde) {
     }
 }
 
-void criarNativo(const fs::path& arquivo, const db::demo::EmpresaDemo& empresa) {
+void criarNativo(const fs::path& arquivo, const demo::EmpresaDemo& empresa) {
     sqlite3* db = nullptr;
     exigir(sqlite3_open(arquivo.c_str(), &db), db, "abrir");
     exigir(sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN", nullptr,
@@ -103,7 +103,7 @@ void criarNativo(const fs::path& arquivo, const db::demo::EmpresaDemo& empresa) 
             sqlite3_prepare_v2(db, fmt::format("INSERT INTO {} VALUES ({})", nome, marcas).c_str(),
                                -1, &insere, nullptr),
             db, "prepare");
-        empresa.percorre(tabela, [&](const db::demo::Linha& linha) {
+        empresa.percorre(tabela, [&](const demo::Linha& linha) {
             for (std::size_t i = 0; i < linha.size(); ++i) {
                 const int p = static_cast<int>(i + 1);
                 std::visit(
@@ -140,10 +140,10 @@ fs::path prepararDados() {
     if (!fs::exists(pasta / "pronto")) {
         fs::remove_all(pasta);
         fs::create_directories(pasta);
-        const db::demo::EmpresaDemo empresa(linhasPedidas());
+        const demo::EmpresaDemo empresa(linhasPedidas());
         fmt::print(stderr, "Gerando a empresa de {} conhecimentos em {} ...\n", linhasPedidas(),
                    pasta.string());
-        db::demo::gravaInstalacaoDbf(pasta, empresa);
+        demo::gravaInstalacaoDbf(pasta, empresa);
         criarNativo(pasta / "nativo.sqlite", empresa);
         std::ofstream(pasta / "pronto") << "ok\n";
     }
@@ -161,8 +161,8 @@ db::dbf::DbfFolders pastasDbf() {
 void consultaDbfComIndices(benchmark::State& state) {
     db::dbf::DbfBackend banco(pastasDbf());
     for (auto _ : state) {
-        const cte::build::LinhaConsulta linha =
-            cte::build::consultaSQLPrincipal(banco, kNumero, kSerie);
+        const cte::builders::LinhaConsulta linha =
+            cte::builders::consultaSQLPrincipal(banco, kNumero, kSerie);
         if (!linha.encontrado) {
             state.SkipWithError("o conhecimento da consulta não existe");
             return;

@@ -8,9 +8,9 @@
 
 #include "../tests/support/cte_exemplos.h"
 #include "median_reporter.h"
-#include "output/dacte_fr.h"
-#include "output/exportar_dacte.h"
-#include "output/modelos_dacte.h"
+#include "dacte/dacte_fr.h"
+#include "dacte/exportar_dacte.h"
+#include "dacte/modelos_dacte.h"
 #include "ui/port/message_window.h"
 
 namespace {

@@ -23,8 +23,8 @@
 
 #include "cte/sefaz/test_certificate.h"
 #include "db/dbf/dbf_backend.h"
-#include "db/demo/empresa_demo.h"
-#include "db/demo/instalacao_dbf.h"
+#include "cte-tool/empresa_demo/empresa_demo.h"
+#include "cte-tool/empresa_demo/instalacao_dbf.h"
 #include "median_reporter.h"
 #include "simulador.h"
 
@@ -87,7 +87,7 @@ struct Instalacao {
     Instalacao() {
         std::string molde = (fs::temp_directory_path() / "qvcte-op1-XXXXXX").string();
         raiz = ::mkdtemp(molde.data());
-        db::demo::gravaInstalacaoDbf(raiz, db::demo::EmpresaDemo(400));
+        demo::gravaInstalacaoDbf(raiz, demo::EmpresaDemo(400));
         const fs::path pastaPrograma = raiz / "QV" / "CTE";
         fs::create_directories(pastaPrograma);
         const fs::path construidos = fs::path(QV_BINARY_DIR) / "QV" / "CTE";

@@ -10,10 +10,10 @@
 #include <fmt/format.h>
 
 #include "median_reporter.h"
-#include "output/data_sources.h"
-#include "output/pdf_export.h"
-#include "output/report_layout.h"
-#include "output/template_loader.h"
+#include "report/data_sources.h"
+#include "report/pdf_export.h"
+#include "report/report_layout.h"
+#include "report/template_loader.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ report::DataSources sampleData() {
 
 void exportOnePagePdf(benchmark::State& state) {
     const std::string templatePath =
-        std::string(QV_SOURCE_DIR) + "/tests/output/fixtures/amostra.fr3";
+        std::string(QV_SOURCE_DIR) + "/tests/report/fixtures/amostra.fr3";
     const std::string output =
         (std::filesystem::temp_directory_path() / fmt::format("qvcte-bench-{}-cte.pdf", ::getpid()))
             .string();

@@ -5,7 +5,7 @@
 
 #include "app/configuration.h"
 #include "app/run_context.h"
-#include "cte/build/dados_empresa.h"
+#include "cte/builders/dados_empresa.h"
 #include "cte/sefaz/componente_cte.h"
 #include "platform/date_time.h"
 #include "ui/port/message_window.h"
@@ -42,7 +42,7 @@ struct ComponenteExecucao {
 struct EntradaConfComponente {
     const ContextoExecucao& contexto;
     const Configuracao& configuracao;
-    const cte::build::DadosEmpresa& empresa;
+    const cte::builders::DadosEmpresa& empresa;
     std::function<int()> tipoEmissao;         // TIPO_EMIS of the bill, read only when needed
     std::function<std::string()> observacao;  // OBS of the bill
     ui::MessageWindow& mensagens;

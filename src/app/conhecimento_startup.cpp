@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "app/conf_componente_cte.h"
-#include "cte/build/carga_dados_empresa.h"
-#include "cte/build/consultas_conhecimento.h"
-#include "cte/build/verificacao_cte_os.h"
+#include "cte/builders/carga_dados_empresa.h"
+#include "cte/builders/consultas_conhecimento.h"
+#include "cte/builders/verificacao_cte_os.h"
 
 namespace app {
 
@@ -17,7 +17,7 @@ namespace {
     throw std::runtime_error(execucao.contexto.UltimaMensagem);
 }
 
-cte::build::RegistroTempo registroTempo(Execucao& execucao) {
+cte::builders::RegistroTempo registroTempo(Execucao& execucao) {
     return [&log = execucao.logTempo](const std::string& linha) { log.AdicionaTempoLog(linha); };
 }
 
@@ -33,7 +33,7 @@ db::Backend& bancoAberto(Execucao& execucao) {
 
 void carregaDadosEmpresa(Execucao& execucao) {
     ContextoExecucao& ctx = execucao.contexto;
-    cte::build::CargaEmpresa carga = cte::build::carregaDadosEmpresa(
+    cte::builders::CargaEmpresa carga = cte::builders::carregaDadosEmpresa(
         bancoAberto(execucao), ctx.BancoDados, registroTempo(execucao));
     execucao.dadosEmpresa = std::move(carga.dados);
     execucao.ErrosCadastro = std::move(carga.ErrosCadastro);
@@ -49,18 +49,18 @@ void consultaConhecimento(Execucao& execucao) {
     db::Backend& banco = bancoAberto(execucao);
     try {
         execucao.conhecimento =
-            cte::build::consultaSQLPrincipal(banco, ctx.NumeroCTe, ctx.SerieCTe);
-    } catch (const cte::build::FalhaConsultaPrincipal& falha) {
+            cte::builders::consultaSQLPrincipal(banco, ctx.NumeroCTe, ctx.SerieCTe);
+    } catch (const cte::builders::FalhaConsultaPrincipal& falha) {
         ctx.UltimaMensagem = falha.what();
         abandonar(execucao);
     }
     if (ctx.BancoDados == db::Banco::Dbf) {
         ctx.ModeloCTe = execucao.conhecimento.encontrado
-                            ? cte::build::modeloDoConhecimento(*execucao.conhecimento.linha)
+                            ? cte::builders::modeloDoConhecimento(*execucao.conhecimento.linha)
                             : "57";
     } else if (!execucao.conhecimento.encontrado) {
-        execucao.msgAutorizadaSucesso(cte::build::tituloConhecimentoNaoEncontrado(),
-                                      cte::build::textoConhecimentoNaoEncontrado());
+        execucao.msgAutorizadaSucesso(cte::builders::tituloConhecimentoNaoEncontrado(),
+                                      cte::builders::textoConhecimentoNaoEncontrado());
         abandonar(execucao);
     }
 }
@@ -69,8 +69,8 @@ void verificaCTeOS(Execucao& execucao) {
     if (!execucao.conhecimento.encontrado) {
         return;  // no bill, nothing to check; create-and-send reports the missing bill
     }
-    const cte::build::VerificacaoCTeOS verificacao =
-        cte::build::verificaCTeOS(bancoAberto(execucao), execucao.dadosEmpresa,
+    const cte::builders::VerificacaoCTeOS verificacao =
+        cte::builders::verificaCTeOS(bancoAberto(execucao), execucao.dadosEmpresa,
                                   *execucao.conhecimento.linha, registroTempo(execucao));
     execucao.percursoCTeOS = verificacao.percurso;
     for (const std::string& aviso : verificacao.avisos) {
@@ -82,8 +82,8 @@ void verificaCTeOS(Execucao& execucao) {
 std::int64_t exeSQLConhecimento(Execucao& execucao) {
     const ContextoExecucao& ctx = execucao.contexto;
     try {
-        cte::build::FormaCurta curta =
-            cte::build::exeSQLConhecimento(bancoAberto(execucao), ctx.NumeroCTe, ctx.SerieCTe);
+        cte::builders::FormaCurta curta =
+            cte::builders::exeSQLConhecimento(bancoAberto(execucao), ctx.NumeroCTe, ctx.SerieCTe);
         execucao.conhecimento = std::move(curta.conhecimento);
         if (execucao.componente != nullptr) {
             const bool producao = execucao.dadosEmpresa.CFG_CTE == "P";
@@ -94,7 +94,7 @@ std::int64_t exeSQLConhecimento(Execucao& execucao) {
         }
         return curta.linhas;
     } catch (const std::exception& falha) {
-        execucao.msgAutorizadaSucesso(" ", cte::build::textoFalhaFormaCurta(falha.what()));
+        execucao.msgAutorizadaSucesso(" ", cte::builders::textoFalhaFormaCurta(falha.what()));
         return 0;
     }
 }

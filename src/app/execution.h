@@ -7,9 +7,9 @@
 #include "app/event_log.h"
 #include "app/run_context.h"
 #include "app/timing_log.h"
-#include "cte/build/consultas_conhecimento.h"
-#include "cte/build/dados_empresa.h"
-#include "cte/build/verificacao_cte_os.h"
+#include "cte/builders/consultas_conhecimento.h"
+#include "cte/builders/dados_empresa.h"
+#include "cte/builders/verificacao_cte_os.h"
 #include "db/backend.h"
 #include "ui/port/user_interface.h"
 
@@ -29,10 +29,10 @@ struct Execucao {
     LogTempo logTempo;
     LogEventos logEventos;
     std::unique_ptr<db::Backend> bancoDados;           // open once start-up has reached it
-    cte::build::DadosEmpresa dadosEmpresa;             // the emitter, loaded at start-up
+    cte::builders::DadosEmpresa dadosEmpresa;             // the emitter, loaded at start-up
     std::string ErrosCadastro;                         // emitter and party registration errors
-    cte::build::LinhaConsulta conhecimento;            // the bill-of-lading query, on its first row
-    cte::build::PercursoCTeOS percursoCTeOS;           // model 67: states of origin and destination
+    cte::builders::LinhaConsulta conhecimento;            // the bill-of-lading query, on its first row
+    cte::builders::PercursoCTeOS percursoCTeOS;           // model 67: states of origin and destination
     const ValidadeCertificado* certificado = nullptr;  // the company certificate, when known
     ComponenteExecucao* componente = nullptr;          // the CT-e component, owned by main
 

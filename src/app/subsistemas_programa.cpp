@@ -7,8 +7,8 @@
 #include "app/database_startup.h"
 #include "operations/autoridades_servidor.h"
 #include "operations/relatorio_viagem_impresso.h"
-#include "output/modelos_dacte.h"
-#include "output/report_error.h"
+#include "dacte/modelos_dacte.h"
+#include "report/report_error.h"
 
 namespace app {
 

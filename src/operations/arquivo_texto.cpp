@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "operations/texto_campo.h"
-#include "output/atomic_file.h"
+#include "report/atomic_file.h"
 #include "platform/paths.h"
 #include "platform/system_error.h"
 

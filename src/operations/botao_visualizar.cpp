@@ -4,13 +4,13 @@
 #include <stdexcept>
 
 #include "app/conf_componente_cte.h"
-#include "cte/build/consultas_conhecimento.h"
+#include "cte/builders/consultas_conhecimento.h"
 #include "operations/impressao_cancelado.h"
 #include "operations/impressao_dacte.h"
 #include "operations/texto_campo.h"
 #include "operations/visualizacao_relatorio.h"
 #include "operations/xml_armazenado.h"
-#include "output/relatorio_erro.h"
+#include "dacte/relatorio_mensagem_retorno.h"
 #include "platform/shutdown.h"
 
 namespace operations {
@@ -55,8 +55,8 @@ void visualizarConsultaRecibo(app::Execucao& execucao) {
         return;
     }
     const app::ContextoExecucao& ctx = execucao.contexto;
-    const cte::build::LinhaConsulta registro =
-        cte::build::registroDoCTe(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
+    const cte::builders::LinhaConsulta registro =
+        cte::builders::registroDoCTe(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
     const std::string cancelada =
         registro.encontrado ? semBrancos(registro.linha->text("CANCELADA")) : std::string();
     if (cancelada == "S") {

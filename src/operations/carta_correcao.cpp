@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "app/conf_componente_cte.h"
-#include "cte/build/consultas_conhecimento.h"
+#include "cte/builders/consultas_conhecimento.h"
 #include "cte/sefaz/componente_cte.h"
 #include "cte/xml/digits.h"
 #include "operations/arquivo_texto.h"

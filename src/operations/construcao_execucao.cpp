@@ -5,8 +5,8 @@
 
 namespace operations {
 
-cte::build::ContextoConstrucao contextoConstrucao(app::Execucao& execucao,
-                                                  cte::build::ComponenteCTe& valores,
+cte::builders::ContextoConstrucao contextoConstrucao(app::Execucao& execucao,
+                                                  cte::builders::ComponenteCTe& valores,
                                                   std::vector<std::string>& memo) {
     app::ContextoExecucao& ctx = execucao.contexto;
     return {
@@ -29,7 +29,7 @@ cte::build::ContextoConstrucao contextoConstrucao(app::Execucao& execucao,
         .memo = memo,
         .ErrosCadastro = execucao.ErrosCadastro,
         .finalizarContingencia =
-            [&execucao](cte::build::ContextoConstrucao& construcao) {
+            [&execucao](cte::builders::ContextoConstrucao& construcao) {
                 FinalizarContingenciaFSDA(execucao, construcao);
             },
     };
@@ -37,13 +37,13 @@ cte::build::ContextoConstrucao contextoConstrucao(app::Execucao& execucao,
 
 ResultadoConstrucao construirDocumento(app::Execucao& execucao, const std::string& codigoNumerico,
                                        const std::string& lote, bool envioEmLote,
-                                       void (*construir)(cte::build::ContextoConstrucao&)) {
+                                       void (*construir)(cte::builders::ContextoConstrucao&)) {
     cte::sefaz::ConfiguracoesCTe& conf = execucao.componente->componente.Configuracoes;
-    cte::build::ComponenteCTe valores{.ambiente = conf.WebServices.Ambiente,
+    cte::builders::ComponenteCTe valores{.ambiente = conf.WebServices.Ambiente,
                                       .formaEmissao = conf.Geral.FormaEmissao,
                                       .numeroLote = {}};
     ResultadoConstrucao resultado;
-    cte::build::ContextoConstrucao construcao =
+    cte::builders::ContextoConstrucao construcao =
         contextoConstrucao(execucao, valores, resultado.memo);
     construcao.envioEmLote = envioEmLote;
     construcao.CodigoNumerico = codigoNumerico;

@@ -4,15 +4,15 @@
 #include <vector>
 
 #include "app/execution.h"
-#include "cte/build/contexto_construcao.h"
+#include "cte/builders/contexto_construcao.h"
 
 namespace operations {
 
 // The builder's context for the run's bill: the run's operation, number, series and database,
 // the settings, the component's document list and the local finishing of an FS-DA bill. `valores`
 // and `memo` must outlive it; the numeric code and the lot number are left for the caller.
-cte::build::ContextoConstrucao contextoConstrucao(app::Execucao& execucao,
-                                                  cte::build::ComponenteCTe& valores,
+cte::builders::ContextoConstrucao contextoConstrucao(app::Execucao& execucao,
+                                                  cte::builders::ComponenteCTe& valores,
                                                   std::vector<std::string>& memo);
 
 // What one build left besides its document: the memo lines and the lot number it stored.
@@ -26,6 +26,6 @@ struct ResultadoConstrucao {
 // document joins those already in the component's list.
 ResultadoConstrucao construirDocumento(app::Execucao& execucao, const std::string& codigoNumerico,
                                        const std::string& lote, bool envioEmLote,
-                                       void (*construir)(cte::build::ContextoConstrucao&));
+                                       void (*construir)(cte::builders::ContextoConstrucao&));
 
 }  // namespace operations

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/execution.h"
-#include "cte/build/consultas_conhecimento.h"
+#include "cte/builders/consultas_conhecimento.h"
 #include "db/backend.h"
 #include "records/consulta_registros.h"
 #include "ui/port/janela_consulta_protocolo.h"

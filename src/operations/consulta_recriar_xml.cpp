@@ -4,7 +4,7 @@
 
 #include "app/conf_componente_cte.h"
 #include "app/conhecimento_startup.h"
-#include "cte/build/gerar_cte.h"
+#include "cte/builders/gerar_cte.h"
 #include "cte/sefaz/arquivos_cte.h"
 #include "cte/xml/gerar_xml_conhecimento.h"
 #include "operations/construcao_execucao.h"
@@ -20,11 +20,11 @@ void reconstruir(app::Execucao& execucao, std::string_view lote, std::string_vie
     cte::sefaz::ComponenteCTe& componente = execucao.componente->componente;
     cte::sefaz::ConfiguracoesCTe& conf = componente.Configuracoes;
     componente.Conhecimentos.Clear();
-    cte::build::ComponenteCTe valores{.ambiente = conf.WebServices.Ambiente,
+    cte::builders::ComponenteCTe valores{.ambiente = conf.WebServices.Ambiente,
                                       .formaEmissao = conf.Geral.FormaEmissao,
                                       .numeroLote = {}};
     std::vector<std::string> memo;  // the builder's remarks were shown when it was sent
-    cte::build::ContextoConstrucao construcao = contextoConstrucao(execucao, valores, memo);
+    cte::builders::ContextoConstrucao construcao = contextoConstrucao(execucao, valores, memo);
     // Built as when it was sent, so the emission time is the bill's and the document can be the
     // authorised one; a consultation's build dates it at the authorisation.
     construcao.Operacao = "1";
@@ -33,7 +33,7 @@ void reconstruir(app::Execucao& execucao, std::string_view lote, std::string_vie
     // A rebuild never finishes an FS-DA bill again: that would queue it for transmission once
     // more and mark its authorised bill "X".
     construcao.finalizarContingencia = {};
-    cte::build::GerarCTe2(construcao);
+    cte::builders::GerarCTe2(construcao);
     if (componente.Conhecimentos.Count() == 0) {
         return;
     }

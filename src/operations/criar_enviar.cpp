@@ -6,8 +6,8 @@
 #include "app/componente_startup.h"
 #include "app/conf_componente_cte.h"
 #include "app/run_context.h"
-#include "cte/build/gerar_cte.h"
-#include "cte/build/gerar_cte_os.h"
+#include "cte/builders/gerar_cte.h"
+#include "cte/builders/gerar_cte_os.h"
 #include "cte/xml/gerar_xml_conhecimento.h"
 #include "cte/xml/numeric_code.h"
 #include "operations/construcao_execucao.h"
@@ -38,12 +38,12 @@ void evento(app::Execucao& execucao, std::string_view texto) {
 }
 
 bool jaRegistrado(app::Execucao& execucao) {
-    return cte::build::registroDoCTe(*execucao.bancoDados, execucao.contexto.NumeroCTe,
+    return cte::builders::registroDoCTe(*execucao.bancoDados, execucao.contexto.NumeroCTe,
                                      execucao.contexto.SerieCTe)
         .encontrado;
 }
 
-using Construtor = void (*)(cte::build::ContextoConstrucao&);
+using Construtor = void (*)(cte::builders::ContextoConstrucao&);
 
 // `construir` (GerarCTe2 or GerarCTeOS) on the run's bill, then the document written as XML
 // with the component's options. Returns the lot number the build set ("1" when none).
@@ -105,7 +105,7 @@ bool TentativaEnvio(app::Execucao& execucao) {
             platform::formatDateTime("hh:nn:ss", execucao.logEventos.relogio()->now());
         records::renovarHoraGeracao(*execucao.bancoDados, tipo, ctx.NumeroCTe, ctx.SerieCTe, hora);
         execucao.conhecimento =
-            cte::build::consultaSQLPrincipal(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
+            cte::builders::consultaSQLPrincipal(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
     }
     tempo(execucao, "Fim: Consulta SQL - Tentativa de Envio");
     return decisao != DecisaoEnvio::Consultar;
@@ -129,7 +129,7 @@ Desfecho criaXML(app::Execucao& execucao, const std::string& codigoNumerico,
                 " ", "Conhecimento Transporte Eletrônico em <CONTINGÊNCIA> já gerado. ");
         } else {
             // sent later by operation 9
-            gerarDocumento(execucao, codigoNumerico, cte::build::GerarCTe2);
+            gerarDocumento(execucao, codigoNumerico, cte::builders::GerarCTe2);
         }
         return {};
     }
@@ -143,10 +143,10 @@ Desfecho criaXML(app::Execucao& execucao, const std::string& codigoNumerico,
     const bool os = ctx.ModeloCTe == "67" && tipo == Banco::Dbf;
     std::string lote;
     if (os) {
-        lote = gerarDocumento(execucao, codigoNumerico, cte::build::GerarCTeOS);
+        lote = gerarDocumento(execucao, codigoNumerico, cte::builders::GerarCTeOS);
     } else {
         tempo(execucao, "Início: Geração XML CTe - Função GerarCTe2");
-        lote = gerarDocumento(execucao, codigoNumerico, cte::build::GerarCTe2);
+        lote = gerarDocumento(execucao, codigoNumerico, cte::builders::GerarCTe2);
         tempo(execucao, "Fim: Geração XML CTe - Função GerarCTe2");
     }
     if (operacaoDeProva(ctx) && trim(ctx.UltimaMensagem).empty()) {

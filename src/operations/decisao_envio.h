@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "cte/build/consultas_conhecimento.h"
+#include "cte/builders/consultas_conhecimento.h"
 
 namespace operations {
 

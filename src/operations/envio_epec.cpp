@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/conf_componente_cte.h"
-#include "cte/build/gerar_cte.h"
+#include "cte/builders/gerar_cte.h"
 #include "cte/model/enum_codes.h"
 #include "cte/sefaz/arquivos_cte.h"
 #include "cte/sefaz/gerador_evento_cte.h"
@@ -90,14 +90,14 @@ bool construirConhecimento(app::Execucao& execucao) {
         records::codigoNumerico(*execucao.bancoDados, tipo, ctx.NumeroCTe, ctx.SerieCTe,
                                 tipoEmissao, [] { return cte::xml::GeraNumeroAleatorio(); })
             .value_or(std::string());
-    cte::build::ComponenteCTe valores{.ambiente = conf.WebServices.Ambiente,
+    cte::builders::ComponenteCTe valores{.ambiente = conf.WebServices.Ambiente,
                                       .formaEmissao = conf.Geral.FormaEmissao,
                                       .numeroLote = {}};
     std::vector<std::string> falhas;
-    cte::build::ContextoConstrucao construcao = contextoConstrucao(execucao, valores, falhas);
+    cte::builders::ContextoConstrucao construcao = contextoConstrucao(execucao, valores, falhas);
     construcao.CodigoNumerico = ctx.CodigoNumerico;
     construcao.NumeroLote = records::proximoLote(*execucao.bancoDados, tipo);
-    cte::build::GerarCTe2(construcao);
+    cte::builders::GerarCTe2(construcao);
     conf.Geral.FormaEmissao = valores.formaEmissao;
     for (const std::string& linha : falhas) {
         execucao.ui.principal.adicionarMemo(linha);

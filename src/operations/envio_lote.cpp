@@ -7,7 +7,7 @@
 #include "app/componente_startup.h"
 #include "app/conf_componente_cte.h"
 #include "app/run_context.h"
-#include "cte/build/gerar_cte.h"
+#include "cte/builders/gerar_cte.h"
 #include "cte/sefaz/arquivos_cte.h"
 #include "cte/xml/digits.h"
 #include "cte/xml/gerar_xml_conhecimento.h"
@@ -86,7 +86,7 @@ std::vector<ConhecimentoDaFaixa> consultarFaixa(app::Execucao& execucao,
                                                 const FiltrosEnvioLote& filtros) {
     std::vector<ConhecimentoDaFaixa> conhecimentos;
     try {
-        auto linhas = cte::build::consultaSQLPrincipalFaixa(
+        auto linhas = cte::builders::consultaSQLPrincipalFaixa(
             *execucao.bancoDados, ZerosEsquerda(filtros.CodCTeIni, 6),
             ZerosEsquerda(filtros.CodCteFim, 6), semBrancos(filtros.SerieCTe));
         while (linhas->next()) {
@@ -189,12 +189,12 @@ void EnvioLote::construirConhecimento(const ConhecimentoDaFaixa& conhecimento,
     escolherModeloContingencia(execucao_, kModeloContingencia,
                                numeroDoTexto(conhecimento.tipoEmissao));
     execucao_.conhecimento =
-        cte::build::consultaSQLPrincipal(*execucao_.bancoDados, ctx_.NumeroCTe, ctx_.SerieCTe);
+        cte::builders::consultaSQLPrincipal(*execucao_.bancoDados, ctx_.NumeroCTe, ctx_.SerieCTe);
 
     const std::size_t antes = componente_.Conhecimentos.Count();
     std::vector<std::string> memo;
     if (execucao_.conhecimento.encontrado) {
-        memo = construirDocumento(execucao_, codigo.value_or(""), lote, true, cte::build::GerarCTe2)
+        memo = construirDocumento(execucao_, codigo.value_or(""), lote, true, cte::builders::GerarCTe2)
                    .memo;
     } else {
         memo.emplace_back("Conhecimento Transporte não encontrado na base de dados.");

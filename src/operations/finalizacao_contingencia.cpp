@@ -2,7 +2,7 @@
 
 #include "app/componente_startup.h"
 #include "app/conf_componente_cte.h"
-#include "cte/build/campos_linha.h"
+#include "cte/builders/campos_linha.h"
 #include "cte/xml/contingency_key.h"
 #include "cte/xml/digits.h"
 #include "cte/xml/gerar_xml_conhecimento.h"
@@ -16,17 +16,17 @@ namespace operations {
 namespace {
 
 bool imprimeNoFormulario(const std::string& operacao) {
-    const auto codigo = cte::build::inteiroOpcional(operacao);
+    const auto codigo = cte::builders::inteiroOpcional(operacao);
     return codigo == 1 || codigo == 17;
 }
 
 // The bill the build read gets the state and both keys.
-void marcarConhecimento(const cte::build::ContextoConstrucao& construcao,
+void marcarConhecimento(const cte::builders::ContextoConstrucao& construcao,
                         const cte::model::CTe& cte) {
     records::marcarContingencia(
         construcao.banco, construcao.BancoDados,
-        cte::build::textoCampo(construcao.linha, "CODIGO_CRT"),
-        cte::build::textoCampo(construcao.linha, "SERIE_CRT"),
+        cte::builders::textoCampo(construcao.linha, "CODIGO_CRT"),
+        cte::builders::textoCampo(construcao.linha, "SERIE_CRT"),
         cte::xml::SomenteDigitos(cte.infCTe.Id),
         cte::xml::GerarChaveContingencia(cte::xml::DadosChaveContingenciaDoCTe(cte)));
 }
@@ -34,7 +34,7 @@ void marcarConhecimento(const cte::build::ContextoConstrucao& construcao,
 }  // namespace
 
 void FinalizarContingenciaFSDA(app::Execucao& execucao,
-                               cte::build::ContextoConstrucao& construcao) {
+                               cte::builders::ContextoConstrucao& construcao) {
     app::configurarComponente(execucao);
     cte::sefaz::ComponenteCTe& componente = execucao.componente->componente;
     for (std::size_t i = 0; i < componente.Conhecimentos.Count(); ++i) {
@@ -51,7 +51,7 @@ void FinalizarContingenciaFSDA(app::Execucao& execucao,
         ImpressaoDACTE(execucao).imprimir(documento.CTe);
     }
     if (!construcao.envioEmLote) {
-        cte::build::definirUltimaMensagem(construcao, cte::build::tituloAviso(43),
+        cte::builders::definirUltimaMensagem(construcao, cte::builders::tituloAviso(43),
                                           kAvisoContingenciaFSDA);
     }
     marcarConhecimento(construcao, documento.CTe);

@@ -6,7 +6,7 @@
 
 #include "cte/xml/digits.h"
 #include "operations/visualizacao_relatorio.h"
-#include "output/pdf_export.h"
+#include "report/pdf_export.h"
 #include "platform/paths.h"
 #include "platform/zeros_esquerda.h"
 #include "records/comprovante_cancelamento.h"

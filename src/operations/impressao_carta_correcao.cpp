@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "operations/visualizacao_relatorio.h"
-#include "output/pdf_export.h"
+#include "report/pdf_export.h"
 #include "platform/paths.h"
 #include "records/carta_correcao_impressa.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kTitulo = "Carta de Correção Eletrônica";
 
-dacte::ParteCarta emitente(const cte::build::DadosEmpresa& empresa) {
+dacte::ParteCarta emitente(const cte::builders::DadosEmpresa& empresa) {
     return {.nome = empresa.EMPRESA,
             .logradouro = empresa.ENDERECO,
             .numero = empresa.NUMERO,

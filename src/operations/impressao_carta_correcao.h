@@ -6,7 +6,7 @@
 
 #include "app/execution.h"
 #include "db/backend.h"
-#include "output/carta_correcao_impressa.h"
+#include "dacte/carta_correcao_impressa.h"
 
 namespace operations {
 

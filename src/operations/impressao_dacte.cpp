@@ -1,7 +1,7 @@
 #include "operations/impressao_dacte.h"
 
 #include "app/conf_componente_cte.h"
-#include "output/exportar_dacte.h"
+#include "dacte/exportar_dacte.h"
 
 namespace operations {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/execution.h"
-#include "output/dacte_fr.h"
-#include "output/visualizador_pdf.h"
+#include "dacte/dacte_fr.h"
+#include "dacte/visualizador_pdf.h"
 
 namespace operations {
 

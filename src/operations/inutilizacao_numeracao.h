@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/execution.h"
-#include "cte/build/consultas_conhecimento.h"
+#include "cte/builders/consultas_conhecimento.h"
 #include "cte/sefaz/componente_cte.h"
 #include "db/backend.h"
 #include "platform/date_time.h"

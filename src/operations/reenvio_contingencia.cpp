@@ -11,7 +11,7 @@
 #include "app/componente_startup.h"
 #include "app/conf_componente_cte.h"
 #include "app/conhecimento_startup.h"
-#include "cte/build/campos_linha.h"
+#include "cte/builders/campos_linha.h"
 #include "operations/autoridades_servidor.h"
 #include "operations/criar_enviar.h"
 #include "operations/texto_campo.h"
@@ -61,8 +61,8 @@ void prepararConhecimento(app::Execucao& execucao) {
 // The key of the bill's registration: present once the CT-e is authorised.
 std::optional<std::string> chaveAutorizada(app::Execucao& execucao) {
     const app::ContextoExecucao& ctx = execucao.contexto;
-    const cte::build::LinhaConsulta registro =
-        cte::build::registroDoCTe(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
+    const cte::builders::LinhaConsulta registro =
+        cte::builders::registroDoCTe(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
     if (!registro.encontrado) {
         return std::nullopt;
     }

@@ -3,7 +3,7 @@
 #include <exception>
 #include <vector>
 
-#include "cte/build/verificacao_email.h"
+#include "cte/builders/verificacao_email.h"
 #include "operations/texto_campo.h"
 
 namespace operations {
@@ -21,8 +21,8 @@ void EnviarEmailEndereco(ContextoReenvioEmail& contexto, std::string_view endere
 
 void EnviarEmailCTe(ContextoReenvioEmail& contexto) {
     ui::MainWindow& janela = contexto.ui.principal;
-    const cte::build::LinhaConsulta registro =
-        cte::build::registroDoCTe(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe);
+    const cte::builders::LinhaConsulta registro =
+        cte::builders::registroDoCTe(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe);
     if (!registro.encontrado) {
         contexto.UltimaMensagem =
             std::string(" ") + "Conhecimento Transporte não encontrado na base de dados.";
@@ -32,12 +32,12 @@ void EnviarEmailCTe(ContextoReenvioEmail& contexto) {
     const std::string chave = semBrancos(registro.linha->text("CHAVE"));
     const bool cancelado = semBrancos(registro.linha->text("CANCELADA")) == "S";
 
-    cte::build::FormaCurta conhecimento;
+    cte::builders::FormaCurta conhecimento;
     try {
         conhecimento =
-            cte::build::exeSQLConhecimento(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe);
+            cte::builders::exeSQLConhecimento(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe);
     } catch (const db::Error& falha) {
-        contexto.UltimaMensagem = cte::build::textoFalhaFormaCurta(falha.what());
+        contexto.UltimaMensagem = cte::builders::textoFalhaFormaCurta(falha.what());
         janela.adicionarMemo(contexto.UltimaMensagem);
         return;
     }
@@ -53,9 +53,9 @@ void EnviarEmailCTe(ContextoReenvioEmail& contexto) {
         enderecos.push_back(std::move(segundo));
     }
     for (const std::string& endereco : enderecos) {
-        const cte::build::ResultadoEmail verificacao = cte::build::verificarEmail(endereco);
+        const cte::builders::ResultadoEmail verificacao = cte::builders::verificarEmail(endereco);
         if (!verificacao.aceito) {
-            janela.adicionarMemo(cte::build::mensagemEmailInvalido(endereco, verificacao));
+            janela.adicionarMemo(cte::builders::mensagemEmailInvalido(endereco, verificacao));
             continue;
         }
         try {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "cte/build/consultas_conhecimento.h"
+#include "cte/builders/consultas_conhecimento.h"
 #include "db/backend.h"
 #include "ui/port/user_interface.h"
 

@@ -1,7 +1,7 @@
 #include "operations/reimpressao.h"
 
 #include "app/conf_componente_cte.h"
-#include "cte/build/consultas_conhecimento.h"
+#include "cte/builders/consultas_conhecimento.h"
 #include "operations/geracao_anterior.h"
 #include "operations/impressao_cancelado.h"
 #include "operations/impressao_dacte.h"
@@ -32,8 +32,8 @@ std::string identificacao(const app::ContextoExecucao& ctx) {
 void imprimiPDF(app::Execucao& execucao) {
     app::ContextoExecucao& ctx = execucao.contexto;
     app::ComponenteExecucao& componente = *execucao.componente;
-    const cte::build::LinhaConsulta registro =
-        cte::build::registroDoCTe(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
+    const cte::builders::LinhaConsulta registro =
+        cte::builders::registroDoCTe(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
     if (!registro.encontrado) {
         encerrarComAviso(execucao, identificacao(ctx) +
                                        " sem o protocolo de autorização!\r"

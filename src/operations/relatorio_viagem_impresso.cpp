@@ -7,7 +7,7 @@
 
 #include "app/conf_componente_cte.h"
 #include "app/conhecimento_startup.h"
-#include "cte/build/consultas_conhecimento.h"
+#include "cte/builders/consultas_conhecimento.h"
 #include "cte/xml/digits.h"
 #include "operations/texto_campo.h"
 #include "operations/visualizacao_relatorio.h"
@@ -52,8 +52,8 @@ void ImprimirRelatorioViagem(app::Execucao& execucao) {
 void operacaoRelatorioViagem(app::Execucao& execucao) {
     app::consultaConhecimento(execucao);
     if (!execucao.conhecimento.encontrado) {
-        execucao.msgAutorizadaSucesso(cte::build::tituloConhecimentoNaoEncontrado(),
-                                      cte::build::textoConhecimentoNaoEncontrado());
+        execucao.msgAutorizadaSucesso(cte::builders::tituloConhecimentoNaoEncontrado(),
+                                      cte::builders::textoConhecimentoNaoEncontrado());
         execucao.ui.principal.adicionarMemo(execucao.contexto.UltimaMensagem);
         return;
     }

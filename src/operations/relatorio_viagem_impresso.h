@@ -5,7 +5,7 @@
 
 #include "app/execution.h"
 #include "db/backend.h"
-#include "output/relatorio_viagem.h"
+#include "dacte/relatorio_viagem.h"
 
 namespace operations {
 

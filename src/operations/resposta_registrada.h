@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cte/sefaz/componente_cte.h"
-#include "cte/sefaz/soap_transport.h"
+#include "cte/sefaz/transporte_soap.h"
 
 namespace operations {
 

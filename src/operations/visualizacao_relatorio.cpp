@@ -1,6 +1,6 @@
 #include "operations/visualizacao_relatorio.h"
 
-#include "output/visualizador_pdf.h"
+#include "dacte/visualizador_pdf.h"
 
 namespace operations {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/execution.h"
-#include "output/prepared_report.h"
+#include "report/prepared_report.h"
 
 namespace operations {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "db/backend.h"
-#include "output/carta_correcao_impressa.h"
+#include "dacte/carta_correcao_impressa.h"
 
 namespace records {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "db/backend.h"
-#include "output/comprovante_cancelamento.h"
+#include "dacte/comprovante_cancelamento.h"
 
 namespace records {
 

@@ -53,7 +53,7 @@ class ConfComponenteTest : public ::testing::Test {
     testing_support::PastaTemporaria unidade_;
     ContextoExecucao contexto_;
     Configuracao configuracao_;
-    cte::build::DadosEmpresa empresa_;
+    cte::builders::DadosEmpresa empresa_;
     ui::ScriptedUi tela_;
     ComponenteExecucao destino_{cte::sefaz::RepositorioCertificados(unidade_.caminho() / "CERT")};
     int tipo_ = 1;

@@ -12,8 +12,8 @@
 #include "app/database_startup.h"
 #include "app/principal.h"
 #include "db/dbf/dbf_backend.h"
-#include "db/demo/empresa_demo.h"
-#include "db/demo/instalacao_dbf.h"
+#include "cte-tool/empresa_demo/empresa_demo.h"
+#include "cte-tool/empresa_demo/instalacao_dbf.h"
 #include "platform/shutdown.h"
 #include "support/catalogo_sem_fluxos.h"
 #include "support/fake_clock.h"
@@ -33,7 +33,7 @@ class EmissaoNaInicializacao : public ::testing::Test {
     std::vector<operations::Operacao> catalogo = testing_support::catalogoSemFluxos();
 
     void SetUp() override {
-        db::demo::gravaInstalacaoDbf(unidade.caminho(), db::demo::EmpresaDemo());
+        demo::gravaInstalacaoDbf(unidade.caminho(), demo::EmpresaDemo());
         // Layout 3 looks for its schema beside the program.
         testing_support::gravarArquivo(pastaPrograma() / "Schemas/V300/cte_v3.00.xsd", "");
         subsistemas.abrirBancoDados = app::abrirBancoDados;

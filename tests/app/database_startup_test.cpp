@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "db/demo/empresa_demo.h"
-#include "db/demo/instalacao_dbf.h"
+#include "cte-tool/empresa_demo/empresa_demo.h"
+#include "cte-tool/empresa_demo/instalacao_dbf.h"
 #include "platform/shutdown.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
@@ -45,7 +45,7 @@ class BancoNaInicializacao : public ::testing::Test {
 };
 
 TEST_F(BancoNaInicializacao, DbfAbreAsTabelasDaEmpresaEDaRaiz) {
-    db::demo::gravaInstalacaoDbf(raiz.caminho(), db::demo::EmpresaDemo());
+    demo::gravaInstalacaoDbf(raiz.caminho(), demo::EmpresaDemo());
     app::abrirBancoDados(execucao);
     ASSERT_NE(execucao.bancoDados, nullptr);
     auto linhas = execucao.bancoDados->select(

@@ -8,9 +8,9 @@
 
 #include "cte/sefaz/test_certificate.h"
 #include "db/dbf/dbf_backend.h"
-#include "db/demo/empresa_demo.h"
-#include "db/demo/gravador_firebird.h"
-#include "db/demo/instalacao_dbf.h"
+#include "cte-tool/empresa_demo/empresa_demo.h"
+#include "cte-tool/empresa_demo/gravador_firebird.h"
+#include "cte-tool/empresa_demo/instalacao_dbf.h"
 #include "db/firebird/conexao.h"
 #include "platform/ini_file.h"
 #include "support/run_program.h"
@@ -43,8 +43,8 @@ void instalarCertificado(const fs::path& raiz) {
 }
 
 // A demo installation with the program and the certificate; returns the program.
-std::string instalarEmpresa(const fs::path& raiz, const db::demo::EmpresaDemo& empresa) {
-    db::demo::gravaInstalacaoDbf(raiz, empresa);
+std::string instalarEmpresa(const fs::path& raiz, const demo::EmpresaDemo& empresa) {
+    demo::gravaInstalacaoDbf(raiz, empresa);
     instalarCertificado(raiz);
     return instalarPrograma(raiz);
 }
@@ -62,10 +62,10 @@ class EmissaoVarer2 : public ::testing::TestWithParam<Base> {
     testing_support::PastaTemporaria raiz;
 
     void SetUp() override {
-        const db::demo::EmpresaDemo empresa;
+        const demo::EmpresaDemo empresa;
         programa_ = instalarEmpresa(raiz.caminho(), empresa);
         if (GetParam() == Base::Firebird) {
-            db::demo::gravaBancoFirebird(bancoFirebird(), db::firebird::kUsuarioPadrao,
+            demo::gravaBancoFirebird(bancoFirebird(), db::firebird::kUsuarioPadrao,
                                          db::firebird::senhaConfigurada(""), empresa);
             testing_support::gravarArquivo(
                 raiz.caminho() / "QV" / "QVTALP.ini",
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Bases, EmissaoVarer2, ::testing::Values(Base::Dbf, Base
 // The CT-e OS checks read the bill's row: only the DBF back-end picks model 67.
 TEST(EmissaoVarer2Dbf, RegistroEstadualCurtoAvisaNoCTeOS) {
     testing_support::PastaTemporaria raiz;
-    const std::string programa = instalarEmpresa(raiz.caminho(), db::demo::EmpresaDemo());
+    const std::string programa = instalarEmpresa(raiz.caminho(), demo::EmpresaDemo());
     db::dbf::DbfBackend({raiz.caminho() / "QV" / "FIRMA01", raiz.caminho() / "QV"})
         .execute("UPDATE DADOSSIS SET NREST_EMP = '123'");
     const auto saida = testing_support::executarPrograma(

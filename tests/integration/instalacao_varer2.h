@@ -11,9 +11,9 @@
 #include <string>
 
 #include "cte/sefaz/test_certificate.h"
-#include "db/demo/empresa_demo.h"
-#include "db/demo/gravador_firebird.h"
-#include "db/demo/instalacao_dbf.h"
+#include "cte-tool/empresa_demo/empresa_demo.h"
+#include "cte-tool/empresa_demo/gravador_firebird.h"
+#include "cte-tool/empresa_demo/instalacao_dbf.h"
 #include "db/firebird/conexao.h"
 #include "simulador.h"
 #include "support/temp_dir.h"
@@ -45,8 +45,8 @@ inline void definirSerieCertificado(const std::filesystem::path& raiz, const std
 inline InstalacaoVarer2 instalarVarer2(const std::filesystem::path& raiz,
                                        const std::optional<BaseFirebirdDemo>& firebird) {
     namespace fs = std::filesystem;
-    const db::demo::EmpresaDemo empresa;
-    db::demo::gravaInstalacaoDbf(raiz, empresa);
+    const demo::EmpresaDemo empresa;
+    demo::gravaInstalacaoDbf(raiz, empresa);
     const fs::path pastaPrograma = raiz / "QV" / "CTE";
     fs::create_directories(pastaPrograma);
     for (const char* item : {"VAREr2", "Schemas", "paises_bacen.csv"}) {
@@ -61,7 +61,7 @@ inline InstalacaoVarer2 instalarVarer2(const std::filesystem::path& raiz,
                                            .pasta = raiz / "QV" / "CERT"});
     definirSerieCertificado(raiz, certificado.NumeroSerie);
     if (firebird) {
-        db::demo::gravaBancoFirebird(firebird->banco, db::firebird::kUsuarioPadrao,
+        demo::gravaBancoFirebird(firebird->banco, db::firebird::kUsuarioPadrao,
                                      firebird->senha, empresa);
         gravarArquivo(raiz / "QV" / "QVTALP.ini",
                       "[GERAL]\r\nBDCS=1\r\nDIRSERVIDOR=" + firebird->dirServidor + "\r\n");

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "db/demo/empresa_demo.h"
-#include "db/demo/instalacao_dbf.h"
+#include "cte-tool/empresa_demo/empresa_demo.h"
+#include "cte-tool/empresa_demo/instalacao_dbf.h"
 #include "operations/menu_parametros.h"
 #include "platform/paths.h"
 #include "support/run_program.h"
@@ -49,7 +49,7 @@ TEST_F(Varer2Test, SemParametrosMostraAIntroducao) {
 
 TEST_F(Varer2Test, PrimeiraExecucaoEOperacaoInvalida) {
     // The host's tables without the program's own files: start-up reads the emitter from them.
-    db::demo::gravaInstalacaoDbf(raiz.caminho(), db::demo::EmpresaDemo());
+    demo::gravaInstalacaoDbf(raiz.caminho(), demo::EmpresaDemo());
     fs::remove(raiz.caminho() / "QV/FIRMA01/VeroviRI.ini");
     fs::remove_all(raiz.caminho() / "QV/FIRMA01/CTE");
     auto saida = executar({"\\QV\\FIRMA01", "1", "1", "1"});

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "cte/build/banco_falso.h"
+#include "cte/builders/banco_falso.h"
 #include "operations/destinatarios.h"
 
 namespace {
 
-using cte::build::teste::LinhasFalsas;
-using cte::build::teste::Registro;
+using cte::builders::teste::LinhasFalsas;
+using cte::builders::teste::Registro;
 
 struct CasoLista {
     const char* nome;

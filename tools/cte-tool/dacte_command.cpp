@@ -5,10 +5,10 @@
 #include "commands.h"
 #include "cte/model/conhecimentos.h"
 #include "cte/xml/carregar_conhecimentos.h"
-#include "output/dacte_dados.h"
-#include "output/dacte_fr.h"
-#include "output/modelos_dacte.h"
-#include "output/pdf_export.h"
+#include "dacte/dacte_dados.h"
+#include "dacte/dacte_fr.h"
+#include "dacte/modelos_dacte.h"
+#include "report/pdf_export.h"
 #include "platform/date_time.h"
 
 namespace cte_tool {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "commands.h"
-#include "db/demo/empresa_demo.h"
-#include "db/demo/gravador_firebird.h"
-#include "db/demo/instalacao_dbf.h"
+#include "cte-tool/empresa_demo/empresa_demo.h"
+#include "cte-tool/empresa_demo/gravador_firebird.h"
+#include "cte-tool/empresa_demo/instalacao_dbf.h"
 #include "db/firebird/conexao.h"
 
 namespace cte_tool {
@@ -80,14 +80,14 @@ int empresaDemo(const Argumentos& args) {
         std::cerr << uso.motivo << "\n\nUso: cte-tool empresa-demo " << usoEmpresaDemo << "\n";
         return 2;
     }
-    const db::demo::EmpresaDemo empresa(lido.linhas);
-    const db::demo::InstalacaoDbf instalacao = db::demo::gravaInstalacaoDbf(lido.raiz, empresa);
+    const demo::EmpresaDemo empresa(lido.linhas);
+    const demo::InstalacaoDbf instalacao = demo::gravaInstalacaoDbf(lido.raiz, empresa);
     std::cout << "Empresa de demonstração criada em " << instalacao.pastaEmpresa.string() << "\n";
     mostraContagens(instalacao.registros);
     if (lido.bancoFirebird) {
         // The password is the deployment's setting (environment), never part of the program.
         const auto registros =
-            db::demo::gravaBancoFirebird(*lido.bancoFirebird, db::firebird::kUsuarioPadrao,
+            demo::gravaBancoFirebird(*lido.bancoFirebird, db::firebird::kUsuarioPadrao,
                                          db::firebird::senhaConfigurada(""), empresa);
         std::cout << "Banco Firebird criado em " << *lido.bancoFirebird << "\n";
         mostraContagens(registros);

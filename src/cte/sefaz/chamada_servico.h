@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "cte/sefaz/configuracoes_cte.h"
-#include "cte/sefaz/soap_transport.h"
+#include "cte/sefaz/transporte_soap.h"
 
 namespace cte::sefaz {
 

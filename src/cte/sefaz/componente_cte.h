@@ -23,7 +23,7 @@
 #include "cte/sefaz/servico_recepcao.h"
 #include "cte/sefaz/servico_retorno_recepcao.h"
 #include "cte/sefaz/servico_status.h"
-#include "cte/sefaz/soap_transport.h"
+#include "cte/sefaz/transporte_soap.h"
 #include "cte/sefaz/tabela_servicos.h"
 
 namespace cte::sefaz {

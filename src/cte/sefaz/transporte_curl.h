@@ -2,7 +2,7 @@
 
 #include "cte/sefaz/certificate_store.h"
 #include "cte/sefaz/configuracoes_cte.h"
-#include "cte/sefaz/soap_transport.h"
+#include "cte/sefaz/transporte_soap.h"
 
 #include <functional>
 #include <memory>

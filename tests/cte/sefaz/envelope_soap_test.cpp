@@ -1,6 +1,6 @@
 #include "cte/sefaz/envelope_soap.h"
 #include "cte/sefaz/configuracoes_cte.h"
-#include "cte/sefaz/soap_transport.h"
+#include "cte/sefaz/transporte_soap.h"
 
 #include <gtest/gtest.h>
 

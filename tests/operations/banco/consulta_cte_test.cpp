@@ -11,7 +11,7 @@
 
 #include "cte/sefaz/componente_cte.h"
 #include "cte/xml/access_key.h"
-#include "db/demo/documentos_fiscais.h"
+#include "cte-tool/empresa_demo/documentos_fiscais.h"
 #include "operations/consulta_cte.h"
 #include "platform/paths.h"
 #include "records/banco/empresa_teste.h"
@@ -95,7 +95,7 @@ std::string semPadding(std::string texto) {
 
 // The demo emitter's CNPJ.
 std::string cnpjEmitente() {
-    return db::demo::cnpjComDigitos(23456789);
+    return demo::cnpjComDigitos(23456789);
 }
 
 class ConsultaCTeTest : public ::testing::TestWithParam<Alvo> {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cte/sefaz/test_certificate.h"
-#include "db/demo/documentos_fiscais.h"
+#include "cte-tool/empresa_demo/documentos_fiscais.h"
 #include "operations/texto_campo.h"
 #include "records/banco/empresa_teste.h"
 #include "records/carimbo_usuario.h"
@@ -33,7 +33,7 @@ constexpr const char* kJustificativa = "Erro de sistema";  // exactly 15 charact
 constexpr const char* kProtocolo = "135260000000123";
 
 std::string cnpjEmitente() {
-    return db::demo::cnpjComDigitos(23456789);
+    return demo::cnpjComDigitos(23456789);
 }
 
 // The company certificate, made once: the voiding request is signed.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cte/build/verificacao_email.h"
+#include "cte/builders/verificacao_email.h"
 #include "operations/reenvio_email.h"
 #include "records/banco/empresa_teste.h"
 #include "ui/scripted/scripted_ui.h"
@@ -115,7 +115,7 @@ TEST_P(ReenvioEmailTest, EnderecosDoDestinatario) {
     EXPECT_FALSE(tela_.esperaAberta);
     std::string memo;
     for (const char* endereco : caso.recusados) {
-        memo += cte::build::mensagemEmailInvalido(endereco, cte::build::verificarEmail(endereco));
+        memo += cte::builders::mensagemEmailInvalido(endereco, cte::builders::verificarEmail(endereco));
     }
     ui::MemoLines linhas;
     linhas.add(memo);

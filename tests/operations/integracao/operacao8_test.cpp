@@ -8,9 +8,9 @@
 #include <string>
 
 #include "cte/sefaz/test_certificate.h"
-#include "db/demo/empresa_demo.h"
-#include "db/demo/gravador_firebird.h"
-#include "db/demo/instalacao_dbf.h"
+#include "cte-tool/empresa_demo/empresa_demo.h"
+#include "cte-tool/empresa_demo/gravador_firebird.h"
+#include "cte-tool/empresa_demo/instalacao_dbf.h"
 #include "db/firebird/conexao.h"
 #include "platform/ini_file.h"
 #include "support/run_program.h"
@@ -26,8 +26,8 @@ enum class Base { Dbf, Firebird };
 class Operacao8 : public ::testing::TestWithParam<Base> {
   protected:
     void SetUp() override {
-        const db::demo::EmpresaDemo empresa;
-        db::demo::gravaInstalacaoDbf(raiz_.caminho(), empresa);
+        const demo::EmpresaDemo empresa;
+        demo::gravaInstalacaoDbf(raiz_.caminho(), empresa);
         const fs::path programa = raiz_.caminho() / "QV" / "CTE";
         fs::create_directories(programa);
         for (const char* item : {"VAREr2", "Schemas", "paises_bacen.csv"}) {
@@ -41,7 +41,7 @@ class Operacao8 : public ::testing::TestWithParam<Base> {
         platform::IniFile((raiz_.caminho() / "QV" / "FIRMA01" / "VeroviRI.ini").string())
             .writeString("CERTIFICADO", "SerieCertificado", certificado.NumeroSerie);
         if (GetParam() == Base::Firebird) {
-            db::demo::gravaBancoFirebird((raiz_.caminho() / "DEMO.fdb").string(),
+            demo::gravaBancoFirebird((raiz_.caminho() / "DEMO.fdb").string(),
                                          db::firebird::kUsuarioPadrao,
                                          db::firebird::senhaConfigurada(""), empresa);
             testing_support::gravarArquivo(

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "cte/build/consultas_conhecimento.h"
+#include "cte/builders/consultas_conhecimento.h"
 #include "db/banco.h"
 #include "db/dbf/dbf_backend.h"
 #include "db/dbf/dbf_test_support.h"
-#include "db/demo/banco_demo.h"
+#include "tools/empresa_demo/banco_demo.h"
 
 // The demo company on one back-end, fresh for each test. On DBF the host's separate
 // SIREGCTE.CDX sits beside SICTEREG, as the host keeps it, before the first statement runs.
@@ -31,7 +31,7 @@ class EmpresaTeste {
             firebird_.emplace(alvo);
             return;
         }
-        db::demo::gravaInstalacaoDbf(pasta_.caminho(), db::demo::EmpresaDemo());
+        demo::gravaInstalacaoDbf(pasta_.caminho(), demo::EmpresaDemo());
         std::filesystem::copy_file(empresa() / "SICTEREG.CDX", empresa() / "SIREGCTE.CDX");
         dbf_ = std::make_unique<db::dbf::DbfBackend>(
             db::dbf::DbfFolders{empresa(), pasta_.caminho() / "QV"});

@@ -1,0 +1,24 @@
+#include "cte/builders/tomador_os.h"
+
+#include "cte/builders/campos_linha.h"
+#include "cte/builders/colunas_parte.h"
+#include "cte/builders/participantes.h"
+
+namespace cte::builders {
+
+void preencherTomadorOS(ContextoConstrucao& contexto, model::Toma& toma) {
+    const ColunasParte destinatario(contexto.linha, "DES");
+    destinatario.validar(contexto, "DESTINATÁRIO");
+    toma.CNPJCPF = destinatario("CNPJ_CPF");
+    // A non-contributor taker has no state registration to declare.
+    if (aparar(textoCampo(contexto.linha, "CONT_DEST")) != "9") {
+        toma.IE = retirarSeparadores(destinatario("INSEST"));
+    }
+    toma.xNome = nomeParaAmbiente(contexto, destinatario("NOME"));
+    toma.fone = aparar(destinatario("FONE"));
+    toma.enderToma = destinatario.endereco(contexto);
+    toma.email = primeirosCaracteres(destinatario("EMAIL"), 60);
+    toma.enderToma.cMun = municipioOuExterior(contexto, "DESTINATÁRIO", destinatario);
+}
+
+}  // namespace cte::builders

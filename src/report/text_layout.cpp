@@ -1,0 +1,87 @@
+#include "report/text_layout.h"
+
+#include <algorithm>
+
+namespace report {
+namespace {
+
+constexpr double kMillimetresPerPoint = 25.4 / 72.0;
+
+struct FontDescriptionDeleter {
+    void operator()(PangoFontDescription* description) const {
+        pango_font_description_free(description);
+    }
+};
+
+// A context used only to measure; its device unit is the millimetre.
+cairo_t* measuringContext() {
+    thread_local std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context = [] {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+        cairo_t* cairo = cairo_create(surface);
+        cairo_surface_destroy(surface);
+        return std::unique_ptr<cairo_t, decltype(&cairo_destroy)>(cairo, &cairo_destroy);
+    }();
+    return context.get();
+}
+
+}  // namespace
+
+LayoutPtr makeTextLayout(cairo_t* cairo, const TextStyle& style, const std::string& text,
+                         double boxWidth) {
+    LayoutPtr layout(pango_cairo_create_layout(cairo));
+    PangoContext* context = pango_layout_get_context(layout.get());
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(context, FALSE);
+    pango_layout_context_changed(layout.get());
+
+    std::unique_ptr<PangoFontDescription, FontDescriptionDeleter> font(
+        pango_font_description_new());
+    pango_font_description_set_family(font.get(), style.font.c_str());
+    pango_font_description_set_weight(font.get(),
+                                      style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(font.get(),
+                                     style.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_font_description_set_absolute_size(font.get(),
+                                             style.size * kMillimetresPerPoint * PANGO_SCALE);
+    pango_layout_set_font_description(layout.get(), font.get());
+
+    const double inner = std::max(0.0, boxWidth - 2 * style.padding);
+    if (style.wrap) {
+        pango_layout_set_width(layout.get(), static_cast<int>(inner * PANGO_SCALE));
+        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+    }
+    switch (style.align) {
+        case HorizontalAlign::Left:
+            pango_layout_set_alignment(layout.get(), PANGO_ALIGN_LEFT);
+            break;
+        case HorizontalAlign::Center:
+            pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER);
+            break;
+        case HorizontalAlign::Right:
+            pango_layout_set_alignment(layout.get(), PANGO_ALIGN_RIGHT);
+            break;
+        case HorizontalAlign::Justify:
+            pango_layout_set_alignment(layout.get(), PANGO_ALIGN_LEFT);
+            pango_layout_set_justify(layout.get(), TRUE);
+            break;
+    }
+    // Data reaches here from outside; Pango needs valid UTF-8.
+    gchar* valid = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
+    pango_layout_set_text(layout.get(), valid, -1);
+    g_free(valid);
+    return layout;
+}
+
+double measureTextHeight(const TextStyle& style, const std::string& text, double boxWidth) {
+    const LayoutPtr layout = makeTextLayout(measuringContext(), style, text, boxWidth);
+    int width = 0;
+    int height = 0;
+    pango_layout_get_size(layout.get(), &width, &height);
+    return static_cast<double>(height) / PANGO_SCALE + 2 * style.padding;
+}
+
+}  // namespace report

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <pango/pangocairo.h>
+
+#include <memory>
+#include <string>
+
+#include "report/report_template.h"
+
+namespace report {
+
+struct PangoLayoutDeleter {
+    void operator()(PangoLayout* layout) const { g_object_unref(layout); }
+};
+using LayoutPtr = std::unique_ptr<PangoLayout, PangoLayoutDeleter>;
+
+// The Pango layout of a text object's text on a context whose user unit is the millimetre.
+// Glyph positions are not rounded to device pixels, so a text breaks into the same lines on
+// the PDF, on a page image of any resolution and when it is measured.
+// `boxWidth` is the width of the text box in millimetres (its height when rotated by 90/270).
+LayoutPtr makeTextLayout(cairo_t* cairo, const TextStyle& style, const std::string& text,
+                         double boxWidth);
+
+// Height in millimetres the text needs inside a box of `boxWidth`, its padding included.
+double measureTextHeight(const TextStyle& style, const std::string& text, double boxWidth);
+
+}  // namespace report

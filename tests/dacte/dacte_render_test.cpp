@@ -1,0 +1,570 @@
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dacte/dacte_test_apoio.h"
+#include "support/cte_exemplos.h"
+
+namespace {
+
+using cte::model::CTe;
+using testing_support::PastaTemporaria;
+using namespace cte::model;
+
+const std::string kChave(cte_exemplos::kChaveRodoviario);
+
+CTe comDocumentos(int quantidade) {
+    CTe cte = dacte_teste::cteDeTeste();
+    cte.infCTeNorm.infDoc = InfDoc();
+    for (int i = 1; i <= quantidade; ++i) {
+        InfNFCollectionItem& nf = cte.infCTeNorm.infDoc.infNF.Add();
+        nf.serie = "1";
+        nf.nDoc = fmt::format("{}", 7000 + i);
+    }
+    return cte;
+}
+
+CTe comComponentes(int quantidade) {
+    CTe cte = dacte_teste::cteDeTeste();
+    cte.vPrest.Comp.Clear();
+    for (int i = 1; i <= quantidade; ++i) {
+        cte.vPrest.Comp.Add() = {.xNome = fmt::format("COMPONENTE{:02d}", i),
+                                 .vComp = Currency::fromInteger(i)};
+    }
+    return cte;
+}
+
+CTe emHomologacao() {
+    CTe cte = dacte_teste::cteSemProtocolo();
+    cte.ide.tpAmb = TipoAmbiente::taHomologacao;
+    return cte;
+}
+
+CTe emEPEC() {
+    CTe cte = dacte_teste::cteSemProtocolo();
+    cte.ide.tpEmis = TipoEmissao::teDPEC;
+    return cte;
+}
+
+CTe canceladoPelaSefaz() {
+    CTe cte = dacte_teste::cteDeTeste();
+    cte.procCTe.cStat = 101;
+    return cte;
+}
+
+CTe redespacho() {
+    CTe cte = dacte_teste::cteDeTeste();
+    cte.ide.tpServ = TipoServico::tsRedespacho;
+    return cte;
+}
+
+CTe aereo() {
+    CTe cte = dacte_teste::cteDeTeste();
+    cte.ide.modal = Modal::mdAereo;
+    cte.infCTeNorm.aereo.nOCA = "OCA-77123";
+    cte.infCTeNorm.aereo.nMinu = "123456789";
+    return cte;
+}
+
+struct Caso {
+    const char* nome;
+    const char* modelo;
+    std::function<CTe()> documento;
+    std::function<void(dacte::CTeDACTEFR&)> ajuste;
+    std::vector<std::string> presentes;
+    std::vector<std::string> ausentes;
+    std::size_t paginas = 1;
+};
+
+// Sections of the model 57 layout by their fixed texts, and the document's own values.
+const std::vector<std::string> kTextosDACTE = {
+    // stub
+    "DECLARO QUE RECEBI OS VOLUMES DESTE CONHECIMENTO EM PERFEITO ESTADO PELO QUE DOU POR "
+    "CUMPRIDO O PRESENTE CONTRATO DE TRANSPORTE",
+    "NOME:",
+    "RG:",
+    "ASSINATURA / CARIMBO",
+    "CHEGADA DATA / HORA",
+    "SAÍDA DATA / HORA",
+    "Nº. 000.000.101",
+    "Série. 1",
+    // header
+    "TRANSPORTES SERRA AZUL LTDA",
+    "RUA BARÃO DE JAGUARA, Nº 1481",
+    "CENTRO - Campinas - SP",
+    "Fone: (19) 3251-4400 CEP: 13010-100",
+    "CNPJ: 23.456.789/0001-95 IE: 244123456119",
+    "DACTE",
+    "Documento Auxiliar do Conhecimento de Transporte Eletrônico",
+    "MODAL",
+    "RODOVIÁRIO",
+    "MODELO",
+    "SÉRIE",
+    "NÚMERO",
+    "FL",
+    "1/1",
+    "DATA E HORA EMISSÃO",
+    "10/12/2026 14:30:00",
+    "INSC. SUFRAMA DESTINATÁRIO",
+    "CHAVE DE ACESSO",
+    "3526 1223 4567 8900 0195 5700 1000 0001 0112 4681 3574",
+    "Consulta de autenticidade no portal nacional do CT-e",
+    "TIPO DO CT-E",
+    "TIPO DO SERVIÇO",
+    "IND. CT-E GLOBALIZADO",
+    "TOMADOR DO SERVIÇO",
+    "CFOP - NATUREZA DA OPERAÇÃO",
+    "6353 - PRESTACAO DE SERVICO DE TRANSPORTE",
+    "PROTOCOLO DE AUTORIZAÇÃO DE USO",
+    "135260000012345 10/12/2026 14:31:05",
+    "INFORMAÇÕES DO CT-E GLOBALIZADO",
+    // parties and route
+    "INÍCIO DA PRESTAÇÃO",
+    "São Paulo - SP",
+    "TÉRMINO DA PRESTAÇÃO",
+    "Curitiba - PR",
+    "REMETENTE:",
+    "DESTINATÁRIO:",
+    "EXPEDIDOR:",
+    "RECEBEDOR:",
+    "TOMADOR DO SERVIÇO:",
+    "ENDEREÇO:",
+    "AV PAULISTA, Nº 1578",
+    "BAIRRO:",
+    "MUNICÍPIO:",
+    "CNPJ/CPF:",
+    "43.215.678/0001-02",
+    "UF:",
+    "PAÍS:",
+    "CEP:",
+    "01310-200",
+    "FONE:",
+    "(11)3287-4500",
+    "INSCR. EST.:",
+    "PRODUTO PREDOMINANTE",
+    "PEÇAS METÁLICAS",
+    "OUTRAS  CARACTERISTICAS DA CARGA",
+    "VALOR TOTAL DA MERCADORIA",
+    "48.750,00",
+    // quantities
+    "TIPO MEDIDA",
+    "QTD/UN.MEDIDA",
+    "PESO BRUTO",
+    "3.250,5000/KG",
+    "CUBAGEM (M³)",
+    "QUANTIDADE DE VOLUMES (UND)",
+    "42,0000",
+    // components and taxes
+    "COMPONENTES DO VALOR DA PRESTAÇÃO DE SERVIÇO",
+    "FRETE PESO",
+    "1.500,00",
+    "VALOR TOTAL DA PRESTAÇÃO DO  SERVIÇO",
+    "VALOR A RECEBER",
+    "1.850,00",
+    "INFORMAÇÕES RELATIVAS AO IMPOSTO",
+    "CLASSIFICAÇÃO TRIBUTÁRIA DO SERVIÇO",
+    "00 - TRIBUTAÇÃO NORMAL DO ICMS",
+    "BASE DE CÁLCULO",
+    "1850,00",
+    "AL ICMS (%)",
+    "12,00",
+    "VALOR ICMS",
+    "222,00",
+    "% RED.BC.CÁLC",
+    "ICMS ST",
+    // documents
+    "DOCUMENTOS ORIGINÁRIOS",
+    "TIPO     NÚM. NOTA             CHAVE DE ACESSO NF-E",
+    "NF-e 000004512      35261243215678000102550010000045121104578212",
+    "1  /  00000000000000004471",
+    "Declaração",
+    // observations, modal, fiscal, footer
+    "OBSERVAÇÕES",
+    "Entrega no recebimento, doca 4.",
+    "PEDIDO : PED-2026-4471",
+    "INFORMAÇÕES ESPECÍFICAS DO MODAL RODOVIÁRIO",
+    "RNTRC DA EMPRESA",
+    "45871236",
+    "RESPONSÁVEL",
+    "NOME DA SEGURADORA",
+    "PORTO SEGURO CIA DE SEGUROS GERAIS",
+    "NÚMERO DA APÓLICE",
+    "NÚMERO DA AVERBAÇÃO",
+    "USO EXCLUSIVO DO EMISSOR DO CT-e",
+    "RESERVADO AO FISCO",
+    "DATA E HORA DA IMPRESSÃO: 14/12/2026 10:20:30 OPERADOR",
+    "QV Sistemas",
+    "3.00",
+};
+
+const std::vector<std::string> kTextosOS = {
+    "DECLARO QUE RECEBI OS SERVIÇOS DESTE CONHECIMENTO EM PERFEITO ESTADO PELO QUE DOU POR "
+    "CUMPRIDO O PRESENTE CONTRATO DE TRANSPORTE",
+    "INÍCIO DA PRESTAÇÃO - DATA / HORA",
+    "TÉRMINO DA PRESTAÇÃO - DATA / HORA",
+    "CT-e OS",
+    "Nº. 000.000.108",
+    "DACTE OS",
+    "Documento Auxiliar do Conhecimento de Transporte Eletrônico para Outros Serviços",
+    "RODOVIÁRIO",
+    "Código de Barra da Chave Acesso",
+    "3526 1223 4567 8900 0195 6700 1000 0001 0813 5792 4688",
+    "TIPO DO SERVIÇO",
+    "Transporte de Pessoas",
+    "TIPO DO CT-E",
+    "CFOP - NATUREZA DA OPERAÇÃO",
+    "TOMADOR / USUÁRIO DO SERVIÇO",
+    "NOME/RAZÃO:",
+    "ENDEREÇO:",
+    "MUNICÍPIO:",
+    "UF:",
+    "CEP:",
+    "CNPJ/CPF:",
+    "INSC.EST.:",
+    "FONE:",
+    "PAÍS:",
+    "EMAIL:",
+    "PERCURSO DO VEÍCULO",
+    "Campinas - SP",
+    "Belo Horizonte - MG",
+    "INFORMAÇÕES DA PRESTAÇÃO DO SERVIÇO",
+    "DESCRIÇÃO DO SERVIÇO PRESTADO",
+    "QUANTIDADE",
+    "COMPONENTES DO VALOR DA PRESTAÇÃO DE SERVIÇO",
+    "VALOR TOTAL DA PRESTAÇÃO DO  SERVIÇO",
+    "VALOR A RECEBER",
+    "INFORMAÇÕES RELATIVAS AO IMPOSTO",
+    "OBSERVAÇÕES",
+    "Saída às 06h00 do pátio da contratante.",
+    "SEGURO DA VIAGEM",
+    "RESPONSÁVEL",
+    "NOME DA SEGURADORA",
+    "NÚMERO DA APÓLICE",
+    "INFORMAÇÕES ESPECÍFICAS DO MODAL RODOVIÁRIO",
+    "TERMO DE AUTORIZAÇÃO DE FRETAMENTO",
+    "Nº DO REGISTRO ESTADUAL",
+    "PLACA DO VEÍCULO",
+    "RENAVAN DO VEÍCULO",
+    "UF DE LICENCIAMENTO DO VEÍCULO",
+    "USO EXCLUSIVO DO EMISSOR DO CT-e OS",
+    "RESERVADO AO FISCO",
+    "CT-e OS sem Autorização de Uso da SEFAZ",
+};
+
+const std::vector<std::string> kTextosRascunho = {"RASCUNHO. Não tem validade fiscal e jurídica.",
+                                                  "VERSÃO RASCUNHO", "NÃO TEM VALOR FISCAL"};
+
+std::vector<std::string> mais(std::vector<std::string> base,
+                              const std::vector<std::string>& extra) {
+    base.insert(base.end(), extra.begin(), extra.end());
+    return base;
+}
+
+const Caso kCasos[] = {
+    {"Rodoviario",
+     "DACTE_3_02.fr3",
+     dacte_teste::cteDeTeste,
+     {},
+     kTextosDACTE,
+     {"DOCUMENTOS DE TRANSPORTE ANTERIOR", "CHAVE DO CT-E COMPLEMENTADO", "CT-e Cancelado",
+      "sem Valor Fiscal", "sem Autorização de Uso"}},
+    {"Contingencia", "DACTE_3_00-Contig.fr3", dacte_teste::cteDeTeste, {}, kTextosDACTE, {}},
+    {"Rascunho",
+     "DACTE_Rascunho.fr3",
+     dacte_teste::cteDeTeste,
+     {},
+     mais(kTextosRascunho, {"DOCUMENTOS ORIGINÁRIOS", "Nº. 000.000.101"}),
+     {}},
+    {"CTeOS", "DACTE_OS.fr3", cte_exemplos::cteOS, {}, kTextosOS, {"REMETENTE:"}},
+    {"CTeOSRascunho",
+     "DACTE_OS_Rascunho.fr3",
+     cte_exemplos::cteOS,
+     {},
+     mais(kTextosRascunho, {"DACTE OS", "TOMADOR / USUÁRIO DO SERVIÇO"}),
+     {}},
+    {"DuasVias",
+     "DACTE2Vias_3_00.fr3",
+     dacte_teste::cteDeTeste,
+     {},
+     {"D A C T E",
+      "CÓDIGO BARRA  DA CHAVE ACESSO",
+      "CNPJ:",
+      "Inscr. Estadual:",
+      "Fone:",
+      "COMPOSIÇÃO DO FRETE (R$)",
+      "MERCADORIA",
+      "PRODUTO PREDOMINANTE:",
+      "TOTAL DA MERC.(R$):",
+      "IMPOSTOS",
+      "Tipo Doc",
+      "N° Nota Fiscal",
+      "Chave de acesso / Emitente",
+      "Origem da Prestação",
+      "Destino da Prestação",
+      "REMETENTE",
+      "DESTINATÁRIO",
+      "EXPEDIDOR",
+      "RECEBEDOR",
+      "TOMADOR DO SERVIÇO",
+      "Resp. Seguro:",
+      "Seguradora:",
+      "Apólice:",
+      "RNTRC:",
+      "Motorista",
+      "JOSÉ CARLOS PEREIRA",
+      "Tipo Veículo",
+      "Placa",
+      "ABC1D23",
+      "Observações:",
+      "Nome Legível",
+      "3526 1223 4567 8900 0195 5700 1000 0001 0112 4681 3574"},
+     {"sem Valor Fiscal"}},
+    {"Homologacao",
+     "DACTE_3_02.fr3",
+     emHomologacao,
+     {},
+     {"CT-e sem Valor Fiscal - HOMOLOGAÇÃO"},
+     {}},
+    {"DuasViasHomologacao",
+     "DACTE2Vias_3_00.fr3",
+     emHomologacao,
+     {},
+     {"CT-e sem Valor Fiscal - HOMOLOGAÇÃO"},
+     {}},
+    {"SemProtocolo",
+     "DACTE_3_02.fr3",
+     dacte_teste::cteSemProtocolo,
+     {},
+     {"CT-e sem Autorização de Uso da SEFAZ", "PROTOCOLO DE AUTORIZAÇÃO DE USO"},
+     {}},
+    {"CanceladoInformado",
+     "DACTE_3_02.fr3",
+     dacte_teste::cteDeTeste,
+     [](dacte::CTeDACTEFR& r) { r.CTeCancelada = true; },
+     {"CT-e Cancelado", "PROTOCOLO DE HOMOLOGAÇÃO DO CANCELAMENTO",
+      "135260000012345 10/12/2026 14:31:05"},
+     {}},
+    {"CanceladoPelaSefaz",
+     "DACTE_3_02.fr3",
+     canceladoPelaSefaz,
+     {},
+     {"CT-e Cancelado", "PROTOCOLO DE HOMOLOGAÇÃO DO CANCELAMENTO"},
+     {}},
+    {"ProtocoloInformado",
+     "DACTE_3_02.fr3",
+     dacte_teste::cteSemProtocolo,
+     [](dacte::CTeDACTEFR& r) { r.ProtocoloCTE = "135269999999999 11/12/2026 08:00:00"; },
+     {"135269999999999 11/12/2026 08:00:00"},
+     {"sem Autorização de Uso"}},
+    {"EPEC",
+     "DACTE_3_02.fr3",
+     emEPEC,
+     {},
+     {"NÚMERO DE REGISTRO DPEC",
+      "Agendar com 24h de antecedência.\nDACTE IMPRESSO EM CONTINGÊNCIA - DPEC REGULARMENTE "
+      "RECEBIDA PELA RECEITA FEDERAL DO BRASIL"},
+     {}},
+    {"Complemento",
+     "DACTE_3_02.fr3",
+     cte_exemplos::cteComplemento,
+     {},
+     {"CHAVE DO CT-E COMPLEMENTADO", std::string(cte_exemplos::kChaveComplementada),
+      "Complemento de Valores"},
+     {"INFORMAÇÕES ESPECÍFICAS DO MODAL RODOVIÁRIO", "CHAVE DO CT-E ANULADO"}},
+    {"Redespacho",
+     "DACTE_3_02.fr3",
+     redespacho,
+     {},
+     {"DOCUMENTOS DE TRANSPORTE ANTERIOR", "RODOVIÁRIO BANDEIRANTES TRANSPORTES LTDA",
+      "61.234.570/0001-30", "CTRC", "55120", "28/11/2026",
+      std::string(cte_exemplos::kChaveCTeAnterior)},
+     {}},
+    {"Aereo",
+     "DACTE_3_02.fr3",
+     aereo,
+     {},
+     {"EXPEDIDOR / REMETENTE", "DESTINATÁRIO / RECEBEDOR", "NÚMERO OPERACIONAL:", "OCA-77123",
+      "CHAVE DE ACESSO:", "DATA / HORA EMISSÃO:", "LEI Nº 7.565, DE 19/12/1986", "AÉREO",
+      "INFORMAÇÕES ESPECÍFICAS DO MODAL AÉREO", "123456789"},
+     {"CHEGADA DATA / HORA", "INFORMAÇÕES ESPECÍFICAS DO MODAL RODOVIÁRIO"}},
+    {"ResumoNoCanhoto",
+     "DACTE_3_02.fr3",
+     dacte_teste::cteDeTeste,
+     [](dacte::CTeDACTEFR& r) { r.ExibirResumoCanhoto = true; },
+     {"EMIT: TRANSPORTES SERRA AZUL LTDA - EMISSÃO: 10/12/2026  - TOMADOR: INDÚSTRIA "
+      "METALÚRGICA PAULISTA LTDA - VALOR A RECEBER: R$ 1.850,00"},
+     {}},
+    {"VinteOitoDocumentos",
+     "DACTE_3_02.fr3",
+     [] { return comDocumentos(28); },
+     {},
+     {"1/1", "00000000000000007028"},
+     {"1/2"}},
+    {"VinteNoveDocumentos",
+     "DACTE_3_02.fr3",
+     [] { return comDocumentos(29); },
+     {},
+     {"1/2", "2/2", "00000000000000007029"},
+     {},
+     2},
+    {"DezoitoComponentes",
+     "DACTE_3_02.fr3",
+     [] { return comComponentes(18); },
+     {},
+     {"COMPONENTE01", "COMPONENTE17", "17,00"},
+     {"COMPONENTE18", "18,00"}},
+};
+
+class DacteImpresso : public testing::TestWithParam<Caso> {};
+
+TEST_P(DacteImpresso, TextosDoDocumento) {
+    const Caso& caso = GetParam();
+    const PastaTemporaria pasta;
+    const dacte_teste::Impressao impressao =
+        dacte_teste::imprimir(caso.documento(), caso.modelo, pasta, caso.ajuste);
+    const std::string texto = dacte_teste::semEspacos(impressao.texto);
+    for (const std::string& esperado : caso.presentes) {
+        EXPECT_NE(texto.find(dacte_teste::semEspacos(esperado)), std::string::npos)
+            << "falta: " << esperado;
+    }
+    for (const std::string& ausente : caso.ausentes) {
+        EXPECT_EQ(texto.find(dacte_teste::semEspacos(ausente)), std::string::npos)
+            << "sobra: " << ausente;
+    }
+    EXPECT_EQ(impressao.paginas.pages.size(), caso.paginas);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modelos, DacteImpresso, testing::ValuesIn(kCasos),
+                         [](const testing::TestParamInfo<Caso>& parametro) {
+                             return parametro.param.nome;
+                         });
+
+// The continuation page repeats the header and the documents' column header and carries the
+// documents the first page had no room for, and only those.
+TEST(DacteContinuacao, SegundaPaginaComOsDocumentosQueSobraram) {
+    const PastaTemporaria pasta;
+    const dacte_teste::Impressao impressao =
+        dacte_teste::imprimir(comDocumentos(31), "DACTE_3_02.fr3", pasta);
+    const std::size_t quebra = impressao.texto.find('\f');
+    ASSERT_NE(quebra, std::string::npos);
+    const std::string primeira = dacte_teste::semEspacos(impressao.texto.substr(0, quebra));
+    const std::string segunda = dacte_teste::semEspacos(impressao.texto.substr(quebra));
+    EXPECT_NE(primeira.find("00000000000000007028"), std::string::npos);
+    EXPECT_EQ(primeira.find("00000000000000007029"), std::string::npos);
+    for (const char* esperado : {"DACTE", "2/2", "TIPONÚM.NOTACHAVEDEACESSONF-E",
+                                 "00000000000000007029", "00000000000000007031"}) {
+        EXPECT_NE(segunda.find(esperado), std::string::npos) << esperado;
+    }
+    EXPECT_EQ(segunda.find("00000000000000007028"), std::string::npos);
+    // The observation and fiscal sections stay on the first page.
+    EXPECT_NE(primeira.find("RESERVADOAOFISCO"), std::string::npos);
+    EXPECT_EQ(segunda.find("RESERVADOAOFISCO"), std::string::npos);
+}
+
+// Where the contributor's observations go: the observation box, or the fiscal area of the
+// contingency layout and of model 67.
+TEST(DacteSecoes, ObservacoesDoContribuinteNoLugarDeCadaModelo) {
+    struct Local {
+        const char* modelo;
+        bool noFisco;
+    };
+    for (const Local local : {Local{"DACTE_3_02.fr3", false}, Local{"DACTE_3_00-Contig.fr3", true},
+                              Local{"DACTE_OS.fr3", true}}) {
+        SCOPED_TRACE(local.modelo);
+        const PastaTemporaria pasta;
+        CTe cte = std::string(local.modelo).find("OS") != std::string::npos
+                      ? cte_exemplos::cteOS()
+                      : dacte_teste::cteDeTeste();
+        cte.compl_.ObsCont.Clear();
+        cte.compl_.ObsCont.Add() = {.xCampo = "CAMPOTESTE", .xTexto = "VALORTESTE"};
+        const std::string texto =
+            dacte_teste::semEspacos(dacte_teste::imprimir(cte, local.modelo, pasta).texto);
+        const std::size_t obs = texto.find("CAMPOTESTE:VALORTESTE");
+        const std::size_t fisco = texto.find("RESERVADOAOFISCO");
+        ASSERT_NE(obs, std::string::npos);
+        ASSERT_NE(fisco, std::string::npos);
+        EXPECT_EQ(obs > fisco, local.noFisco);
+    }
+}
+
+TEST(DacteSecoes, CanhotoNoRodapeDepoisDaAreaDoFisco) {
+    for (const char* modelo : {"DACTE_3_02.fr3", "DACTE_OS.fr3"}) {
+        SCOPED_TRACE(modelo);
+        const PastaTemporaria pasta;
+        const CTe cte = std::string(modelo) == "DACTE_OS.fr3" ? cte_exemplos::cteOS()
+                                                              : dacte_teste::cteDeTeste();
+        const auto noCabecalho =
+            dacte_teste::semEspacos(dacte_teste::imprimir(cte, modelo, pasta).texto);
+        const auto noRodape = dacte_teste::semEspacos(
+            dacte_teste::imprimir(cte, modelo, pasta, [](dacte::CTeDACTEFR& r) {
+                r.PosCanhoto = dacte::PosicaoCanhoto::Rodape;
+            }).texto);
+        EXPECT_LT(noCabecalho.find("DECLAROQUERECEBI"), noCabecalho.find("RESERVADOAOFISCO"));
+        EXPECT_GT(noRodape.find("DECLAROQUERECEBI"), noRodape.find("RESERVADOAOFISCO"));
+        EXPECT_EQ(noRodape.find("DECLAROQUERECEBI"), noRodape.rfind("DECLAROQUERECEBI"));
+    }
+}
+
+// The key's barcode read back from a page image, and none on the proof copies.
+TEST(DacteCodigoDeBarras, DecodificaAChaveDeAcesso) {
+    struct Leitura {
+        const char* modelo;
+        std::function<CTe()> documento;
+        std::string chave;  // empty: no barcode
+    };
+    const Leitura leituras[] = {
+        {"DACTE_3_02.fr3", dacte_teste::cteDeTeste, kChave},
+        {"DACTE_3_00-Contig.fr3", dacte_teste::cteDeTeste, kChave},
+        {"DACTE2Vias_3_00.fr3", dacte_teste::cteDeTeste, kChave},
+        {"DACTE_OS.fr3", cte_exemplos::cteOS, std::string(cte_exemplos::kChaveOS)},
+        {"DACTE_Rascunho.fr3", dacte_teste::cteDeTeste, ""},
+        {"DACTE_OS_Rascunho.fr3", cte_exemplos::cteOS, ""},
+    };
+    for (const Leitura& leitura : leituras) {
+        SCOPED_TRACE(leitura.modelo);
+        const PastaTemporaria pasta;
+        const dacte_teste::Impressao impressao =
+            dacte_teste::imprimir(leitura.documento(), leitura.modelo, pasta);
+        const std::string imagem = (pasta.caminho() / "pagina.png").string();
+        report::writePageImage(impressao.paginas, 0, 200, imagem);
+        const std::string lidos = report_oracle::barcodes(imagem);
+        if (leitura.chave.empty()) {
+            EXPECT_EQ(lidos.find("3526"), std::string::npos) << lidos;
+        } else {
+            EXPECT_EQ(lidos, leitura.chave + "\n");
+        }
+    }
+}
+
+// A picture of the first page of each template, kept for a person to look at.
+TEST(DacteArtefatos, UmaImagemDePaginaDeCadaModelo) {
+    struct Artefato {
+        const char* modelo;
+        std::function<CTe()> documento;
+    };
+    const Artefato artefatos[] = {
+        {"DACTE_3_02.fr3", dacte_teste::cteDeTeste},
+        {"DACTE_3_00-Contig.fr3", emEPEC},
+        {"DACTE_Rascunho.fr3", dacte_teste::cteSemProtocolo},
+        {"DACTE2Vias_3_00.fr3", emHomologacao},
+        {"DACTE_OS.fr3", cte_exemplos::cteOS},
+        {"DACTE_OS_Rascunho.fr3", cte_exemplos::cteOS},
+    };
+    for (const Artefato& artefato : artefatos) {
+        SCOPED_TRACE(artefato.modelo);
+        const PastaTemporaria pasta;
+        const dacte_teste::Impressao impressao =
+            dacte_teste::imprimir(artefato.documento(), artefato.modelo, pasta,
+                                  [](dacte::CTeDACTEFR& r) { r.Usuario.clear(); });
+        const std::string nome = std::filesystem::path(artefato.modelo).stem().string();
+        const std::string png = (dacte_teste::pastaArtefatos() / (nome + ".png")).string();
+        report::writePageImage(impressao.paginas, 0, 110, png);
+        EXPECT_TRUE(std::filesystem::file_size(png) > 0);
+    }
+}
+
+}  // namespace
