@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -268,11 +269,11 @@ void ComponenteCTe::assinarEValidar() {
 ResultadoEnvio ComponenteCTe::Enviar(std::string_view lote, bool imprimir) {
     for (model::Conhecimento& conhecimento : Conhecimentos) {
         // What the previous answer gave is not this send's outcome.
-        for (const std::string& anterior : chavesDoUltimoLote_) {
-            if (anterior == xml::SomenteDigitos(conhecimento.CTe.infCTe.Id)) {
-                conhecimento.CTe.procCTe.dhRecbto = 0;
-                conhecimento.CTe.procCTe.cStat = 0;
-            }
+        if (std::ranges::find(chavesDoUltimoLote_,
+                              xml::SomenteDigitos(conhecimento.CTe.infCTe.Id)) !=
+            chavesDoUltimoLote_.end()) {
+            conhecimento.CTe.procCTe.dhRecbto = 0;
+            conhecimento.CTe.procCTe.cStat = 0;
         }
     }
     chavesDoUltimoLote_.clear();
