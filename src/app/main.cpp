@@ -3,8 +3,7 @@
 #include <exception>
 #include <iostream>
 
-#include "app/aviso_certificado.h"
-#include "app/command_line.h"
+#include "app/linha_comando.h"
 #include "app/principal.h"
 #include "app/subsistemas_programa.h"
 #include "cte/sefaz/certificate_store.h"
@@ -12,6 +11,7 @@
 #include "operations/catalogo_operacoes.h"
 #include "platform/paths.h"
 #include "platform/shutdown.h"
+#include "run/aviso_certificado.h"
 #include "ui/console/console_ui.h"
 #include "ui/console/janelas_operacao_console.h"
 
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
                               std::cin, std::cout, std::cerr);
         ui::JanelasOperacaoConsole janelas(std::cin, std::cout);
         const platform::SystemClock relogio;
-        app::ComponenteExecucao componente(cte::sefaz::RepositorioCertificados(
+        run::ComponenteExecucao componente(cte::sefaz::RepositorioCertificados(
             cte::sefaz::RepositorioCertificados::pastaPadrao()));
         app::FrmPrincipal principal(
             linha.parametros, platform::unidade(), platform::programFolder(),
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
             operations::catalogoOperacoes());
         const cte::sefaz::RepositorioCertificados certificados(
             cte::sefaz::RepositorioCertificados::pastaPadrao());
-        const app::CertificadoDoRepositorio certificado(certificados,
+        const run::CertificadoDoRepositorio certificado(certificados,
                                                         principal.execucao().configuracao);
         principal.execucao().certificado = &certificado;
         principal.execucao().componente = &componente;

@@ -6,6 +6,7 @@
 #include "operations/falha_com_desfecho.h"
 #include "platform/paths.h"
 #include "platform/shutdown.h"
+#include "platform/texto_campo.h"
 #include "platform/version.h"
 
 namespace app {
@@ -40,18 +41,18 @@ FrmPrincipal::FrmPrincipal(const std::vector<std::string>& parametros, std::stri
                            std::string pastaPrograma, ui::UserInterface ui,
                            ui::JanelasOperacao janelas, const platform::Clock& relogio,
                            Subsistemas subsistemas, std::span<const operations::Operacao> catalogo)
-    : execucao_{derivarContexto(parametros, std::move(unidade), std::move(pastaPrograma)),
-                Configuracao{}, ui,
-                LogTempo(relogio, parametros.empty() ? std::string() : parametros.front(),
-                         [&mensagens = ui.mensagens](const std::string& resumo) {
-                             mensagens.informacao(resumo);
-                         }),
-                LogEventos(relogio)},
+    : execucao_{run::derivarContexto(parametros, std::move(unidade), std::move(pastaPrograma)),
+                run::Configuracao{}, ui,
+                run::LogTempo(relogio, parametros.empty() ? std::string() : parametros.front(),
+                              [&mensagens = ui.mensagens](const std::string& resumo) {
+                                  mensagens.informacao(resumo);
+                              }),
+                run::LogEventos(relogio)},
       janelas_(janelas),
       subsistemas_(std::move(subsistemas)),
       catalogo_(catalogo) {
-    LogTempo& log = execucao_.logTempo;
-    log.vgbExibeLog = exibeLogTempo(execucao_.contexto.caminhoRaiz("QvTalp.ini"));
+    run::LogTempo& log = execucao_.logTempo;
+    log.vgbExibeLog = run::exibeLogTempo(execucao_.contexto.caminhoRaiz("QvTalp.ini"));
     log.ZeraTempoLogGeral("Log Tempo");
     log.TempoTotal = relogio.now();
     log.AdicionaTempoLog("Início Create DM");
@@ -81,30 +82,32 @@ void FrmPrincipal::FormActivate() {
 }
 
 void FrmPrincipal::iniciar() {
-    ContextoExecucao& ctx = execucao_.contexto;
+    run::ContextoExecucao& ctx = execucao_.contexto;
     ui::MainWindow& janela = execucao_.ui.principal;
 
     janela.definirTitulo("QV CTe - Versão: " + platform::programVersion());
-    if (trim(ctx.OperacaoInformada) == "7") {
-        ctx.Operacao = CodigoOperacao::Cancelamento;  // by key runs the same path as by XML
+    if (platform::trim(ctx.OperacaoInformada) == "7") {
+        ctx.Operacao = run::CodigoOperacao::Cancelamento;  // by key runs the same path as by XML
     }
     aplicarSkinUsuario(ctx, janela);
 
-    const std::string pasta = trim(ctx.PastaEmpresa);
+    const std::string pasta = platform::trim(ctx.PastaEmpresa);
     if (pasta.empty()) {
         janela.adicionarMemo(kIntroducao);
         throw Abandono{};
     }
     if (pasta == "?" || pasta == "99") {
-        ctx.Operacao = CodigoOperacao::Parametros;  // the list only: no configuration, no database
+        ctx.Operacao =
+            run::CodigoOperacao::Parametros;  // the list only: no configuration, no database
     } else {
         if (!platform::fileExists(ctx.caminhoEmpresa("VeroviRI.ini"))) {
-            ctx.Operacao = CodigoOperacao::Configuracao;
+            ctx.Operacao = run::CodigoOperacao::Configuracao;
         }
         ctx.CaminhoEmpresa = platform::normalizePath(ctx.caminhoEmpresa("") + "/");
-        execucao_.configuracao = LerConfiguracao(ctx, subsistemas_.selecionarCertificado);
-        execucao_.logEventos = LogEventos(ctx.CaminhoEmpresa, execucao_.configuracao.gravarLogCTe,
-                                          *execucao_.logEventos.relogio());
+        execucao_.configuracao = run::LerConfiguracao(ctx, subsistemas_.selecionarCertificado);
+        execucao_.logEventos =
+            run::LogEventos(ctx.CaminhoEmpresa, execucao_.configuracao.gravarLogCTe,
+                            *execucao_.logEventos.relogio());
 
         const auto etapa = [this](const Subsistemas::Etapa& acao, const std::string& nome) {
             if (acao) {
@@ -123,8 +126,8 @@ void FrmPrincipal::iniciar() {
         subsistemas_.reiniciarComponente(execucao_);
     }
     verificarSchemas();
-    janela.mostrarPaginaXmlRetorno(ctx.Operacao == CodigoOperacao::ConsultaChave ||
-                                   ctx.Operacao == CodigoOperacao::ConsultaReciboRegistro);
+    janela.mostrarPaginaXmlRetorno(ctx.Operacao == run::CodigoOperacao::ConsultaChave ||
+                                   ctx.Operacao == run::CodigoOperacao::ConsultaReciboRegistro);
 
     // A code that is not a number is refused like an unknown one, so the user is told.
     if (!ctx.Operacao) {
@@ -132,21 +135,21 @@ void FrmPrincipal::iniciar() {
         throw std::runtime_error("código de operação inválido");
     }
     consultarConhecimento(*ctx.Operacao);
-    if (ctx.Operacao == CodigoOperacao::ConsultaChave && subsistemas_.tipoEmissao &&
+    if (ctx.Operacao == run::CodigoOperacao::ConsultaChave && subsistemas_.tipoEmissao &&
         subsistemas_.tipoEmissao(execucao_) == 8) {
         // issued in SVC-SP contingency: consulted by receipt
-        ctx.Operacao = CodigoOperacao::ConsultaRecibo;
+        ctx.Operacao = run::CodigoOperacao::ConsultaRecibo;
     }
-    const CodigoOperacao codigo = *ctx.Operacao;
+    const run::CodigoOperacao codigo = *ctx.Operacao;
     const operations::Desfecho desfecho = despachar(codigo);
-    if (codigo == CodigoOperacao::CriaEnvia || codigo == CodigoOperacao::Reenvio) {
+    if (codigo == run::CodigoOperacao::CriaEnvia || codigo == run::CodigoOperacao::Reenvio) {
         encerrarEnvio(desfecho);
     }
     janela.mostrar();
 }
 
 void FrmPrincipal::prepararPastasEModelos() {
-    const ContextoExecucao& ctx = execucao_.contexto;
+    const run::ContextoExecucao& ctx = execucao_.contexto;
     tempo("Início: Criação diretórios/arquivos fr3");
     for (const char* sufixo : {"CTe", "CTe/CTE_CONTIG", "CTe/PDF/", "CTe/XML/", "CTe/XML/XML_ANT/",
                                "CTe/XML/CCe/", "CTe/LogCan", "CTe/LogCTe"}) {
@@ -156,7 +159,7 @@ void FrmPrincipal::prepararPastasEModelos() {
         subsistemas_.salvarModelosDACTE(execucao_);
         if (!platform::fileExists(
                 platform::normalizePath(ctx.Unidade + "/QV/CTE/Report/DACTE_3_02.fr3"))) {
-            execucao_.msgAutorizadaSucesso(
+            execucao_.guardarMensagemResultado(
                 " ",
                 "Arquivo de impressão do DACTe não encontrado no diretório específico.\r\n"
                 "Entre em contato com o suporte");
@@ -167,14 +170,14 @@ void FrmPrincipal::prepararPastasEModelos() {
 }
 
 void FrmPrincipal::verificarSchemas() {
-    const ContextoExecucao& ctx = execucao_.contexto;
+    const run::ContextoExecucao& ctx = execucao_.contexto;
     if (!ctx.VersaoLayout) {
         return;  // the emitter's data is not loaded in this run
     }
     tempo("Início: Validação Schemas cte_v3.00.xsd");
     if (*ctx.VersaoLayout == "3") {
         if (!platform::fileExists(ctx.PastaPrograma + "Schemas/V300/cte_v3.00.xsd")) {
-            execucao_.msgAutorizadaSucesso(
+            execucao_.guardarMensagemResultado(
                 " ", "Favor atualizar os schemas da Versão 3.0 no diretório:\r\n" +
                          ctx.PastaPrograma +
                          "Schemas/V300/\r\n\r\nEntre em contato com o suporte.");
@@ -187,7 +190,7 @@ void FrmPrincipal::verificarSchemas() {
     tempo("Fim: Validação Schemas cte_v3.00.xsd");
 }
 
-void FrmPrincipal::consultarConhecimento(CodigoOperacao codigo) {
+void FrmPrincipal::consultarConhecimento(run::CodigoOperacao codigo) {
     // A code the catalogue does not know still runs the query before it is refused.
     const operations::Operacao* operacao = operations::procurarOperacao(catalogo_, codigo);
     if (operacao != nullptr && !operacao->consultaPrincipal) {
@@ -208,8 +211,8 @@ void FrmPrincipal::consultarConhecimento(CodigoOperacao codigo) {
     }
 }
 
-operations::Desfecho FrmPrincipal::despachar(CodigoOperacao codigo) {
-    ContextoExecucao& ctx = execucao_.contexto;
+operations::Desfecho FrmPrincipal::despachar(run::CodigoOperacao codigo) {
+    run::ContextoExecucao& ctx = execucao_.contexto;
     ui::MainWindow& janela = execucao_.ui.principal;
     const operations::Operacao* operacao = operations::procurarOperacao(catalogo_, codigo);
     if (operacao == nullptr) {
@@ -226,9 +229,9 @@ operations::Desfecho FrmPrincipal::despachar(CodigoOperacao codigo) {
 
 // Operations 1 and 17: an authorised CT-e ends the run unless the user wants to see it.
 void FrmPrincipal::encerrarEnvio(const operations::Desfecho& desfecho) {
-    ContextoExecucao& ctx = execucao_.contexto;
+    run::ContextoExecucao& ctx = execucao_.contexto;
     ui::MainWindow& janela = execucao_.ui.principal;
-    const bool temMensagem = !trim(ctx.UltimaMensagem).empty();
+    const bool temMensagem = !platform::trim(ctx.UltimaMensagem).empty();
     if (execucao_.configuracao.ExibirDadosAutorizacao == "S") {
         if (temMensagem) {
             janela.limparMemo();
@@ -247,7 +250,7 @@ void FrmPrincipal::encerrarEnvio(const operations::Desfecho& desfecho) {
 }
 
 void FrmPrincipal::tratarFalha(const std::exception& falha) {
-    ContextoExecucao& ctx = execucao_.contexto;
+    run::ContextoExecucao& ctx = execucao_.contexto;
     ui::MainWindow& janela = execucao_.ui.principal;
     const auto* depoisDaResposta = dynamic_cast<const operations::FalhaComDesfecho*>(&falha);
     if (depoisDaResposta != nullptr && depoisDaResposta->desfecho().statusAutoridade == 204) {
@@ -257,16 +260,16 @@ void FrmPrincipal::tratarFalha(const std::exception& falha) {
     janela.mostrar();
     janela.limparMemo();
     // A failure that left no result text of its own is told in its own words.
-    janela.adicionarMemo(trim(ctx.UltimaMensagem).empty() ? std::string(falha.what())
-                                                          : ctx.UltimaMensagem);
+    janela.adicionarMemo(platform::trim(ctx.UltimaMensagem).empty() ? std::string(falha.what())
+                                                                    : ctx.UltimaMensagem);
 }
 
 void FrmPrincipal::atualizarBotaoVisualizar() {
     // The captions that depend on the consultation's answer come with those operations.
-    const ContextoExecucao& ctx = execucao_.contexto;
-    const bool consulta = ctx.Operacao == CodigoOperacao::ConsultaRecibo ||
-                          ctx.Operacao == CodigoOperacao::ConsultaChave;
-    execucao_.ui.principal.botaoVisualizar(consulta || !trim(ctx.UltimaMensagem).empty(),
+    const run::ContextoExecucao& ctx = execucao_.contexto;
+    const bool consulta = ctx.Operacao == run::CodigoOperacao::ConsultaRecibo ||
+                          ctx.Operacao == run::CodigoOperacao::ConsultaChave;
+    execucao_.ui.principal.botaoVisualizar(consulta || !platform::trim(ctx.UltimaMensagem).empty(),
                                            consulta ? "&Visualizar\rDACTe" : "");
 }
 

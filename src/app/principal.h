@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/execution.h"
 #include "app/subsystems.h"
 #include "operations/catalogo_operacoes.h"
 #include "platform/date_time.h"
+#include "run/execucao.h"
 #include "ui/port/janelas_operacao.h"
 #include "ui/port/user_interface.h"
 
@@ -31,21 +31,21 @@ class FrmPrincipal {
     // Closing the window ends the run (after offering the travel report).
     [[noreturn]] void fechar();
 
-    Execucao& execucao() { return execucao_; }
+    run::Execucao& execucao() { return execucao_; }
 
   private:
     void iniciar();
     void prepararPastasEModelos();
     void verificarSchemas();
-    void consultarConhecimento(CodigoOperacao codigo);
+    void consultarConhecimento(run::CodigoOperacao codigo);
     // The operation's workflow; the main window acts on what it tells.
-    operations::Desfecho despachar(CodigoOperacao codigo);
+    operations::Desfecho despachar(run::CodigoOperacao codigo);
     void encerrarEnvio(const operations::Desfecho& desfecho);
     void tratarFalha(const std::exception& falha);
     void atualizarBotaoVisualizar();
     void tempo(const std::string& texto) { execucao_.logTempo.AdicionaTempoLog(texto); }
 
-    Execucao execucao_;
+    run::Execucao execucao_;
     ui::JanelasOperacao janelas_;
     Subsistemas subsistemas_;
     std::span<const operations::Operacao> catalogo_;

@@ -5,13 +5,14 @@
 
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/texto_campo.h"
 
 namespace app {
 
 namespace {
 
 // Unidade + PastaEmpresa up to, not including, the first "FIRMA" (any case) + "QVTALP.ini".
-std::string caminhoQvtalpSkins(const ContextoExecucao& contexto) {
+std::string caminhoQvtalpSkins(const run::ContextoExecucao& contexto) {
     std::string maiusculas = contexto.PastaEmpresa;
     std::transform(maiusculas.begin(), maiusculas.end(), maiusculas.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -23,13 +24,14 @@ std::string caminhoQvtalpSkins(const ContextoExecucao& contexto) {
 
 }  // namespace
 
-void aplicarSkinUsuario(const ContextoExecucao& contexto, ui::MainWindow& janela) {
+void aplicarSkinUsuario(const run::ContextoExecucao& contexto, ui::MainWindow& janela) {
     if (!platform::fileExists(
             platform::normalizePath(contexto.Unidade + "/QV/SKIN/AllSkins.skinres"))) {
         return;
     }
     const platform::IniFile ini(caminhoQvtalpSkins(contexto));
-    const std::string skin = ini.readString("SKIN", "SKIN_" + trim(contexto.CodigoUsuario));
+    const std::string skin =
+        ini.readString("SKIN", "SKIN_" + platform::trim(contexto.CodigoUsuario));
     if (!skin.empty()) {
         janela.aplicarSkin(skin);
     }

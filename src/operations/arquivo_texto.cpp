@@ -8,14 +8,14 @@
 #include <fmt/format.h>
 
 #include "operations/texto_campo.h"
-#include "report/atomic_file.h"
 #include "platform/paths.h"
 #include "platform/system_error.h"
+#include "report/atomic_file.h"
 
 namespace operations {
 
 void GravarArquivoTexto(std::string_view texto, std::string_view caminho) {
-    if (semBrancos(texto).empty()) {
+    if (trim(texto).empty()) {
         return;
     }
     const std::filesystem::path arquivo = platform::resolvePath(caminho);

@@ -4,8 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include "app/aviso_certificado.h"
-#include "app/conf_componente_cte.h"
 #include "cte/xml/digits.h"
 #include "operations/consulta_execucao.h"
 #include "operations/destinatarios.h"
@@ -16,6 +14,8 @@
 #include "records/carimbo_usuario.h"
 #include "records/consulta_registros.h"
 #include "records/situacao_conhecimento.h"
+#include "run/aviso_certificado.h"
+#include "run/conf_componente_cte.h"
 
 namespace operations {
 
@@ -29,7 +29,7 @@ constexpr int kEventoDuplicado = 631;
 // A retry after an answer that never arrived may meet this instead of the duplicate.
 constexpr int kJaCanceladoNaAutoridade = 218;
 
-platform::TDateTime agora(const app::Execucao& execucao) {
+platform::TDateTime agora(const run::Execucao& execucao) {
     return execucao.logEventos.relogio()->now();
 }
 
@@ -40,8 +40,8 @@ void adicionarLinhas(ui::MainWindow& janela, std::initializer_list<std::string_v
 }
 
 // A bill a manifest carries (NO_MDFE) is never cancelled here: the manifest must go first.
-void recusarSeNoManifesto(app::Execucao& execucao) {
-    const app::ContextoExecucao& ctx = execucao.contexto;
+void recusarSeNoManifesto(run::Execucao& execucao) {
+    const run::ContextoExecucao& ctx = execucao.contexto;
     const std::optional<std::string> manifesto = records::manifestoDoConhecimento(
         *execucao.bancoDados, ctx.BancoDados, ctx.NumeroCTe, ctx.SerieCTe);
     if (manifesto && !manifesto->empty()) {
@@ -52,8 +52,8 @@ void recusarSeNoManifesto(app::Execucao& execucao) {
 }
 
 // With an open manifest carrying the bill the user decides; "Não" ends the program.
-void confirmarVinculoMDFe(app::Execucao& execucao) {
-    const app::ContextoExecucao& ctx = execucao.contexto;
+void confirmarVinculoMDFe(run::Execucao& execucao) {
+    const run::ContextoExecucao& ctx = execucao.contexto;
     const std::string vinculo = VinculoMDFe(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
     if (vinculo.empty()) {
         return;
@@ -66,7 +66,7 @@ void confirmarVinculoMDFe(app::Execucao& execucao) {
     }
 }
 
-cte::sefaz::EventoItem eventoCancelamento(const app::Execucao& execucao, std::string_view chave,
+cte::sefaz::EventoItem eventoCancelamento(const run::Execucao& execucao, std::string_view chave,
                                           std::string_view protocolo, const std::string& motivo) {
     cte::sefaz::EventoItem item;
     item.infEvento.chCTe = std::string(chave);
@@ -79,9 +79,9 @@ cte::sefaz::EventoItem eventoCancelamento(const app::Execucao& execucao, std::st
 }
 
 // False when the records could not be written; the memo then says why.
-bool registrarCancelamentoAutorizado(app::Execucao& execucao, const std::string& motivo,
+bool registrarCancelamentoAutorizado(run::Execucao& execucao, const std::string& motivo,
                                      const cte::sefaz::RetInfEvento& resultado) {
-    const app::ContextoExecucao& ctx = execucao.contexto;
+    const run::ContextoExecucao& ctx = execucao.contexto;
     const Banco tipo = execucao.contexto.BancoDados;
     const platform::TDateTime hoje = agora(execucao);
     try {
@@ -101,8 +101,8 @@ bool registrarCancelamentoAutorizado(app::Execucao& execucao, const std::string&
     }
 }
 
-void enfileirarEmail(app::Execucao& execucao, std::string_view chave) {
-    const app::ContextoExecucao& ctx = execucao.contexto;
+void enfileirarEmail(run::Execucao& execucao, std::string_view chave) {
+    const run::ContextoExecucao& ctx = execucao.contexto;
     if (!execucao.conhecimento.linha) {
         return;
     }
@@ -114,7 +114,7 @@ void enfileirarEmail(app::Execucao& execucao, std::string_view chave) {
 }
 
 // The records are already written: a notice that cannot be printed is told, not undone.
-bool imprimirComprovante(app::Execucao& execucao) {
+bool imprimirComprovante(run::Execucao& execucao) {
     try {
         imprimirCancelado(execucao);
         return true;
@@ -125,7 +125,7 @@ bool imprimirComprovante(app::Execucao& execucao) {
     }
 }
 
-void cancelamentoRegistrado(app::Execucao& execucao, std::string_view chave,
+void cancelamentoRegistrado(run::Execucao& execucao, std::string_view chave,
                             const std::string& motivo, const cte::sefaz::RetInfEvento& resultado) {
     const bool gravado = registrarCancelamentoAutorizado(execucao, motivo, resultado);
     enfileirarEmail(execucao, chave);
@@ -151,7 +151,7 @@ void cancelamentoRegistrado(app::Execucao& execucao, std::string_view chave,
 std::string VinculoMDFe(db::Backend& banco, std::string_view numero, std::string_view serie) {
     try {
         auto empresa = banco.select("SELECT CFG_MDFE FROM DADOSSIS");
-        if (!empresa->next() || semBrancos(empresa->text("CFG_MDFE")).empty()) {
+        if (!empresa->next() || trim(empresa->text("CFG_MDFE")).empty()) {
             return {};
         }
         auto manifesto = banco.select(
@@ -162,20 +162,20 @@ std::string VinculoMDFe(db::Backend& banco, std::string_view numero, std::string
         if (!manifesto->next()) {
             return {};
         }
-        const std::string codigo = semBrancos(manifesto->text("CODIGO_MD"));
+        const std::string codigo = trim(manifesto->text("CODIGO_MD"));
         if (codigo.empty()) {
             return {};
         }
-        return "Código: " + codigo + " Série: " + semBrancos(manifesto->text("SERIE"));
+        return "Código: " + codigo + " Série: " + trim(manifesto->text("SERIE"));
     } catch (const db::Error&) {
         // A company without the manifest tables has no manifest to protect.
         return {};
     }
 }
 
-void CancelarCTe(app::Execucao& execucao, ui::JanelaMotivo& janela, std::string_view chave,
+void CancelarCTe(run::Execucao& execucao, ui::JanelaMotivo& janela, std::string_view chave,
                  std::string_view protocoloAutorizacao) {
-    app::ContextoExecucao& ctx = execucao.contexto;
+    run::ContextoExecucao& ctx = execucao.contexto;
     ui::UserInterface& ui = execucao.ui;
     ui.espera.fechar();
     const std::string motivo =
@@ -183,7 +183,7 @@ void CancelarCTe(app::Execucao& execucao, ui::JanelaMotivo& janela, std::string_
     if (motivo.empty()) {
         platform::EncerrarPrograma();
     }
-    app::ComponenteExecucao& componente = *execucao.componente;
+    run::ComponenteExecucao& componente = *execucao.componente;
     ui.espera.mostrar("Cancelando CTe " + ctx.NumeroCTe,
                       componente.dacte.Sistema + " - " + componente.TextoAmbiente);
     cte::sefaz::ComponenteCTe& cte = componente.componente;
@@ -209,13 +209,13 @@ void CancelarCTe(app::Execucao& execucao, ui::JanelaMotivo& janela, std::string_
     }
 }
 
-void operacaoCancelamento(app::Execucao& execucao, ui::JanelaMotivo& janela) {
+void operacaoCancelamento(run::Execucao& execucao, ui::JanelaMotivo& janela) {
     if (execucao.componente == nullptr || !execucao.bancoDados) {
         return;  // start-up did not reach the component or the database
     }
-    app::ContextoExecucao& ctx = execucao.contexto;
+    run::ContextoExecucao& ctx = execucao.contexto;
     recusarSeNoManifesto(execucao);
-    app::AvisoVencimentoCertificado(execucao);
+    run::AvisoVencimentoCertificado(execucao);
     const std::optional<records::RegistroCancelavel> registro =
         records::lerRegistroCancelavel(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
     if (!registro) {
@@ -224,7 +224,7 @@ void operacaoCancelamento(app::Execucao& execucao, ui::JanelaMotivo& janela) {
         return;
     }
     if (registro->cancelada) {
-        execucao.msgAutorizadaSucesso(" ", kJaCancelado);
+        execucao.guardarMensagemResultado(" ", kJaCancelado);
         execucao.ui.principal.adicionarMemo(ctx.UltimaMensagem);
         return;
     }

@@ -21,7 +21,7 @@ struct ProtocoloCancelamento {
 };
 
 std::optional<ProtocoloCancelamento> protocoloDaConsulta(const ContextoConsulta& contexto) {
-    using app::CodigoOperacao;
+    using run::CodigoOperacao;
     if (contexto.Operacao == CodigoOperacao::ConsultaRecibo) {
         const cte::model::ProcCTe protocolo = primeiroProtocolo(contexto.respostaRecibo.retorno);
         return ProtocoloCancelamento{protocolo.cStat, protocolo.nProt, protocolo.dhRecbto};
@@ -54,8 +54,7 @@ std::string pedirMotivo(const ContextoConsulta& contexto, ui::JanelaMotivo& jane
     contexto.ui.mensagens.informacao(
         "CT-e Cancelado, informação não foi gravada no sistema!\r \rInforme o motivo do "
         "cancelamento.");
-    return semBrancos(
-        PedirMotivo(janela, contexto.ui.mensagens, tamanhoMaximoMotivo(contexto.tipo)));
+    return trim(PedirMotivo(janela, contexto.ui.mensagens, tamanhoMaximoMotivo(contexto.tipo)));
 }
 
 }  // namespace

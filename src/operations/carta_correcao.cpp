@@ -9,7 +9,6 @@
 
 #include <fmt/format.h>
 
-#include "app/conf_componente_cte.h"
 #include "cte/builders/consultas_conhecimento.h"
 #include "cte/sefaz/componente_cte.h"
 #include "cte/xml/digits.h"
@@ -24,6 +23,7 @@
 #include "platform/paths.h"
 #include "platform/shutdown.h"
 #include "records/cartas_correcao.h"
+#include "run/conf_componente_cte.h"
 
 namespace operations {
 
@@ -36,7 +36,7 @@ constexpr std::string_view kSemItens = "Favor inserir o registro da CCe do CTe!"
 constexpr std::string_view kJaAutorizada = "Carta de correção autorizada anteriormente!";
 constexpr std::string_view kErroGravacao = "Erro ao gravar os dados! Erro: ";
 
-platform::TDateTime agora(const app::Execucao& execucao) {
+platform::TDateTime agora(const run::Execucao& execucao) {
     return execucao.logEventos.relogio()->now();
 }
 
@@ -45,13 +45,13 @@ db::Date dataDoBanco(platform::TDateTime valor) {
     return {partes.year, partes.month, partes.day};
 }
 
-EstadoCartaCorrecao abrir(app::Execucao& execucao) {
-    const app::ContextoExecucao& ctx = execucao.contexto;
+EstadoCartaCorrecao abrir(run::Execucao& execucao) {
+    const run::ContextoExecucao& ctx = execucao.contexto;
     db::Backend& banco = *execucao.bancoDados;
     EstadoCartaCorrecao estado;
     estado.codigo_crt = ZerosEsquerda(ctx.NumeroCTe, 9);
     estado.serie_crt = ctx.SerieCTe;
-    estado.cnpjEmissor = semBrancos(execucao.dadosEmpresa.CGC);
+    estado.cnpjEmissor = trim(execucao.dadosEmpresa.CGC);
     if (const auto autorizacao =
             records::lerAutorizacaoDaCarta(banco, ctx.NumeroCTe, ctx.SerieCTe)) {
         estado.chave = autorizacao->chave;
@@ -72,7 +72,7 @@ int orgaoDoEmitente(std::string_view codigoMunicipio) {
     return erro == std::errc() && fim == uf.data() + uf.size() ? orgao : 0;
 }
 
-cte::sefaz::EventoItem eventoCarta(const app::Execucao& execucao, const EstadoCartaCorrecao& estado,
+cte::sefaz::EventoItem eventoCarta(const run::Execucao& execucao, const EstadoCartaCorrecao& estado,
                                    int nroCor, const std::vector<ItemCorrecao>& itens) {
     cte::sefaz::EventoItem evento;
     cte::sefaz::InfEvento& inf = evento.infEvento;
@@ -112,12 +112,12 @@ struct CartaEnviada {
 
 class EnvioCarta {
   public:
-    EnvioCarta(app::Execucao& execucao, const EstadoCartaCorrecao& estado, CartaEnviada carta)
+    EnvioCarta(run::Execucao& execucao, const EstadoCartaCorrecao& estado, CartaEnviada carta)
         : execucao_(execucao), estado_(estado), carta_(std::move(carta)) {}
 
     void executar() {
         ui::UserInterface& ui = execucao_.ui;
-        app::ComponenteExecucao& componente = *execucao_.componente;
+        run::ComponenteExecucao& componente = *execucao_.componente;
         ui.espera.mostrar("Enviando CCe do CTe...",
                           componente.dacte.Sistema + " - " + componente.TextoAmbiente);
         cte::sefaz::ComponenteCTe& cte = componente.componente;
@@ -208,12 +208,12 @@ class EnvioCarta {
         chamaDEDIDA(execucao_.contexto.caminhoRaiz(""), mensagens);
     }
 
-    app::Execucao& execucao_;
+    run::Execucao& execucao_;
     const EstadoCartaCorrecao& estado_;
     CartaEnviada carta_;
 };
 
-void inserirItem(app::Execucao& execucao, EstadoCartaCorrecao& estado,
+void inserirItem(run::Execucao& execucao, EstadoCartaCorrecao& estado,
                  ui::JanelaCartaCorrecao& janela) {
     if (prazoExpirado(estado.dataAutorizacaoCTe, agora(execucao))) {
         execucao.ui.mensagens.informacao(kPrazoExpirado);
@@ -231,7 +231,7 @@ void inserirItem(app::Execucao& execucao, EstadoCartaCorrecao& estado,
 }
 
 // A letter the authority did not take is resent whole: every item of its number.
-std::optional<CartaEnviada> cartaParaReenviar(app::Execucao& execucao,
+std::optional<CartaEnviada> cartaParaReenviar(run::Execucao& execucao,
                                               const EstadoCartaCorrecao& estado,
                                               std::size_t linha) {
     if (linha >= estado.registradas.size()) {
@@ -251,7 +251,7 @@ std::optional<CartaEnviada> cartaParaReenviar(app::Execucao& execucao,
     return carta;
 }
 
-void imprimirRegistrada(app::Execucao& execucao, const EstadoCartaCorrecao& estado,
+void imprimirRegistrada(run::Execucao& execucao, const EstadoCartaCorrecao& estado,
                         std::size_t linha) {
     if (linha >= estado.registradas.size()) {
         return;
@@ -319,7 +319,7 @@ std::optional<std::string> recusaDoItem(const EstadoCartaCorrecao& estado,
     }
     std::string valor = digitado.valor;
     valor.erase(std::remove(valor.begin(), valor.end(), '('), valor.end());
-    if (semBrancos(valor).empty()) {
+    if (trim(valor).empty()) {
         return "Valor alterado inválido.";
     }
     return std::nullopt;
@@ -330,7 +330,7 @@ ItemCorrecao itemCorrecao(const ui::ItemDigitado& digitado) {
     const ui::CampoCorrecao* campo =
         grupo != nullptr ? ui::campoCorrecao(*grupo, digitado.campo) : nullptr;
     int numero = 0;
-    const std::string nroItem = semBrancos(digitado.nroItem);
+    const std::string nroItem = trim(digitado.nroItem);
     std::from_chars(nroItem.data(), nroItem.data() + nroItem.size(), numero);
     return {digitado.grupo, digitado.campo,
             campo != nullptr ? valorParaGravar(*campo, digitado.valor) : digitado.valor, numero};
@@ -340,7 +340,7 @@ std::string nomeArquivoCarta(std::string_view codigo_crt, std::string_view serie
     return std::string(codigo_crt) + "_" + std::string(serie_crt) + "_" + std::to_string(nroCor);
 }
 
-void FrmCadCartaCorrecao(app::Execucao& execucao, ui::JanelaCartaCorrecao& janela) {
+void FrmCadCartaCorrecao(run::Execucao& execucao, ui::JanelaCartaCorrecao& janela) {
     EstadoCartaCorrecao estado = abrir(execucao);
     while (const std::optional<ui::PedidoCarta> pedido = janela.aguardar(telaCarta(estado))) {
         switch (pedido->acao) {
@@ -348,7 +348,8 @@ void FrmCadCartaCorrecao(app::Execucao& execucao, ui::JanelaCartaCorrecao& janel
                 inserirItem(execucao, estado, janela);
                 break;
             case ui::AcaoCarta::Excluir:
-                if (execucao.contexto.BancoDados == Banco::Dbf && pedido->indice < estado.pendentes.size()) {
+                if (execucao.contexto.BancoDados == Banco::Dbf &&
+                    pedido->indice < estado.pendentes.size()) {
                     estado.pendentes.erase(estado.pendentes.begin() +
                                            static_cast<std::ptrdiff_t>(pedido->indice));
                 }
@@ -378,7 +379,7 @@ void FrmCadCartaCorrecao(app::Execucao& execucao, ui::JanelaCartaCorrecao& janel
     }
 }
 
-void operacaoCartaCorrecao(app::Execucao& execucao, ui::JanelaCartaCorrecao& janela) {
+void operacaoCartaCorrecao(run::Execucao& execucao, ui::JanelaCartaCorrecao& janela) {
     if (execucao.componente != nullptr && execucao.bancoDados) {
         try {
             FrmCadCartaCorrecao(execucao, janela);

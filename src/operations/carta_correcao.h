@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/execution.h"
 #include "db/backend.h"
 #include "platform/date_time.h"
 #include "records/cartas_correcao.h"
+#include "run/execucao.h"
 #include "ui/port/janela_carta_correcao.h"
 
 // Operation 21: the correction letter (CC-e) of an authorised CT-e, composed item by item,
@@ -61,9 +61,9 @@ ItemCorrecao itemCorrecao(const ui::ItemDigitado& digitado);
 std::string nomeArquivoCarta(std::string_view codigo_crt, std::string_view serie_crt, int nroCor);
 
 // Runs the window until it is closed or a letter was sent.
-void FrmCadCartaCorrecao(app::Execucao& execucao, ui::JanelaCartaCorrecao& janela);
+void FrmCadCartaCorrecao(run::Execucao& execucao, ui::JanelaCartaCorrecao& janela);
 
 // The dispatch's entry: the window; its failure shown in an error box.
-void operacaoCartaCorrecao(app::Execucao& execucao, ui::JanelaCartaCorrecao& janela);
+void operacaoCartaCorrecao(run::Execucao& execucao, ui::JanelaCartaCorrecao& janela);
 
 }  // namespace operations

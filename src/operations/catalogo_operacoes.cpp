@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/certificate_selection.h"
 #include "operations/cancelamento.h"
 #include "operations/carta_correcao.h"
 #include "operations/configuracao_cte.h"
@@ -22,82 +21,83 @@
 #include "operations/reimpressao_lote.h"
 #include "operations/relatorio_viagem_impresso.h"
 #include "operations/status_servico.h"
+#include "run/selecao_certificado.h"
 
 namespace operations {
 
 namespace {
 
-using app::CodigoOperacao;
+using run::CodigoOperacao;
 
 // A workflow that needs no window and answers no status.
-template <void (*fluxo)(app::Execucao&)>
-Desfecho semJanela(app::Execucao& execucao, ui::JanelasOperacao&) {
+template <void (*fluxo)(run::Execucao&)>
+Desfecho semJanela(run::Execucao& execucao, ui::JanelasOperacao&) {
     fluxo(execucao);
     return {};
 }
 
 // Create and send (1, 17) and the proof copies (22, 24): the authority's last answer.
 template <CodigoOperacao codigo>
-Desfecho envio(app::Execucao& execucao, ui::JanelasOperacao&) {
+Desfecho envio(run::Execucao& execucao, ui::JanelasOperacao&) {
     return operacaoEnvio(execucao, static_cast<int>(codigo), consultasDoEnvio());
 }
 
-Desfecho contingencia(app::Execucao& execucao, ui::JanelasOperacao&) {
+Desfecho contingencia(run::Execucao& execucao, ui::JanelasOperacao&) {
     enviaXMLContingencia(execucao, consultasDoEnvio());
     return {};
 }
 
-Desfecho configuracao(app::Execucao& execucao, ui::JanelasOperacao& janelas) {
+Desfecho configuracao(run::Execucao& execucao, ui::JanelasOperacao& janelas) {
     operacaoConfiguracao(execucao, janelas.configuracao, [&ui = execucao.ui] {
-        return app::escolherCertificadoDaPasta(ui.selecao, ui.mensagens);
+        return run::escolherCertificadoDaPasta(ui.selecao, ui.mensagens);
     });
 }
 
-Desfecho consultaPorRecibo(app::Execucao& execucao, ui::JanelasOperacao& janelas) {
+Desfecho consultaPorRecibo(run::Execucao& execucao, ui::JanelasOperacao& janelas) {
     operacaoConsultaPorRecibo(execucao, &janelas.motivo);
     return {};
 }
 
-Desfecho cancelamento(app::Execucao& execucao, ui::JanelasOperacao& janelas) {
+Desfecho cancelamento(run::Execucao& execucao, ui::JanelasOperacao& janelas) {
     operacaoCancelamento(execucao, janelas.motivo);
     return {};
 }
 
-Desfecho inutilizacao(app::Execucao& execucao, ui::JanelasOperacao& janelas) {
+Desfecho inutilizacao(run::Execucao& execucao, ui::JanelasOperacao& janelas) {
     operacaoInutilizacao(execucao, janelas.inutilizacao);
     return {};
 }
 
-Desfecho regeracao(app::Execucao& execucao, ui::JanelasOperacao& janelas) {
+Desfecho regeracao(run::Execucao& execucao, ui::JanelasOperacao& janelas) {
     operacaoRegeracaoEnvio(execucao, janelas.regeracao);
     return {};
 }
 
-Desfecho consultaProtocolo(app::Execucao& execucao, ui::JanelasOperacao& janelas) {
+Desfecho consultaProtocolo(run::Execucao& execucao, ui::JanelasOperacao& janelas) {
     operacaoConsultaProtocolo(execucao, janelas.consultaProtocolo);
     return {};
 }
 
-Desfecho envioLote(app::Execucao& execucao, ui::JanelasOperacao& janelas) {
+Desfecho envioLote(run::Execucao& execucao, ui::JanelasOperacao& janelas) {
     operacaoEnvioLote(execucao, janelas.envioLote);
     return {};
 }
 
-Desfecho reimpressaoLote(app::Execucao& execucao, ui::JanelasOperacao& janelas) {
+Desfecho reimpressaoLote(run::Execucao& execucao, ui::JanelasOperacao& janelas) {
     operacaoReimpressaoLote(execucao, janelas.reimpressaoLote);
     return {};
 }
 
-Desfecho cartaCorrecao(app::Execucao& execucao, ui::JanelasOperacao& janelas) {
+Desfecho cartaCorrecao(run::Execucao& execucao, ui::JanelasOperacao& janelas) {
     operacaoCartaCorrecao(execucao, janelas.cartaCorrecao);
     return {};
 }
 
-Desfecho nada(app::Execucao&, ui::JanelasOperacao&) {
+Desfecho nada(run::Execucao&, ui::JanelasOperacao&) {
     return {};
 }
 
-Desfecho parametros(app::Execucao& execucao, ui::JanelasOperacao&) {
+Desfecho parametros(run::Execucao& execucao, ui::JanelasOperacao&) {
     MenuParametros(catalogoOperacoes(), execucao.ui.mensagens);
 }
 
@@ -141,7 +141,7 @@ std::span<const Operacao> catalogoOperacoes() {
     return catalogo;
 }
 
-const Operacao* procurarOperacao(std::span<const Operacao> catalogo, app::CodigoOperacao codigo) {
+const Operacao* procurarOperacao(std::span<const Operacao> catalogo, run::CodigoOperacao codigo) {
     const auto encontrada =
         std::find_if(catalogo.begin(), catalogo.end(),
                      [codigo](const Operacao& o) { return o.codigo == codigo; });

@@ -5,19 +5,19 @@
 #include <string>
 #include <string_view>
 
-#include "app/codigo_operacao.h"
-#include "app/execution.h"
 #include "operations/desfecho.h"
+#include "run/codigo_operacao.h"
+#include "run/execucao.h"
 #include "ui/port/janelas_operacao.h"
 
 // Every operation the host may ask for, in one table: start-up and the dispatch read it.
 namespace operations {
 
 using FuncaoOperacao =
-    std::function<Desfecho(app::Execucao& execucao, ui::JanelasOperacao& janelas)>;
+    std::function<Desfecho(run::Execucao& execucao, ui::JanelasOperacao& janelas)>;
 
 struct Operacao {
-    app::CodigoOperacao codigo;
+    run::CodigoOperacao codigo;
     std::string_view rotulo;  // its line in the list of operation 99; empty: not listed
     bool consultaPrincipal;   // start-up runs the bill-of-lading query and the component set-up
     FuncaoOperacao executar;  // empty: no workflow, the user is told so
@@ -27,6 +27,6 @@ struct Operacao {
 std::span<const Operacao> catalogoOperacoes();
 
 // The entry of the code; nullptr when the catalogue has none.
-const Operacao* procurarOperacao(std::span<const Operacao> catalogo, app::CodigoOperacao codigo);
+const Operacao* procurarOperacao(std::span<const Operacao> catalogo, run::CodigoOperacao codigo);
 
 }  // namespace operations

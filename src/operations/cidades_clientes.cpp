@@ -33,7 +33,7 @@ std::vector<std::string> cidadesDosClientes(db::Backend& banco) {
     auto linha = banco.select("SELECT CIDADE_CLI FROM CLIENTES");
     std::set<std::string> cidades;
     while (linha->next()) {
-        std::string cidade = maiusculas(semBrancos(linha->text("CIDADE_CLI")));
+        std::string cidade = maiusculas(trim(linha->text("CIDADE_CLI")));
         if (!cidade.empty()) {
             cidades.insert(std::move(cidade));
         }

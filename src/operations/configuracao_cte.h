@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/configuration.h"
-#include "app/execution.h"
+#include "run/configuracao.h"
+#include "run/execucao.h"
 #include "ui/port/janela_configuracao.h"
 
 namespace operations {
@@ -21,7 +21,7 @@ std::optional<std::string> recusaDoCampo(CampoConfiguracao campo, std::string_vi
 std::optional<std::string> recusaDosCampos(const CamposConfiguracao& campos);
 
 // The dialog as it opens: the settings this run read, portrait chosen.
-CamposConfiguracao camposIniciais(const app::Configuracao& configuracao);
+CamposConfiguracao camposIniciais(const run::Configuracao& configuracao);
 
 // Writes the dialog's values into VeroviRI.ini, in the dialog's order, keeping every other
 // line of the file. A value the dialog would not take throws std::invalid_argument before
@@ -30,7 +30,7 @@ void gravarConfiguracao(const std::string& caminhoVeroviRI, const CamposConfigur
 
 // Operation 4: the dialog, then the end of the run whatever the user did. A value refused on
 // saving is told and the dialog opens again with what the user typed.
-[[noreturn]] void operacaoConfiguracao(app::Execucao& execucao, JanelaConfiguracao& janela,
-                                       const app::SelecaoCertificado& escolherCertificado);
+[[noreturn]] void operacaoConfiguracao(run::Execucao& execucao, JanelaConfiguracao& janela,
+                                       const run::SelecaoCertificado& escolherCertificado);
 
 }  // namespace operations

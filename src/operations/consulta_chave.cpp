@@ -21,7 +21,7 @@ namespace operations {
 namespace {
 
 int numeroDe(std::string_view texto) {
-    const std::string limpo = semBrancos(texto);
+    const std::string limpo = trim(texto);
     int valor = 0;
     std::from_chars(limpo.data(), limpo.data() + limpo.size(), valor);
     return valor;
@@ -109,7 +109,7 @@ std::string dataDoEvento(std::string_view resposta) {
 void registrarCancelamentoConsultado(ContextoConsulta& contexto, std::string_view numero,
                                      std::string_view serie) {
     const cte::sefaz::ResultadoConsulta& consulta = contexto.respostaChave;
-    contexto.Operacao = app::CodigoOperacao::Cancelamento;
+    contexto.Operacao = run::CodigoOperacao::Cancelamento;
     records::registrarCancelamento(
         contexto.banco, contexto.tipo, numero, serie,
         {.protocolo = consulta.protocolo.Protocolo,

@@ -61,8 +61,8 @@ void adicionarMemo(const ContextoConsulta& contexto,
 
 void mensagemFinal(const ContextoConsulta& contexto, std::string_view titulo,
                    std::string_view texto) {
-    if (contexto.msgAutorizadaSucesso) {
-        contexto.msgAutorizadaSucesso(titulo, texto);
+    if (contexto.guardarMensagemResultado) {
+        contexto.guardarMensagemResultado(titulo, texto);
     } else {
         contexto.ui.espera.fechar();
     }
@@ -126,7 +126,7 @@ void relatarFalhaConsulta(const ContextoConsulta& contexto, std::string_view tit
     if (causaFalhaEnvio(falha) == CausaFalhaEnvio::TempoEsgotado) {
         adicionarMemo(contexto, {kFalhaConexao, "", kCausaProvavel});
     } else {
-        adicionarMemo(contexto, {semBrancos(falha)});
+        adicionarMemo(contexto, {trim(falha)});
     }
 }
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/codigo_operacao.h"
 #include "cte/builders/consultas_conhecimento.h"
 #include "cte/sefaz/componente_cte.h"
 #include "db/backend.h"
 #include "platform/date_time.h"
+#include "run/codigo_operacao.h"
 #include "ui/port/user_interface.h"
 
 // The consultations of a CT-e: by the receipt of its lot (operations 2 and 23, and a second run
@@ -26,7 +26,7 @@ struct ContextoConsulta {
     cte::sefaz::ComponenteCTe& componente;
     ui::UserInterface ui;
     std::string& UltimaMensagem;
-    std::optional<app::CodigoOperacao>& Operacao;  // a CT-e found cancelled turns it into 6
+    std::optional<run::CodigoOperacao>& Operacao;  // a CT-e found cancelled turns it into 6
 
     std::string NumeroCTe{};
     std::string SerieCTe{};
@@ -44,9 +44,9 @@ struct ContextoConsulta {
 
     std::function<platform::TDateTime()> agora{};
     std::function<void(std::string_view texto)> evento{};  // a line of the event log
-    // The run's msgAutorizadaSucesso: closes the waiting window and keeps title CR LF text
+    // The run's guardarMensagemResultado: closes the waiting window and keeps title CR LF text
     // CR LF CR LF as the result of the run.
-    std::function<void(std::string_view titulo, std::string_view texto)> msgAutorizadaSucesso{};
+    std::function<void(std::string_view titulo, std::string_view texto)> guardarMensagemResultado{};
     // A new 8-digit numeric code, for a bill that never had one.
     std::function<std::string()> novoCodigoNumerico{};
     // Rebuilds, signs and saves the missing document of the key ("CTe/XML/" + key +

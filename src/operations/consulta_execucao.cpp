@@ -1,6 +1,5 @@
 #include "operations/consulta_execucao.h"
 
-#include "app/conf_componente_cte.h"
 #include "cte/xml/carregar_conhecimentos.h"
 #include "cte/xml/numeric_code.h"
 #include "operations/cancelamento_consultado.h"
@@ -8,6 +7,7 @@
 #include "operations/geracao_anterior.h"
 #include "operations/impressao_dacte.h"
 #include "platform/paths.h"
+#include "run/conf_componente_cte.h"
 
 namespace operations {
 
@@ -16,7 +16,7 @@ namespace {
 // Runs `consultar` on `contexto`; what the authority answered stays for the main window's view
 // button, also when the consultation fails afterwards.
 template <typename Consulta>
-void consultarParaVisualizar(app::Execucao& execucao, ContextoConsulta& contexto,
+void consultarParaVisualizar(run::Execucao& execucao, ContextoConsulta& contexto,
                              Consulta consultar) {
     const auto guardar = [&] {
         execucao.componente->respostaRecibo = contexto.respostaRecibo;
@@ -31,7 +31,7 @@ void consultarParaVisualizar(app::Execucao& execucao, ContextoConsulta& contexto
     guardar();
 }
 
-void consultarPorChave(app::Execucao& execucao, const std::string& reciboEnvio) {
+void consultarPorChave(run::Execucao& execucao, const std::string& reciboEnvio) {
     ContextoConsulta contexto = contextoDaExecucao(execucao);
     contexto.ReciboEnvio = reciboEnvio;
     consultarParaVisualizar(execucao, contexto, [&] {
@@ -39,7 +39,7 @@ void consultarPorChave(app::Execucao& execucao, const std::string& reciboEnvio) 
     });
 }
 
-void imprimirDocumento(app::Execucao& execucao, const std::string& arquivo) {
+void imprimirDocumento(run::Execucao& execucao, const std::string& arquivo) {
     cte::model::Conhecimentos& lista = execucao.componente->componente.Conhecimentos;
     lista.Clear();
     cte::xml::LoadFromFile(lista, platform::resolvePath(arquivo));
@@ -50,9 +50,9 @@ void imprimirDocumento(app::Execucao& execucao, const std::string& arquivo) {
 
 }  // namespace
 
-ContextoConsulta contextoDaExecucao(app::Execucao& execucao) {
-    app::ContextoExecucao& ctx = execucao.contexto;
-    app::ComponenteExecucao& componente = *execucao.componente;
+ContextoConsulta contextoDaExecucao(run::Execucao& execucao) {
+    run::ContextoExecucao& ctx = execucao.contexto;
+    run::ComponenteExecucao& componente = *execucao.componente;
     ContextoConsulta contexto{.banco = *execucao.bancoDados,
                               .tipo = ctx.BancoDados,
                               .componente = componente.componente,
@@ -72,8 +72,9 @@ ContextoConsulta contextoDaExecucao(app::Execucao& execucao) {
     contexto.evento = [&execucao](std::string_view texto) {
         execucao.logEventos.GravaLogCTe(texto);
     };
-    contexto.msgAutorizadaSucesso = [&execucao](std::string_view titulo, std::string_view texto) {
-        execucao.msgAutorizadaSucesso(titulo, texto);
+    contexto.guardarMensagemResultado = [&execucao](std::string_view titulo,
+                                                    std::string_view texto) {
+        execucao.guardarMensagemResultado(titulo, texto);
     };
     contexto.novoCodigoNumerico = cte::xml::GeraNumeroAleatorio;
     contexto.RecriandoXML = [&execucao](std::string_view lote, std::string_view chave) {
@@ -86,7 +87,7 @@ ContextoConsulta contextoDaExecucao(app::Execucao& execucao) {
     return contexto;
 }
 
-void operacaoConsultaPorRecibo(app::Execucao& execucao, ui::JanelaMotivo* janelaMotivo) {
+void operacaoConsultaPorRecibo(run::Execucao& execucao, ui::JanelaMotivo* janelaMotivo) {
     ContextoConsulta contexto = contextoDaExecucao(execucao);
     if (janelaMotivo != nullptr) {
         contexto.gravarCancelamentoConsultado = [&contexto,
@@ -97,11 +98,11 @@ void operacaoConsultaPorRecibo(app::Execucao& execucao, ui::JanelaMotivo* janela
     consultarParaVisualizar(execucao, contexto, [&] { ConsultaPorRecibo(contexto); });
 }
 
-void operacaoConsultaPorChave(app::Execucao& execucao) {
+void operacaoConsultaPorChave(run::Execucao& execucao) {
     consultarPorChave(execucao, {});
 }
 
-void operacaoConsultaPorReciboRegistro(app::Execucao& execucao) {
+void operacaoConsultaPorReciboRegistro(run::Execucao& execucao) {
     ContextoConsulta contexto = contextoDaExecucao(execucao);
     ConsultaPorReciboRegistro(contexto);
 }
@@ -109,7 +110,7 @@ void operacaoConsultaPorReciboRegistro(app::Execucao& execucao) {
 ConsultasEnvio consultasDoEnvio() {
     // The send flow's own operation never records a cancellation found by the receipt.
     return {
-        .porRecibo = [](app::Execucao& execucao) { operacaoConsultaPorRecibo(execucao, nullptr); },
+        .porRecibo = [](run::Execucao& execucao) { operacaoConsultaPorRecibo(execucao, nullptr); },
         .porChave = consultarPorChave};
 }
 

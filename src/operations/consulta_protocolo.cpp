@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "app/conf_componente_cte.h"
 #include "cte/sefaz/arquivos_cte.h"
 #include "cte/xml/access_key.h"
 #include "cte/xml/state_codes.h"
@@ -15,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/shutdown.h"
 #include "records/autorizacao_protocolo.h"
+#include "run/conf_componente_cte.h"
 
 namespace operations {
 
@@ -24,7 +24,7 @@ constexpr const char* kInformeCodigo = "Favor informar código e série do CT-e!
 constexpr const char* kNaoEncontrado = "CT-e não encontrado na base de dados!";
 
 struct Consulta {
-    app::Execucao& execucao;
+    run::Execucao& execucao;
     ui::JanelaConsultaProtocolo& janela;
     std::string numero;
     std::string serie;
@@ -40,7 +40,7 @@ struct Consulta {
     }
 
     bool preenchida() {
-        if (semBrancos(numero).empty() || semBrancos(serie).empty()) {
+        if (trim(numero).empty() || trim(serie).empty()) {
             informar(kInformeCodigo);
             return false;
         }
@@ -99,7 +99,7 @@ struct Consulta {
     }
 
     void LerXML(const std::string& arquivo, const std::string& chaveCTe) {
-        app::ComponenteExecucao& componente = *execucao.componente;
+        run::ComponenteExecucao& componente = *execucao.componente;
         cte::model::Conhecimentos& lista = componente.componente.Conhecimentos;
         lista.Clear();
         try {
@@ -108,7 +108,7 @@ struct Consulta {
             informar(falha.what());
             return;
         }
-        if (lista.Count() == 0 || semBrancos(lista[0].CTe.procCTe.nProt).empty()) {
+        if (lista.Count() == 0 || trim(lista[0].CTe.procCTe.nProt).empty()) {
             informar("DACTe não impresso, XML sem dados da autorização!");
             return;
         }
@@ -183,7 +183,7 @@ std::string chaveDoProtocolo(std::string_view uf, std::string_view cnpj, std::st
                                         .cCT = codigo == 0 ? -2 : codigo});
 }
 
-void operacaoConsultaProtocolo(app::Execucao& execucao, ui::JanelaConsultaProtocolo& janela) {
+void operacaoConsultaProtocolo(run::Execucao& execucao, ui::JanelaConsultaProtocolo& janela) {
     Consulta consulta{execucao, janela, {}, {}};
     janela.abrir(consulta.pastaXML());
     while (const auto pedido = janela.aguardar({consulta.numero, consulta.serie})) {

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/execution.h"
 #include "cte/builders/consultas_conhecimento.h"
 #include "db/backend.h"
 #include "records/consulta_registros.h"
+#include "run/execucao.h"
 #include "ui/port/janela_consulta_protocolo.h"
 
 // Operation 15, window "Consulta Protocolo": the national portal's public consultation of a
@@ -27,6 +27,6 @@ std::string chaveDoProtocolo(std::string_view uf, std::string_view cnpj, std::st
                              const records::ConhecimentoProtocolo& conhecimento);
 
 // The window until the user closes it; then the run ends.
-void operacaoConsultaProtocolo(app::Execucao& execucao, ui::JanelaConsultaProtocolo& janela);
+void operacaoConsultaProtocolo(run::Execucao& execucao, ui::JanelaConsultaProtocolo& janela);
 
 }  // namespace operations

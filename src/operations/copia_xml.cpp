@@ -8,8 +8,8 @@
 #include <fmt/format.h>
 
 #include "operations/texto_campo.h"
-#include "report/atomic_file.h"
 #include "platform/paths.h"
+#include "report/atomic_file.h"
 
 namespace operations {
 
@@ -29,7 +29,7 @@ std::string lerArquivo(std::string_view caminho) {
 
 bool copiarParaDiretorioXML(std::string_view diretorioXML, std::string_view chave,
                             std::string_view arquivoXml) {
-    std::string destino = semBrancos(diretorioXML);
+    std::string destino = trim(diretorioXML);
     if (destino.empty()) {
         return false;
     }

@@ -2,10 +2,6 @@
 
 #include <stdexcept>
 
-#include "app/aviso_certificado.h"
-#include "app/componente_startup.h"
-#include "app/conf_componente_cte.h"
-#include "app/run_context.h"
 #include "cte/builders/gerar_cte.h"
 #include "cte/builders/gerar_cte_os.h"
 #include "cte/xml/gerar_xml_conhecimento.h"
@@ -21,25 +17,28 @@
 #include "records/codigo_numerico.h"
 #include "records/proximo_lote.h"
 #include "records/retorno_autoridade.h"
+#include "run/aviso_certificado.h"
+#include "run/conf_componente_cte.h"
+#include "run/contexto_execucao.h"
+#include "run/inicio_componente.h"
 
 namespace operations {
 
 namespace {
 
-using app::trim;
 using db::Banco;
 
-void tempo(app::Execucao& execucao, std::string_view texto) {
+void tempo(run::Execucao& execucao, std::string_view texto) {
     execucao.logTempo.AdicionaTempoLog(texto);
 }
 
-void evento(app::Execucao& execucao, std::string_view texto) {
+void evento(run::Execucao& execucao, std::string_view texto) {
     execucao.logEventos.GravaLogCTe(texto);
 }
 
-bool jaRegistrado(app::Execucao& execucao) {
+bool jaRegistrado(run::Execucao& execucao) {
     return cte::builders::registroDoCTe(*execucao.bancoDados, execucao.contexto.NumeroCTe,
-                                     execucao.contexto.SerieCTe)
+                                        execucao.contexto.SerieCTe)
         .encontrado;
 }
 
@@ -47,9 +46,9 @@ using Construtor = void (*)(cte::builders::ContextoConstrucao&);
 
 // `construir` (GerarCTe2 or GerarCTeOS) on the run's bill, then the document written as XML
 // with the component's options. Returns the lot number the build set ("1" when none).
-std::string gerarDocumento(app::Execucao& execucao, const std::string& codigoNumerico,
+std::string gerarDocumento(run::Execucao& execucao, const std::string& codigoNumerico,
                            Construtor construir) {
-    app::ContextoExecucao& ctx = execucao.contexto;
+    run::ContextoExecucao& ctx = execucao.contexto;
     cte::sefaz::ComponenteCTe& componente = execucao.componente->componente;
     const ResultadoConstrucao construcao = construirDocumento(
         execucao, codigoNumerico,
@@ -66,15 +65,15 @@ std::string gerarDocumento(app::Execucao& execucao, const std::string& codigoNum
     return lote;
 }
 
-bool operacaoDeProva(const app::ContextoExecucao& ctx) {
-    return ctx.Operacao == app::CodigoOperacao::ProvaCTe ||
-           ctx.Operacao == app::CodigoOperacao::ProvaCTeOS;
+bool operacaoDeProva(const run::ContextoExecucao& ctx) {
+    return ctx.Operacao == run::CodigoOperacao::ProvaCTe ||
+           ctx.Operacao == run::CodigoOperacao::ProvaCTeOS;
 }
 
 // Operations 22 and 24: the proof copy on the draft template of the document's model, signed,
 // validated and kept; nothing is sent and the run ends.
-[[noreturn]] void imprimirProva(app::Execucao& execucao, bool os) {
-    app::configurarComponente(execucao);
+[[noreturn]] void imprimirProva(run::Execucao& execucao, bool os) {
+    run::configurarComponente(execucao);
     // Whichever proof operation asked for it, the draft matches the document built.
     execucao.componente->dacte.Modelo =
         execucao.contexto.PastaPrograma +
@@ -91,8 +90,8 @@ bool operacaoDeProva(const app::ContextoExecucao& ctx) {
 
 }  // namespace
 
-bool TentativaEnvio(app::Execucao& execucao) {
-    app::ContextoExecucao& ctx = execucao.contexto;
+bool TentativaEnvio(run::Execucao& execucao) {
+    run::ContextoExecucao& ctx = execucao.contexto;
     const Banco tipo = execucao.contexto.BancoDados;
     tempo(execucao, "Início: Consulta SQL - Tentativa de Envio");
     const std::optional<records::UltimoRetorno> retorno =
@@ -111,21 +110,21 @@ bool TentativaEnvio(app::Execucao& execucao) {
     return decisao != DecisaoEnvio::Consultar;
 }
 
-Desfecho criaXML(app::Execucao& execucao, const std::string& codigoNumerico,
+Desfecho criaXML(run::Execucao& execucao, const std::string& codigoNumerico,
                  const ConsultasEnvio& consultas) {
-    app::ContextoExecucao& ctx = execucao.contexto;
+    run::ContextoExecucao& ctx = execucao.contexto;
     ui::MainWindow& janela = execucao.ui.principal;
     const Banco tipo = execucao.contexto.BancoDados;
     if (!execucao.conhecimento.encontrado) {
-        execucao.msgAutorizadaSucesso(" ",
-                                      "Conhecimento Transporte não encontrado na base de dados. ");
+        execucao.guardarMensagemResultado(
+            " ", "Conhecimento Transporte não encontrado na base de dados. ");
         janela.adicionarMemo(ctx.UltimaMensagem);
         return {};
     }
     if (trim(execucao.conhecimento.linha->text("CTE_CONTIG")) == "S" &&
-        ctx.Operacao != app::CodigoOperacao::EnvioContingencia) {
+        ctx.Operacao != run::CodigoOperacao::EnvioContingencia) {
         if (jaRegistrado(execucao)) {
-            execucao.msgAutorizadaSucesso(
+            execucao.guardarMensagemResultado(
                 " ", "Conhecimento Transporte Eletrônico em <CONTINGÊNCIA> já gerado. ");
         } else {
             // sent later by operation 9
@@ -135,7 +134,7 @@ Desfecho criaXML(app::Execucao& execucao, const std::string& codigoNumerico,
     }
     janela.limparMemo();
     if (jaRegistrado(execucao)) {
-        execucao.msgAutorizadaSucesso(
+        execucao.guardarMensagemResultado(
             "  ", " Conhecimento de Transporte Eletrônico já transmitido anteriormente.");
         return {};
     }
@@ -159,8 +158,8 @@ Desfecho criaXML(app::Execucao& execucao, const std::string& codigoNumerico,
     return (os ? TransmitirCTeOS : TransmitirCTe)(execucao, lote, consultas);
 }
 
-Desfecho enviandoCTE(app::Execucao& execucao, const ConsultasEnvio& consultas) {
-    app::ContextoExecucao& ctx = execucao.contexto;
+Desfecho enviandoCTE(run::Execucao& execucao, const ConsultasEnvio& consultas) {
+    run::ContextoExecucao& ctx = execucao.contexto;
     Desfecho desfecho;
     try {
         if (!TentativaEnvio(execucao)) {
@@ -194,10 +193,10 @@ Desfecho enviandoCTE(app::Execucao& execucao, const ConsultasEnvio& consultas) {
     return desfecho;
 }
 
-Desfecho operacaoEnvio(app::Execucao& execucao, int operacao, const ConsultasEnvio& consultas) {
+Desfecho operacaoEnvio(run::Execucao& execucao, int operacao, const ConsultasEnvio& consultas) {
     if (operacao == 1) {
         tempo(execucao, "Início: Verificação Validade Certificado Digital");
-        app::AvisoVencimentoCertificado(execucao);
+        run::AvisoVencimentoCertificado(execucao);
         tempo(execucao, "Fim: Verificação Validade Certificado Digital");
     }
     if (execucao.componente == nullptr || !execucao.bancoDados) {

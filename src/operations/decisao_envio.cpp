@@ -2,7 +2,8 @@
 
 #include <charconv>
 
-#include "app/run_context.h"
+#include "platform/texto_campo.h"
+#include "run/contexto_execucao.h"
 
 namespace operations {
 
@@ -16,8 +17,8 @@ bool autorizado(int codigo, db::Banco tipo) {
 }  // namespace
 
 DecisaoEnvio decisaoEnvio(db::Banco tipo, std::string_view codigoRetorno, std::string_view recibo) {
-    const std::string codigoTexto = app::trim(codigoRetorno);
-    if (tipo == db::Banco::Dbf && (codigoTexto.empty() || app::trim(recibo).empty())) {
+    const std::string codigoTexto = platform::trim(codigoRetorno);
+    if (tipo == db::Banco::Dbf && (codigoTexto.empty() || platform::trim(recibo).empty())) {
         return DecisaoEnvio::Transmitir;
     }
     int codigo = 0;

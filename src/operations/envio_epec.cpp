@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/conf_componente_cte.h"
 #include "cte/builders/gerar_cte.h"
 #include "cte/model/enum_codes.h"
 #include "cte/sefaz/arquivos_cte.h"
@@ -16,16 +15,18 @@
 #include "cte/xml/numeric_code.h"
 #include "operations/construcao_execucao.h"
 #include "operations/documento_assinado.h"
+#include "platform/texto_campo.h"
 #include "records/codigo_numerico.h"
 #include "records/proximo_lote.h"
+#include "run/conf_componente_cte.h"
 
 namespace operations {
 
 namespace {
 
-using app::trim;
 using cte::model::CSTIcms;
 using cte::model::Tomador;
+using platform::trim;
 
 cte::model::Currency valorICMS(const cte::model::ICMS& icms) {
     switch (icms.SituTrib) {
@@ -79,8 +80,8 @@ void preencherTomador(const cte::model::CTe& cte, cte::sefaz::DetEvento& detalhe
 
 // Steps 1 to 5 of the operation: the bill's CT-e built, signed, validated and saved. False
 // when the build failed; its reasons are then in the memo.
-bool construirConhecimento(app::Execucao& execucao) {
-    app::ContextoExecucao& ctx = execucao.contexto;
+bool construirConhecimento(run::Execucao& execucao) {
+    run::ContextoExecucao& ctx = execucao.contexto;
     cte::sefaz::ComponenteCTe& componente = execucao.componente->componente;
     cte::sefaz::ConfiguracoesCTe& conf = componente.Configuracoes;
     const db::Banco tipo = ctx.BancoDados;
@@ -91,8 +92,8 @@ bool construirConhecimento(app::Execucao& execucao) {
                                 tipoEmissao, [] { return cte::xml::GeraNumeroAleatorio(); })
             .value_or(std::string());
     cte::builders::ComponenteCTe valores{.ambiente = conf.WebServices.Ambiente,
-                                      .formaEmissao = conf.Geral.FormaEmissao,
-                                      .numeroLote = {}};
+                                         .formaEmissao = conf.Geral.FormaEmissao,
+                                         .numeroLote = {}};
     std::vector<std::string> falhas;
     cte::builders::ContextoConstrucao construcao = contextoConstrucao(execucao, valores, falhas);
     construcao.CodigoNumerico = ctx.CodigoNumerico;
@@ -113,7 +114,7 @@ bool construirConhecimento(app::Execucao& execucao) {
 }
 
 // Steps 6 to 9: the event kept beside the CT-e, sent, and its registration reported.
-void enviarEvento(app::Execucao& execucao, std::int64_t lote) {
+void enviarEvento(run::Execucao& execucao, std::int64_t lote) {
     cte::sefaz::ComponenteCTe& componente = execucao.componente->componente;
     const cte::sefaz::ConfiguracoesCTe& conf = componente.Configuracoes;
     cte::sefaz::InfEvento copia = componente.Eventos.Evento[0].infEvento;
@@ -172,15 +173,15 @@ cte::sefaz::InfEvento EventoEPEC(const cte::model::CTe& cte, platform::TDateTime
     return evento;
 }
 
-void EnviarEPEC_CTe(app::Execucao& execucao) {
-    app::ContextoExecucao& ctx = execucao.contexto;
+void EnviarEPEC_CTe(run::Execucao& execucao) {
+    run::ContextoExecucao& ctx = execucao.contexto;
     ui::MainWindow& janela = execucao.ui.principal;
     if (execucao.componente == nullptr || !execucao.bancoDados) {
         return;  // start-up did not reach the component or the database
     }
     if (!execucao.conhecimento.encontrado) {
-        execucao.msgAutorizadaSucesso(" ",
-                                      "Conhecimento Transporte não encontrado na base de dados. ");
+        execucao.guardarMensagemResultado(
+            " ", "Conhecimento Transporte não encontrado na base de dados. ");
         janela.adicionarMemo(ctx.UltimaMensagem);
         return;
     }

@@ -4,9 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include "app/componente_startup.h"
-#include "app/conf_componente_cte.h"
-#include "app/run_context.h"
 #include "cte/builders/gerar_cte.h"
 #include "cte/sefaz/arquivos_cte.h"
 #include "cte/xml/digits.h"
@@ -30,12 +27,14 @@
 #include "records/registro_autorizacao.h"
 #include "records/retorno_autoridade.h"
 #include "records/situacao_conhecimento.h"
+#include "run/conf_componente_cte.h"
+#include "run/contexto_execucao.h"
+#include "run/inicio_componente.h"
 
 namespace operations {
 
 namespace {
 
-using app::trim;
 using db::Banco;
 
 constexpr int kTipoFSDA = 5;
@@ -57,8 +56,8 @@ struct ConhecimentoNoLote {
     std::string destinatarios;
 };
 
-void avisar(app::Execucao& execucao, std::string_view texto) {
-    execucao.ui.mensagens.Mensagem(app::kTituloCTe, texto, ui::Botoes::Ok);
+void avisar(run::Execucao& execucao, std::string_view texto) {
+    execucao.ui.mensagens.Mensagem(run::kTituloCTe, texto, ui::Botoes::Ok);
 }
 
 std::string identificacao(std::string_view numero, std::string_view serie) {
@@ -82,13 +81,13 @@ std::string emUmaLinha(std::string_view texto) {
 
 // The range's bills in the back-end's order; the first row's CTE_SAI sets the environment.
 // None when the query failed (the user has been told).
-std::vector<ConhecimentoDaFaixa> consultarFaixa(app::Execucao& execucao,
+std::vector<ConhecimentoDaFaixa> consultarFaixa(run::Execucao& execucao,
                                                 const FiltrosEnvioLote& filtros) {
     std::vector<ConhecimentoDaFaixa> conhecimentos;
     try {
         auto linhas = cte::builders::consultaSQLPrincipalFaixa(
             *execucao.bancoDados, ZerosEsquerda(filtros.CodCTeIni, 6),
-            ZerosEsquerda(filtros.CodCteFim, 6), semBrancos(filtros.SerieCTe));
+            ZerosEsquerda(filtros.CodCteFim, 6), trim(filtros.SerieCTe));
         while (linhas->next()) {
             if (conhecimentos.empty()) {
                 const std::string saida = trim(linhas->text("CTE_SAI"));
@@ -97,11 +96,11 @@ std::vector<ConhecimentoDaFaixa> consultarFaixa(app::Execucao& execucao,
                                                  : cte::model::TipoAmbiente::taHomologacao;
             }
             conhecimentos.push_back(
-                {semBrancos(linhas->text("CODIGO_CRT")), semBrancos(linhas->text("SERIE_CRT")),
-                 semBrancos(linhas->text("TIPO_EMIS")), semBrancos(linhas->text("SITUACAO"))});
+                {trim(linhas->text("CODIGO_CRT")), trim(linhas->text("SERIE_CRT")),
+                 trim(linhas->text("TIPO_EMIS")), trim(linhas->text("SITUACAO"))});
         }
     } catch (const std::exception& falha) {
-        execucao.msgAutorizadaSucesso(
+        execucao.guardarMensagemResultado(
             "                                 E R R O ",
             std::string("\r\nOcorreu erro ao realizar a consulta SQL do Envio em Lote.\r\n") +
                 falha.what());
@@ -114,7 +113,7 @@ std::vector<ConhecimentoDaFaixa> consultarFaixa(app::Execucao& execucao,
 // One lot: the builds, the submission and what each answer leaves.
 class EnvioLote {
   public:
-    EnvioLote(app::Execucao& execucao, bool visualizarDACTE)
+    EnvioLote(run::Execucao& execucao, bool visualizarDACTE)
         : execucao_(execucao),
           ctx_(execucao.contexto),
           componente_(execucao.componente->componente),
@@ -142,8 +141,8 @@ class EnvioLote {
         return cte::xml::SomenteDigitos(documento(indice).CTe.infCTe.Id);
     }
 
-    app::Execucao& execucao_;
-    app::ContextoExecucao& ctx_;
+    run::Execucao& execucao_;
+    run::ContextoExecucao& ctx_;
     cte::sefaz::ComponenteCTe& componente_;
     bool visualizarDACTE_;  // each authorised DACTE is printed
     Banco tipo_;
@@ -194,8 +193,9 @@ void EnvioLote::construirConhecimento(const ConhecimentoDaFaixa& conhecimento,
     const std::size_t antes = componente_.Conhecimentos.Count();
     std::vector<std::string> memo;
     if (execucao_.conhecimento.encontrado) {
-        memo = construirDocumento(execucao_, codigo.value_or(""), lote, true, cte::builders::GerarCTe2)
-                   .memo;
+        memo =
+            construirDocumento(execucao_, codigo.value_or(""), lote, true, cte::builders::GerarCTe2)
+                .memo;
     } else {
         memo.emplace_back("Conhecimento Transporte não encontrado na base de dados.");
     }
@@ -222,12 +222,12 @@ void EnvioLote::construirConhecimento(const ConhecimentoDaFaixa& conhecimento,
 }
 
 void EnvioLote::configurarComponente() {
-    app::configurarComponente(execucao_);
+    run::configurarComponente(execucao_);
     confiarAutoridadesDaInstalacao(componente_.Configuracoes, ctx_.PastaPrograma);
 }
 
 void EnvioLote::transmitir() {
-    app::ComponenteExecucao& executor = *execucao_.componente;
+    run::ComponenteExecucao& executor = *execucao_.componente;
     if (numeroDoTexto(tipoEmissaoLote_) != kTipoFSDA) {
         execucao_.ui.espera.mostrar("Enviando Lote",
                                     executor.dacte.Sistema + " - " + executor.TextoAmbiente);
@@ -382,9 +382,9 @@ void EnvioLote::contingencia(std::size_t indice) {
 
 }  // namespace
 
-bool enviarLote(app::Execucao& execucao, const FiltrosEnvioLote& filtros, bool visualizarDACTE) {
-    if (semBrancos(filtros.CodCTeIni).empty() || semBrancos(filtros.CodCteFim).empty() ||
-        semBrancos(filtros.SerieCTe).empty()) {
+bool enviarLote(run::Execucao& execucao, const FiltrosEnvioLote& filtros, bool visualizarDACTE) {
+    if (trim(filtros.CodCTeIni).empty() || trim(filtros.CodCteFim).empty() ||
+        trim(filtros.SerieCTe).empty()) {
         avisar(execucao, "Todos os campos devem ser preenchidos!");
         return false;
     }
@@ -392,7 +392,7 @@ bool enviarLote(app::Execucao& execucao, const FiltrosEnvioLote& filtros, bool v
         avisar(execucao, "Código do CT-e Inicial maior que o Código do CT-e Final!");
         return false;
     }
-    app::ContextoExecucao& ctx = execucao.contexto;
+    run::ContextoExecucao& ctx = execucao.contexto;
     ctx.UltimaMensagem.clear();
     const std::vector<ConhecimentoDaFaixa> conhecimentos = consultarFaixa(execucao, filtros);
     if (conhecimentos.empty()) {
@@ -425,10 +425,10 @@ bool enviarLote(app::Execucao& execucao, const FiltrosEnvioLote& filtros, bool v
     return true;
 }
 
-void operacaoEnvioLote(app::Execucao& execucao, ui::JanelaEnvioLote& janela) {
+void operacaoEnvioLote(run::Execucao& execucao, ui::JanelaEnvioLote& janela) {
     // The company's series keeps the DBF search to its bills.
     auto empresa = execucao.bancoDados->select("SELECT SERIE_CRT FROM DADOSSIS");
-    const std::string seriePadrao = empresa->next() ? semBrancos(empresa->text("SERIE_CRT")) : "";
+    const std::string seriePadrao = empresa->next() ? trim(empresa->text("SERIE_CRT")) : "";
     FiltrosEnvioLote filtros;
     using ui::AcaoEnvioLote;
     while (const auto pedido = janela.aguardar(filtros)) {
@@ -436,8 +436,8 @@ void operacaoEnvioLote(app::Execucao& execucao, ui::JanelaEnvioLote& janela) {
         if (pedido->acao == AcaoEnvioLote::PesquisarInicial ||
             pedido->acao == AcaoEnvioLote::PesquisarFinal) {
             const auto escolha = pesquisarConhecimentos(
-                *execucao.bancoDados, execucao.contexto.BancoDados,
-                execucao.ui.selecao, records::FiltroPesquisa::ParaEnvioEmLote, nullptr, seriePadrao);
+                *execucao.bancoDados, execucao.contexto.BancoDados, execucao.ui.selecao,
+                records::FiltroPesquisa::ParaEnvioEmLote, nullptr, seriePadrao);
             if (escolha && pedido->acao == AcaoEnvioLote::PesquisarInicial) {
                 filtros.CodCTeIni = filtros.CodCteFim = escolha->numero;
                 filtros.SerieCTe = escolha->serie;

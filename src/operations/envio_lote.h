@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/execution.h"
 #include "db/backend.h"
+#include "run/execucao.h"
 #include "ui/port/janela_envio_lote.h"
 
 // Operation 18, window "Enviar CT-e em Lote": the bills of a number range of one series built
@@ -15,9 +15,9 @@ using ui::FiltrosEnvioLote;
 
 // "Confirmar": the whole lot, each authorised DACTE printed when `visualizarDACTE`. True when
 // the window's boxes are to be cleared.
-bool enviarLote(app::Execucao& execucao, const FiltrosEnvioLote& filtros, bool visualizarDACTE);
+bool enviarLote(run::Execucao& execucao, const FiltrosEnvioLote& filtros, bool visualizarDACTE);
 
 // The window until the user closes it; then the run ends.
-void operacaoEnvioLote(app::Execucao& execucao, ui::JanelaEnvioLote& janela);
+void operacaoEnvioLote(run::Execucao& execucao, ui::JanelaEnvioLote& janela);
 
 }  // namespace operations

@@ -1,7 +1,5 @@
 #include "operations/finalizacao_contingencia.h"
 
-#include "app/componente_startup.h"
-#include "app/conf_componente_cte.h"
 #include "cte/builders/campos_linha.h"
 #include "cte/xml/contingency_key.h"
 #include "cte/xml/digits.h"
@@ -10,6 +8,8 @@
 #include "operations/impressao_dacte.h"
 #include "operations/texto_campo.h"
 #include "records/situacao_conhecimento.h"
+#include "run/conf_componente_cte.h"
+#include "run/inicio_componente.h"
 
 namespace operations {
 
@@ -33,9 +33,9 @@ void marcarConhecimento(const cte::builders::ContextoConstrucao& construcao,
 
 }  // namespace
 
-void FinalizarContingenciaFSDA(app::Execucao& execucao,
+void FinalizarContingenciaFSDA(run::Execucao& execucao,
                                cte::builders::ContextoConstrucao& construcao) {
-    app::configurarComponente(execucao);
+    run::configurarComponente(execucao);
     cte::sefaz::ComponenteCTe& componente = execucao.componente->componente;
     for (std::size_t i = 0; i < componente.Conhecimentos.Count(); ++i) {
         cte::xml::GerarXML(componente.Conhecimentos[i], componente.Configuracoes.Geracao());
@@ -52,7 +52,7 @@ void FinalizarContingenciaFSDA(app::Execucao& execucao,
     }
     if (!construcao.envioEmLote) {
         cte::builders::definirUltimaMensagem(construcao, cte::builders::tituloAviso(43),
-                                          kAvisoContingenciaFSDA);
+                                             kAvisoContingenciaFSDA);
     }
     marcarConhecimento(construcao, documento.CTe);
 }

@@ -6,10 +6,10 @@
 
 namespace operations {
 
-void entregarGeracaoAnterior(const app::ContextoExecucao& ctx) {
+void entregarGeracaoAnterior(const run::ContextoExecucao& ctx) {
     platform::startProgram(
         platform::resolvePath(ctx.Unidade + "/qv/CTe/VIVOd.exe").string(),
-        {ctx.PastaEmpresa, ctx.Operacao ? app::textoCodigo(*ctx.Operacao) : ctx.OperacaoInformada,
+        {ctx.PastaEmpresa, ctx.Operacao ? run::textoCodigo(*ctx.Operacao) : ctx.OperacaoInformada,
          ctx.NumeroCTe, ctx.SerieCTe, ctx.CodigoUsuario},
         true);
     platform::EncerrarPrograma();

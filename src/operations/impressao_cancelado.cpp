@@ -6,10 +6,10 @@
 
 #include "cte/xml/digits.h"
 #include "operations/visualizacao_relatorio.h"
-#include "report/pdf_export.h"
 #include "platform/paths.h"
 #include "platform/zeros_esquerda.h"
 #include "records/comprovante_cancelamento.h"
+#include "report/pdf_export.h"
 
 namespace operations {
 
@@ -19,8 +19,8 @@ constexpr const char* kTitulo = "Comprovante de Cancelamento do CTe";
 
 }  // namespace
 
-void imprimirCancelado(app::Execucao& execucao) {
-    const app::ContextoExecucao& ctx = execucao.contexto;
+void imprimirCancelado(run::Execucao& execucao) {
+    const run::ContextoExecucao& ctx = execucao.contexto;
     std::optional<dacte::ComprovanteCancelamento> comprovante =
         records::consultaComprovanteCancelamento(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
     execucao.ui.espera.fechar();

@@ -5,9 +5,9 @@
 #include <fmt/format.h>
 
 #include "operations/visualizacao_relatorio.h"
-#include "report/pdf_export.h"
 #include "platform/paths.h"
 #include "records/carta_correcao_impressa.h"
+#include "report/pdf_export.h"
 
 namespace operations {
 
@@ -31,7 +31,7 @@ dacte::ParteCarta emitente(const cte::builders::DadosEmpresa& empresa) {
 
 }  // namespace
 
-void imprimirCartaCorrecao(app::Execucao& execucao, std::string_view chave, int nroCor,
+void imprimirCartaCorrecao(run::Execucao& execucao, std::string_view chave, int nroCor,
                            const std::string& arquivoPdf) {
     std::optional<dacte::CartaCorrecaoImpressa> carta =
         records::consultaCartaCorrecao(*execucao.bancoDados, chave, nroCor);

@@ -260,8 +260,8 @@ void FrmInutilizaCTe(ContextoInutilizacao& contexto) {
     }
 }
 
-void operacaoInutilizacao(app::Execucao& execucao, JanelaInutilizacao& janela) {
-    const app::ContextoExecucao& ctx = execucao.contexto;
+void operacaoInutilizacao(run::Execucao& execucao, JanelaInutilizacao& janela) {
+    const run::ContextoExecucao& ctx = execucao.contexto;
     ContextoInutilizacao contexto{
         .banco = *execucao.bancoDados,
         .tipo = ctx.BancoDados,

@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "app/execution.h"
 #include "cte/builders/consultas_conhecimento.h"
 #include "cte/sefaz/componente_cte.h"
 #include "db/backend.h"
 #include "platform/date_time.h"
 #include "platform/texto_campo.h"
+#include "run/execucao.h"
 #include "ui/port/janela_inutilizacao.h"
 #include "ui/port/user_interface.h"
 
@@ -68,6 +68,6 @@ bool InutilizarNumeracao(ContextoInutilizacao& contexto, const NumeracaoInutiliz
 void FrmInutilizaCTe(ContextoInutilizacao& contexto);
 
 // Operation 13: the window, then the end of the run.
-void operacaoInutilizacao(app::Execucao& execucao, JanelaInutilizacao& janela);
+void operacaoInutilizacao(run::Execucao& execucao, JanelaInutilizacao& janela);
 
 }  // namespace operations

@@ -7,7 +7,7 @@
 namespace operations {
 
 int numeroDoTexto(std::string_view texto) {
-    const std::string limpo = semBrancos(texto);
+    const std::string limpo = trim(texto);
     int valor = 0;
     std::from_chars(limpo.data(), limpo.data() + limpo.size(), valor);
     return valor;

@@ -1,17 +1,17 @@
 // Runs the e-mail resend with what the run knows: its tables, its bill, its component.
 #include "operations/reenvio_email_execucao.h"
 
-#include "app/aviso_certificado.h"
-#include "app/conf_componente_cte.h"
 #include "cte/xml/carregar_conhecimentos.h"
 #include "operations/reenvio_email.h"
 #include "platform/paths.h"
+#include "run/aviso_certificado.h"
+#include "run/conf_componente_cte.h"
 
 namespace operations {
 
-void operacaoReenvioEmail(app::Execucao& execucao) {
-    app::AvisoVencimentoCertificado(execucao);
-    app::ContextoExecucao& ctx = execucao.contexto;
+void operacaoReenvioEmail(run::Execucao& execucao) {
+    run::AvisoVencimentoCertificado(execucao);
+    run::ContextoExecucao& ctx = execucao.contexto;
     ContextoReenvioEmail reenvio{
         .banco = *execucao.bancoDados,
         .tipo = ctx.BancoDados,
@@ -20,9 +20,9 @@ void operacaoReenvioEmail(app::Execucao& execucao) {
         .CaminhoEmpresa = ctx.CaminhoEmpresa,
         .ui = execucao.ui,
         .UltimaMensagem = ctx.UltimaMensagem,
-        .msgAutorizadaSucesso =
+        .guardarMensagemResultado =
             [&execucao](std::string_view titulo, std::string_view texto) {
-                execucao.msgAutorizadaSucesso(titulo, texto);
+                execucao.guardarMensagemResultado(titulo, texto);
             },
         .prepararDocumento =
             [&execucao](const std::string& arquivo, bool) {

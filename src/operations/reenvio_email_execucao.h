@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/execution.h"
+#include "run/execucao.h"
 
 namespace operations {
 
 // Operation 8: the certificate's expiry warning, then the CT-e's e-mail sent again to the
 // recipients of the bill of lading.
-void operacaoReenvioEmail(app::Execucao& execucao);
+void operacaoReenvioEmail(run::Execucao& execucao);
 
 }  // namespace operations

@@ -21,7 +21,7 @@ std::string linhaConhecimento(const records::AutorizadoComEmail& conhecimento) {
     return " - Código: " + conhecimento.numero + "     Série: " + conhecimento.serie;
 }
 
-void mensagem(app::Execucao& execucao, std::string_view texto) {
+void mensagem(run::Execucao& execucao, std::string_view texto) {
     execucao.ui.mensagens.Mensagem(kTituloRegeracao, texto, ui::Botoes::Ok);
 }
 
@@ -29,27 +29,27 @@ void mensagem(app::Execucao& execucao, std::string_view texto) {
 
 std::string destinatariosRegeracao(std::string_view email, std::string_view email2,
                                    std::string_view backup) {
-    std::string lista = semBrancos(email);
-    if (!semBrancos(email2).empty()) {
-        lista += ";" + semBrancos(email2);
+    std::string lista = trim(email);
+    if (!trim(email2).empty()) {
+        lista += ";" + trim(email2);
     }
-    if (!semBrancos(backup).empty()) {
-        lista += (lista.empty() ? "" : ";") + semBrancos(backup);
+    if (!trim(backup).empty()) {
+        lista += (lista.empty() ? "" : ";") + trim(backup);
     }
     return lista;
 }
 
 CamposRegeracao camposIniciais(std::string_view numero, std::string_view serie) {
     const std::string codigo =
-        numero.find('-') == std::string_view::npos ? semBrancos(numero) : std::string();
-    const std::string serieInicial = semBrancos(serie) == "-" ? std::string() : semBrancos(serie);
+        numero.find('-') == std::string_view::npos ? trim(numero) : std::string();
+    const std::string serieInicial = trim(serie) == "-" ? std::string() : trim(serie);
     return {codigo, serieInicial, codigo, serieInicial};
 }
 
-bool RegerarArquivoEnvioCTe(app::Execucao& execucao, const CamposRegeracao& campos) {
+bool RegerarArquivoEnvioCTe(run::Execucao& execucao, const CamposRegeracao& campos) {
     for (const std::string* caixa :
          {&campos.CodigoCTeIni, &campos.SerieIni, &campos.CodigoCTeFim, &campos.SerieFim}) {
-        if (semBrancos(*caixa).empty()) {
+        if (trim(*caixa).empty()) {
             mensagem(execucao, "É necessário preecher todos os campos!");
             return false;
         }
@@ -106,15 +106,15 @@ bool RegerarArquivoEnvioCTe(app::Execucao& execucao, const CamposRegeracao& camp
     return true;
 }
 
-void operacaoRegeracaoEnvio(app::Execucao& execucao, ui::JanelaRegeracao& janela) {
-    const app::ContextoExecucao& ctx = execucao.contexto;
+void operacaoRegeracaoEnvio(run::Execucao& execucao, ui::JanelaRegeracao& janela) {
+    const run::ContextoExecucao& ctx = execucao.contexto;
     CamposRegeracao campos = camposIniciais(ctx.NumeroCTe, ctx.SerieCTe);
     while (const auto pedido = janela.aguardar(campos)) {
         campos = pedido->campos;
         if (pedido->acao != ui::AcaoRegeracao::Confirmar) {
             const auto escolha =
-                pesquisarConhecimentos(*execucao.bancoDados, ctx.BancoDados,
-                                       execucao.ui.selecao, records::FiltroPesquisa::Transmitidos);
+                pesquisarConhecimentos(*execucao.bancoDados, ctx.BancoDados, execucao.ui.selecao,
+                                       records::FiltroPesquisa::Transmitidos);
             if (escolha && pedido->acao == ui::AcaoRegeracao::PesquisarInicial) {
                 campos = {escolha->numero, escolha->serie, escolha->numero, escolha->serie};
             } else if (escolha) {

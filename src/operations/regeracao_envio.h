@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/execution.h"
+#include "run/execucao.h"
 #include "ui/port/janela_regeracao.h"
 
 // Operation 14, window "Regerar Arquivo de Envio": authorised CT-e of a range that have no row
@@ -24,9 +24,9 @@ CamposRegeracao camposIniciais(std::string_view numero, std::string_view serie);
 
 // "Confirmar": checks the boxes, asks, queues and reports. True when the boxes are to be
 // cleared.
-bool RegerarArquivoEnvioCTe(app::Execucao& execucao, const CamposRegeracao& campos);
+bool RegerarArquivoEnvioCTe(run::Execucao& execucao, const CamposRegeracao& campos);
 
 // The window until the user closes it; then the run ends.
-void operacaoRegeracaoEnvio(app::Execucao& execucao, ui::JanelaRegeracao& janela);
+void operacaoRegeracaoEnvio(run::Execucao& execucao, ui::JanelaRegeracao& janela);
 
 }  // namespace operations

@@ -5,7 +5,6 @@
 #include <exception>
 #include <vector>
 
-#include "app/conf_componente_cte.h"
 #include "operations/impressao_dacte.h"
 #include "operations/modelo_contingencia.h"
 #include "operations/numero_texto.h"
@@ -15,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/shutdown.h"
 #include "records/conhecimentos_autorizados.h"
+#include "run/conf_componente_cte.h"
 
 namespace operations {
 
@@ -36,7 +36,7 @@ std::string ordenavel(std::string_view data) {
 }
 
 void avisar(ui::MessageWindow& mensagens, std::string_view texto) {
-    mensagens.Mensagem(app::kTituloCTe, texto, ui::Botoes::Ok);
+    mensagens.Mensagem(run::kTituloCTe, texto, ui::Botoes::Ok);
 }
 
 struct ConhecimentoLote {
@@ -52,7 +52,7 @@ std::vector<ConhecimentoLote> selecionar(db::Backend& banco, const FiltrosReimpr
         datas = records::Faixa<db::Date>{dataDe(filtros.DataIni), dataDe(filtros.DataFin)};
     }
     std::optional<records::Faixa<std::string>> numeros;
-    if (!semBrancos(filtros.CodCTeIni).empty() && !semBrancos(filtros.CodCTeFim).empty()) {
+    if (!trim(filtros.CodCTeIni).empty() && !trim(filtros.CodCTeFim).empty()) {
         numeros = records::Faixa<std::string>{filtros.CodCTeIni, filtros.CodCTeFim};
     }
     std::vector<ConhecimentoLote> conhecimentos;
@@ -115,10 +115,10 @@ std::optional<std::size_t> sairDoFiltro(FiltrosReimpressao& filtros, std::size_t
             filtros.CodCTeFim = filtros.CodCTeIni;
             break;
         case kCodFim:
-            if (semBrancos(filtros.CodCTeFim).empty()) {
+            if (trim(filtros.CodCTeFim).empty()) {
                 break;
             }
-            if (semBrancos(filtros.CodCTeIni).empty()) {
+            if (trim(filtros.CodCTeIni).empty()) {
                 avisar(mensagens, "Código Inicial não informado!");
                 return kCodIni;
             }
@@ -133,9 +133,9 @@ std::optional<std::size_t> sairDoFiltro(FiltrosReimpressao& filtros, std::size_t
     return std::nullopt;
 }
 
-bool reimprimirLote(app::Execucao& execucao, const FiltrosReimpressao& filtros) {
-    if (filtros.DataIni.empty() && filtros.DataFin.empty() &&
-        semBrancos(filtros.CodCTeIni).empty() && semBrancos(filtros.CodCTeFim).empty()) {
+bool reimprimirLote(run::Execucao& execucao, const FiltrosReimpressao& filtros) {
+    if (filtros.DataIni.empty() && filtros.DataFin.empty() && trim(filtros.CodCTeIni).empty() &&
+        trim(filtros.CodCTeFim).empty()) {
         avisar(execucao.ui.mensagens, "É necessário informar pelo menos um dos filtros!");
         return false;
     }
@@ -149,7 +149,7 @@ bool reimprimirLote(app::Execucao& execucao, const FiltrosReimpressao& filtros) 
     escolherModeloContingencia(execucao, "DACTE_1_04-Contig.fr3",
                                conhecimentos.front().tipoEmissao);
 
-    app::ComponenteExecucao& componente = *execucao.componente;
+    run::ComponenteExecucao& componente = *execucao.componente;
     cte::model::Conhecimentos& lista = componente.componente.Conhecimentos;
     lista.Clear();
     const std::string pasta = execucao.contexto.caminhoEmpresa("CTe/XML/");
@@ -176,7 +176,7 @@ bool reimprimirLote(app::Execucao& execucao, const FiltrosReimpressao& filtros) 
         for (const std::string& linha : semXML) {
             texto += (texto.empty() ? "" : "\r\n") + linha;
         }
-        execucao.ui.mensagens.Mensagem(app::kTituloCTe, texto, ui::Botoes::Ok);
+        execucao.ui.mensagens.Mensagem(run::kTituloCTe, texto, ui::Botoes::Ok);
     }
     if (lista.Count() > 0) {
         ImpressaoDACTE(execucao).imprimirTodos();
@@ -185,7 +185,7 @@ bool reimprimirLote(app::Execucao& execucao, const FiltrosReimpressao& filtros) 
     return true;
 }
 
-void operacaoReimpressaoLote(app::Execucao& execucao, ui::JanelaReimpressaoLote& janela) {
+void operacaoReimpressaoLote(run::Execucao& execucao, ui::JanelaReimpressaoLote& janela) {
     FiltrosReimpressao filtros;
     const auto sair = [&execucao](FiltrosReimpressao& caixas, std::size_t caixa) {
         return sairDoFiltro(caixas, caixa, execucao.ui.mensagens);
@@ -193,9 +193,9 @@ void operacaoReimpressaoLote(app::Execucao& execucao, ui::JanelaReimpressaoLote&
     while (const auto pedido = janela.aguardar(filtros, sair)) {
         filtros = pedido->campos;
         if (pedido->acao != ui::AcaoReimpressao::Confirmar) {
-            const auto escolha = pesquisarConhecimentos(
-                *execucao.bancoDados, execucao.contexto.BancoDados,
-                execucao.ui.selecao, records::FiltroPesquisa::Transmitidos);
+            const auto escolha =
+                pesquisarConhecimentos(*execucao.bancoDados, execucao.contexto.BancoDados,
+                                       execucao.ui.selecao, records::FiltroPesquisa::Transmitidos);
             if (escolha && pedido->acao == ui::AcaoReimpressao::PesquisarInicial) {
                 filtros.CodCTeIni = filtros.CodCTeFim = escolha->numero;
             } else if (escolha) {

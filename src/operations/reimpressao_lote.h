@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/execution.h"
+#include "run/execucao.h"
 #include "ui/port/janela_reimpressao_lote.h"
 #include "ui/port/message_window.h"
 
@@ -26,9 +26,9 @@ std::optional<std::size_t> sairDoFiltro(FiltrosReimpressao& filtros, std::size_t
                                         ui::MessageWindow& mensagens);
 
 // "Confirmar": prints the CT-e the filters find. True when the filters are to be cleared.
-bool reimprimirLote(app::Execucao& execucao, const FiltrosReimpressao& filtros);
+bool reimprimirLote(run::Execucao& execucao, const FiltrosReimpressao& filtros);
 
 // The window until the user closes it; then the run ends.
-void operacaoReimpressaoLote(app::Execucao& execucao, ui::JanelaReimpressaoLote& janela);
+void operacaoReimpressaoLote(run::Execucao& execucao, ui::JanelaReimpressaoLote& janela);
 
 }  // namespace operations

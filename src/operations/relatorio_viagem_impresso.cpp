@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/conf_componente_cte.h"
-#include "app/conhecimento_startup.h"
 #include "cte/builders/consultas_conhecimento.h"
 #include "cte/xml/digits.h"
 #include "operations/texto_campo.h"
@@ -14,6 +12,8 @@
 #include "platform/number_format.h"
 #include "platform/shutdown.h"
 #include "records/conhecimentos_autorizados.h"
+#include "run/conf_componente_cte.h"
+#include "run/inicio_conhecimento.h"
 
 namespace operations {
 
@@ -27,7 +27,7 @@ dacte::RelatorioViagem dadosRelatorioViagem(const db::ResultSet& conhecimento,
                                             const std::string& empresa,
                                             const std::string& numeroRelatorio) {
     const auto texto = [&conhecimento](std::string_view coluna) {
-        return semBrancos(conhecimento.text(coluna));
+        return trim(conhecimento.text(coluna));
     };
     return {.empresa = empresa,
             .numeroRelatorio = numeroRelatorio,
@@ -43,17 +43,17 @@ dacte::RelatorioViagem dadosRelatorioViagem(const db::ResultSet& conhecimento,
             .motorista = texto("MOTORISTA")};
 }
 
-void ImprimirRelatorioViagem(app::Execucao& execucao) {
+void ImprimirRelatorioViagem(run::Execucao& execucao) {
     const dacte::RelatorioViagem viagem = dadosRelatorioViagem(
         *execucao.conhecimento.linha, execucao.dadosEmpresa.EMPRESA, execucao.contexto.NumeroCTe);
     visualizarRelatorio(execucao, dacte::prepararRelatorioViagem(viagem, platform::now()), kTitulo);
 }
 
-void operacaoRelatorioViagem(app::Execucao& execucao) {
-    app::consultaConhecimento(execucao);
+void operacaoRelatorioViagem(run::Execucao& execucao) {
+    run::consultaConhecimento(execucao);
     if (!execucao.conhecimento.encontrado) {
-        execucao.msgAutorizadaSucesso(cte::builders::tituloConhecimentoNaoEncontrado(),
-                                      cte::builders::textoConhecimentoNaoEncontrado());
+        execucao.guardarMensagemResultado(cte::builders::tituloConhecimentoNaoEncontrado(),
+                                          cte::builders::textoConhecimentoNaoEncontrado());
         execucao.ui.principal.adicionarMemo(execucao.contexto.UltimaMensagem);
         return;
     }
@@ -73,10 +73,10 @@ bool emitenteComRelatorioViagem(const std::string& cnpj, std::string_view emiten
     return false;
 }
 
-void ofertaRelatorioViagem(app::Execucao& execucao) {
-    const app::ContextoExecucao& ctx = execucao.contexto;
-    if ((ctx.Operacao != app::CodigoOperacao::CriaEnvia &&
-         ctx.Operacao != app::CodigoOperacao::Reenvio) ||
+void ofertaRelatorioViagem(run::Execucao& execucao) {
+    const run::ContextoExecucao& ctx = execucao.contexto;
+    if ((ctx.Operacao != run::CodigoOperacao::CriaEnvia &&
+         ctx.Operacao != run::CodigoOperacao::Reenvio) ||
         execucao.bancoDados == nullptr ||
         !emitenteComRelatorioViagem(execucao.dadosEmpresa.CGC,
                                     execucao.configuracao.EmitentesRelatorioViagem)) {
@@ -87,11 +87,11 @@ void ofertaRelatorioViagem(app::Execucao& execucao) {
             return;
         }
         if (!execucao.ui.mensagens.Mensagem(
-                app::kTituloCTe, "Deseja visualizar o Relatório de Viagem?", ui::Botoes::SimNao)) {
+                run::kTituloCTe, "Deseja visualizar o Relatório de Viagem?", ui::Botoes::SimNao)) {
             return;
         }
         if (!execucao.conhecimento.encontrado) {
-            app::consultaConhecimento(execucao);
+            run::consultaConhecimento(execucao);
         }
         ImprimirRelatorioViagem(execucao);
     } catch (const std::exception& falha) {

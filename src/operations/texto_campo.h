@@ -6,7 +6,7 @@
 // The host's fields as the operations compare them: trimmed texts, zero-filled numbers.
 namespace operations {
 
-using platform::semBrancos;
+using platform::trim;
 using platform::ZerosEsquerda;
 
 }  // namespace operations

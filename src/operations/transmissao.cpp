@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "app/conf_componente_cte.h"
-#include "app/run_context.h"
 #include "cte/sefaz/arquivos_cte.h"
 #include "cte/xml/digits.h"
 #include "operations/arquivo_texto.h"
@@ -20,12 +18,13 @@
 #include "operations/texto_campo.h"
 #include "records/registro_autorizacao.h"
 #include "records/retorno_autoridade.h"
+#include "run/conf_componente_cte.h"
+#include "run/contexto_execucao.h"
 
 namespace operations {
 
 namespace {
 
-using app::trim;
 using db::Banco;
 
 constexpr int kDuplicidadeChaveDiferente = 539;
@@ -38,7 +37,7 @@ enum class Modelo { CTe, CTeOS };
 // One transmission of the run's CT-e and what it needs along the way.
 class Transmissao {
   public:
-    Transmissao(app::Execucao& execucao, const ConsultasEnvio& consultas, Modelo modelo)
+    Transmissao(run::Execucao& execucao, const ConsultasEnvio& consultas, Modelo modelo)
         : execucao_(execucao),
           ctx_(execucao.contexto),
           componente_(execucao.componente->componente),
@@ -90,8 +89,8 @@ class Transmissao {
                    platform::TDateTime recebimento, const std::string& recibo);
     void enfileirarEmail();
 
-    app::Execucao& execucao_;
-    app::ContextoExecucao& ctx_;
+    run::Execucao& execucao_;
+    run::ContextoExecucao& ctx_;
     cte::sefaz::ComponenteCTe& componente_;
     const ConsultasEnvio& consultas_;
     Banco tipo_;
@@ -204,7 +203,7 @@ void Transmissao::autorizado() {
     if (modelo_ == Modelo::CTe) {
         atualizarDataAutorizacao();
     }
-    if (ctx_.Operacao == app::CodigoOperacao::EnvioContingencia) {
+    if (ctx_.Operacao == run::CodigoOperacao::EnvioContingencia) {
         chamaDEDIDA(ctx_.caminhoRaiz(""), execucao_.ui.mensagens);
     }
     enfileirarEmail();
@@ -313,12 +312,12 @@ void Transmissao::duplicidadeComChaveDiferente() {
 
 }  // namespace
 
-Desfecho TransmitirCTe(app::Execucao& execucao, const std::string& lote,
+Desfecho TransmitirCTe(run::Execucao& execucao, const std::string& lote,
                        const ConsultasEnvio& consultas) {
     return Transmissao(execucao, consultas, Modelo::CTe).executar(lote);
 }
 
-Desfecho TransmitirCTeOS(app::Execucao& execucao, const std::string& lote,
+Desfecho TransmitirCTeOS(run::Execucao& execucao, const std::string& lote,
                          const ConsultasEnvio& consultas) {
     return Transmissao(execucao, consultas, Modelo::CTeOS).executar(lote);
 }

@@ -4,7 +4,7 @@
 
 namespace operations {
 
-void visualizarRelatorio(app::Execucao& execucao, const report::PreparedReport& relatorio,
+void visualizarRelatorio(run::Execucao& execucao, const report::PreparedReport& relatorio,
                          const std::string& titulo) {
     dacte::VisualizadorPDF visualizador(execucao.contexto.caminhoEmpresa("CTe/Visualizar/"),
                                         execucao.ui.mensagens);

@@ -3,13 +3,15 @@
 
 namespace platform {
 
-std::string semBrancos(std::string_view texto) {
-    const auto inicio = texto.find_first_not_of(" \t\r\n");
-    if (inicio == std::string_view::npos) {
-        return {};
+std::string trim(std::string_view texto) {
+    const auto branco = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!texto.empty() && branco(texto.front())) {
+        texto.remove_prefix(1);
     }
-    const auto fim = texto.find_last_not_of(" \t\r\n");
-    return std::string(texto.substr(inicio, fim - inicio + 1));
+    while (!texto.empty() && branco(texto.back())) {
+        texto.remove_suffix(1);
+    }
+    return std::string(texto);
 }
 
 std::string PrimeirosCaracteres(std::string_view texto, std::size_t limite) {

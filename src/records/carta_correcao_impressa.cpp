@@ -53,7 +53,7 @@ const std::string& comandoCarta() {
 
 dacte::ParteCarta parteDe(const db::ResultSet& linha, const char* prefixo) {
     const auto campo = [&](const char* nome) {
-        return semBrancos(linha.text(fmt::format("{}_{}", prefixo, nome)));
+        return trim(linha.text(fmt::format("{}_{}", prefixo, nome)));
     };
     const std::string cnpj = campo("CGC_CLI");
     return {.nome = campo("NOME_CLI"),
@@ -79,9 +79,7 @@ std::optional<dacte::CartaCorrecaoImpressa> consultaCartaCorrecao(db::Backend& b
     if (!linha->next()) {
         return std::nullopt;
     }
-    const auto texto = [&linha](std::string_view coluna) {
-        return semBrancos(linha->text(coluna));
-    };
+    const auto texto = [&linha](std::string_view coluna) { return trim(linha->text(coluna)); };
     dacte::CartaCorrecaoImpressa carta;
     carta.fatCons = texto("FAT_CONS");
     carta.remetente = parteDe(*linha, "REM");

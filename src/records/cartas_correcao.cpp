@@ -52,7 +52,7 @@ std::optional<AutorizacaoDaCarta> lerAutorizacaoDaCarta(db::Backend& banco, std:
     if (!linha->next()) {
         return std::nullopt;
     }
-    return AutorizacaoDaCarta{semBrancos(linha->text("CHAVE")), semBrancos(linha->text("CTE_SAI")),
+    return AutorizacaoDaCarta{trim(linha->text("CHAVE")), trim(linha->text("CTE_SAI")),
                               linha->date("DATA_AUTO")};
 }
 
@@ -84,11 +84,10 @@ std::vector<ItemRegistrado> itensRegistrados(db::Backend& banco, std::string_vie
         itens.push_back(
             {linha->integer("NO_REG"),
              static_cast<int>(linha->integer("NRO_COR")),
-             semBrancos(linha->text("PROT_AUT")),
+             trim(linha->text("PROT_AUT")),
              linha->date("DT_AUT"),
-             {semBrancos(linha->text("GRUPO_ALT")), semBrancos(linha->text("CAMPO_ALT")),
-              semBrancos(linha->text("VALOR_ALT")),
-              static_cast<int>(linha->integer("NO_IT_ALT"))}});
+             {trim(linha->text("GRUPO_ALT")), trim(linha->text("CAMPO_ALT")),
+              trim(linha->text("VALOR_ALT")), static_cast<int>(linha->integer("NO_IT_ALT"))}});
     }
     return itens;
 }

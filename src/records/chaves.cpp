@@ -11,7 +11,7 @@ std::string ondeConhecimento() {
 std::vector<db::Value> chaveConhecimento(db::Banco tipo, std::string_view numero,
                                          std::string_view serie) {
     return {ZerosEsquerda(numero, 6),
-            tipo == db::Banco::Dbf ? ZerosEsquerda(serie, 3) : semBrancos(serie)};
+            tipo == db::Banco::Dbf ? ZerosEsquerda(serie, 3) : trim(serie)};
 }
 
 std::string ondeRegistro() {

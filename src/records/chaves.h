@@ -32,7 +32,7 @@ std::vector<db::Value> chaveRegistro(std::string_view numero, std::string_view s
 // `valores` followed by the parameters of a key.
 std::vector<db::Value> comChave(std::vector<db::Value> valores, std::vector<db::Value> chave);
 
-using platform::semBrancos;
+using platform::trim;
 using platform::ZerosEsquerda;
 
 }  // namespace records

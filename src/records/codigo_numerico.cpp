@@ -34,11 +34,11 @@ std::optional<std::string> codigoNumerico(db::Backend& banco, db::Banco tipo,
     if (!guardada) {
         return std::nullopt;
     }
-    if (!semBrancos(*guardada).empty()) {
+    if (!trim(*guardada).empty()) {
         return guardada->substr(1, 8);
     }
     std::string codigo = novoCodigo();
-    gravarChaveCTe(banco, tipo, numero, serie, semBrancos(tipoEmissao) + codigo);
+    gravarChaveCTe(banco, tipo, numero, serie, trim(tipoEmissao) + codigo);
     return codigo;
 }
 

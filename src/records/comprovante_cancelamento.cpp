@@ -40,13 +40,13 @@ platform::TDateTime dataDe(const db::ResultSet& linha, std::string_view coluna) 
 
 // Client code + " - " + name; nothing at all when the client is not in the register.
 std::string cliente(const db::ResultSet& linha, std::string_view codigo, std::string_view nome) {
-    const std::string valor = semBrancos(linha.text(codigo));
-    return valor.empty() ? std::string() : valor + " - " + semBrancos(linha.text(nome));
+    const std::string valor = trim(linha.text(codigo));
+    return valor.empty() ? std::string() : valor + " - " + trim(linha.text(nome));
 }
 
 std::string cnpjOuCpf(const db::ResultSet& linha, std::string_view cnpj, std::string_view cpf) {
-    const std::string valor = semBrancos(linha.text(cnpj));
-    return valor.empty() ? semBrancos(linha.text(cpf)) : valor;
+    const std::string valor = trim(linha.text(cnpj));
+    return valor.empty() ? trim(linha.text(cpf)) : valor;
 }
 
 }  // namespace
@@ -58,9 +58,7 @@ std::optional<dacte::ComprovanteCancelamento> consultaComprovanteCancelamento(
     if (!linha->next()) {
         return std::nullopt;
     }
-    const auto texto = [&linha](std::string_view coluna) {
-        return semBrancos(linha->text(coluna));
-    };
+    const auto texto = [&linha](std::string_view coluna) { return trim(linha->text(coluna)); };
     return dacte::ComprovanteCancelamento{
         .empresa = {},
         .cnpjEmpresa = {},

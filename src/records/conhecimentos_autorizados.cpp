@@ -20,14 +20,13 @@ std::vector<AutorizadoComEmail> autorizadosComEmail(db::Backend& banco,
                     "WHERE C.CODIGO_CRT BETWEEN {0} AND {0} AND C.SERIE_CRT = {0} "
                     "ORDER BY C.CODIGO_CRT",
                     kTextoLivre),
-        {ZerosEsquerda(numeroInicial, 6), semBrancos(numeroFinal), ZerosEsquerda(serie, 3)});
+        {ZerosEsquerda(numeroInicial, 6), trim(numeroFinal), ZerosEsquerda(serie, 3)});
     std::vector<AutorizadoComEmail> conhecimentos;
     while (linhas->next()) {
-        conhecimentos.push_back(
-            {semBrancos(linhas->text("CODIGO_CRT")), semBrancos(linhas->text("SERIE_CRT")),
-             semBrancos(linhas->text("CODIGO_CTE")), semBrancos(linhas->text("SERIE_CTE")),
-             semBrancos(linhas->text("CHAVE")), semBrancos(linhas->text("EMAIL")),
-             semBrancos(linhas->text("EMAIL2"))});
+        conhecimentos.push_back({trim(linhas->text("CODIGO_CRT")), trim(linhas->text("SERIE_CRT")),
+                                 trim(linhas->text("CODIGO_CTE")), trim(linhas->text("SERIE_CTE")),
+                                 trim(linhas->text("CHAVE")), trim(linhas->text("EMAIL")),
+                                 trim(linhas->text("EMAIL2"))});
     }
     return conhecimentos;
 }
@@ -54,9 +53,8 @@ std::vector<AutorizadoParaImprimir> autorizadosParaImprimir(
     auto linhas = banco.select(sql + " ORDER BY C.DATA_CRT, C.CODIGO_CRT", parametros);
     std::vector<AutorizadoParaImprimir> conhecimentos;
     while (linhas->next()) {
-        conhecimentos.push_back({semBrancos(linhas->text("CODIGO_CRT")),
-                                 semBrancos(linhas->text("SERIE_CRT")),
-                                 semBrancos(linhas->text("CHAVE")), linhas->text("TIPO_EMIS")});
+        conhecimentos.push_back({trim(linhas->text("CODIGO_CRT")), trim(linhas->text("SERIE_CRT")),
+                                 trim(linhas->text("CHAVE")), linhas->text("TIPO_EMIS")});
     }
     return conhecimentos;
 }
@@ -67,7 +65,7 @@ bool conhecimentoRegistrado(db::Backend& banco, std::string_view numero, std::st
         " ON R.CODIGO_CTE = '000' || CT.CODIGO_CRT AND TRIM(R.SERIE_CTE) = TRIM(CT.SERIE_CRT)"
         " WHERE CT.CODIGO_CRT = {0} AND TRIM(CT.SERIE_CRT) = {0}",
         kTextoLivre);
-    return banco.select(sql, {std::string(numero), semBrancos(serie)})->next();
+    return banco.select(sql, {std::string(numero), trim(serie)})->next();
 }
 
 }  // namespace records

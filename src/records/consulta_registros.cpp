@@ -23,9 +23,8 @@ std::optional<RegistroConsultado> lerRegistroConsultado(db::Backend& banco, std:
     if (!linha->next()) {
         return std::nullopt;
     }
-    return RegistroConsultado{semBrancos(linha->text("RECIBO")), semBrancos(linha->text("CHAVE")),
-                              semBrancos(linha->text("LOTE")),
-                              semBrancos(linha->text("CANCELADA")) == "S"};
+    return RegistroConsultado{trim(linha->text("RECIBO")), trim(linha->text("CHAVE")),
+                              trim(linha->text("LOTE")), trim(linha->text("CANCELADA")) == "S"};
 }
 
 std::optional<ConhecimentoConsultado> lerConhecimentoConsultado(db::Backend& banco, db::Banco tipo,
@@ -37,9 +36,8 @@ std::optional<ConhecimentoConsultado> lerConhecimentoConsultado(db::Backend& ban
     if (!linha->next()) {
         return std::nullopt;
     }
-    return ConhecimentoConsultado{semBrancos(linha->text("CTE_RECIBO")),
-                                  semBrancos(linha->text("CHAVE_CTE")),
-                                  semBrancos(linha->text("TIPOSERV")), linha->date("DATA_CRT")};
+    return ConhecimentoConsultado{trim(linha->text("CTE_RECIBO")), trim(linha->text("CHAVE_CTE")),
+                                  trim(linha->text("TIPOSERV")), linha->date("DATA_CRT")};
 }
 
 void marcarConhecimentoAutorizado(db::Backend& banco, db::Banco tipo, std::string_view numero,
@@ -95,11 +93,11 @@ std::optional<RegistroCancelavel> lerRegistroCancelavel(db::Backend& banco, std:
     if (!linha->next()) {
         return std::nullopt;
     }
-    std::string cancelada = semBrancos(linha->text("CANCELADA"));
+    std::string cancelada = trim(linha->text("CANCELADA"));
     for (char& letra : cancelada) {
         letra = static_cast<char>(std::toupper(static_cast<unsigned char>(letra)));
     }
-    return RegistroCancelavel{semBrancos(linha->text("CHAVE")), semBrancos(linha->text("PROT_CTE")),
+    return RegistroCancelavel{trim(linha->text("CHAVE")), trim(linha->text("PROT_CTE")),
                               cancelada == "S"};
 }
 
@@ -111,8 +109,8 @@ std::optional<RegistroCancelamento> lerRegistroCancelamento(db::Backend& banco,
     if (!linha->next()) {
         return std::nullopt;
     }
-    return RegistroCancelamento{semBrancos(linha->text("MOTIVO")),
-                                !semBrancos(linha->text("PROT_CAN")).empty()};
+    return RegistroCancelamento{trim(linha->text("MOTIVO")),
+                                !trim(linha->text("PROT_CAN")).empty()};
 }
 
 std::optional<ConhecimentoProtocolo> lerConhecimentoProtocolo(db::Backend& banco, db::Banco tipo,
@@ -124,8 +122,8 @@ std::optional<ConhecimentoProtocolo> lerConhecimentoProtocolo(db::Backend& banco
     if (!linha->next()) {
         return std::nullopt;
     }
-    return ConhecimentoProtocolo{semBrancos(linha->text("CHAVE_CTE")),
-                                 semBrancos(linha->text("TIPO_EMIS")), linha->date("DATA_CRT")};
+    return ConhecimentoProtocolo{trim(linha->text("CHAVE_CTE")), trim(linha->text("TIPO_EMIS")),
+                                 linha->date("DATA_CRT")};
 }
 
 }  // namespace records

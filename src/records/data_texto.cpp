@@ -24,7 +24,7 @@ int parte(std::string_view texto, std::string_view inteiro) {
 }  // namespace
 
 db::Value dataDoTexto(std::string_view texto) {
-    const std::string data = semBrancos(texto);
+    const std::string data = trim(texto);
     if (data.empty()) {
         return {};
     }

@@ -27,7 +27,7 @@ void enfileirarEmail(db::Backend& banco, db::Banco tipo, std::string_view numero
                      std::string_view chave) {
     std::string lista(destinatarios);
     lista.erase(std::remove(lista.begin(), lista.end(), '*'), lista.end());
-    if (tipo == db::Banco::Dbf && semBrancos(lista).empty()) {
+    if (tipo == db::Banco::Dbf && trim(lista).empty()) {
         return;
     }
     banco.execute(

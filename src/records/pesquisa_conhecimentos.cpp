@@ -31,13 +31,12 @@ std::vector<std::string> conhecimentosPesquisados(db::Backend& banco, db::Banco 
                                                   std::string_view seriePadrao) {
     std::vector<db::Value> parametros;
     if (filtro == FiltroPesquisa::ParaEnvioEmLote && tipo == db::Banco::Dbf) {
-        parametros.emplace_back(semBrancos(seriePadrao));
+        parametros.emplace_back(trim(seriePadrao));
     }
     auto linhas = banco.select(consulta(tipo, filtro), parametros);
     std::vector<std::string> opcoes;
     while (linhas->next()) {
-        opcoes.push_back(semBrancos(linhas->text("CODIGO_CRT")) + "-" +
-                         semBrancos(linhas->text("SERIE_CRT")));
+        opcoes.push_back(trim(linhas->text("CODIGO_CRT")) + "-" + trim(linhas->text("SERIE_CRT")));
     }
     return opcoes;
 }

@@ -23,7 +23,7 @@ SituacaoConhecimento lerSituacao(db::Backend& banco, db::Banco tipo,
     if (!linha->next()) {
         return {};
     }
-    return {semBrancos(linha->text("SITUAC_CTE")), linha->integer("NO_REG")};
+    return {trim(linha->text("SITUAC_CTE")), linha->integer("NO_REG")};
 }
 
 void marcarAutorizado(db::Backend& banco, db::Banco tipo, const DadosAutorizacao& dados,

@@ -28,7 +28,7 @@ std::optional<std::string> manifestoDoConhecimento(db::Backend& banco, db::Banco
     if (!linha->next()) {
         return std::nullopt;
     }
-    return semBrancos(linha->text("NO_MDFE"));
+    return trim(linha->text("NO_MDFE"));
 }
 
 }  // namespace records

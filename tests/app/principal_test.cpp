@@ -52,15 +52,15 @@ class InicializacaoTest : public ::testing::Test {
         return false;
     }
 
-    app::ContextoExecucao& contexto() { return principal_->execucao().contexto; }
+    run::ContextoExecucao& contexto() { return principal_->execucao().contexto; }
 
     app::Subsistemas::Etapa registrar(const std::string& nome) {
-        return [this, nome](app::Execucao&) { chamadas.push_back(nome); };
+        return [this, nome](run::Execucao&) { chamadas.push_back(nome); };
     }
 
     // The workflow of `codigo` only records that it ran.
     void registrarOperacao(int codigo, const std::string& nome) {
-        operacao(codigo) = [this, nome](app::Execucao&, ui::JanelasOperacao&) {
+        operacao(codigo) = [this, nome](run::Execucao&, ui::JanelasOperacao&) {
             chamadas.push_back(nome);
             return operations::Desfecho{};
         };
@@ -92,7 +92,7 @@ TEST_F(InicializacaoTest, InterrogacaoE99ListamAsOperacoesSemTocarArquivos) {
         EXPECT_TRUE(executar({pedido, "1", "5", "1"})) << pedido;
         ASSERT_EQ(tela.mensagens.size(), 1u);
         EXPECT_EQ(tela.mensagens[0].titulo, "Parâmetros do CTe");
-        EXPECT_EQ(contexto().Operacao, app::CodigoOperacao::Parametros);
+        EXPECT_EQ(contexto().Operacao, run::CodigoOperacao::Parametros);
     }
     EXPECT_TRUE(chamadas.empty());
     EXPECT_TRUE(fs::is_empty(unidade.caminho()));
@@ -101,7 +101,7 @@ TEST_F(InicializacaoTest, InterrogacaoE99ListamAsOperacoesSemTocarArquivos) {
 TEST_F(InicializacaoTest, PrimeiraExecucaoCriaVeroviEPastasEAbreAConfiguracao) {
     fs::create_directories(empresa());
     EXPECT_FALSE(executar({"\\QV\\FIRMA01", "1", "12", "1"}));
-    EXPECT_EQ(contexto().Operacao, app::CodigoOperacao::Configuracao);
+    EXPECT_EQ(contexto().Operacao, run::CodigoOperacao::Configuracao);
     EXPECT_NE(tela.memo().find(kIndisponivel), std::string::npos);
     const std::string ini = lerArquivo(empresa() / "VeroviRI.ini");
     EXPECT_EQ(ini.rfind("[CERTIFICADO]\r\nSerieCertificado=\r\nAvisoVencCertificado=15\r\n", 0),
@@ -136,7 +136,7 @@ TEST_F(InicializacaoTest, SeteCorreComoSeis) {
     registrarOperacao(6, "cancelamento");
     executar({"\\QV\\FIRMA01", "7", "1", "1"});
     EXPECT_EQ(chamadas, std::vector<std::string>{"cancelamento"});
-    EXPECT_EQ(contexto().Operacao, app::CodigoOperacao::Cancelamento);
+    EXPECT_EQ(contexto().Operacao, run::CodigoOperacao::Cancelamento);
 }
 
 TEST_F(InicializacaoTest, EtapasNaOrdemEPuladasOndeAOperacaoDispensa) {
@@ -166,13 +166,13 @@ TEST_F(InicializacaoTest, CadaCodigoDoCatalogoChegaAoSeuFluxo) {
     criarEmpresaConfigurada();
     for (const operations::Operacao& entrada : operations::catalogoOperacoes()) {
         const int codigo = static_cast<int>(entrada.codigo);
-        if (entrada.codigo != app::CodigoOperacao::Parametros) {
+        if (entrada.codigo != run::CodigoOperacao::Parametros) {
             registrarOperacao(codigo, std::to_string(codigo));
         }
     }
     for (const operations::Operacao& entrada : operations::catalogoOperacoes()) {
         const int codigo = static_cast<int>(entrada.codigo);
-        if (entrada.codigo == app::CodigoOperacao::Parametros) {
+        if (entrada.codigo == run::CodigoOperacao::Parametros) {
             continue;
         }
         chamadas.clear();
@@ -197,7 +197,7 @@ TEST_F(InicializacaoTest, ConsultaPelaChaveEmContingenciaSvcVaiPeloRecibo) {
     registrarOperacao(3, "chave");
     for (const int tipo : {8, 1}) {
         chamadas.clear();
-        subsistemas.tipoEmissao = [tipo](app::Execucao&) { return tipo; };
+        subsistemas.tipoEmissao = [tipo](run::Execucao&) { return tipo; };
         executar({"\\QV\\FIRMA01", "3", "1", "1"});
         EXPECT_EQ(chamadas, std::vector<std::string>{tipo == 8 ? "recibo" : "chave"});
         EXPECT_TRUE(tela.paginaXmlRetorno);
@@ -219,8 +219,8 @@ TEST_F(InicializacaoTest, FimDoEnvioConformeStatusEExibirDadosAutorizacao) {
                       std::string("[CERTIFICADO]\r\nSerieCertificado=1\r\n"
                                   "[CTe]\r\nExibirDadosAutorizacao=") +
                           caso.exibir + "\r\n");
-        operacao(1) = [&caso](app::Execucao& execucao, ui::JanelasOperacao&) {
-            execucao.msgAutorizadaSucesso("Status", "resultado " + std::to_string(caso.cStat));
+        operacao(1) = [&caso](run::Execucao& execucao, ui::JanelasOperacao&) {
+            execucao.guardarMensagemResultado("Status", "resultado " + std::to_string(caso.cStat));
             return operations::Desfecho{caso.cStat};
         };
         tela.limparMemo();
@@ -235,14 +235,14 @@ TEST_F(InicializacaoTest, FimDoEnvioConformeStatusEExibirDadosAutorizacao) {
 
 TEST_F(InicializacaoTest, FalhaMostraUltimaMensagemOuAPropriaFalha) {
     criarEmpresaConfigurada();
-    subsistemas.carregaDadosEmpresa = [](app::Execucao& execucao) {
+    subsistemas.carregaDadosEmpresa = [](run::Execucao& execucao) {
         execucao.contexto.UltimaMensagem = "Emitente sem CNPJ";
         throw std::runtime_error("interrompido");
     };
     executar({"\\QV\\FIRMA01", "1", "1", "1"});
     EXPECT_EQ(tela.memo(), "Emitente sem CNPJ");
 
-    subsistemas.carregaDadosEmpresa = [](app::Execucao&) {
+    subsistemas.carregaDadosEmpresa = [](run::Execucao&) {
         throw std::runtime_error("Pasta da empresa não encontrada");
     };
     executar({"\\QV\\FIRMA01", "1", "1", "1"});
@@ -252,13 +252,13 @@ TEST_F(InicializacaoTest, FalhaMostraUltimaMensagemOuAPropriaFalha) {
 
 TEST_F(InicializacaoTest, FalhaComStatus204EncerraSemMostrar) {
     criarEmpresaConfigurada();
-    operacao(1) = [](app::Execucao&, ui::JanelasOperacao&) -> operations::Desfecho {
+    operacao(1) = [](run::Execucao&, ui::JanelasOperacao&) -> operations::Desfecho {
         throw operations::FalhaComDesfecho("duplicidade", {.statusAutoridade = 204});
     };
     EXPECT_TRUE(executar({"\\QV\\FIRMA01", "1", "1", "1"}));
 
     // Without the authority's status the failure is shown.
-    operacao(1) = [](app::Execucao&, ui::JanelasOperacao&) -> operations::Desfecho {
+    operacao(1) = [](run::Execucao&, ui::JanelasOperacao&) -> operations::Desfecho {
         throw operations::FalhaComDesfecho("duplicidade", {.statusAutoridade = 539});
     };
     EXPECT_FALSE(executar({"\\QV\\FIRMA01", "1", "1", "1"}));
@@ -268,7 +268,7 @@ TEST_F(InicializacaoTest, FalhaComStatus204EncerraSemMostrar) {
 TEST_F(InicializacaoTest, SchemaAusenteAvisaQuandoOLayoutE3) {
     criarEmpresaConfigurada();
     std::string versao;
-    subsistemas.carregaDadosEmpresa = [](app::Execucao& e) { e.contexto.VersaoLayout = "3"; };
+    subsistemas.carregaDadosEmpresa = [](run::Execucao& e) { e.contexto.VersaoLayout = "3"; };
     subsistemas.definirVersaoDocumento = [&](const std::string& v) { versao = v; };
     executar({"\\QV\\FIRMA01", "16", "1", "1"});
     EXPECT_EQ(versao, "3.00");

@@ -8,8 +8,8 @@
 
 namespace {
 
-using app::CodigoOperacao;
 using operations::catalogoOperacoes;
+using run::CodigoOperacao;
 
 TEST(CatalogoOperacoes, CodigosUnicosEmOrdem) {
     std::set<int> vistos;
@@ -70,7 +70,7 @@ TEST(LerCodigoOperacao, NumeroInteiroAparado) {
     } casos[] = {{"1", 1}, {" 17 ", 17}, {"07", 7},   {"30", 30},
                  {"", {}}, {"abc", {}},  {"1 2", {}}, {"-", {}}};
     for (const auto& caso : casos) {
-        const std::optional<CodigoOperacao> lido = app::lerCodigoOperacao(caso.texto);
+        const std::optional<CodigoOperacao> lido = run::lerCodigoOperacao(caso.texto);
         ASSERT_EQ(lido.has_value(), caso.codigo.has_value()) << caso.texto;
         if (lido) {
             EXPECT_EQ(static_cast<int>(*lido), *caso.codigo) << caso.texto;

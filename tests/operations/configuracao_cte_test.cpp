@@ -52,8 +52,8 @@ const std::string kVeroviRI =
 using testing_support::camposDoArquivo;
 
 // What start-up reads from kVeroviRI.
-app::Configuracao configuracaoDoArquivo() {
-    app::Configuracao lida;
+run::Configuracao configuracaoDoArquivo() {
+    run::Configuracao lida;
     lida.SerieCertificado = "0A1B2C";
     lida.ProxyHost = "proxy.local";
     lida.ProxyPorta = "3128";
@@ -224,10 +224,10 @@ class OperacaoConfiguracaoTest : public ::testing::Test {
     testing_support::PastaTemporaria raiz;
     testing_support::RelogioManual relogio{46000.0};
     ui::ScriptedUi tela;
-    app::Execucao execucao{
-        app::derivarContexto({"\\QV\\FIRMA01", "4", "101", "001"}, raiz.str(), "/opt/QV/CTE/"),
-        app::Configuracao{}, tela.port(), app::LogTempo(relogio, "", nullptr),
-        app::LogEventos(relogio)};
+    run::Execucao execucao{
+        run::derivarContexto({"\\QV\\FIRMA01", "4", "101", "001"}, raiz.str(), "/opt/QV/CTE/"),
+        run::Configuracao{}, tela.port(), run::LogTempo(relogio, "", nullptr),
+        run::LogEventos(relogio)};
     fs::path arquivo() const { return raiz.caminho() / "QV/FIRMA01/VeroviRI.ini"; }
 
     void SetUp() override {

@@ -13,8 +13,8 @@ inline std::vector<operations::Operacao> catalogoSemFluxos() {
     std::vector<operations::Operacao> catalogo(operations::catalogoOperacoes().begin(),
                                                operations::catalogoOperacoes().end());
     for (operations::Operacao& operacao : catalogo) {
-        if (operacao.codigo != app::CodigoOperacao::Parametros &&
-            operacao.codigo != app::CodigoOperacao::ConsultaCarregandoXML) {
+        if (operacao.codigo != run::CodigoOperacao::Parametros &&
+            operacao.codigo != run::CodigoOperacao::ConsultaCarregandoXML) {
             operacao.executar = {};
         }
     }
@@ -24,7 +24,7 @@ inline std::vector<operations::Operacao> catalogoSemFluxos() {
 // The entry of `codigo` in a catalogue the test owns.
 inline operations::Operacao& entrada(std::vector<operations::Operacao>& catalogo, int codigo) {
     return const_cast<operations::Operacao&>(
-        *operations::procurarOperacao(catalogo, static_cast<app::CodigoOperacao>(codigo)));
+        *operations::procurarOperacao(catalogo, static_cast<run::CodigoOperacao>(codigo)));
 }
 
 }  // namespace testing_support

@@ -5,6 +5,7 @@
 #include "cte/builders/identificacao.h"
 #include "cte/builders/valores_linha.h"
 #include "cte/builders/variante_valores_carga.h"
+#include "platform/texto_campo.h"
 
 #include <algorithm>
 
@@ -176,7 +177,7 @@ void preencherDocumentosAnteriores(ContextoConstrucao& contexto, model::DocAnt& 
     auto& emitente = anteriores.emiDocAnt.Add();
     emitente.CNPJCPF = textoCampo(linha, "CNPJ_CPF_EDA");
     const std::string inscricao = textoCampo(linha, "INSEST_EDA");
-    std::string inscricaoMaiuscula = aparar(inscricao);
+    std::string inscricaoMaiuscula = platform::trim(inscricao);
     std::transform(inscricaoMaiuscula.begin(), inscricaoMaiuscula.end(), inscricaoMaiuscula.begin(),
                    [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
     if (inscricaoMaiuscula.empty() || inscricaoMaiuscula == "ISENTO") {
@@ -206,7 +207,7 @@ void preencherDocumentosAnteriores(ContextoConstrucao& contexto, model::DocAnt& 
 }
 
 void preencherSeguro(const db::ResultSet& linha, model::Collection<model::SegCollectionItem>& seg) {
-    const std::string responsavel = aparar(linha.text("RESP_SEG"));
+    const std::string responsavel = platform::trim(linha.text("RESP_SEG"));
     if (responsavel.empty() || responsavel == "9") {
         return;
     }

@@ -3,6 +3,7 @@
 #include "cte/builders/campos_linha.h"
 #include "cte/builders/validacao_cadastro.h"
 #include "cte/xml/digits.h"
+#include "platform/texto_campo.h"
 
 namespace cte::builders {
 
@@ -46,7 +47,7 @@ void ColunasParte::validar(ContextoConstrucao& contexto, std::string_view rotulo
 }
 
 std::string ColunasParte::codigoENome() const {
-    return aparar((*this)("COD")) + " - " + (*this)("NOME");
+    return platform::trim((*this)("COD")) + " - " + (*this)("NOME");
 }
 
 }  // namespace cte::builders

@@ -1,6 +1,7 @@
 #include "cte/builders/variante_valores_carga.h"
 
 #include "cte/builders/campos_linha.h"
+#include "platform/texto_campo.h"
 
 namespace cte::builders {
 
@@ -41,7 +42,7 @@ const VarianteValoresCarga& varianteValoresCargaDe(const ContextoConstrucao& con
 }
 
 bool layoutAnterior(const ContextoConstrucao& contexto) {
-    return aparar(contexto.empresa.VersaoLayout) != "3";
+    return platform::trim(contexto.empresa.VersaoLayout) != "3";
 }
 
 }  // namespace cte::builders

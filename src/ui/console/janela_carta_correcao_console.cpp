@@ -80,7 +80,7 @@ std::optional<std::string> JanelaCartaCorrecaoConsole::lerLinha() {
         saida_ << "\n";
         return std::nullopt;
     }
-    return std::string(aparar(linha));
+    return std::string(platform::trim(linha));
 }
 
 std::optional<PedidoCarta> JanelaCartaCorrecaoConsole::aguardar(const TelaCartaCorrecao& tela) {
@@ -91,9 +91,9 @@ std::optional<PedidoCarta> JanelaCartaCorrecaoConsole::aguardar(const TelaCartaC
             return std::nullopt;
         }
         const std::string comando = maiusculas(linha->substr(0, linha->find(' ')));
-        const std::string argumento(aparar(linha->find(' ') == std::string::npos
-                                               ? std::string()
-                                               : linha->substr(linha->find(' '))));
+        const std::string argumento(platform::trim(linha->find(' ') == std::string::npos
+                                                       ? std::string()
+                                                       : linha->substr(linha->find(' '))));
         if (comando == "I") {
             return PedidoCarta{AcaoCarta::Inserir};
         }

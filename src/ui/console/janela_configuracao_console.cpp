@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "platform/texto_campo.h"
 #include "ui/console/janela_console.h"
 
 namespace ui {
@@ -52,7 +53,7 @@ std::optional<std::string> JanelaConfiguracaoConsole::lerLinha(bool segredo) {
         saida_ << "\n";
         return std::nullopt;
     }
-    return std::string(aparar(linha));
+    return std::string(platform::trim(linha));
 }
 
 std::optional<CamposConfiguracao> JanelaConfiguracaoConsole::aguardar(

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "platform/date_time.h"
+#include "platform/texto_campo.h"
 #include "platform/zeros_esquerda.h"
 
 namespace ui {
@@ -36,16 +37,6 @@ bool aceita(MascaraCaixa mascara, std::string_view valor) {
 
 }  // namespace
 
-std::string_view aparar(std::string_view texto) {
-    while (!texto.empty() && static_cast<unsigned char>(texto.front()) <= ' ') {
-        texto.remove_prefix(1);
-    }
-    while (!texto.empty() && static_cast<unsigned char>(texto.back()) <= ' ') {
-        texto.remove_suffix(1);
-    }
-    return texto;
-}
-
 bool soDigitos(std::string_view texto, std::size_t maximo) {
     return !texto.empty() && texto.size() <= maximo &&
            std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -76,7 +67,7 @@ std::optional<PedidoConsole> lerJanelaConsole(std::istream& entrada, std::ostrea
             saida << "\n";
             return std::nullopt;
         }
-        const std::string valor(aparar(linha));
+        const std::string valor(platform::trim(linha));
         if (caixa.pesquisa && (valor == "F8" || valor == "f8")) {
             return PedidoConsole{PedidoConsole::Tipo::Pesquisa, indice};
         }
@@ -103,7 +94,7 @@ std::optional<PedidoConsole> lerJanelaConsole(std::istream& entrada, std::ostrea
         saida << "\n";
         return std::nullopt;
     }
-    const std::string escolha(aparar(linha));
+    const std::string escolha(platform::trim(linha));
     const int botao = soDigitos(escolha, 2) ? numero(escolha) : 1;
     return PedidoConsole{PedidoConsole::Tipo::Botao,
                          botao >= 1 && static_cast<std::size_t>(botao) <= botoes.size()

@@ -43,9 +43,6 @@ std::optional<PedidoConsole> lerJanelaConsole(std::istream& entrada, std::ostrea
                                               const std::vector<std::string_view>& botoes,
                                               const SaidaDaCaixa& aoSair = {});
 
-// The text without the blanks and control characters around it.
-std::string_view aparar(std::string_view texto);
-
 // Whether the text is 1 to `maximo` digits.
 bool soDigitos(std::string_view texto, std::size_t maximo);
 

@@ -44,7 +44,7 @@ std::optional<PedidoJanelaInutilizacao> JanelaInutilizacaoConsole::aguardar(
             saida_ << "\n";
             return std::nullopt;
         }
-        const std::string valor(aparar(linha));
+        const std::string valor(platform::trim(linha));
         if (valor.empty()) {
             continue;
         }

@@ -76,7 +76,7 @@ class EmpresaComDocumento {
 
     bool gravar(const std::string& operacao, std::deque<std::optional<std::string>>& digitado) {
         std::string ultimaMensagem;
-        std::optional<app::CodigoOperacao> operacaoDaExecucao = app::lerCodigoOperacao(operacao);
+        std::optional<run::CodigoOperacao> operacaoDaExecucao = run::lerCodigoOperacao(operacao);
         operations::ContextoConsulta contexto{.banco = empresa_->banco(),
                                               .tipo = empresa_->tipo(),
                                               .componente = componente_,
@@ -107,17 +107,17 @@ class EmpresaComDocumento {
             "CODIGO_CTE = CAST(? AS VARCHAR(9))",
             {std::string("000000110")});
         if (registro->next()) {
-            e.CANCELADA = operations::semBrancos(registro->text("CANCELADA"));
-            e.PROT_CAN = operations::semBrancos(registro->text("PROT_CAN"));
-            e.MOTIVO = operations::semBrancos(registro->text("MOTIVO"));
-            e.MENSAGEM = operations::semBrancos(registro->text("MENSAGEM"));
+            e.CANCELADA = operations::trim(registro->text("CANCELADA"));
+            e.PROT_CAN = operations::trim(registro->text("PROT_CAN"));
+            e.MOTIVO = operations::trim(registro->text("MOTIVO"));
+            e.MENSAGEM = operations::trim(registro->text("MENSAGEM"));
             e.DATA_CAN = registro->date("DATA_CAN");
         }
         auto conhecimento = empresa_->banco().select(
             "SELECT SITUAC_CTE FROM SICRTC WHERE CODIGO_CRT = CAST(? AS VARCHAR(9))",
             {std::string("000110")});
         if (conhecimento->next()) {
-            e.SITUAC_CTE = operations::semBrancos(conhecimento->text("SITUAC_CTE"));
+            e.SITUAC_CTE = operations::trim(conhecimento->text("SITUAC_CTE"));
         }
         return e;
     }
