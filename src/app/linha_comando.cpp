@@ -1,3 +1,4 @@
+// Separates the host's positional parameters from our own "--" options.
 #include "app/linha_comando.h"
 
 #include <string_view>

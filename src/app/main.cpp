@@ -1,3 +1,4 @@
+// Program entry: wires the console, certificate store and operations to the main window.
 #include <unistd.h>
 
 #include <exception>

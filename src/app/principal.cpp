@@ -1,3 +1,4 @@
+// The main window's flow: start-up, the run's one operation, then its outcome or the end.
 #include "app/principal.h"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// Applies the user's configured skin when the installation has the skin pack.
 #include "app/skin.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Saves a text the run keeps (raw answers, event results) as a whole UTF-8 file.
 #include "operations/arquivo_texto.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// View button: DACTE or cancellation notice after a consultation, else the error report.
 #include "operations/botao_visualizar.h"
 
 #include <exception>

@@ -1,3 +1,4 @@
+// Cancels an authorised CT-e, records it, queues its mail and prints the notice.
 #include "operations/cancelamento.h"
 
 #include <exception>

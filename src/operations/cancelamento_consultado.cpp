@@ -1,3 +1,4 @@
+// Records a cancellation that a consultation found at the authority.
 #include "operations/cancelamento_consultado.h"
 
 #include <optional>

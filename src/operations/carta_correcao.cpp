@@ -1,3 +1,4 @@
+// Composes, sends, records, prints and queues the correction letter (CC-e) of a CT-e.
 #include "operations/carta_correcao.h"
 
 #include <algorithm>

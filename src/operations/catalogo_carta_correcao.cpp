@@ -1,3 +1,4 @@
+// The groups and fields a correction letter may correct, with each value's editor.
 #include "operations/catalogo_carta_correcao.h"
 
 #include <algorithm>

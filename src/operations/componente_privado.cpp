@@ -1,3 +1,4 @@
+// A separate CT-e component for operations that must leave the run's own untouched.
 #include "operations/componente_privado.h"
 
 #include "cte/sefaz/certificate_store.h"

@@ -1,3 +1,4 @@
+// What the configuration dialog shows and edits, with the checks on each typed value.
 #include "operations/configuracao_cte.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Runs a CT-e build on the run's bill and keeps what it decided for the rest of the run.
 #include "operations/construcao_execucao.h"
 
 #include "operations/finalizacao_contingencia.h"

@@ -1,3 +1,4 @@
+// Consults a CT-e by access key and records it when found authorised or cancelled.
 #include <charconv>
 #include <filesystem>
 #include <optional>

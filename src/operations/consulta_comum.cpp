@@ -1,3 +1,4 @@
+// Pieces the consultations by receipt and by key share: files, answers kept, memo, waits.
 #include "operations/consulta_comum.h"
 
 #include <charconv>

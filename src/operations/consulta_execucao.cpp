@@ -1,3 +1,4 @@
+// Runs the consultations on the run's bill: operations 2, 3, 23 and the send flow's.
 #include "operations/consulta_execucao.h"
 
 #include "cte/xml/carregar_conhecimentos.h"

@@ -1,3 +1,4 @@
+// Takes in an authorised XML saved from the national portal for a CT-e never recorded.
 #include "operations/consulta_protocolo.h"
 
 #include <exception>

@@ -1,3 +1,4 @@
+// Consults a lot by its receipt and repairs the records of a CT-e found authorised.
 #include <filesystem>
 #include <optional>
 

@@ -1,3 +1,4 @@
+// Rebuilds, signs and saves the missing XML of an already authorised CT-e.
 #include "operations/consulta_recriar_xml.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// Copies an authorised CT-e's XML to the configured DiretorioXML, never overwriting.
 #include "operations/copia_xml.h"
 
 #include <fstream>

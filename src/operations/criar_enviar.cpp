@@ -1,3 +1,4 @@
+// Turns the run's bill of lading into an authorised CT-e, or says why not.
 #include "operations/criar_enviar.h"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// Rewrites a registration's authorisation date and time from the receipt's protocol.
 #include "operations/data_autorizacao.h"
 
 #include "records/registro_autorizacao.h"

@@ -1,3 +1,4 @@
+// Decides from the bill's last answer: transmit, consult, or renew the time and transmit.
 #include "operations/decisao_envio.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// Lists a CT-e's mail recipients from the bill's party addresses and the settings.
 #include "operations/destinatarios.h"
 
 #include <vector>

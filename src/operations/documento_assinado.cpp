@@ -1,3 +1,4 @@
+// Signs and validates the run's written CT-e and saves the signed file.
 #include "operations/documento_assinado.h"
 
 #include "cte/sefaz/arquivos_cte.h"

@@ -1,3 +1,4 @@
+// Sends the EPEC of a CT-e issued while its authoriser is out of reach.
 #include "operations/envio_epec.h"
 
 #include <fmt/format.h>

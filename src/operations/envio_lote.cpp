@@ -1,3 +1,4 @@
+// Builds a number range of bills into one lot, sends it and records each authorised CT-e.
 #include "operations/envio_lote.h"
 
 #include <exception>

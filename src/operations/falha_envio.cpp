@@ -1,3 +1,4 @@
+// The message a failed transmission leaves for the user, chosen by its cause.
 #include "operations/falha_envio.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// Queues a correction letter in CCEENV for the separate mailer program.
 #include "operations/fila_carta_correcao.h"
 
 #include <exception>

@@ -1,3 +1,4 @@
+// Queues a CT-e's mail in CTEENV for the separate mailer program.
 #include "operations/fila_email.h"
 
 #include <exception>

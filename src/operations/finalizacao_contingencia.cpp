@@ -1,3 +1,4 @@
+// Finishes an FS-DA CT-e locally: signed, kept for later sending, printed, bill marked.
 #include "operations/finalizacao_contingencia.h"
 
 #include "cte/builders/campos_linha.h"

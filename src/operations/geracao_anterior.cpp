@@ -1,3 +1,4 @@
+// Hands a document of the previous program generation over to that program.
 #include "operations/geracao_anterior.h"
 
 #include "platform/paths.h"

@@ -1,3 +1,4 @@
+// Prints the run's cancellation notice and exports it as PDF.
 #include "operations/impressao_cancelado.h"
 
 #include <fmt/format.h>

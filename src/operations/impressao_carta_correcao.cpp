@@ -1,3 +1,4 @@
+// Reads a correction letter's rows, prints it and exports it as PDF.
 #include "operations/impressao_carta_correcao.h"
 
 #include <stdexcept>

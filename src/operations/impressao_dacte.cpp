@@ -1,3 +1,4 @@
+// Prints or exports the DACTE of the component's documents as the run configured it.
 #include "operations/impressao_dacte.h"
 
 #include "dacte/exportar_dacte.h"

@@ -1,3 +1,4 @@
+// Voids a range of unused numbers at the authority, records it in SICTEINU, marks bills.
 #include "operations/inutilizacao_numeracao.h"
 
 #include <fmt/format.h>

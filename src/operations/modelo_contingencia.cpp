@@ -1,3 +1,4 @@
+// Chooses the DACTE template for a reprint by the bill's emission type.
 #include "operations/modelo_contingencia.h"
 
 #include "platform/paths.h"

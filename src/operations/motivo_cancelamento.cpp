@@ -1,3 +1,4 @@
+// Asks for a cancellation reason until one fits the registration's length limits.
 #include "operations/motivo_cancelamento.h"
 
 #include <fmt/format.h>

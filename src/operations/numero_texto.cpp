@@ -1,3 +1,4 @@
+// Reads the number a box or a text column holds.
 #include "operations/numero_texto.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// The F8 search of the operation windows: lists bills of lading to choose from.
 #include "operations/pesquisa_conhecimentos.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// Sends the FS-DA CT-e kept in CTE_CONTIG once the authority is reachable again.
 #include "operations/reenvio_contingencia.h"
 
 #include <algorithm>

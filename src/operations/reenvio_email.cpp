@@ -1,3 +1,4 @@
+// Prepares an authorised or cancelled CT-e's mail to its recipients again.
 #include "operations/reenvio_email.h"
 
 #include <exception>

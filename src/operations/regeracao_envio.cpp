@@ -1,3 +1,4 @@
+// Queues mail for authorised CT-e of a range that have no row in CTEENV.
 #include "operations/regeracao_envio.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// Prints the run's authorised CT-e again from its stored XML, or its cancellation notice.
 #include "operations/reimpressao.h"
 
 #include "cte/builders/consultas_conhecimento.h"

@@ -1,3 +1,4 @@
+// Reprints the DACTE of authorised CT-e found by date or number range.
 #include "operations/reimpressao_lote.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// Prints the travel report of the run's bill and offers it to the companies that use it.
 #include "operations/relatorio_viagem_impresso.h"
 
 #include <fmt/format.h>

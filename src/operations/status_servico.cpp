@@ -1,3 +1,4 @@
+// Asks whether the authority of the company's state is working and reports it.
 #include "operations/status_servico.h"
 
 #include "cte/xml/xml_text.h"

@@ -1,3 +1,4 @@
+// Sends the built CT-e or CT-e OS and records the outcome: authorised, retried or failed.
 #include "operations/transmissao.h"
 
 #include <fmt/format.h>

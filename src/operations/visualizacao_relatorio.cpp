@@ -1,3 +1,4 @@
+// Previews one of the program's own reports where the DACTE's preview goes.
 #include "operations/visualizacao_relatorio.h"
 
 #include "dacte/visualizador_pdf.h"

@@ -1,3 +1,4 @@
+// Delphi-style date-times: encoding, decoding, formatting and a testable clock.
 #include "platform/date_time.h"
 
 #include <time.h>

@@ -1,3 +1,4 @@
+// Records an authorisation taken from a portal-saved XML on SICRTC and SICTEREG.
 #include "records/autorizacao_protocolo.h"
 
 #include <cstdint>

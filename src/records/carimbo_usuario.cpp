@@ -1,3 +1,4 @@
+// The user stamp a registration row gets on the DBF back-end.
 #include "records/carimbo_usuario.h"
 
 namespace records {

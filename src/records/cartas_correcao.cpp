@@ -1,3 +1,4 @@
+// Reads and writes the correction letters' rows in SICRTCCE, with bound values.
 #include "records/cartas_correcao.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// Finds the records of one bill on either back-end by its number and series.
 #include "records/chaves.h"
 
 #include <fmt/format.h>

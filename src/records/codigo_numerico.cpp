@@ -1,3 +1,4 @@
+// Fixes a bill's numeric code once in SICRTC, so a retransmission keeps its access key.
 #include "records/codigo_numerico.h"
 
 #include "records/chaves.h"

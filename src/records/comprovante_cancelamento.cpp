@@ -1,3 +1,4 @@
+// Prepares the printed cancellation notice and names its PDF.
 #include "records/comprovante_cancelamento.h"
 
 #include <fmt/format.h>

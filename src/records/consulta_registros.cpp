@@ -1,3 +1,4 @@
+// Reads and repairs the SICRTC and SICTEREG rows a consultation works on.
 #include "records/consulta_registros.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// Reads a typed "dd/mm/yyyy" date as a database value.
 #include "records/data_texto.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// The lot number of the next submission, from the highest lot recorded in SICTEREG.
 #include "records/proximo_lote.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Records an authorised CT-e: the bill marked in SICRTC and its SICTEREG row added.
 #include "records/registro_autorizacao.h"
 
 #include <cstdint>

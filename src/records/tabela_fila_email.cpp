@@ -1,3 +1,4 @@
+// Creates the mail queue table CTEENV when missing and widens its EMAIL column.
 #include "records/tabela_fila_email.h"
 
 #include <optional>

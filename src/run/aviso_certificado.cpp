@@ -1,3 +1,4 @@
+// Warns when the company certificate is close to expiring, so the main window flags it.
 #include "run/aviso_certificado.h"
 
 #include <cmath>

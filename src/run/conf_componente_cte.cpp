@@ -1,3 +1,4 @@
+// Sets up the run's CT-e component and DACTE renderer: template, folders, settings.
 #include "run/conf_componente_cte.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// Reads VeroviRI.ini and QVTALP.ini for the run, writing defaults for missing keys.
 #include "run/configuracao.h"
 
 #include <charconv>

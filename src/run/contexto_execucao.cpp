@@ -1,3 +1,4 @@
+// Process-wide values of a run: company paths, operation, CT-e number and series.
 #include "run/contexto_execucao.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// What one run carries from start-up to the end of its operation.
 #include "run/execucao.h"
 
 #include <utility>

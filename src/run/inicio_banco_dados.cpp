@@ -1,3 +1,4 @@
+// Opens the company's DBF tables or Firebird database and prepares the mail queue table.
 #include "run/inicio_banco_dados.h"
 
 #include <cctype>

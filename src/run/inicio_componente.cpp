@@ -1,3 +1,4 @@
+// Start-up steps that configure the run's CT-e component and reset its lists.
 #include "run/inicio_componente.h"
 
 #include <exception>

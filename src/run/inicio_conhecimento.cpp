@@ -1,3 +1,4 @@
+// Start-up steps that load the emitter and the bill of lading, and check CT-e OS bills.
 #include "run/inicio_conhecimento.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// Appends entries to the company's CT-e event log when the configuration turns it on.
 #include "run/log_eventos.h"
 
 #include <fcntl.h>

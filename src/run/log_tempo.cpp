@@ -1,3 +1,4 @@
+// Timing log that shows support staff where a run spent its time.
 #include "run/log_tempo.h"
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// Lets the user choose the company certificate among those the certificate folder holds.
 #include "run/selecao_certificado.h"
 
 #include "cte/sefaz/certificate_store.h"

@@ -1,3 +1,4 @@
+// One run of the program on a temporary installation: parameters, first run, steps, ends.
 #include "app/principal.h"
 
 #include <gtest/gtest.h>

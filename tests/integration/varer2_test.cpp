@@ -1,3 +1,4 @@
+// The VAREr2 program itself: operation list, introduction, first run, bad parameters.
 #include <gtest/gtest.h>
 
 #include <filesystem>

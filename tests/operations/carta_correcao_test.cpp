@@ -1,3 +1,4 @@
+// The correction letter: the 30-day limit, fields and their editors, the console window.
 #include "operations/carta_correcao.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Queuing a correction letter for the mailer: the queue made in CCe, the mark, failures.
 #include "operations/fila_carta_correcao.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The operation list shown for code 99: its exact text and column alignment.
 #include "operations/menu_parametros.h"
 
 #include <gtest/gtest.h>

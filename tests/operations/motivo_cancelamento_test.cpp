@@ -1,3 +1,4 @@
+// The cancellation reason: at least 15 characters, no more than the record holds.
 #include "operations/motivo_cancelamento.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The mail queue table: created when missing, its EMAIL column widened, rows kept.
 #include "records/tabela_fila_email.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The certificate expiry warning: shown within the notice days and once expired.
 #include "run/aviso_certificado.h"
 
 #include <gtest/gtest.h>

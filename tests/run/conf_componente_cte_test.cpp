@@ -1,3 +1,4 @@
+// The CT-e component set up from the run and VeroviRI.ini: models, folders, SSL, logo.
 #include "run/conf_componente_cte.h"
 
 #include <gtest/gtest.h>

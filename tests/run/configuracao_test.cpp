@@ -1,3 +1,4 @@
+// Reading VeroviRI.ini: defaults written back, a blank serial asks for the certificate.
 #include "run/configuracao.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The run's context from the host's parameters; the system root cut at the first FIRMA.
 #include "run/contexto_execucao.h"
 
 #include <gtest/gtest.h>

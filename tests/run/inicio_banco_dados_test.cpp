@@ -1,3 +1,4 @@
+// Opening the company's database at start-up: DBF folders, Firebird path, clear failures.
 #include "run/inicio_banco_dados.h"
 
 #include <gtest/gtest.h>

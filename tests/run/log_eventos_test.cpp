@@ -1,3 +1,4 @@
+// LogCTe.txt: three-line Windows-1252 entries, only when enabled, existing file kept.
 #include "run/log_eventos.h"
 
 #include <gtest/gtest.h>

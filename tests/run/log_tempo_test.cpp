@@ -1,3 +1,4 @@
+// The timing log: lines, intervals and markers, and the summary shown only with logtempo.
 #include "run/log_tempo.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Picking the company certificate: the chosen serial, or blank with a warning when none.
 #include "run/selecao_certificado.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Reads bill-of-lading columns as builders need: trimmed text, checked numbers, dates.
 #include "cte/builders/campos_linha.h"
 #include "platform/texto_campo.h"
 

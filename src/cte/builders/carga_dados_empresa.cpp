@@ -1,3 +1,4 @@
+// Loads the emitter from DADOSSIS with its municipality and tax rate, and checks it.
 #include "cte/builders/carga_dados_empresa.h"
 
 #include <exception>

@@ -1,3 +1,4 @@
+// Fills cargo, carried invoices, previous documents and insurance of a model 57 CT-e.
 #include "cte/builders/carga_documentos.h"
 
 #include "cte/builders/campos_linha.h"

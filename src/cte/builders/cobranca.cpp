@@ -1,3 +1,4 @@
+// Fills a model 57 CT-e's invoice and instalments, optionally echoed in observations.
 #include "cte/builders/cobranca.h"
 
 #include "cte/builders/campos_linha.h"

@@ -1,3 +1,4 @@
+// Reads one party's column block (REM, DES, EXP...) from the bill-of-lading row.
 #include "cte/builders/colunas_parte.h"
 
 #include "cte/builders/campos_linha.h"

@@ -1,3 +1,4 @@
+// Fills a model 57 CT-e's complement: delivery forecast, observations, taxpayer fields.
 #include "cte/builders/complemento.h"
 
 #include "cte/builders/campos_linha.h"

@@ -1,3 +1,4 @@
+// The bill-of-lading queries builders read, with number and series as bound parameters.
 #include "cte/builders/consultas_conhecimento.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// Fills the CT-e identification: numbering, dates, form of emission and service type.
 #include "cte/builders/identificacao.h"
 
 #include "cte/builders/campos_linha.h"

@@ -1,3 +1,4 @@
+// Fills the road modal of a model 57 CT-e: RNTRC, CIOT, vehicles and driver.
 #include "cte/builders/modal_rodoviario.h"
 
 #include "cte/builders/campos_linha.h"

@@ -1,3 +1,4 @@
+// Fills the CT-e OS road modal, demanding the state registration or TAF the route needs.
 #include "cte/builders/modal_rodoviario_os.h"
 
 #include "cte/builders/campos_linha.h"

@@ -1,3 +1,4 @@
+// Fills the emitter and parties of a model 57 CT-e and where its service starts and ends.
 #include "cte/builders/participantes.h"
 
 #include "cte/builders/campos_linha.h"

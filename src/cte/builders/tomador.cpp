@@ -1,3 +1,4 @@
+// Picks and fills the taker of a model 57 CT-e from the bill's FAT_CONS and party flags.
 #include "cte/builders/tomador.h"
 
 #include "cte/builders/campos_linha.h"

@@ -1,3 +1,4 @@
+// Fills the taker of a CT-e OS from the recipient's columns.
 #include "cte/builders/tomador_os.h"
 
 #include "cte/builders/campos_linha.h"

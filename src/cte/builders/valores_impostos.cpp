@@ -1,3 +1,4 @@
+// Fills the service value, its components and the taxes of a model 57 CT-e.
 #include "cte/builders/valores_impostos.h"
 
 #include "cte/builders/campos_linha.h"

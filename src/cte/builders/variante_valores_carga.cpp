@@ -1,3 +1,4 @@
+// Where the Firebird form of the model 57 build differs in values, cargo and modal.
 #include "cte/builders/variante_valores_carga.h"
 
 #include "cte/builders/campos_linha.h"

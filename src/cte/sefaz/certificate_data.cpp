@@ -1,3 +1,4 @@
+// Reads holder, CNPJ, serial and validity out of a company certificate.
 #include "cte/sefaz/certificate_data.h"
 
 #include "cte/xml/digits.h"

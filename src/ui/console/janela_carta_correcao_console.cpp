@@ -1,3 +1,4 @@
+// The correction letter window on a terminal: items, sending, resending and printing.
 #include "ui/console/janela_carta_correcao_console.h"
 
 #include <algorithm>

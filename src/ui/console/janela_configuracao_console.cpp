@@ -1,3 +1,4 @@
+// The configuration dialog on a terminal, the proxy password typed without echo.
 #include "ui/console/janela_configuracao_console.h"
 
 #include <termios.h>

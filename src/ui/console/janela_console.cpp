@@ -1,3 +1,4 @@
+// Reads an operation window's number, series and date boxes on a terminal.
 #include "ui/console/janela_console.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The number-voiding window on a terminal.
 #include "ui/console/janela_inutilizacao_console.h"
 
 #include <algorithm>

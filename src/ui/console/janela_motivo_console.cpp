@@ -1,3 +1,4 @@
+// The reason window on a terminal: one typed line, or nothing when closed.
 #include "ui/console/janela_motivo_console.h"
 
 #include <istream>

@@ -1,3 +1,4 @@
+// Reading the query's text columns as the host does: integers and separator-free text.
 #include "cte/builders/campos_linha.h"
 #include "platform/texto_campo.h"
 

@@ -1,3 +1,4 @@
+// The cargo, invoice, earlier-document and insurance steps of the CT-e build.
 #include "cte/builders/carga_documentos.h"
 
 #include "linha_conhecimento.h"

@@ -1,3 +1,4 @@
+// The billing group: invoice, one instalment per row, instalment list in observations.
 #include "cte/builders/cobranca.h"
 
 #include "linha_conhecimento.h"

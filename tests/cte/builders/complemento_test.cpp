@@ -1,3 +1,4 @@
+// The complement group: observations in order, delivery forecast, contributor fields.
 #include "cte/builders/complemento.h"
 
 #include "modelo57_teste.h"

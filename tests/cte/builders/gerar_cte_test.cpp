@@ -1,3 +1,4 @@
+// GerarCTe2 as a whole: where a build is abandoned, what the memo shows, lots kept.
 #include "cte/builders/gerar_cte.h"
 
 #include "modelo57_teste.h"

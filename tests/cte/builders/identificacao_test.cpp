@@ -1,3 +1,4 @@
+// The identification group: numbering, emission form and date, the taker by its letter.
 #include "cte/builders/identificacao.h"
 #include "cte/builders/tomador.h"
 

@@ -1,3 +1,4 @@
+// The road modal group: RNTRC, delivery forecast, vehicles and trailers, by back-end.
 #include "cte/builders/modal_rodoviario.h"
 
 #include "linha_conhecimento.h"

@@ -1,3 +1,4 @@
+// The parties of a CT-e: their fields, homologation names, start and end of the service.
 #include "cte/builders/participantes.h"
 
 #include "modelo57_teste.h"

@@ -1,3 +1,4 @@
+// Values and taxes of a CT-e: rounding, components, ICMS group, sharing, tax text.
 #include "cte/builders/valores_impostos.h"
 
 #include "linha_conhecimento.h"

@@ -1,3 +1,4 @@
+// The console windows: box masks, search and buttons, and where the focus goes back.
 #include "ui/console/janela_console.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The reason window on a terminal: what closes it and what it returns.
 #include "ui/console/janela_motivo_console.h"
 
 #include <gtest/gtest.h>
