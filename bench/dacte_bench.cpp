@@ -1,3 +1,4 @@
+// DACTE PDF export, one and a lot of 50, against the program's 4-second warning.
 #include <unistd.h>
 
 #include <filesystem>
@@ -7,10 +8,10 @@
 #include <fmt/format.h>
 
 #include "../tests/support/cte_exemplos.h"
-#include "median_reporter.h"
 #include "dacte/dacte_fr.h"
 #include "dacte/exportar_dacte.h"
 #include "dacte/modelos_dacte.h"
+#include "median_reporter.h"
 #include "ui/port/message_window.h"
 
 namespace {

@@ -1,14 +1,13 @@
+// The main window's flow: start-up, the run's one operation, then its outcome or the end.
 #include "app/principal.h"
 
-#include <charconv>
-#include <set>
 #include <stdexcept>
 
-#include "app/operation_menu.h"
 #include "app/skin.h"
 #include "operations/falha_com_desfecho.h"
 #include "platform/paths.h"
 #include "platform/shutdown.h"
+#include "platform/texto_campo.h"
 #include "platform/version.h"
 
 namespace app {
@@ -33,25 +32,6 @@ const char* const kIntroducao =
     "conhecimento (a lista das operações é exibida com o parâmetro ?).\r\n"
     "\r\n";
 
-// Codes the dispatch knows; the ones without a workflow yet say so instead of pretending.
-const std::set<int> kOperacoesConhecidas = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
-                                            14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 99};
-
-// Operations that run without the bill-of-lading query and the component set-up.
-const std::set<int> kSemConsultaPrincipal = {9, 11, 13, 14, 15, 18, 19, 20, 99};
-
-// The code as the program's dispatch reads it; a code that is not a number is refused like
-// an unknown one, so the user is told what went wrong.
-std::optional<int> numeroOperacao(const std::string& operacao) {
-    const std::string texto = trim(operacao);
-    int numero = 0;
-    const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), numero);
-    if (texto.empty() || erro != std::errc() || fim != texto.data() + texto.size()) {
-        return std::nullopt;
-    }
-    return numero;
-}
-
 }  // namespace
 
 std::string textoParametroInvalido() {
@@ -60,17 +40,20 @@ std::string textoParametroInvalido() {
 
 FrmPrincipal::FrmPrincipal(const std::vector<std::string>& parametros, std::string unidade,
                            std::string pastaPrograma, ui::UserInterface ui,
-                           const platform::Clock& relogio, Subsistemas subsistemas)
-    : execucao_{derivarContexto(parametros, std::move(unidade), std::move(pastaPrograma)),
-                Configuracao{}, ui,
-                LogTempo(relogio, parametros.empty() ? std::string() : parametros.front(),
-                         [&mensagens = ui.mensagens](const std::string& resumo) {
-                             mensagens.informacao(resumo);
-                         }),
-                LogEventos(relogio)},
-      subsistemas_(std::move(subsistemas)) {
-    LogTempo& log = execucao_.logTempo;
-    log.vgbExibeLog = exibeLogTempo(execucao_.contexto.caminhoRaiz("QvTalp.ini"));
+                           ui::JanelasOperacao janelas, const platform::Clock& relogio,
+                           Subsistemas subsistemas, std::span<const operations::Operacao> catalogo)
+    : execucao_{run::derivarContexto(parametros, std::move(unidade), std::move(pastaPrograma)),
+                run::Configuracao{}, ui,
+                run::LogTempo(relogio, parametros.empty() ? std::string() : parametros.front(),
+                              [&mensagens = ui.mensagens](const std::string& resumo) {
+                                  mensagens.informacao(resumo);
+                              }),
+                run::LogEventos(relogio)},
+      janelas_(janelas),
+      subsistemas_(std::move(subsistemas)),
+      catalogo_(catalogo) {
+    run::LogTempo& log = execucao_.logTempo;
+    log.vgbExibeLog = run::exibeLogTempo(execucao_.contexto.caminhoRaiz("QvTalp.ini"));
     log.ZeraTempoLogGeral("Log Tempo");
     log.TempoTotal = relogio.now();
     log.AdicionaTempoLog("Início Create DM");
@@ -100,30 +83,32 @@ void FrmPrincipal::FormActivate() {
 }
 
 void FrmPrincipal::iniciar() {
-    ContextoExecucao& ctx = execucao_.contexto;
+    run::ContextoExecucao& ctx = execucao_.contexto;
     ui::MainWindow& janela = execucao_.ui.principal;
 
     janela.definirTitulo("QV CTe - Versão: " + platform::programVersion());
-    if (trim(ctx.Operacao) == "7") {
-        ctx.Operacao = "6";  // cancelling by key runs the same path as by XML
+    if (platform::trim(ctx.OperacaoInformada) == "7") {
+        ctx.Operacao = run::CodigoOperacao::Cancelamento;  // by key runs the same path as by XML
     }
     aplicarSkinUsuario(ctx, janela);
 
-    const std::string pasta = trim(ctx.PastaEmpresa);
+    const std::string pasta = platform::trim(ctx.PastaEmpresa);
     if (pasta.empty()) {
         janela.adicionarMemo(kIntroducao);
         throw Abandono{};
     }
     if (pasta == "?" || pasta == "99") {
-        ctx.Operacao = "99";  // the list only: no configuration, no database
+        ctx.Operacao =
+            run::CodigoOperacao::Parametros;  // the list only: no configuration, no database
     } else {
         if (!platform::fileExists(ctx.caminhoEmpresa("VeroviRI.ini"))) {
-            ctx.Operacao = "4";
+            ctx.Operacao = run::CodigoOperacao::Configuracao;
         }
         ctx.CaminhoEmpresa = platform::normalizePath(ctx.caminhoEmpresa("") + "/");
-        execucao_.configuracao = LerConfiguracao(ctx, subsistemas_.selecionarCertificado);
-        execucao_.logEventos = LogEventos(ctx.CaminhoEmpresa, execucao_.configuracao.gravarLogCTe,
-                                          *execucao_.logEventos.relogio());
+        execucao_.configuracao = run::LerConfiguracao(ctx, subsistemas_.selecionarCertificado);
+        execucao_.logEventos =
+            run::LogEventos(ctx.CaminhoEmpresa, execucao_.configuracao.gravarLogCTe,
+                            *execucao_.logEventos.relogio());
 
         const auto etapa = [this](const Subsistemas::Etapa& acao, const std::string& nome) {
             if (acao) {
@@ -142,29 +127,30 @@ void FrmPrincipal::iniciar() {
         subsistemas_.reiniciarComponente(execucao_);
     }
     verificarSchemas();
-    janela.mostrarPaginaXmlRetorno(trim(ctx.Operacao) == "3" || trim(ctx.Operacao) == "23");
+    janela.mostrarPaginaXmlRetorno(ctx.Operacao == run::CodigoOperacao::ConsultaChave ||
+                                   ctx.Operacao == run::CodigoOperacao::ConsultaReciboRegistro);
 
-    const std::optional<int> numero = numeroOperacao(ctx.Operacao);
-    if (!numero) {
+    // A code that is not a number is refused like an unknown one, so the user is told.
+    if (!ctx.Operacao) {
         ctx.UltimaMensagem = textoParametroInvalido();
         throw std::runtime_error("código de operação inválido");
     }
-    int operacao = *numero;
-    consultarConhecimento(operacao);
-    if (trim(ctx.Operacao) == "3" && subsistemas_.tipoEmissao &&
+    consultarConhecimento(*ctx.Operacao);
+    if (ctx.Operacao == run::CodigoOperacao::ConsultaChave && subsistemas_.tipoEmissao &&
         subsistemas_.tipoEmissao(execucao_) == 8) {
-        ctx.Operacao = "2";  // issued in SVC-SP contingency: consulted by receipt
-        operacao = 2;
+        // issued in SVC-SP contingency: consulted by receipt
+        ctx.Operacao = run::CodigoOperacao::ConsultaRecibo;
     }
-    desfecho_ = despachar(operacao);
-    if (operacao == 1 || operacao == 17) {
-        encerrarEnvio();
+    const run::CodigoOperacao codigo = *ctx.Operacao;
+    const operations::Desfecho desfecho = despachar(codigo);
+    if (codigo == run::CodigoOperacao::CriaEnvia || codigo == run::CodigoOperacao::Reenvio) {
+        encerrarEnvio(desfecho);
     }
     janela.mostrar();
 }
 
 void FrmPrincipal::prepararPastasEModelos() {
-    const ContextoExecucao& ctx = execucao_.contexto;
+    const run::ContextoExecucao& ctx = execucao_.contexto;
     tempo("Início: Criação diretórios/arquivos fr3");
     for (const char* sufixo : {"CTe", "CTe/CTE_CONTIG", "CTe/PDF/", "CTe/XML/", "CTe/XML/XML_ANT/",
                                "CTe/XML/CCe/", "CTe/LogCan", "CTe/LogCTe"}) {
@@ -174,7 +160,7 @@ void FrmPrincipal::prepararPastasEModelos() {
         subsistemas_.salvarModelosDACTE(execucao_);
         if (!platform::fileExists(
                 platform::normalizePath(ctx.Unidade + "/QV/CTE/Report/DACTE_3_02.fr3"))) {
-            execucao_.msgAutorizadaSucesso(
+            execucao_.guardarMensagemResultado(
                 " ",
                 "Arquivo de impressão do DACTe não encontrado no diretório específico.\r\n"
                 "Entre em contato com o suporte");
@@ -185,14 +171,14 @@ void FrmPrincipal::prepararPastasEModelos() {
 }
 
 void FrmPrincipal::verificarSchemas() {
-    const ContextoExecucao& ctx = execucao_.contexto;
+    const run::ContextoExecucao& ctx = execucao_.contexto;
     if (!ctx.VersaoLayout) {
         return;  // the emitter's data is not loaded in this run
     }
     tempo("Início: Validação Schemas cte_v3.00.xsd");
     if (*ctx.VersaoLayout == "3") {
         if (!platform::fileExists(ctx.PastaPrograma + "Schemas/V300/cte_v3.00.xsd")) {
-            execucao_.msgAutorizadaSucesso(
+            execucao_.guardarMensagemResultado(
                 " ", "Favor atualizar os schemas da Versão 3.0 no diretório:\r\n" +
                          ctx.PastaPrograma +
                          "Schemas/V300/\r\n\r\nEntre em contato com o suporte.");
@@ -205,8 +191,10 @@ void FrmPrincipal::verificarSchemas() {
     tempo("Fim: Validação Schemas cte_v3.00.xsd");
 }
 
-void FrmPrincipal::consultarConhecimento(int operacao) {
-    if (kSemConsultaPrincipal.count(operacao) != 0) {
+void FrmPrincipal::consultarConhecimento(run::CodigoOperacao codigo) {
+    // A code the catalogue does not know still runs the query before it is refused.
+    const operations::Operacao* operacao = operations::procurarOperacao(catalogo_, codigo);
+    if (operacao != nullptr && !operacao->consultaPrincipal) {
         return;
     }
     if (subsistemas_.consultaConhecimento) {
@@ -224,34 +212,27 @@ void FrmPrincipal::consultarConhecimento(int operacao) {
     }
 }
 
-operations::Desfecho FrmPrincipal::despachar(int operacao) {
-    ContextoExecucao& ctx = execucao_.contexto;
+operations::Desfecho FrmPrincipal::despachar(run::CodigoOperacao codigo) {
+    run::ContextoExecucao& ctx = execucao_.contexto;
     ui::MainWindow& janela = execucao_.ui.principal;
-    if (operacao == 99) {
-        MenuParametros(execucao_.ui.mensagens);
-        platform::EncerrarPrograma();
-    }
-    if (operacao == 16) {
-        return {};
-    }
-    if (kOperacoesConhecidas.count(operacao) == 0) {
+    const operations::Operacao* operacao = operations::procurarOperacao(catalogo_, codigo);
+    if (operacao == nullptr) {
         ctx.UltimaMensagem = textoParametroInvalido();
         janela.adicionarMemo(ctx.UltimaMensagem);
         return {};
     }
-    const auto workflow = subsistemas_.operacoes.find(operacao);
-    if (workflow == subsistemas_.operacoes.end()) {
+    if (!operacao->executar) {
         janela.adicionarMemo(kOperacaoIndisponivel);
         return {};
     }
-    return workflow->second(execucao_);
+    return operacao->executar(execucao_, janelas_);
 }
 
 // Operations 1 and 17: an authorised CT-e ends the run unless the user wants to see it.
-void FrmPrincipal::encerrarEnvio() {
-    ContextoExecucao& ctx = execucao_.contexto;
+void FrmPrincipal::encerrarEnvio(const operations::Desfecho& desfecho) {
+    run::ContextoExecucao& ctx = execucao_.contexto;
     ui::MainWindow& janela = execucao_.ui.principal;
-    const bool temMensagem = !trim(ctx.UltimaMensagem).empty();
+    const bool temMensagem = !platform::trim(ctx.UltimaMensagem).empty();
     if (execucao_.configuracao.ExibirDadosAutorizacao == "S") {
         if (temMensagem) {
             janela.limparMemo();
@@ -259,7 +240,7 @@ void FrmPrincipal::encerrarEnvio() {
         }
         return;
     }
-    const int status = desfecho_.statusAutoridade;
+    const int status = desfecho.statusAutoridade;
     if ((status >= 100 && status <= 104) || status == 206) {
         fechar();
     }
@@ -270,28 +251,26 @@ void FrmPrincipal::encerrarEnvio() {
 }
 
 void FrmPrincipal::tratarFalha(const std::exception& falha) {
-    ContextoExecucao& ctx = execucao_.contexto;
+    run::ContextoExecucao& ctx = execucao_.contexto;
     ui::MainWindow& janela = execucao_.ui.principal;
-    if (const auto* depoisDaResposta = dynamic_cast<const operations::FalhaComDesfecho*>(&falha)) {
-        desfecho_ = depoisDaResposta->desfecho();
-    }
-    if (desfecho_.statusAutoridade == 204) {
+    const auto* depoisDaResposta = dynamic_cast<const operations::FalhaComDesfecho*>(&falha);
+    if (depoisDaResposta != nullptr && depoisDaResposta->desfecho().statusAutoridade == 204) {
         fechar();
     }
     execucao_.ui.espera.fechar();
     janela.mostrar();
     janela.limparMemo();
     // A failure that left no result text of its own is told in its own words.
-    janela.adicionarMemo(trim(ctx.UltimaMensagem).empty() ? std::string(falha.what())
-                                                          : ctx.UltimaMensagem);
+    janela.adicionarMemo(platform::trim(ctx.UltimaMensagem).empty() ? std::string(falha.what())
+                                                                    : ctx.UltimaMensagem);
 }
 
 void FrmPrincipal::atualizarBotaoVisualizar() {
     // The captions that depend on the consultation's answer come with those operations.
-    const ContextoExecucao& ctx = execucao_.contexto;
-    const std::string operacao = trim(ctx.Operacao);
-    const bool consulta = operacao == "2" || operacao == "3";
-    execucao_.ui.principal.botaoVisualizar(consulta || !trim(ctx.UltimaMensagem).empty(),
+    const run::ContextoExecucao& ctx = execucao_.contexto;
+    const bool consulta = ctx.Operacao == run::CodigoOperacao::ConsultaRecibo ||
+                          ctx.Operacao == run::CodigoOperacao::ConsultaChave;
+    execucao_.ui.principal.botaoVisualizar(consulta || !platform::trim(ctx.UltimaMensagem).empty(),
                                            consulta ? "&Visualizar\rDACTe" : "");
 }
 

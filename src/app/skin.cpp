@@ -1,3 +1,4 @@
+// Applies the user's configured skin when the installation has the skin pack.
 #include "app/skin.h"
 
 #include <algorithm>
@@ -5,13 +6,14 @@
 
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/texto_campo.h"
 
 namespace app {
 
 namespace {
 
 // Unidade + PastaEmpresa up to, not including, the first "FIRMA" (any case) + "QVTALP.ini".
-std::string caminhoQvtalpSkins(const ContextoExecucao& contexto) {
+std::string caminhoQvtalpSkins(const run::ContextoExecucao& contexto) {
     std::string maiusculas = contexto.PastaEmpresa;
     std::transform(maiusculas.begin(), maiusculas.end(), maiusculas.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -23,13 +25,14 @@ std::string caminhoQvtalpSkins(const ContextoExecucao& contexto) {
 
 }  // namespace
 
-void aplicarSkinUsuario(const ContextoExecucao& contexto, ui::MainWindow& janela) {
+void aplicarSkinUsuario(const run::ContextoExecucao& contexto, ui::MainWindow& janela) {
     if (!platform::fileExists(
             platform::normalizePath(contexto.Unidade + "/QV/SKIN/AllSkins.skinres"))) {
         return;
     }
     const platform::IniFile ini(caminhoQvtalpSkins(contexto));
-    const std::string skin = ini.readString("SKIN", "SKIN_" + trim(contexto.CodigoUsuario));
+    const std::string skin =
+        ini.readString("SKIN", "SKIN_" + platform::trim(contexto.CodigoUsuario));
     if (!skin.empty()) {
         janela.aplicarSkin(skin);
     }

@@ -1,3 +1,4 @@
+// Prepares the printed correction letter from the letter's query rows.
 #include "dacte/carta_correcao_impressa.h"
 
 #include <fmt/format.h>

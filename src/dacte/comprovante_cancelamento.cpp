@@ -1,3 +1,4 @@
+// Prepares the printed cancellation notice and names its PDF.
 #include "dacte/comprovante_cancelamento.h"
 
 #include "cte/xml/digits.h"

@@ -1,3 +1,4 @@
+// Fills the datasets the DACTE templates print from one CT-e.
 #include "dacte/dacte_dados.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Fills the datasets of the event and number-voiding prints.
 #include "dacte/dacte_eventos.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// The DACTE renderer: loads the template, fills it from each document, prints or exports.
 #include "dacte/dacte_fr.h"
 
 #include <algorithm>
@@ -7,12 +8,12 @@
 
 #include <fmt/format.h>
 
+#include "platform/paths.h"
 #include "report/pdf_export.h"
 #include "report/printer.h"
 #include "report/report_error.h"
 #include "report/report_layout.h"
 #include "report/template_loader.h"
-#include "platform/paths.h"
 
 namespace dacte {
 

@@ -1,3 +1,4 @@
+// The texts the DACTE prints for document values: formatted numbers, code names, notes.
 #include "dacte/dacte_textos.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Exports the DACTE PDFs and warns support when the export was slow.
 #include "dacte/exportar_dacte.h"
 
 namespace dacte {

@@ -1,8 +1,9 @@
+// The report templates the program carries, written to the Report folder when missing.
 #include "dacte/modelos_dacte.h"
 
+#include "platform/paths.h"
 #include "report/atomic_file.h"
 #include "report/report_error.h"
-#include "platform/paths.h"
 
 namespace dacte {
 

@@ -1,3 +1,4 @@
+// Prints the message memo under "Erro CTe" with the date: the error report.
 #include "dacte/relatorio_mensagem_retorno.h"
 
 #include "dacte/modelos_dacte.h"

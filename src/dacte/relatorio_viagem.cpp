@@ -1,3 +1,4 @@
+// Prepares the travel report of a bill of lading for the driver.
 #include "dacte/relatorio_viagem.h"
 
 #include "dacte/dacte_textos.h"

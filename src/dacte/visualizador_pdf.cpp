@@ -1,13 +1,14 @@
+// The preview where there is no window: a PDF in the company folder, its path told.
 #include "dacte/visualizador_pdf.h"
 
 #include <unistd.h>
 
 #include <fmt/format.h>
 
-#include "report/pdf_export.h"
-#include "report/report_error.h"
 #include "platform/paths.h"
 #include "platform/system_error.h"
+#include "report/pdf_export.h"
+#include "report/report_error.h"
 
 namespace dacte {
 

@@ -1,3 +1,4 @@
+// Numbers and dates as text the way the host's tools show them, whatever the back-end.
 #include "db/display_text.h"
 
 #include <fmt/format.h>

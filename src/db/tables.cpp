@@ -1,3 +1,4 @@
+// The host ERP's tables the program uses: columns, types, widths, DBF folders and tags.
 #include "db/tables.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Saves a text the run keeps (raw answers, event results) as a whole UTF-8 file.
 #include "operations/arquivo_texto.h"
 
 #include <filesystem>
@@ -7,15 +8,15 @@
 
 #include <fmt/format.h>
 
-#include "operations/chave_bancos.h"
-#include "report/atomic_file.h"
+#include "operations/texto_campo.h"
 #include "platform/paths.h"
 #include "platform/system_error.h"
+#include "report/atomic_file.h"
 
 namespace operations {
 
 void GravarArquivoTexto(std::string_view texto, std::string_view caminho) {
-    if (semBrancos(texto).empty()) {
+    if (trim(texto).empty()) {
         return;
     }
     const std::filesystem::path arquivo = platform::resolvePath(caminho);

@@ -1,3 +1,4 @@
+// Trusts the installation's own server authorities when their PEM bundle is present.
 #include "operations/autoridades_servidor.h"
 
 #include "platform/paths.h"

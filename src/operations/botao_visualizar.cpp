@@ -1,17 +1,18 @@
+// View button: DACTE or cancellation notice after a consultation, else the error report.
 #include "operations/botao_visualizar.h"
 
 #include <exception>
 #include <stdexcept>
 
-#include "app/conf_componente_cte.h"
 #include "cte/builders/consultas_conhecimento.h"
-#include "operations/chave_bancos.h"
+#include "dacte/relatorio_mensagem_retorno.h"
 #include "operations/impressao_cancelado.h"
 #include "operations/impressao_dacte.h"
+#include "operations/texto_campo.h"
 #include "operations/visualizacao_relatorio.h"
 #include "operations/xml_armazenado.h"
-#include "dacte/relatorio_mensagem_retorno.h"
 #include "platform/shutdown.h"
+#include "run/conf_componente_cte.h"
 
 namespace operations {
 
@@ -21,7 +22,7 @@ constexpr const char* kSemAutorizacao = "CTe não autorizado ou sem protocolo!";
 
 // The consultation's document; when the consultation left none in the list, the CT-e of the
 // answer's key as the company keeps it.
-void imprimirPrimeiroDocumento(app::Execucao& execucao, const std::string& chave) {
+void imprimirPrimeiroDocumento(run::Execucao& execucao, const std::string& chave) {
     cte::model::Conhecimentos& lista = execucao.componente->componente.Conhecimentos;
     if (lista.Count() == 0) {
         carregarXMLArmazenado(lista,
@@ -34,7 +35,7 @@ void imprimirPrimeiroDocumento(app::Execucao& execucao, const std::string& chave
 }
 
 // Consultation by key: 100 with a protocol, the DACTE; 101, the cancellation notice.
-void visualizarConsultaChave(app::Execucao& execucao) {
+void visualizarConsultaChave(run::Execucao& execucao) {
     const cte::sefaz::ResultadoConsulta& consulta = execucao.componente->respostaChave;
     if (consulta.retorno.cStat == 100 && !consulta.protocolo.Protocolo.empty()) {
         imprimirPrimeiroDocumento(execucao, consulta.CTeChave);
@@ -47,18 +48,18 @@ void visualizarConsultaChave(app::Execucao& execucao) {
 
 // Consultation by receipt: the first protocol authorised; the registration says whether the
 // CT-e was cancelled since.
-void visualizarConsultaRecibo(app::Execucao& execucao) {
+void visualizarConsultaRecibo(run::Execucao& execucao) {
     const auto& protocolos = execucao.componente->respostaRecibo.retorno.ProtCTe;
     if (protocolos.empty() || protocolos.front().infProt.cStat != 100 ||
         protocolos.front().infProt.nProt.empty()) {
         execucao.ui.mensagens.informacao(kSemAutorizacao);
         return;
     }
-    const app::ContextoExecucao& ctx = execucao.contexto;
+    const run::ContextoExecucao& ctx = execucao.contexto;
     const cte::builders::LinhaConsulta registro =
         cte::builders::registroDoCTe(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
     const std::string cancelada =
-        registro.encontrado ? semBrancos(registro.linha->text("CANCELADA")) : std::string();
+        registro.encontrado ? trim(registro.linha->text("CANCELADA")) : std::string();
     if (cancelada == "S") {
         imprimirCancelado(execucao);
     } else {
@@ -68,12 +69,14 @@ void visualizarConsultaRecibo(app::Execucao& execucao) {
 
 }  // namespace
 
-void btn1Click(app::Execucao& execucao) {
-    const std::string operacao = semBrancos(execucao.contexto.Operacao);
+void btn1Click(run::Execucao& execucao) {
+    const std::optional<run::CodigoOperacao> operacao = execucao.contexto.Operacao;
+    const bool consulta = operacao == run::CodigoOperacao::ConsultaRecibo ||
+                          operacao == run::CodigoOperacao::ConsultaChave;
     try {
-        if (operacao == "3") {
+        if (operacao == run::CodigoOperacao::ConsultaChave) {
             visualizarConsultaChave(execucao);
-        } else if (operacao == "2") {
+        } else if (operacao == run::CodigoOperacao::ConsultaRecibo) {
             visualizarConsultaRecibo(execucao);
         } else {
             visualizarRelatorio(
@@ -84,7 +87,7 @@ void btn1Click(app::Execucao& execucao) {
         }
     } catch (const std::exception& falha) {
         execucao.ui.mensagens.erro(std::string("Impressão não disponível!\r\n") + falha.what());
-        if (operacao != "2" && operacao != "3") {
+        if (!consulta) {
             return;
         }
     }

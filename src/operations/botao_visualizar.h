@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/execution.h"
+#include "run/execucao.h"
 
 namespace operations {
 
@@ -8,6 +8,6 @@ namespace operations {
 // of the authorised CT-e or the cancellation notice of a cancelled one, or says the CT-e has no
 // authorisation, and the run then ends; after any other operation it shows the error report
 // of the message memo. Any failure says "Impressão não disponível!" with its cause.
-void btn1Click(app::Execucao& execucao);
+void btn1Click(run::Execucao& execucao);
 
 }  // namespace operations

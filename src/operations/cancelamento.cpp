@@ -1,27 +1,28 @@
+// Cancels an authorised CT-e, records it, queues its mail and prints the notice.
 #include "operations/cancelamento.h"
 
-#include <cctype>
 #include <exception>
 #include <optional>
 #include <vector>
 
-#include "app/aviso_certificado.h"
-#include "app/conf_componente_cte.h"
 #include "cte/xml/digits.h"
-#include "operations/carimbo_usuario.h"
-#include "operations/chave_bancos.h"
 #include "operations/consulta_execucao.h"
-#include "operations/consulta_registros.h"
 #include "operations/destinatarios.h"
 #include "operations/fila_email.h"
 #include "operations/impressao_cancelado.h"
+#include "operations/texto_campo.h"
 #include "platform/shutdown.h"
+#include "records/carimbo_usuario.h"
+#include "records/consulta_registros.h"
+#include "records/situacao_conhecimento.h"
+#include "run/aviso_certificado.h"
+#include "run/conf_componente_cte.h"
 
 namespace operations {
 
 namespace {
 
-using cte::builders::Banco;
+using db::Banco;
 
 constexpr std::string_view kJaCancelado = "Conhecimento Transporte já cancelado.";
 constexpr int kEventoRegistrado = 135;
@@ -29,11 +30,7 @@ constexpr int kEventoDuplicado = 631;
 // A retry after an answer that never arrived may meet this instead of the duplicate.
 constexpr int kJaCanceladoNaAutoridade = 218;
 
-Banco bancoDe(const app::Execucao& execucao) {
-    return cte::builders::bancoDe(execucao.contexto.BancoDados);
-}
-
-platform::TDateTime agora(const app::Execucao& execucao) {
+platform::TDateTime agora(const run::Execucao& execucao) {
     return execucao.logEventos.relogio()->now();
 }
 
@@ -44,47 +41,20 @@ void adicionarLinhas(ui::MainWindow& janela, std::initializer_list<std::string_v
 }
 
 // A bill a manifest carries (NO_MDFE) is never cancelled here: the manifest must go first.
-void recusarSeNoManifesto(app::Execucao& execucao) {
-    const app::ContextoExecucao& ctx = execucao.contexto;
-    auto linha = execucao.bancoDados->select(
-        "SELECT NO_MDFE FROM SICRTC" + ondeConhecimento(),
-        chaveConhecimento(bancoDe(execucao), ctx.NumeroCTe, ctx.SerieCTe));
-    if (!linha->next()) {
-        return;
-    }
-    const std::string manifesto = semBrancos(linha->text("NO_MDFE"));
-    if (!manifesto.empty()) {
+void recusarSeNoManifesto(run::Execucao& execucao) {
+    const run::ContextoExecucao& ctx = execucao.contexto;
+    const std::optional<std::string> manifesto = records::manifestoDoConhecimento(
+        *execucao.bancoDados, ctx.BancoDados, ctx.NumeroCTe, ctx.SerieCTe);
+    if (manifesto && !manifesto->empty()) {
         execucao.ui.mensagens.informacao(
-            "Não é possível cancelar o CTe.\r \rCTe vinculado ao MDFe nº " + manifesto + ".");
+            "Não é possível cancelar o CTe.\r \rCTe vinculado ao MDFe nº " + *manifesto + ".");
         platform::EncerrarPrograma();
     }
 }
 
-struct RegistroCancelavel {
-    std::string chave;
-    std::string protocolo;
-    bool cancelada = false;
-};
-
-std::optional<RegistroCancelavel> lerRegistro(app::Execucao& execucao) {
-    const app::ContextoExecucao& ctx = execucao.contexto;
-    auto linha = execucao.bancoDados->select(
-        "SELECT CHAVE, PROT_CTE, CANCELADA FROM SICTEREG" + ondeRegistro(),
-        chaveRegistro(ctx.NumeroCTe, ctx.SerieCTe));
-    if (!linha->next()) {
-        return std::nullopt;
-    }
-    std::string cancelada = semBrancos(linha->text("CANCELADA"));
-    for (char& letra : cancelada) {
-        letra = static_cast<char>(std::toupper(static_cast<unsigned char>(letra)));
-    }
-    return RegistroCancelavel{semBrancos(linha->text("CHAVE")), semBrancos(linha->text("PROT_CTE")),
-                              cancelada == "S"};
-}
-
 // With an open manifest carrying the bill the user decides; "Não" ends the program.
-void confirmarVinculoMDFe(app::Execucao& execucao) {
-    const app::ContextoExecucao& ctx = execucao.contexto;
+void confirmarVinculoMDFe(run::Execucao& execucao) {
+    const run::ContextoExecucao& ctx = execucao.contexto;
     const std::string vinculo = VinculoMDFe(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
     if (vinculo.empty()) {
         return;
@@ -97,7 +67,7 @@ void confirmarVinculoMDFe(app::Execucao& execucao) {
     }
 }
 
-cte::sefaz::EventoItem eventoCancelamento(const app::Execucao& execucao, std::string_view chave,
+cte::sefaz::EventoItem eventoCancelamento(const run::Execucao& execucao, std::string_view chave,
                                           std::string_view protocolo, const std::string& motivo) {
     cte::sefaz::EventoItem item;
     item.infEvento.chCTe = std::string(chave);
@@ -110,20 +80,19 @@ cte::sefaz::EventoItem eventoCancelamento(const app::Execucao& execucao, std::st
 }
 
 // False when the records could not be written; the memo then says why.
-bool registrarCancelamentoAutorizado(app::Execucao& execucao, const std::string& motivo,
+bool registrarCancelamentoAutorizado(run::Execucao& execucao, const std::string& motivo,
                                      const cte::sefaz::RetInfEvento& resultado) {
-    const app::ContextoExecucao& ctx = execucao.contexto;
-    const Banco tipo = bancoDe(execucao);
+    const run::ContextoExecucao& ctx = execucao.contexto;
+    const Banco tipo = execucao.contexto.BancoDados;
     const platform::TDateTime hoje = agora(execucao);
     try {
-        registrarCancelamento(
+        records::registrarCancelamento(
             *execucao.bancoDados, tipo, ctx.NumeroCTe, ctx.SerieCTe,
             {.protocolo = resultado.nProt,
              .motivo = motivo,
              .mensagem = "CT-e Cancelado - " +
                          platform::formatDateTime("dd/mm/yyyy", resultado.dhRegEvento),
-             .usuario =
-                 tipo == Banco::Dbf ? CarimboUsuario(ctx.CodigoUsuario, hoje) : ctx.CodigoUsuario,
+             .usuario = records::usuarioDoRegistro(tipo, ctx.CodigoUsuario, hoje),
              .hoje = hoje});
         return true;
     } catch (const std::exception& falha) {
@@ -133,20 +102,20 @@ bool registrarCancelamentoAutorizado(app::Execucao& execucao, const std::string&
     }
 }
 
-void enfileirarEmail(app::Execucao& execucao, std::string_view chave) {
-    const app::ContextoExecucao& ctx = execucao.contexto;
+void enfileirarEmail(run::Execucao& execucao, std::string_view chave) {
+    const run::ContextoExecucao& ctx = execucao.contexto;
     if (!execucao.conhecimento.linha) {
         return;
     }
     const std::string destinatarios =
         listaDestinatarios(*execucao.conhecimento.linha, execucao.configuracao.emailBackUP,
                            execucao.dadosEmpresa.EMAIL);
-    GravarEmail(*execucao.bancoDados, bancoDe(execucao), ctx.NumeroCTe, ctx.SerieCTe, destinatarios,
-                chave, execucao.ui.mensagens);
+    GravarEmail(*execucao.bancoDados, execucao.contexto.BancoDados, ctx.NumeroCTe, ctx.SerieCTe,
+                destinatarios, chave, execucao.ui.mensagens);
 }
 
 // The records are already written: a notice that cannot be printed is told, not undone.
-bool imprimirComprovante(app::Execucao& execucao) {
+bool imprimirComprovante(run::Execucao& execucao) {
     try {
         imprimirCancelado(execucao);
         return true;
@@ -157,7 +126,7 @@ bool imprimirComprovante(app::Execucao& execucao) {
     }
 }
 
-void cancelamentoRegistrado(app::Execucao& execucao, std::string_view chave,
+void cancelamentoRegistrado(run::Execucao& execucao, std::string_view chave,
                             const std::string& motivo, const cte::sefaz::RetInfEvento& resultado) {
     const bool gravado = registrarCancelamentoAutorizado(execucao, motivo, resultado);
     enfileirarEmail(execucao, chave);
@@ -183,7 +152,7 @@ void cancelamentoRegistrado(app::Execucao& execucao, std::string_view chave,
 std::string VinculoMDFe(db::Backend& banco, std::string_view numero, std::string_view serie) {
     try {
         auto empresa = banco.select("SELECT CFG_MDFE FROM DADOSSIS");
-        if (!empresa->next() || semBrancos(empresa->text("CFG_MDFE")).empty()) {
+        if (!empresa->next() || trim(empresa->text("CFG_MDFE")).empty()) {
             return {};
         }
         auto manifesto = banco.select(
@@ -194,28 +163,28 @@ std::string VinculoMDFe(db::Backend& banco, std::string_view numero, std::string
         if (!manifesto->next()) {
             return {};
         }
-        const std::string codigo = semBrancos(manifesto->text("CODIGO_MD"));
+        const std::string codigo = trim(manifesto->text("CODIGO_MD"));
         if (codigo.empty()) {
             return {};
         }
-        return "Código: " + codigo + " Série: " + semBrancos(manifesto->text("SERIE"));
+        return "Código: " + codigo + " Série: " + trim(manifesto->text("SERIE"));
     } catch (const db::Error&) {
         // A company without the manifest tables has no manifest to protect.
         return {};
     }
 }
 
-void CancelarCTe(app::Execucao& execucao, const EntradaMotivo& entrada, std::string_view chave,
+void CancelarCTe(run::Execucao& execucao, ui::JanelaMotivo& janela, std::string_view chave,
                  std::string_view protocoloAutorizacao) {
-    app::ContextoExecucao& ctx = execucao.contexto;
+    run::ContextoExecucao& ctx = execucao.contexto;
     ui::UserInterface& ui = execucao.ui;
     ui.espera.fechar();
     const std::string motivo =
-        PedirMotivo(entrada, ui.mensagens, tamanhoMaximoMotivo(bancoDe(execucao)));
+        PedirMotivo(janela, ui.mensagens, tamanhoMaximoMotivo(execucao.contexto.BancoDados));
     if (motivo.empty()) {
         platform::EncerrarPrograma();
     }
-    app::ComponenteExecucao& componente = *execucao.componente;
+    run::ComponenteExecucao& componente = *execucao.componente;
     ui.espera.mostrar("Cancelando CTe " + ctx.NumeroCTe,
                       componente.dacte.Sistema + " - " + componente.TextoAmbiente);
     cte::sefaz::ComponenteCTe& cte = componente.componente;
@@ -241,28 +210,29 @@ void CancelarCTe(app::Execucao& execucao, const EntradaMotivo& entrada, std::str
     }
 }
 
-void operacaoCancelamento(app::Execucao& execucao, const EntradaMotivo& entrada) {
+void operacaoCancelamento(run::Execucao& execucao, ui::JanelaMotivo& janela) {
     if (execucao.componente == nullptr || !execucao.bancoDados) {
         return;  // start-up did not reach the component or the database
     }
-    app::ContextoExecucao& ctx = execucao.contexto;
+    run::ContextoExecucao& ctx = execucao.contexto;
     recusarSeNoManifesto(execucao);
-    app::AvisoVencimentoCertificado(execucao);
-    const std::optional<RegistroCancelavel> registro = lerRegistro(execucao);
+    run::AvisoVencimentoCertificado(execucao);
+    const std::optional<records::RegistroCancelavel> registro =
+        records::lerRegistroCancelavel(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
     if (!registro) {
         ctx.UltimaMensagem = " \r\n Conhecimento Transporte não encontrado na base de dados!";
         execucao.ui.principal.adicionarMemo(ctx.UltimaMensagem);
         return;
     }
     if (registro->cancelada) {
-        execucao.msgAutorizadaSucesso(" ", kJaCancelado);
+        execucao.guardarMensagemResultado(" ", kJaCancelado);
         execucao.ui.principal.adicionarMemo(ctx.UltimaMensagem);
         return;
     }
-    if (bancoDe(execucao) == Banco::Dbf) {
+    if (execucao.contexto.BancoDados == Banco::Dbf) {
         confirmarVinculoMDFe(execucao);
     }
-    CancelarCTe(execucao, entrada, registro->chave, registro->protocolo);
+    CancelarCTe(execucao, janela, registro->chave, registro->protocolo);
 }
 
 }  // namespace operations

@@ -1,14 +1,15 @@
+// Records a cancellation that a consultation found at the authority.
 #include "operations/cancelamento_consultado.h"
 
 #include <optional>
 
 #include "cte/xml/carregar_conhecimentos.h"
-#include "operations/carimbo_usuario.h"
-#include "operations/chave_bancos.h"
 #include "operations/consulta_comum.h"
-#include "operations/consulta_registros.h"
 #include "operations/consulta_relatorio.h"
+#include "operations/texto_campo.h"
 #include "platform/paths.h"
+#include "records/carimbo_usuario.h"
+#include "records/consulta_registros.h"
 
 namespace operations {
 
@@ -21,12 +22,13 @@ struct ProtocoloCancelamento {
 };
 
 std::optional<ProtocoloCancelamento> protocoloDaConsulta(const ContextoConsulta& contexto) {
-    const std::string operacao = semBrancos(contexto.Operacao);
-    if (operacao == "2") {
+    using run::CodigoOperacao;
+    if (contexto.Operacao == CodigoOperacao::ConsultaRecibo) {
         const cte::model::ProcCTe protocolo = primeiroProtocolo(contexto.respostaRecibo.retorno);
         return ProtocoloCancelamento{protocolo.cStat, protocolo.nProt, protocolo.dhRecbto};
     }
-    if (operacao == "3" || operacao == "6") {
+    if (contexto.Operacao == CodigoOperacao::ConsultaChave ||
+        contexto.Operacao == CodigoOperacao::Cancelamento) {
         const cte::sefaz::ResultadoConsulta& consulta = contexto.respostaChave;
         return ProtocoloCancelamento{consulta.retorno.cStat, consulta.protocolo.Protocolo,
                                      consulta.protocolo.DhRecbto};
@@ -47,34 +49,18 @@ std::optional<cte::model::ProcCTe> protocoloDoDocumento(const std::string& camin
     return lista[0].CTe.procCTe;
 }
 
-struct RegistroCancelamento {
-    std::string motivo;
-    bool protocolado = false;  // PROT_CAN already holds the cancellation
-};
-
-std::optional<RegistroCancelamento> lerRegistro(const ContextoConsulta& contexto) {
-    auto linha = contexto.banco.select("SELECT MOTIVO, PROT_CAN FROM SICTEREG" + ondeRegistro(),
-                                       chaveRegistro(contexto.NumeroCTe, contexto.SerieCTe));
-    if (!linha->next()) {
-        return std::nullopt;
-    }
-    return RegistroCancelamento{semBrancos(linha->text("MOTIVO")),
-                                !semBrancos(linha->text("PROT_CAN")).empty()};
-}
-
 // The registration never learnt of the cancellation: the user tells why it was made.
-std::string pedirMotivo(const ContextoConsulta& contexto, const EntradaMotivo& entrada) {
+std::string pedirMotivo(const ContextoConsulta& contexto, ui::JanelaMotivo& janela) {
     contexto.ui.espera.fechar();
     contexto.ui.mensagens.informacao(
         "CT-e Cancelado, informação não foi gravada no sistema!\r \rInforme o motivo do "
         "cancelamento.");
-    return semBrancos(
-        PedirMotivo(entrada, contexto.ui.mensagens, tamanhoMaximoMotivo(contexto.tipo)));
+    return trim(PedirMotivo(janela, contexto.ui.mensagens, tamanhoMaximoMotivo(contexto.tipo)));
 }
 
 }  // namespace
 
-bool GravarCancelamentoConsultado(ContextoConsulta& contexto, const EntradaMotivo& entrada,
+bool GravarCancelamentoConsultado(ContextoConsulta& contexto, ui::JanelaMotivo& janela,
                                   const std::string& caminhoXML) {
     const std::optional<ProtocoloCancelamento> consultado = protocoloDaConsulta(contexto);
     if (!consultado || consultado->status != 101) {
@@ -91,24 +77,24 @@ bool GravarCancelamentoConsultado(ContextoConsulta& contexto, const EntradaMotiv
     const platform::TDateTime dataHora =
         consultado->numero.empty() ? documento->dhRecbto : consultado->dataHora;
 
-    const std::optional<RegistroCancelamento> registro = lerRegistro(contexto);
+    const std::optional<records::RegistroCancelamento> registro =
+        records::lerRegistroCancelamento(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe);
     std::string motivo = registro ? registro->motivo : std::string();
     if (registro && !registro->protocolado && motivo.empty()) {
-        motivo = pedirMotivo(contexto, entrada);
+        motivo = pedirMotivo(contexto, janela);
         if (motivo.empty()) {
             contexto.ui.principal.limparMemo();
             adicionarMemo(contexto, {" ", " Motivo do cancelamento não informado!"});
             return false;
         }
     }
-    registrarCancelamento(
+    records::registrarCancelamento(
         contexto.banco, contexto.tipo, contexto.NumeroCTe, contexto.SerieCTe,
         {.protocolo = protocolo,
          .motivo = motivo,
          .mensagem = "CT-e Cancelado - " + platform::formatDateTime("dd/mm/yyyy", dataHora),
-         .usuario = contexto.tipo == cte::builders::Banco::Dbf
-                        ? CarimboUsuario(contexto.CodigoUsuario, agora(contexto))
-                        : contexto.CodigoUsuario,
+         .usuario =
+             records::usuarioDoRegistro(contexto.tipo, contexto.CodigoUsuario, agora(contexto)),
          .hoje = dataHora});
     return true;
 }

@@ -14,7 +14,7 @@ namespace operations {
 // protocol and date are the consultation's, else those the document holds. True when the CT-e
 // is cancelled and recorded; false otherwise, also when the user gives no reason (the memo then
 // says so and nothing is written).
-bool GravarCancelamentoConsultado(ContextoConsulta& contexto, const EntradaMotivo& entrada,
+bool GravarCancelamentoConsultado(ContextoConsulta& contexto, ui::JanelaMotivo& janela,
                                   const std::string& caminhoXML);
 
 }  // namespace operations

@@ -1,3 +1,4 @@
+// Composes, sends, records, prints and queues the correction letter (CC-e) of a CT-e.
 #include "operations/carta_correcao.h"
 
 #include <algorithm>
@@ -7,37 +8,36 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/conf_componente_cte.h"
+#include <fmt/format.h>
+
 #include "cte/builders/consultas_conhecimento.h"
 #include "cte/sefaz/componente_cte.h"
 #include "cte/xml/digits.h"
 #include "operations/arquivo_texto.h"
 #include "operations/catalogo_carta_correcao.h"
 #include "operations/chama_dedida.h"
-#include "operations/chave_bancos.h"
+#include "operations/cidades_clientes.h"
 #include "operations/destinatarios.h"
 #include "operations/fila_carta_correcao.h"
 #include "operations/impressao_carta_correcao.h"
-#include "operations/registro_carta_correcao.h"
+#include "operations/texto_campo.h"
 #include "platform/paths.h"
 #include "platform/shutdown.h"
+#include "records/cartas_correcao.h"
+#include "run/conf_componente_cte.h"
 
 namespace operations {
 
 namespace {
 
-using cte::builders::Banco;
+using db::Banco;
 
 constexpr int kDiasParaCorrigir = 30;
 constexpr std::string_view kSemItens = "Favor inserir o registro da CCe do CTe!";
 constexpr std::string_view kJaAutorizada = "Carta de correção autorizada anteriormente!";
 constexpr std::string_view kErroGravacao = "Erro ao gravar os dados! Erro: ";
 
-Banco bancoDe(const app::Execucao& execucao) {
-    return cte::builders::bancoDe(execucao.contexto.BancoDados);
-}
-
-platform::TDateTime agora(const app::Execucao& execucao) {
+platform::TDateTime agora(const run::Execucao& execucao) {
     return execucao.logEventos.relogio()->now();
 }
 
@@ -46,21 +46,22 @@ db::Date dataDoBanco(platform::TDateTime valor) {
     return {partes.year, partes.month, partes.day};
 }
 
-EstadoCartaCorrecao abrir(app::Execucao& execucao) {
-    const app::ContextoExecucao& ctx = execucao.contexto;
+EstadoCartaCorrecao abrir(run::Execucao& execucao) {
+    const run::ContextoExecucao& ctx = execucao.contexto;
     db::Backend& banco = *execucao.bancoDados;
     EstadoCartaCorrecao estado;
     estado.codigo_crt = ZerosEsquerda(ctx.NumeroCTe, 9);
     estado.serie_crt = ctx.SerieCTe;
-    estado.cnpjEmissor = semBrancos(execucao.dadosEmpresa.CGC);
-    if (const auto autorizacao = lerAutorizacaoDaCarta(banco, ctx.NumeroCTe, ctx.SerieCTe)) {
+    estado.cnpjEmissor = trim(execucao.dadosEmpresa.CGC);
+    if (const auto autorizacao =
+            records::lerAutorizacaoDaCarta(banco, ctx.NumeroCTe, ctx.SerieCTe)) {
         estado.chave = autorizacao->chave;
         estado.cteSai = autorizacao->cteSai;
-        estado.dataAutorizacaoCTe = dataDoRegistro(autorizacao->dataAutorizacao);
+        estado.dataAutorizacaoCTe = records::dataDoRegistro(autorizacao->dataAutorizacao);
     }
-    estado.numeroSequencial = proximaCorrecao(banco, estado.chave);
-    estado.proxRegCCE = ultimoRegistroCarta(banco);
-    estado.registradas = itensRegistrados(banco, estado.chave);
+    estado.numeroSequencial = records::proximaCorrecao(banco, estado.chave);
+    estado.proxRegCCE = records::ultimoRegistroCarta(banco);
+    estado.registradas = records::itensRegistrados(banco, estado.chave);
     estado.cidades = cidadesDosClientes(banco);
     return estado;
 }
@@ -72,7 +73,7 @@ int orgaoDoEmitente(std::string_view codigoMunicipio) {
     return erro == std::errc() && fim == uf.data() + uf.size() ? orgao : 0;
 }
 
-cte::sefaz::EventoItem eventoCarta(const app::Execucao& execucao, const EstadoCartaCorrecao& estado,
+cte::sefaz::EventoItem eventoCarta(const run::Execucao& execucao, const EstadoCartaCorrecao& estado,
                                    int nroCor, const std::vector<ItemCorrecao>& itens) {
     cte::sefaz::EventoItem evento;
     cte::sefaz::InfEvento& inf = evento.infEvento;
@@ -112,12 +113,12 @@ struct CartaEnviada {
 
 class EnvioCarta {
   public:
-    EnvioCarta(app::Execucao& execucao, const EstadoCartaCorrecao& estado, CartaEnviada carta)
+    EnvioCarta(run::Execucao& execucao, const EstadoCartaCorrecao& estado, CartaEnviada carta)
         : execucao_(execucao), estado_(estado), carta_(std::move(carta)) {}
 
     void executar() {
         ui::UserInterface& ui = execucao_.ui;
-        app::ComponenteExecucao& componente = *execucao_.componente;
+        run::ComponenteExecucao& componente = *execucao_.componente;
         ui.espera.mostrar("Enviando CCe do CTe...",
                           componente.dacte.Sistema + " - " + componente.TextoAmbiente);
         cte::sefaz::ComponenteCTe& cte = componente.componente;
@@ -133,10 +134,10 @@ class EnvioCarta {
             falhaEnvio = falha.what();
         }
         // Kept whatever the answer, so that a letter the authority did not take can be resent.
-        if (carta_.nova && bancoDe(execucao_) == Banco::Dbf) {
+        if (carta_.nova) {
             gravarOuAvisar([&] {
-                gravarItensPendentes(*execucao_.bancoDados, paraGravar(),
-                                     ultimoRegistroCarta(*execucao_.bancoDados) + 1);
+                records::guardarCartaPendente(*execucao_.bancoDados, execucao_.contexto.BancoDados,
+                                              paraGravar());
             });
         }
         const auto& resultados = resposta.EventoRetorno.retEvento;
@@ -152,7 +153,7 @@ class EnvioCarta {
   private:
     static bool registrada(int cStat) { return cStat == 128 || cStat == 135 || cStat == 136; }
 
-    CartaParaGravar paraGravar() const {
+    records::CartaParaGravar paraGravar() const {
         return {execucao_.contexto.NumeroCTe, estado_.serie_crt, estado_.chave, carta_.nroCor,
                 carta_.itens};
     }
@@ -173,17 +174,13 @@ class EnvioCarta {
     }
 
     void concluir(cte::sefaz::ComponenteCTe& cte, const cte::sefaz::RetInfEvento& resultado) {
-        const AutorizacaoCarta autorizacao{
+        const records::AutorizacaoCarta autorizacao{
             resultado.nProt, dataDoBanco(resultado.dhRegEvento),
             platform::formatDateTime("hh:nn:ss", resultado.dhRegEvento), resultado.cStat};
         gravarOuAvisar([&] {
-            if (bancoDe(execucao_) == Banco::Dbf) {
-                registrarAutorizacaoCarta(*execucao_.bancoDados, estado_.chave, carta_.nroCor,
-                                          autorizacao);
-            } else {
-                inserirCartaAutorizada(*execucao_.bancoDados, paraGravar(), autorizacao,
-                                       execucao_.contexto.CodigoUsuario);
-            }
+            records::registrarCartaAutorizada(*execucao_.bancoDados, execucao_.contexto.BancoDados,
+                                              paraGravar(), autorizacao,
+                                              execucao_.contexto.CodigoUsuario);
         });
         ui::MessageWindow& mensagens = execucao_.ui.mensagens;
         try {
@@ -212,18 +209,19 @@ class EnvioCarta {
         chamaDEDIDA(execucao_.contexto.caminhoRaiz(""), mensagens);
     }
 
-    app::Execucao& execucao_;
+    run::Execucao& execucao_;
     const EstadoCartaCorrecao& estado_;
     CartaEnviada carta_;
 };
 
-void inserirItem(app::Execucao& execucao, EstadoCartaCorrecao& estado,
-                 JanelaCartaCorrecao& janela) {
+void inserirItem(run::Execucao& execucao, EstadoCartaCorrecao& estado,
+                 ui::JanelaCartaCorrecao& janela) {
     if (prazoExpirado(estado.dataAutorizacaoCTe, agora(execucao))) {
         execucao.ui.mensagens.informacao(kPrazoExpirado);
         return;
     }
-    while (const std::optional<ItemDigitado> digitado = janela.painelItem(estado)) {
+    while (const std::optional<ui::ItemDigitado> digitado =
+               janela.painelItem(telaCarta(estado), gruposCorrecao())) {
         if (const std::optional<std::string> recusa = recusaDoItem(estado, *digitado)) {
             janela.dica(*recusa);
             continue;
@@ -234,7 +232,7 @@ void inserirItem(app::Execucao& execucao, EstadoCartaCorrecao& estado,
 }
 
 // A letter the authority did not take is resent whole: every item of its number.
-std::optional<CartaEnviada> cartaParaReenviar(app::Execucao& execucao,
+std::optional<CartaEnviada> cartaParaReenviar(run::Execucao& execucao,
                                               const EstadoCartaCorrecao& estado,
                                               std::size_t linha) {
     if (linha >= estado.registradas.size()) {
@@ -254,7 +252,7 @@ std::optional<CartaEnviada> cartaParaReenviar(app::Execucao& execucao,
     return carta;
 }
 
-void imprimirRegistrada(app::Execucao& execucao, const EstadoCartaCorrecao& estado,
+void imprimirRegistrada(run::Execucao& execucao, const EstadoCartaCorrecao& estado,
                         std::size_t linha) {
     if (linha >= estado.registradas.size()) {
         return;
@@ -272,17 +270,45 @@ void imprimirRegistrada(app::Execucao& execucao, const EstadoCartaCorrecao& esta
 
 }  // namespace
 
+ui::TelaCartaCorrecao telaCarta(const EstadoCartaCorrecao& estado) {
+    const auto linha = [](const ItemCorrecao& item) {
+        return ui::LinhaCorrecao{item.grupo, item.campo, item.valor,
+                                 item.nroItem > 0 ? std::to_string(item.nroItem) : std::string()};
+    };
+    ui::TelaCartaCorrecao tela{.codigo_crt = estado.codigo_crt,
+                               .serie_crt = estado.serie_crt,
+                               .cnpjEmissor = estado.cnpjEmissor,
+                               .chave = estado.chave,
+                               .ambiente = estado.ambiente(),
+                               .numeroSequencial = estado.numeroSequencial,
+                               .pendentes = {},
+                               .registradas = {},
+                               .cidades = estado.cidades};
+    for (const ItemCorrecao& item : estado.pendentes) {
+        tela.pendentes.push_back(linha(item));
+    }
+    for (const ItemRegistrado& registrada : estado.registradas) {
+        const std::optional<db::Date>& data = registrada.dataAutorizacao;
+        tela.registradas.push_back(
+            {std::to_string(registrada.noReg), std::to_string(registrada.nroCor),
+             registrada.protocolo,
+             data ? fmt::format("{:02}/{:02}/{:04}", data->day, data->month, data->year) : "",
+             linha(registrada.item)});
+    }
+    return tela;
+}
+
 bool prazoExpirado(platform::TDateTime autorizacaoCTe, platform::TDateTime hoje) {
     return std::floor(hoje) - std::floor(autorizacaoCTe) > kDiasParaCorrigir;
 }
 
 std::optional<std::string> recusaDoItem(const EstadoCartaCorrecao& estado,
-                                        const ItemDigitado& digitado) {
-    const GrupoCorrecao* grupo = grupoCorrecao(digitado.grupo);
+                                        const ui::ItemDigitado& digitado) {
+    const ui::GrupoCorrecao* grupo = ui::grupoCorrecao(gruposCorrecao(), digitado.grupo);
     if (grupo == nullptr) {
         return "Grupo inválido.";
     }
-    if (campoCorrecao(*grupo, digitado.campo) == nullptr) {
+    if (ui::campoCorrecao(*grupo, digitado.campo) == nullptr) {
         return "Campo inválido.";
     }
     const bool repetido =
@@ -294,17 +320,18 @@ std::optional<std::string> recusaDoItem(const EstadoCartaCorrecao& estado,
     }
     std::string valor = digitado.valor;
     valor.erase(std::remove(valor.begin(), valor.end(), '('), valor.end());
-    if (semBrancos(valor).empty()) {
+    if (trim(valor).empty()) {
         return "Valor alterado inválido.";
     }
     return std::nullopt;
 }
 
-ItemCorrecao itemCorrecao(const ItemDigitado& digitado) {
-    const GrupoCorrecao* grupo = grupoCorrecao(digitado.grupo);
-    const CampoCorrecao* campo = grupo != nullptr ? campoCorrecao(*grupo, digitado.campo) : nullptr;
+ItemCorrecao itemCorrecao(const ui::ItemDigitado& digitado) {
+    const ui::GrupoCorrecao* grupo = ui::grupoCorrecao(gruposCorrecao(), digitado.grupo);
+    const ui::CampoCorrecao* campo =
+        grupo != nullptr ? ui::campoCorrecao(*grupo, digitado.campo) : nullptr;
     int numero = 0;
-    const std::string nroItem = semBrancos(digitado.nroItem);
+    const std::string nroItem = trim(digitado.nroItem);
     std::from_chars(nroItem.data(), nroItem.data() + nroItem.size(), numero);
     return {digitado.grupo, digitado.campo,
             campo != nullptr ? valorParaGravar(*campo, digitado.valor) : digitado.valor, numero};
@@ -314,20 +341,21 @@ std::string nomeArquivoCarta(std::string_view codigo_crt, std::string_view serie
     return std::string(codigo_crt) + "_" + std::string(serie_crt) + "_" + std::to_string(nroCor);
 }
 
-void FrmCadCartaCorrecao(app::Execucao& execucao, JanelaCartaCorrecao& janela) {
+void FrmCadCartaCorrecao(run::Execucao& execucao, ui::JanelaCartaCorrecao& janela) {
     EstadoCartaCorrecao estado = abrir(execucao);
-    while (const std::optional<PedidoCarta> pedido = janela.aguardar(estado)) {
+    while (const std::optional<ui::PedidoCarta> pedido = janela.aguardar(telaCarta(estado))) {
         switch (pedido->acao) {
-            case AcaoCarta::Inserir:
+            case ui::AcaoCarta::Inserir:
                 inserirItem(execucao, estado, janela);
                 break;
-            case AcaoCarta::Excluir:
-                if (bancoDe(execucao) == Banco::Dbf && pedido->indice < estado.pendentes.size()) {
+            case ui::AcaoCarta::Excluir:
+                if (execucao.contexto.BancoDados == Banco::Dbf &&
+                    pedido->indice < estado.pendentes.size()) {
                     estado.pendentes.erase(estado.pendentes.begin() +
                                            static_cast<std::ptrdiff_t>(pedido->indice));
                 }
                 break;
-            case AcaoCarta::Enviar:
+            case ui::AcaoCarta::Enviar:
                 if (estado.pendentes.empty()) {
                     execucao.ui.mensagens.informacao(kSemItens);
                     break;
@@ -337,7 +365,7 @@ void FrmCadCartaCorrecao(app::Execucao& execucao, JanelaCartaCorrecao& janela) {
                     {.nroCor = estado.numeroSequencial, .itens = estado.pendentes, .nova = true})
                     .executar();
                 return;
-            case AcaoCarta::Reenviar:
+            case ui::AcaoCarta::Reenviar:
                 if (std::optional<CartaEnviada> carta =
                         cartaParaReenviar(execucao, estado, pedido->indice)) {
                     estado.numeroSequencial = carta->nroCor;
@@ -345,14 +373,14 @@ void FrmCadCartaCorrecao(app::Execucao& execucao, JanelaCartaCorrecao& janela) {
                     return;
                 }
                 break;
-            case AcaoCarta::Imprimir:
+            case ui::AcaoCarta::Imprimir:
                 imprimirRegistrada(execucao, estado, pedido->indice);
                 break;
         }
     }
 }
 
-void operacaoCartaCorrecao(app::Execucao& execucao, JanelaCartaCorrecao& janela) {
+void operacaoCartaCorrecao(run::Execucao& execucao, ui::JanelaCartaCorrecao& janela) {
     if (execucao.componente != nullptr && execucao.bancoDados) {
         try {
             FrmCadCartaCorrecao(execucao, janela);

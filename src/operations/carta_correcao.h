@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/execution.h"
 #include "db/backend.h"
 #include "platform/date_time.h"
+#include "records/cartas_correcao.h"
+#include "run/execucao.h"
+#include "ui/port/janela_carta_correcao.h"
 
 // Operation 21: the correction letter (CC-e) of an authorised CT-e, composed item by item,
 // sent to the authority as an event, recorded in SICRTCCE, printed and queued for the mailer.
@@ -19,23 +21,9 @@ inline constexpr std::string_view kTituloCartaCorrecao = "Carta de Correção El
 inline constexpr std::string_view kPrazoExpirado =
     "Não é permitido emitir Carta de Correção para um CT-e autorizado a mais de 30 dias!";
 
-// One correction as SICRTCCE keeps it and the event sends it.
-struct ItemCorrecao {
-    std::string grupo;
-    std::string campo;
-    std::string valor;
-    int nroItem = 0;  // 0: none
-    friend bool operator==(const ItemCorrecao&, const ItemCorrecao&) = default;
-};
-
-// A row of SICRTCCE for the CT-e: one item of a letter already registered.
-struct ItemRegistrado {
-    std::int64_t noReg = 0;
-    int nroCor = 0;
-    std::string protocolo;
-    std::optional<db::Date> dataAutorizacao;  // none: the authority has not accepted it
-    ItemCorrecao item;
-};
+// The letter's items as the records keep them.
+using records::ItemCorrecao;
+using records::ItemRegistrado;
 
 // What the window shows and holds while the letter is composed.
 struct EstadoCartaCorrecao {
@@ -54,39 +42,8 @@ struct EstadoCartaCorrecao {
     std::string ambiente() const { return cteSai == "P" ? "Produção" : "Homologação"; }
 };
 
-// The item panel as the user left it: group and field by stored value, the value as typed
-// (a fixed list's entry as listed), the item number box.
-struct ItemDigitado {
-    std::string grupo;
-    std::string campo;
-    std::string valor;
-    std::string nroItem;
-};
-
-enum class AcaoCarta {
-    Inserir,   // open the item panel
-    Excluir,   // the pending item `indice`
-    Enviar,    // the pending items as a new letter
-    Reenviar,  // the registered letter of row `indice`
-    Imprimir,  // the registered letter of row `indice`
-};
-
-struct PedidoCarta {
-    AcaoCarta acao = AcaoCarta::Enviar;
-    std::size_t indice = 0;
-};
-
-// The window "Carta de Correção Eletrônica", whatever shows it.
-class JanelaCartaCorrecao {
-  public:
-    virtual ~JanelaCartaCorrecao() = default;
-    // What the user asks for next; nothing when the window was closed.
-    virtual std::optional<PedidoCarta> aguardar(const EstadoCartaCorrecao& estado) = 0;
-    // The item panel, filled in; nothing when it was cancelled.
-    virtual std::optional<ItemDigitado> painelItem(const EstadoCartaCorrecao& estado) = 0;
-    // The balloon hint the panel shows on the box at fault.
-    virtual void dica(std::string_view texto) = 0;
-};
+// What the window shows of the letter: dates as "dd/mm/yyyy", item number 0 as none.
+ui::TelaCartaCorrecao telaCarta(const EstadoCartaCorrecao& estado);
 
 // Over 30 days since the CT-e's authorisation, counted in whole days; a CT-e never authorised
 // (no date) is past it too.
@@ -95,18 +52,18 @@ bool prazoExpirado(platform::TDateTime autorizacaoCTe, platform::TDateTime hoje)
 // The hint that refuses the item ("Grupo inválido.", "Campo inválido.", "Registro já
 // incluido.", "Valor alterado inválido."); nothing when it can be added.
 std::optional<std::string> recusaDoItem(const EstadoCartaCorrecao& estado,
-                                        const ItemDigitado& digitado);
+                                        const ui::ItemDigitado& digitado);
 
 // The item as stored: the value converted for its field, the item number read.
-ItemCorrecao itemCorrecao(const ItemDigitado& digitado);
+ItemCorrecao itemCorrecao(const ui::ItemDigitado& digitado);
 
 // "<codigo_crt>_<serie_crt>_<n>": the letter's XML and PDF names without extension.
 std::string nomeArquivoCarta(std::string_view codigo_crt, std::string_view serie_crt, int nroCor);
 
 // Runs the window until it is closed or a letter was sent.
-void FrmCadCartaCorrecao(app::Execucao& execucao, JanelaCartaCorrecao& janela);
+void FrmCadCartaCorrecao(run::Execucao& execucao, ui::JanelaCartaCorrecao& janela);
 
 // The dispatch's entry: the window; its failure shown in an error box.
-void operacaoCartaCorrecao(app::Execucao& execucao, JanelaCartaCorrecao& janela);
+void operacaoCartaCorrecao(run::Execucao& execucao, ui::JanelaCartaCorrecao& janela);
 
 }  // namespace operations

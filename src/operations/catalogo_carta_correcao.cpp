@@ -1,12 +1,16 @@
+// The groups and fields a correction letter may correct, with each value's editor.
 #include "operations/catalogo_carta_correcao.h"
 
 #include <algorithm>
-#include <map>
-#include <regex>
 
 namespace operations {
 
 namespace {
+
+using ui::CampoCorrecao;
+using ui::EditorValor;
+using ui::GrupoCorrecao;
+using ui::TipoEditor;
 
 constexpr std::string_view kMascara1 = "\\d\\d\\d\\d\\d\\d\\d";
 constexpr std::string_view kMascara2 = "\\(\\d\\d\\)\\d\\d\\d\\d-\\d\\d\\d\\d";
@@ -173,33 +177,6 @@ std::vector<GrupoCorrecao> montarGrupos() {
     };
 }
 
-// The window's masks are written with blanks for legibility, which the mask engine skips;
-// mask 6 ends in a backslash that escapes nothing.
-std::string expressaoDaMascara(std::string_view mascara) {
-    std::string expressao;
-    for (std::size_t i = 0; i < mascara.size(); ++i) {
-        const char c = mascara[i];
-        if (c == '\\') {
-            if (i + 1 < mascara.size()) {
-                expressao += c;
-                expressao += mascara[++i];
-            }
-        } else if (c != ' ') {
-            expressao += c;
-        }
-    }
-    return expressao;
-}
-
-const std::regex& expressaoCompilada(std::string_view mascara) {
-    static std::map<std::string_view, std::regex> compiladas;
-    auto encontrada = compiladas.find(mascara);
-    if (encontrada == compiladas.end()) {
-        encontrada = compiladas.emplace(mascara, std::regex(expressaoDaMascara(mascara))).first;
-    }
-    return encontrada->second;
-}
-
 std::string semCaracteres(std::string_view texto, std::string_view retirar) {
     std::string resultado;
     for (const char c : texto) {
@@ -219,40 +196,6 @@ bool umDe(std::string_view campo, std::initializer_list<std::string_view> nomes)
 const std::vector<GrupoCorrecao>& gruposCorrecao() {
     static const std::vector<GrupoCorrecao> grupos = montarGrupos();
     return grupos;
-}
-
-const GrupoCorrecao* grupoCorrecao(std::string_view valor) {
-    for (const GrupoCorrecao& grupo : gruposCorrecao()) {
-        if (grupo.valor == valor) {
-            return &grupo;
-        }
-    }
-    return nullptr;
-}
-
-const CampoCorrecao* campoCorrecao(const GrupoCorrecao& grupo, std::string_view valor) {
-    for (const CampoCorrecao& campo : grupo.campos) {
-        if (campo.valor == valor) {
-            return &campo;
-        }
-    }
-    return nullptr;
-}
-
-bool editorAceita(const EditorValor& editor, std::string_view valor) {
-    switch (editor.tipo) {
-        case TipoEditor::Mascara: {
-            const std::string texto(valor);
-            return std::regex_match(texto, expressaoCompilada(editor.mascara));
-        }
-        case TipoEditor::Lista:
-            return std::find(editor.opcoes.begin(), editor.opcoes.end(), valor) !=
-                   editor.opcoes.end();
-        case TipoEditor::ListaCidades:
-        case TipoEditor::Livre:
-            return true;
-    }
-    return false;
 }
 
 std::string valorParaGravar(const CampoCorrecao& campo, std::string_view digitado) {

@@ -1,3 +1,4 @@
+// Starts the installation's mailer (DEDida) unless it already runs for this user.
 #include "operations/chama_dedida.h"
 
 #include <filesystem>

@@ -1,16 +1,17 @@
+// A separate CT-e component for operations that must leave the run's own untouched.
 #include "operations/componente_privado.h"
 
-#include "app/conf_componente_cte.h"
 #include "cte/sefaz/certificate_store.h"
 #include "cte/xml/xml_text.h"
 #include "operations/autoridades_servidor.h"
+#include "run/conf_componente_cte.h"
 
 namespace operations {
 
-std::unique_ptr<cte::sefaz::ComponenteCTe> ComponentePrivado(const app::Execucao& execucao) {
+std::unique_ptr<cte::sefaz::ComponenteCTe> ComponentePrivado(const run::Execucao& execucao) {
     auto componente = std::make_unique<cte::sefaz::ComponenteCTe>(
         cte::sefaz::RepositorioCertificados(cte::sefaz::RepositorioCertificados::pastaPadrao()));
-    const app::Configuracao& configuracao = execucao.configuracao;
+    const run::Configuracao& configuracao = execucao.configuracao;
     cte::sefaz::ConfiguracoesCTe& conf = componente->Configuracoes;
     conf.Certificados.NumeroSerie = configuracao.SerieCertificado;
     componente->SSL.NumeroSerie = configuracao.SerieCertificado;

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/execution.h"
 #include "cte/sefaz/componente_cte.h"
+#include "run/execucao.h"
 
 namespace operations {
 
@@ -11,6 +11,6 @@ namespace operations {
 // certificate, the emitter's state, normal emission, the installation's 3.00 schemas and
 // trusted authorities, the company's proxy, and the TLS choice and document version of the
 // run's component. Environment and folders are the caller's.
-std::unique_ptr<cte::sefaz::ComponenteCTe> ComponentePrivado(const app::Execucao& execucao);
+std::unique_ptr<cte::sefaz::ComponenteCTe> ComponentePrivado(const run::Execucao& execucao);
 
 }  // namespace operations

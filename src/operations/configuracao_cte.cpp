@@ -1,3 +1,4 @@
+// What the configuration dialog shows and edits, with the checks on each typed value.
 #include "operations/configuracao_cte.h"
 
 #include <algorithm>
@@ -129,7 +130,7 @@ std::optional<std::string> recusaDosCampos(const CamposConfiguracao& campos) {
     return std::nullopt;
 }
 
-CamposConfiguracao camposIniciais(const app::Configuracao& configuracao) {
+CamposConfiguracao camposIniciais(const run::Configuracao& configuracao) {
     return CamposConfiguracao{
         .Certificado = configuracao.SerieCertificado,
         .ProxyHost = configuracao.ProxyHost,
@@ -166,14 +167,14 @@ void gravarConfiguracao(const std::string& caminhoVeroviRI, const CamposConfigur
     }
 }
 
-void operacaoConfiguracao(app::Execucao& execucao, JanelaConfiguracao& janela,
-                          const app::SelecaoCertificado& escolherCertificado) {
+void operacaoConfiguracao(run::Execucao& execucao, JanelaConfiguracao& janela,
+                          const run::SelecaoCertificado& escolherCertificado) {
     const std::string caminho = execucao.contexto.caminhoEmpresa("VeroviRI.ini");
     const std::string versao = "Versão : " + platform::programVersion();
     CamposConfiguracao campos = camposIniciais(execucao.configuracao);
     for (;;) {
         const std::optional<CamposConfiguracao> pedido =
-            janela.aguardar(campos, versao, escolherCertificado);
+            janela.aguardar(campos, versao, escolherCertificado, recusaDoCampo);
         if (!pedido) {
             platform::EncerrarPrograma();
         }

@@ -1,19 +1,20 @@
+// Runs a CT-e build on the run's bill and keeps what it decided for the rest of the run.
 #include "operations/construcao_execucao.h"
 
-#include "app/conf_componente_cte.h"
 #include "operations/finalizacao_contingencia.h"
+#include "run/conf_componente_cte.h"
 
 namespace operations {
 
-cte::builders::ContextoConstrucao contextoConstrucao(app::Execucao& execucao,
-                                                  cte::builders::ComponenteCTe& valores,
-                                                  std::vector<std::string>& memo) {
-    app::ContextoExecucao& ctx = execucao.contexto;
+cte::builders::ContextoConstrucao contextoConstrucao(run::Execucao& execucao,
+                                                     cte::builders::ComponenteCTe& valores,
+                                                     std::vector<std::string>& memo) {
+    run::ContextoExecucao& ctx = execucao.contexto;
     return {
         .linha = *execucao.conhecimento.linha,
         .banco = *execucao.bancoDados,
         .empresa = execucao.dadosEmpresa,
-        .Operacao = ctx.Operacao,
+        .Operacao = ctx.Operacao ? run::textoCodigo(*ctx.Operacao) : ctx.OperacaoInformada,
         .NumeroCTe = ctx.NumeroCTe,
         .SerieCTe = ctx.SerieCTe,
         .BancoDados = ctx.BancoDados,
@@ -35,13 +36,13 @@ cte::builders::ContextoConstrucao contextoConstrucao(app::Execucao& execucao,
     };
 }
 
-ResultadoConstrucao construirDocumento(app::Execucao& execucao, const std::string& codigoNumerico,
+ResultadoConstrucao construirDocumento(run::Execucao& execucao, const std::string& codigoNumerico,
                                        const std::string& lote, bool envioEmLote,
                                        void (*construir)(cte::builders::ContextoConstrucao&)) {
     cte::sefaz::ConfiguracoesCTe& conf = execucao.componente->componente.Configuracoes;
     cte::builders::ComponenteCTe valores{.ambiente = conf.WebServices.Ambiente,
-                                      .formaEmissao = conf.Geral.FormaEmissao,
-                                      .numeroLote = {}};
+                                         .formaEmissao = conf.Geral.FormaEmissao,
+                                         .numeroLote = {}};
     ResultadoConstrucao resultado;
     cte::builders::ContextoConstrucao construcao =
         contextoConstrucao(execucao, valores, resultado.memo);

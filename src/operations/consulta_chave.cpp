@@ -1,3 +1,4 @@
+// Consults a CT-e by access key and records it when found authorised or cancelled.
 #include <charconv>
 #include <filesystem>
 #include <optional>
@@ -7,21 +8,21 @@
 #include "cte/sefaz/servico_comum.h"
 #include "cte/xml/access_key.h"
 #include "cte/xml/state_codes.h"
-#include "operations/carimbo_usuario.h"
-#include "operations/chave_bancos.h"
 #include "operations/consulta_comum.h"
 #include "operations/consulta_cte.h"
-#include "operations/consulta_registros.h"
 #include "operations/consulta_relatorio.h"
-#include "operations/registro_autorizacao.h"
+#include "operations/texto_campo.h"
 #include "platform/paths.h"
+#include "records/carimbo_usuario.h"
+#include "records/consulta_registros.h"
+#include "records/registro_autorizacao.h"
 
 namespace operations {
 
 namespace {
 
 int numeroDe(std::string_view texto) {
-    const std::string limpo = semBrancos(texto);
+    const std::string limpo = trim(texto);
     int valor = 0;
     std::from_chars(limpo.data(), limpo.data() + limpo.size(), valor);
     return valor;
@@ -37,8 +38,8 @@ platform::TDateTime dataDe(const std::optional<db::Date>& data) {
 // The key of a bill that has no registration: the kept numeric code (a new one, not kept,
 // when there is none) and the bill's date, number and series, as a normal emission.
 std::string chaveDoConhecimento(const ContextoConsulta& contexto,
-                                const ConhecimentoConsultado& conhecimento, std::string_view numero,
-                                std::string_view serie) {
+                                const records::ConhecimentoConsultado& conhecimento,
+                                std::string_view numero, std::string_view serie) {
     std::string numerico =
         conhecimento.chaveCte.size() > 1 ? conhecimento.chaveCte.substr(1, 8) : std::string();
     if (numerico.empty() && contexto.novoCodigoNumerico) {
@@ -64,38 +65,32 @@ struct ChaveEncontrada {
 
 std::optional<ChaveEncontrada> encontrarChave(const ContextoConsulta& contexto,
                                               std::string_view numero, std::string_view serie) {
-    if (const auto registro = lerRegistroConsultado(contexto.banco, numero, serie)) {
+    if (const auto registro = records::lerRegistroConsultado(contexto.banco, numero, serie)) {
         return ChaveEncontrada{registro->chave, registro->lote, true};
     }
     if (const auto conhecimento =
-            lerConhecimentoConsultado(contexto.banco, contexto.tipo, numero, serie)) {
+            records::lerConhecimentoConsultado(contexto.banco, contexto.tipo, numero, serie)) {
         return ChaveEncontrada{chaveDoConhecimento(contexto, *conhecimento, numero, serie), "10",
                                false};
     }
     return std::nullopt;
 }
 
-std::string usuarioDoRegistro(const ContextoConsulta& contexto) {
-    return contexto.tipo == cte::builders::Banco::Dbf
-               ? CarimboUsuario(contexto.CodigoUsuario, agora(contexto))
-               : contexto.CodigoUsuario;
-}
-
 void registrarAutorizacao(ContextoConsulta& contexto, std::string_view numero,
                           std::string_view serie, std::string_view chave) {
     const cte::sefaz::ResultadoConsulta& consulta = contexto.respostaChave;
-    GravaSICTEREG(contexto.banco, contexto.tipo,
-                  {.chave = std::string(chave),
-                   .recibo = contexto.ReciboEnvio,
-                   .carimboUsuario = CarimboUsuario(contexto.CodigoUsuario, agora(contexto)),
-                   .codigoUsuario = contexto.CodigoUsuario,
-                   .serie = std::string(serie),
-                   .numero = std::string(numero),
-                   .hora = platform::formatDateTime("hh:nn:ss", consulta.protocolo.DhRecbto),
-                   .data = platform::formatDateTime("dd/mm/yyyy", consulta.protocolo.DhRecbto),
-                   .assinatura = consulta.retorno.protCTe.digVal,
-                   .mensagem = consulta.protocolo.Msg,
-                   .protocolo = consulta.protocolo.Protocolo});
+    records::registrarAutorizacao(
+        contexto.banco, contexto.tipo,
+        records::dadosAutorizacao({.chave = std::string(chave),
+                                   .protocolo = consulta.protocolo.Protocolo,
+                                   .mensagem = consulta.protocolo.Msg,
+                                   .assinatura = consulta.retorno.protCTe.digVal,
+                                   .momento = consulta.protocolo.DhRecbto},
+                                  {.numero = std::string(numero),
+                                   .serie = std::string(serie),
+                                   .recibo = contexto.ReciboEnvio,
+                                   .codigoUsuario = contexto.CodigoUsuario,
+                                   .agora = agora(contexto)}));
 }
 
 // The event date of the cancellation ("dd/mm/yyyy") from the answer's last dhEvento.
@@ -115,13 +110,15 @@ std::string dataDoEvento(std::string_view resposta) {
 void registrarCancelamentoConsultado(ContextoConsulta& contexto, std::string_view numero,
                                      std::string_view serie) {
     const cte::sefaz::ResultadoConsulta& consulta = contexto.respostaChave;
-    contexto.Operacao = "6";
-    registrarCancelamento(contexto.banco, contexto.tipo, numero, serie,
-                          {.protocolo = consulta.protocolo.Protocolo,
-                           .motivo = cte::sefaz::ConteudoElemento(consulta.retorno.XML, "xJust"),
-                           .mensagem = "CT-e cancelado - " + dataDoEvento(consulta.retorno.XML),
-                           .usuario = usuarioDoRegistro(contexto),
-                           .hoje = agora(contexto)});
+    contexto.Operacao = run::CodigoOperacao::Cancelamento;
+    records::registrarCancelamento(
+        contexto.banco, contexto.tipo, numero, serie,
+        {.protocolo = consulta.protocolo.Protocolo,
+         .motivo = cte::sefaz::ConteudoElemento(consulta.retorno.XML, "xJust"),
+         .mensagem = "CT-e cancelado - " + dataDoEvento(consulta.retorno.XML),
+         .usuario =
+             records::usuarioDoRegistro(contexto.tipo, contexto.CodigoUsuario, agora(contexto)),
+         .hoje = agora(contexto)});
 }
 
 }  // namespace
@@ -158,8 +155,8 @@ ResultadoConsultaCTe ConsultaChaveRegistro(ContextoConsulta& contexto, std::stri
     contexto.ui.principal.limparMemo();
     resultado.relatorio = resumoConsultaRegistro(consulta.retorno);
     if (consulta.retorno.cStat == 100) {
-        const auto conhecimento = lerConhecimentoConsultado(contexto.banco, contexto.tipo,
-                                                            contexto.NumeroCTe, contexto.SerieCTe);
+        const auto conhecimento = records::lerConhecimentoConsultado(
+            contexto.banco, contexto.tipo, contexto.NumeroCTe, contexto.SerieCTe);
         recriarDocumento(contexto, "10", chave);
         if (!std::filesystem::exists(documento)) {
             contexto.ui.principal.adicionarMemo("XML não encontrado no diretório específico");
@@ -168,12 +165,13 @@ ResultadoConsultaCTe ConsultaChaveRegistro(ContextoConsulta& contexto, std::stri
                                                   ui::Botoes::SimNao)) {
             contexto.imprimirDACTE(documento);
         }
-        atualizarRegistroAutorizado(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe,
-                                    {.chave = std::string(chave),
-                                     .dataHora = consulta.protocolo.DhRecbto,
-                                     .mensagem = "Autorizado o uso do CT-e",
-                                     .recibo = conhecimento ? conhecimento->recibo : std::string(),
-                                     .protocolo = consulta.protocolo.Protocolo});
+        records::atualizarRegistroAutorizado(
+            contexto.banco, contexto.NumeroCTe, contexto.SerieCTe,
+            {.chave = std::string(chave),
+             .dataHora = consulta.protocolo.DhRecbto,
+             .mensagem = "Autorizado o uso do CT-e",
+             .recibo = conhecimento ? conhecimento->recibo : std::string(),
+             .protocolo = consulta.protocolo.Protocolo});
         resultado.autorizada = true;
     }
     mensagemFinal(contexto, "\r\n", resultado.relatorio);
@@ -187,7 +185,7 @@ ResultadoConsultaCTe ConsultaPorChave(ContextoConsulta& contexto, std::string_vi
                                       std::string_view serie) {
     const std::optional<ChaveEncontrada> encontrada = encontrarChave(contexto, numero, serie);
     if (!encontrada) {
-        adicionarMemo(contexto, {" ", contexto.tipo == cte::builders::Banco::Dbf
+        adicionarMemo(contexto, {" ", contexto.tipo == db::Banco::Dbf
                                           ? " Conhecimento de Transporte não encontrado na base "
                                             "de dados."
                                           : " Conhecimento deTransporte não encontrado na base "

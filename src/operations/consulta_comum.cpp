@@ -1,3 +1,4 @@
+// Pieces the consultations by receipt and by key share: files, answers kept, memo, waits.
 #include "operations/consulta_comum.h"
 
 #include <charconv>
@@ -8,8 +9,8 @@
 
 #include "cte/sefaz/servico_comum.h"
 #include "operations/arquivo_texto.h"
-#include "operations/chave_bancos.h"
 #include "operations/falha_envio.h"
+#include "operations/texto_campo.h"
 #include "platform/paths.h"
 
 namespace operations {
@@ -61,8 +62,8 @@ void adicionarMemo(const ContextoConsulta& contexto,
 
 void mensagemFinal(const ContextoConsulta& contexto, std::string_view titulo,
                    std::string_view texto) {
-    if (contexto.msgAutorizadaSucesso) {
-        contexto.msgAutorizadaSucesso(titulo, texto);
+    if (contexto.guardarMensagemResultado) {
+        contexto.guardarMensagemResultado(titulo, texto);
     } else {
         contexto.ui.espera.fechar();
     }
@@ -109,8 +110,8 @@ std::string versaoDoLeiaute(std::string_view xml) {
 
 }  // namespace
 
-bool documentoDaGeracaoAnterior(cte::builders::Banco tipo, std::string_view xml) {
-    if (tipo == cte::builders::Banco::Dbf) {
+bool documentoDaGeracaoAnterior(db::Banco tipo, std::string_view xml) {
+    if (tipo == db::Banco::Dbf) {
         const std::optional<double> versao = numeroInicial(versaoDoLeiaute(xml));
         return versao && *versao < 2.0;
     }
@@ -126,7 +127,7 @@ void relatarFalhaConsulta(const ContextoConsulta& contexto, std::string_view tit
     if (causaFalhaEnvio(falha) == CausaFalhaEnvio::TempoEsgotado) {
         adicionarMemo(contexto, {kFalhaConexao, "", kCausaProvavel});
     } else {
-        adicionarMemo(contexto, {semBrancos(falha)});
+        adicionarMemo(contexto, {trim(falha)});
     }
 }
 

@@ -42,7 +42,7 @@ void recriarDocumento(const ContextoConsulta& contexto, std::string_view lote,
 // A saved document of the previous program generation: its layout is before 2.00 (DBF) or
 // the program that issued it has a version below 2 (Firebird). Such a document is handed over
 // to that generation, which ends this process.
-bool documentoDaGeracaoAnterior(cte::builders::Banco tipo, std::string_view xml);
+bool documentoDaGeracaoAnterior(db::Banco tipo, std::string_view xml);
 
 // A consultation that got no answer: `titulo`, a blank line, then the connection lines for a
 // time-out or the failure's own text.

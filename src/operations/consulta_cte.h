@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,7 @@
 #include "cte/sefaz/componente_cte.h"
 #include "db/backend.h"
 #include "platform/date_time.h"
+#include "run/codigo_operacao.h"
 #include "ui/port/user_interface.h"
 
 // The consultations of a CT-e: by the receipt of its lot (operations 2 and 23, and a second run
@@ -20,11 +22,11 @@ namespace operations {
 // left empty are skipped.
 struct ContextoConsulta {
     db::Backend& banco;
-    cte::builders::Banco tipo;
+    db::Banco tipo;
     cte::sefaz::ComponenteCTe& componente;
     ui::UserInterface ui;
     std::string& UltimaMensagem;
-    std::string& Operacao;  // a CT-e found cancelled turns it into "6"
+    std::optional<run::CodigoOperacao>& Operacao;  // a CT-e found cancelled turns it into 6
 
     std::string NumeroCTe{};
     std::string SerieCTe{};
@@ -42,9 +44,9 @@ struct ContextoConsulta {
 
     std::function<platform::TDateTime()> agora{};
     std::function<void(std::string_view texto)> evento{};  // a line of the event log
-    // The run's msgAutorizadaSucesso: closes the waiting window and keeps title CR LF text
+    // The run's guardarMensagemResultado: closes the waiting window and keeps title CR LF text
     // CR LF CR LF as the result of the run.
-    std::function<void(std::string_view titulo, std::string_view texto)> msgAutorizadaSucesso{};
+    std::function<void(std::string_view titulo, std::string_view texto)> guardarMensagemResultado{};
     // A new 8-digit numeric code, for a bill that never had one.
     std::function<std::string()> novoCodigoNumerico{};
     // Rebuilds, signs and saves the missing document of the key ("CTe/XML/" + key +

@@ -1,6 +1,6 @@
+// Runs the consultations on the run's bill: operations 2, 3, 23 and the send flow's.
 #include "operations/consulta_execucao.h"
 
-#include "app/conf_componente_cte.h"
 #include "cte/xml/carregar_conhecimentos.h"
 #include "cte/xml/numeric_code.h"
 #include "operations/cancelamento_consultado.h"
@@ -8,6 +8,7 @@
 #include "operations/geracao_anterior.h"
 #include "operations/impressao_dacte.h"
 #include "platform/paths.h"
+#include "run/conf_componente_cte.h"
 
 namespace operations {
 
@@ -16,7 +17,7 @@ namespace {
 // Runs `consultar` on `contexto`; what the authority answered stays for the main window's view
 // button, also when the consultation fails afterwards.
 template <typename Consulta>
-void consultarParaVisualizar(app::Execucao& execucao, ContextoConsulta& contexto,
+void consultarParaVisualizar(run::Execucao& execucao, ContextoConsulta& contexto,
                              Consulta consultar) {
     const auto guardar = [&] {
         execucao.componente->respostaRecibo = contexto.respostaRecibo;
@@ -31,7 +32,7 @@ void consultarParaVisualizar(app::Execucao& execucao, ContextoConsulta& contexto
     guardar();
 }
 
-void consultarPorChave(app::Execucao& execucao, const std::string& reciboEnvio) {
+void consultarPorChave(run::Execucao& execucao, const std::string& reciboEnvio) {
     ContextoConsulta contexto = contextoDaExecucao(execucao);
     contexto.ReciboEnvio = reciboEnvio;
     consultarParaVisualizar(execucao, contexto, [&] {
@@ -39,7 +40,7 @@ void consultarPorChave(app::Execucao& execucao, const std::string& reciboEnvio) 
     });
 }
 
-void imprimirDocumento(app::Execucao& execucao, const std::string& arquivo) {
+void imprimirDocumento(run::Execucao& execucao, const std::string& arquivo) {
     cte::model::Conhecimentos& lista = execucao.componente->componente.Conhecimentos;
     lista.Clear();
     cte::xml::LoadFromFile(lista, platform::resolvePath(arquivo));
@@ -50,11 +51,11 @@ void imprimirDocumento(app::Execucao& execucao, const std::string& arquivo) {
 
 }  // namespace
 
-ContextoConsulta contextoDaExecucao(app::Execucao& execucao) {
-    app::ContextoExecucao& ctx = execucao.contexto;
-    app::ComponenteExecucao& componente = *execucao.componente;
+ContextoConsulta contextoDaExecucao(run::Execucao& execucao) {
+    run::ContextoExecucao& ctx = execucao.contexto;
+    run::ComponenteExecucao& componente = *execucao.componente;
     ContextoConsulta contexto{.banco = *execucao.bancoDados,
-                              .tipo = cte::builders::bancoDe(ctx.BancoDados),
+                              .tipo = ctx.BancoDados,
                               .componente = componente.componente,
                               .ui = execucao.ui,
                               .UltimaMensagem = ctx.UltimaMensagem,
@@ -72,8 +73,9 @@ ContextoConsulta contextoDaExecucao(app::Execucao& execucao) {
     contexto.evento = [&execucao](std::string_view texto) {
         execucao.logEventos.GravaLogCTe(texto);
     };
-    contexto.msgAutorizadaSucesso = [&execucao](std::string_view titulo, std::string_view texto) {
-        execucao.msgAutorizadaSucesso(titulo, texto);
+    contexto.guardarMensagemResultado = [&execucao](std::string_view titulo,
+                                                    std::string_view texto) {
+        execucao.guardarMensagemResultado(titulo, texto);
     };
     contexto.novoCodigoNumerico = cte::xml::GeraNumeroAleatorio;
     contexto.RecriandoXML = [&execucao](std::string_view lote, std::string_view chave) {
@@ -86,30 +88,31 @@ ContextoConsulta contextoDaExecucao(app::Execucao& execucao) {
     return contexto;
 }
 
-void operacaoConsultaPorRecibo(app::Execucao& execucao, const EntradaMotivo& entradaMotivo) {
+void operacaoConsultaPorRecibo(run::Execucao& execucao, ui::JanelaMotivo* janelaMotivo) {
     ContextoConsulta contexto = contextoDaExecucao(execucao);
-    if (entradaMotivo) {
+    if (janelaMotivo != nullptr) {
         contexto.gravarCancelamentoConsultado = [&contexto,
-                                                 &entradaMotivo](const std::string& arquivo) {
-            return GravarCancelamentoConsultado(contexto, entradaMotivo, arquivo);
+                                                 janelaMotivo](const std::string& arquivo) {
+            return GravarCancelamentoConsultado(contexto, *janelaMotivo, arquivo);
         };
     }
     consultarParaVisualizar(execucao, contexto, [&] { ConsultaPorRecibo(contexto); });
 }
 
-void operacaoConsultaPorChave(app::Execucao& execucao) {
+void operacaoConsultaPorChave(run::Execucao& execucao) {
     consultarPorChave(execucao, {});
 }
 
-void operacaoConsultaPorReciboRegistro(app::Execucao& execucao) {
+void operacaoConsultaPorReciboRegistro(run::Execucao& execucao) {
     ContextoConsulta contexto = contextoDaExecucao(execucao);
     ConsultaPorReciboRegistro(contexto);
 }
 
 ConsultasEnvio consultasDoEnvio() {
     // The send flow's own operation never records a cancellation found by the receipt.
-    return {.porRecibo = [](app::Execucao& execucao) { operacaoConsultaPorRecibo(execucao, {}); },
-            .porChave = consultarPorChave};
+    return {
+        .porRecibo = [](run::Execucao& execucao) { operacaoConsultaPorRecibo(execucao, nullptr); },
+        .porChave = consultarPorChave};
 }
 
 }  // namespace operations

@@ -1,22 +1,21 @@
+// Takes in an authorised XML saved from the national portal for a CT-e never recorded.
 #include "operations/consulta_protocolo.h"
 
 #include <exception>
-#include <ostream>
 
-#include "app/conf_componente_cte.h"
 #include "cte/sefaz/arquivos_cte.h"
 #include "cte/xml/access_key.h"
 #include "cte/xml/state_codes.h"
-#include "operations/autorizacao_protocolo.h"
-#include "operations/chave_bancos.h"
 #include "operations/impressao_dacte.h"
-#include "operations/janela_console.h"
 #include "operations/modelo_contingencia.h"
 #include "operations/numero_texto.h"
 #include "operations/pesquisa_conhecimentos.h"
+#include "operations/texto_campo.h"
 #include "operations/xml_armazenado.h"
 #include "platform/paths.h"
 #include "platform/shutdown.h"
+#include "records/autorizacao_protocolo.h"
+#include "run/conf_componente_cte.h"
 
 namespace operations {
 
@@ -25,24 +24,24 @@ namespace {
 constexpr const char* kInformeCodigo = "Favor informar código e série do CT-e!";
 constexpr const char* kNaoEncontrado = "CT-e não encontrado na base de dados!";
 
-struct Janela {
-    app::Execucao& execucao;
-    std::ostream& saida;
+struct Consulta {
+    run::Execucao& execucao;
+    ui::JanelaConsultaProtocolo& janela;
     std::string numero;
     std::string serie;
 
     db::Backend& banco() { return *execucao.bancoDados; }
-    cte::builders::Banco tipo() const { return cte::builders::bancoDe(execucao.contexto.BancoDados); }
+    db::Banco tipo() const { return execucao.contexto.BancoDados; }
     void informar(std::string_view texto) { execucao.ui.mensagens.informacao(texto); }
     std::string pastaXML() const { return execucao.contexto.caminhoEmpresa("CTe/XML/"); }
 
-    std::string chave(const ConhecimentoProtocolo& conhecimento) const {
+    std::string chave(const records::ConhecimentoProtocolo& conhecimento) const {
         return chaveDoProtocolo(execucao.dadosEmpresa.UF, execucao.dadosEmpresa.CGC, numero, serie,
                                 conhecimento);
     }
 
     bool preenchida() {
-        if (semBrancos(numero).empty() || semBrancos(serie).empty()) {
+        if (trim(numero).empty() || trim(serie).empty()) {
             informar(kInformeCodigo);
             return false;
         }
@@ -51,8 +50,8 @@ struct Janela {
 
     void pesquisar() {
         bool vazia = false;
-        const auto escolha = pesquisarConhecimentos(banco(), tipo(), execucao.ui.selecao,
-                                                    FiltroPesquisa::NaoTransmitidos, &vazia);
+        const auto escolha = pesquisarConhecimentos(
+            banco(), tipo(), execucao.ui.selecao, records::FiltroPesquisa::NaoTransmitidos, &vazia);
         if (escolha) {
             numero = escolha->numero;
             serie = escolha->serie;
@@ -67,14 +66,12 @@ struct Janela {
         if (!preenchida()) {
             return;
         }
-        const auto conhecimento = lerConhecimentoProtocolo(banco(), tipo(), numero, serie);
+        const auto conhecimento = records::lerConhecimentoProtocolo(banco(), tipo(), numero, serie);
         if (!conhecimento) {
             informar(kNaoEncontrado);
             return;
         }
-        saida << "Consulta Protocolo: " << kPortalConsultaCTe << "\n"
-              << "Chave de acesso: " << chave(*conhecimento) << "\n"
-              << "Salve o XML autorizado em: " << pastaXML() << "\n";
+        janela.abrirPortal(kPortalConsultaCTe, chave(*conhecimento), pastaXML());
     }
 
     // "DACTe": the XML saved from the portal, printed and recorded.
@@ -82,7 +79,7 @@ struct Janela {
         if (!preenchida()) {
             return;
         }
-        const auto conhecimento = lerConhecimentoProtocolo(banco(), tipo(), numero, serie);
+        const auto conhecimento = records::lerConhecimentoProtocolo(banco(), tipo(), numero, serie);
         if (!conhecimento) {
             informar("Chave do CT-e não encontrado na base de dados!");
             return;
@@ -103,7 +100,7 @@ struct Janela {
     }
 
     void LerXML(const std::string& arquivo, const std::string& chaveCTe) {
-        app::ComponenteExecucao& componente = *execucao.componente;
+        run::ComponenteExecucao& componente = *execucao.componente;
         cte::model::Conhecimentos& lista = componente.componente.Conhecimentos;
         lista.Clear();
         try {
@@ -112,7 +109,7 @@ struct Janela {
             informar(falha.what());
             return;
         }
-        if (lista.Count() == 0 || semBrancos(lista[0].CTe.procCTe.nProt).empty()) {
+        if (lista.Count() == 0 || trim(lista[0].CTe.procCTe.nProt).empty()) {
             informar("DACTe não impresso, XML sem dados da autorização!");
             return;
         }
@@ -145,18 +142,18 @@ struct Janela {
         ImpressaoDACTE impressao(execucao);
         impressao.exportarPDF();
         impressao.imprimirTodos();
-        const RegistroProtocolo registro =
-            registrarProtocoloSalvo(banco(), tipo(), numero, serie,
-                                    {.chave = protocolo.chCTe,
-                                     .protocolo = protocolo.nProt,
-                                     .motivo = protocolo.xMotivo,
-                                     .assinatura = protocolo.digVal,
-                                     .recebimento = protocolo.dhRecbto});
+        const records::RegistroProtocolo registro =
+            records::registrarProtocoloSalvo(banco(), tipo(), numero, serie,
+                                             {.chave = protocolo.chCTe,
+                                              .protocolo = protocolo.nProt,
+                                              .motivo = protocolo.xMotivo,
+                                              .assinatura = protocolo.digVal,
+                                              .recebimento = protocolo.dhRecbto});
         if (!registro.gravado) {
             execucao.ui.mensagens.erro(registro.erro);
             return;
         }
-        if (registro.registroNovo && tipo() == cte::builders::Banco::Dbf) {
+        if (registro.registroNovo && tipo() == db::Banco::Dbf) {
             informar("CT-e atualizado com sucesso!");
         }
         informar("CT-e autorizado com sucesso!");
@@ -165,22 +162,9 @@ struct Janela {
 
 }  // namespace
 
-std::optional<ConhecimentoProtocolo> lerConhecimentoProtocolo(db::Backend& banco,
-                                                              cte::builders::Banco tipo,
-                                                              std::string_view numero,
-                                                              std::string_view serie) {
-    auto linha =
-        banco.select("SELECT CHAVE_CTE, TIPO_EMIS, DATA_CRT FROM SICRTC" + ondeConhecimento(),
-                     chaveConhecimento(tipo, numero, serie));
-    if (!linha->next()) {
-        return std::nullopt;
-    }
-    return ConhecimentoProtocolo{semBrancos(linha->text("CHAVE_CTE")),
-                                 semBrancos(linha->text("TIPO_EMIS")), linha->date("DATA_CRT")};
-}
-
 std::string chaveDoProtocolo(std::string_view uf, std::string_view cnpj, std::string_view numero,
-                             std::string_view serie, const ConhecimentoProtocolo& conhecimento) {
+                             std::string_view serie,
+                             const records::ConhecimentoProtocolo& conhecimento) {
     const std::string& chaveCte = conhecimento.chaveCte;
     const int codigo = numeroDoTexto(chaveCte.size() > 1 ? chaveCte.substr(1, 8) : std::string());
     platform::TDateTime emissao = 0;
@@ -200,24 +184,22 @@ std::string chaveDoProtocolo(std::string_view uf, std::string_view cnpj, std::st
                                         .cCT = codigo == 0 ? -2 : codigo});
 }
 
-void operacaoConsultaProtocolo(app::Execucao& execucao, std::istream& entrada,
-                               std::ostream& saida) {
-    Janela janela{execucao, saida, {}, {}};
-    saida << "Para impressão do DACTE salvar o XML no diretório: " << janela.pastaXML() << "\n";
-    enum { kConfirmar, kDACTe };
-    while (const auto pedido =
-               lerJanelaConsole(entrada, saida, "Consulta Protocolo",
-                                {{"CT-e:", &janela.numero, MascaraCaixa::Numero, true},
-                                 {"Série:", &janela.serie, MascaraCaixa::Serie}},
-                                {"Confirmar", "DACTe"})) {
-        if (pedido->tipo == PedidoConsole::Tipo::Pesquisa) {
-            janela.pesquisar();
-            continue;
-        }
-        if (pedido->indice == kConfirmar) {
-            janela.consultar();
-        } else {
-            janela.imprimir();
+void operacaoConsultaProtocolo(run::Execucao& execucao, ui::JanelaConsultaProtocolo& janela) {
+    Consulta consulta{execucao, janela, {}, {}};
+    janela.abrir(consulta.pastaXML());
+    while (const auto pedido = janela.aguardar({consulta.numero, consulta.serie})) {
+        consulta.numero = pedido->campos.numero;
+        consulta.serie = pedido->campos.serie;
+        switch (pedido->acao) {
+            case ui::AcaoConsultaProtocolo::Pesquisar:
+                consulta.pesquisar();
+                break;
+            case ui::AcaoConsultaProtocolo::Confirmar:
+                consulta.consultar();
+                break;
+            case ui::AcaoConsultaProtocolo::DACTe:
+                consulta.imprimir();
+                break;
         }
     }
     platform::EncerrarPrograma();

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "app/execution.h"
 #include "cte/builders/consultas_conhecimento.h"
 #include "db/backend.h"
+#include "records/consulta_registros.h"
+#include "run/execucao.h"
+#include "ui/port/janela_consulta_protocolo.h"
 
 // Operation 15, window "Consulta Protocolo": the national portal's public consultation of a
 // CT-e whose transmission was never recorded, and the authorised XML the user saved from it
@@ -19,24 +20,13 @@ inline constexpr const char* kPortalConsultaCTe =
     "http://www.cte.fazenda.gov.br/portal/consulta.aspx?tipoConsulta=completa&"
     "tipoConteudo=mCK/KoCqru0=";
 
-// The bill the window works on (SICRTC), its texts trimmed.
-struct ConhecimentoProtocolo {
-    std::string chaveCte;  // emission type digit + numeric code
-    std::string tipoEmissao;
-    std::optional<db::Date> data;
-};
-
-std::optional<ConhecimentoProtocolo> lerConhecimentoProtocolo(db::Backend& banco,
-                                                              cte::builders::Banco tipo,
-                                                              std::string_view numero,
-                                                              std::string_view serie);
-
 // The key of a normal emission: the company's state and CNPJ, the bill's date, series and
 // number, and characters 2 to 9 of CHAVE_CTE as numeric code.
 std::string chaveDoProtocolo(std::string_view uf, std::string_view cnpj, std::string_view numero,
-                             std::string_view serie, const ConhecimentoProtocolo& conhecimento);
+                             std::string_view serie,
+                             const records::ConhecimentoProtocolo& conhecimento);
 
-// The window on the terminal until the user closes it; then the run ends.
-void operacaoConsultaProtocolo(app::Execucao& execucao, std::istream& entrada, std::ostream& saida);
+// The window until the user closes it; then the run ends.
+void operacaoConsultaProtocolo(run::Execucao& execucao, ui::JanelaConsultaProtocolo& janela);
 
 }  // namespace operations

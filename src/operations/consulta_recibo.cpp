@@ -1,15 +1,15 @@
+// Consults a lot by its receipt and repairs the records of a CT-e found authorised.
 #include <filesystem>
 #include <optional>
 
 #include <fmt/format.h>
 
-#include "operations/carimbo_usuario.h"
 #include "operations/consulta_comum.h"
 #include "operations/consulta_cte.h"
-#include "operations/consulta_registros.h"
 #include "operations/consulta_relatorio.h"
-#include "operations/registro_autorizacao.h"
 #include "platform/paths.h"
+#include "records/consulta_registros.h"
+#include "records/registro_autorizacao.h"
 
 namespace operations {
 
@@ -20,7 +20,7 @@ enum class Variante { Recibo, ReciboRegistro };
 
 constexpr std::string_view kSemReciboRegistro = "CT-e sem recibo de envio. Favor enviar CT-e.";
 
-bool banco(const ContextoConsulta& contexto, cte::builders::Banco tipo) {
+bool banco(const ContextoConsulta& contexto, db::Banco tipo) {
     return contexto.tipo == tipo;
 }
 
@@ -29,15 +29,15 @@ bool autorizadaNoProtocolo(int codigoStatus) {
 }
 
 std::string tituloAutorizada(const ContextoConsulta& contexto) {
-    return banco(contexto, cte::builders::Banco::Firebird)
+    return banco(contexto, db::Banco::Firebird)
                ? std::string("                       ") + std::string(kTituloCTe) + "\r\n"
                : std::string();
 }
 
 std::string relatorioRecibo(const ContextoConsulta& contexto,
                             const cte::sefaz::RetConsReciCTe& retorno, bool cancelada) {
-    return banco(contexto, cte::builders::Banco::Dbf) ? relatorioReciboDbf(retorno, cancelada)
-                                                   : relatorioReciboFirebird(retorno);
+    return banco(contexto, db::Banco::Dbf) ? relatorioReciboDbf(retorno, cancelada)
+                                           : relatorioReciboFirebird(retorno);
 }
 
 // The receipt query; a failure is reported in the memo and gives nothing.
@@ -100,10 +100,9 @@ void entregarSeGeracaoAnterior(const ContextoConsulta& contexto, std::string_vie
     }
 }
 
-ResultadoConsultaCTe pelaLinhaDeRegistro(ContextoConsulta& contexto,
-                                         const RegistroConsultado& registro,
-                                         const std::optional<ConhecimentoConsultado>& conhecimento,
-                                         Variante variante) {
+ResultadoConsultaCTe pelaLinhaDeRegistro(
+    ContextoConsulta& contexto, const records::RegistroConsultado& registro,
+    const std::optional<records::ConhecimentoConsultado>& conhecimento, Variante variante) {
     registrarEvento(contexto, "Consultando o número do recibo gravado na tabela SICTEREG");
     mostrarEspera(contexto, "Consultando CTe");
     if (registro.recibo.empty()) {
@@ -140,17 +139,17 @@ ResultadoConsultaCTe pelaLinhaDeRegistro(ContextoConsulta& contexto,
         recriarDocumento(contexto, registro.lote, chave,
                          conhecimento && conhecimento->tipoServico == "3");
         entregarSeGeracaoAnterior(contexto, chave);
-        marcarConhecimentoAutorizado(
+        records::marcarConhecimentoAutorizado(
             contexto.banco, contexto.tipo, contexto.NumeroCTe, contexto.SerieCTe, chave,
             variante == Variante::ReciboRegistro ? std::optional<int>(protocolo.cStat)
                                                  : std::nullopt);
-        atualizarRegistroAutorizado(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe,
-                                    {.chave = chave,
-                                     .dataHora = protocolo.dhRecbto,
-                                     .mensagem = protocolo.xMotivo,
-                                     .recibo = std::nullopt,
-                                     .protocolo = std::nullopt});
-        if (banco(contexto, cte::builders::Banco::Firebird) && contexto.imprimirDACTE &&
+        records::atualizarRegistroAutorizado(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe,
+                                             {.chave = chave,
+                                              .dataHora = protocolo.dhRecbto,
+                                              .mensagem = protocolo.xMotivo,
+                                              .recibo = std::nullopt,
+                                              .protocolo = std::nullopt});
+        if (banco(contexto, db::Banco::Firebird) && contexto.imprimirDACTE &&
             contexto.ui.mensagens.Mensagem(kTituloCTe, "Deseja visualizar o DACTE?",
                                            ui::Botoes::SimNao)) {
             contexto.imprimirDACTE(arquivoDocumento(contexto, chave));
@@ -166,7 +165,7 @@ ResultadoConsultaCTe pelaLinhaDeRegistro(ContextoConsulta& contexto,
 }
 
 ResultadoConsultaCTe peloConhecimento(ContextoConsulta& contexto,
-                                      const ConhecimentoConsultado& conhecimento,
+                                      const records::ConhecimentoConsultado& conhecimento,
                                       Variante variante) {
     registrarEvento(contexto, "Consultado o número do recibo gravado na tabela SICRTC");
     if (conhecimento.recibo.empty()) {
@@ -209,22 +208,23 @@ ResultadoConsultaCTe peloConhecimento(ContextoConsulta& contexto,
     if (autorizadaNoProtocolo(protocolo.cStat)) {
         recriarDocumento(contexto, "10", protocolo.chCTe);
         try {
-            GravaSICTEREG(
+            records::registrarAutorizacao(
                 contexto.banco, contexto.tipo,
-                {.chave = protocolo.chCTe,
-                 .recibo = retorno->nRec.empty() ? conhecimento.recibo : retorno->nRec,
-                 .carimboUsuario = CarimboUsuario(contexto.CodigoUsuario, agora(contexto)),
-                 .codigoUsuario = contexto.CodigoUsuario,
-                 .serie = contexto.SerieCTe,
-                 .numero = contexto.NumeroCTe,
-                 .hora = platform::formatDateTime("hh:nn:ss", protocolo.dhRecbto),
-                 .data = platform::formatDateTime("dd/mm/yyyy", protocolo.dhRecbto),
-                 .assinatura = protocolo.digVal,
-                 .mensagem = protocolo.xMotivo,
-                 .protocolo = protocolo.nProt});
+                records::dadosAutorizacao(
+                    {.chave = protocolo.chCTe,
+                     .protocolo = protocolo.nProt,
+                     .mensagem = protocolo.xMotivo,
+                     .assinatura = protocolo.digVal,
+                     .momento = protocolo.dhRecbto},
+                    {.numero = contexto.NumeroCTe,
+                     .serie = contexto.SerieCTe,
+                     .recibo = retorno->nRec.empty() ? conhecimento.recibo : retorno->nRec,
+                     .codigoUsuario = contexto.CodigoUsuario,
+                     .agora = agora(contexto)}));
             if (variante == Variante::ReciboRegistro) {
-                marcarConhecimentoAutorizado(contexto.banco, contexto.tipo, contexto.NumeroCTe,
-                                             contexto.SerieCTe, protocolo.chCTe, protocolo.cStat);
+                records::marcarConhecimentoAutorizado(contexto.banco, contexto.tipo,
+                                                      contexto.NumeroCTe, contexto.SerieCTe,
+                                                      protocolo.chCTe, protocolo.cStat);
             }
         } catch (const std::exception& falha) {
             adicionarMemo(contexto, {"Erro ao Gravar os Dados da Autorização", " ", falha.what()});
@@ -252,10 +252,11 @@ ResultadoConsultaCTe peloConhecimento(ContextoConsulta& contexto,
 }
 
 ResultadoConsultaCTe consultar(ContextoConsulta& contexto, Variante variante) {
-    const std::optional<ConhecimentoConsultado> conhecimento = lerConhecimentoConsultado(
-        contexto.banco, contexto.tipo, contexto.NumeroCTe, contexto.SerieCTe);
+    const std::optional<records::ConhecimentoConsultado> conhecimento =
+        records::lerConhecimentoConsultado(contexto.banco, contexto.tipo, contexto.NumeroCTe,
+                                           contexto.SerieCTe);
     if (const auto registro =
-            lerRegistroConsultado(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe)) {
+            records::lerRegistroConsultado(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe)) {
         return pelaLinhaDeRegistro(contexto, *registro, conhecimento, variante);
     }
     if (conhecimento) {

@@ -1,28 +1,29 @@
+// Rebuilds, signs and saves the missing XML of an already authorised CT-e.
 #include "operations/consulta_recriar_xml.h"
 
 #include <vector>
 
-#include "app/conf_componente_cte.h"
-#include "app/conhecimento_startup.h"
 #include "cte/builders/gerar_cte.h"
 #include "cte/sefaz/arquivos_cte.h"
 #include "cte/xml/gerar_xml_conhecimento.h"
 #include "operations/construcao_execucao.h"
 #include "operations/documento_assinado.h"
+#include "run/conf_componente_cte.h"
+#include "run/inicio_conhecimento.h"
 
 namespace operations {
 
 namespace {
 
-void reconstruir(app::Execucao& execucao, std::string_view lote, std::string_view chave) {
-    app::consultaConhecimento(execucao);
-    app::ContextoExecucao& ctx = execucao.contexto;
+void reconstruir(run::Execucao& execucao, std::string_view lote, std::string_view chave) {
+    run::consultaConhecimento(execucao);
+    run::ContextoExecucao& ctx = execucao.contexto;
     cte::sefaz::ComponenteCTe& componente = execucao.componente->componente;
     cte::sefaz::ConfiguracoesCTe& conf = componente.Configuracoes;
     componente.Conhecimentos.Clear();
     cte::builders::ComponenteCTe valores{.ambiente = conf.WebServices.Ambiente,
-                                      .formaEmissao = conf.Geral.FormaEmissao,
-                                      .numeroLote = {}};
+                                         .formaEmissao = conf.Geral.FormaEmissao,
+                                         .numeroLote = {}};
     std::vector<std::string> memo;  // the builder's remarks were shown when it was sent
     cte::builders::ContextoConstrucao construcao = contextoConstrucao(execucao, valores, memo);
     // Built as when it was sent, so the emission time is the bill's and the document can be the
@@ -52,7 +53,7 @@ void reconstruir(app::Execucao& execucao, std::string_view lote, std::string_vie
 
 }  // namespace
 
-void RecriandoXML(app::Execucao& execucao, std::string_view lote, std::string_view chave) {
+void RecriandoXML(run::Execucao& execucao, std::string_view lote, std::string_view chave) {
     if (chave.size() != 44 || execucao.componente == nullptr || execucao.bancoDados == nullptr) {
         return;
     }

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/execution.h"
+#include "run/execucao.h"
 
 namespace operations {
 
@@ -11,6 +11,6 @@ namespace operations {
 // signed, validated, brought up to date by a consultation of its key (the protocol), and
 // saved as "CTe/XML/" + key + "-cte.xml". A failure anywhere leaves things as they were:
 // the consultation that asked goes on without the document, and the run's message is kept.
-void RecriandoXML(app::Execucao& execucao, std::string_view lote, std::string_view chave);
+void RecriandoXML(run::Execucao& execucao, std::string_view lote, std::string_view chave);
 
 }  // namespace operations

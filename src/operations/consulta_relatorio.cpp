@@ -1,3 +1,4 @@
+// The report texts a consultation shows in the memo.
 #include "operations/consulta_relatorio.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// Copies an authorised CT-e's XML to the configured DiretorioXML, never overwriting.
 #include "operations/copia_xml.h"
 
 #include <fstream>
@@ -7,9 +8,9 @@
 
 #include <fmt/format.h>
 
-#include "operations/chave_bancos.h"
-#include "report/atomic_file.h"
+#include "operations/texto_campo.h"
 #include "platform/paths.h"
+#include "report/atomic_file.h"
 
 namespace operations {
 
@@ -29,7 +30,7 @@ std::string lerArquivo(std::string_view caminho) {
 
 bool copiarParaDiretorioXML(std::string_view diretorioXML, std::string_view chave,
                             std::string_view arquivoXml) {
-    std::string destino = semBrancos(diretorioXML);
+    std::string destino = trim(diretorioXML);
     if (destino.empty()) {
         return false;
     }

@@ -1,48 +1,45 @@
+// Turns the run's bill of lading into an authorised CT-e, or says why not.
 #include "operations/criar_enviar.h"
 
 #include <stdexcept>
 
-#include "app/aviso_certificado.h"
-#include "app/componente_startup.h"
-#include "app/conf_componente_cte.h"
-#include "app/run_context.h"
 #include "cte/builders/gerar_cte.h"
 #include "cte/builders/gerar_cte_os.h"
 #include "cte/xml/gerar_xml_conhecimento.h"
 #include "cte/xml/numeric_code.h"
-#include "operations/chave_bancos.h"
-#include "operations/codigo_numerico.h"
 #include "operations/construcao_execucao.h"
 #include "operations/decisao_envio.h"
 #include "operations/documento_assinado.h"
 #include "operations/falha_com_desfecho.h"
 #include "operations/falha_envio.h"
 #include "operations/impressao_dacte.h"
-#include "operations/proximo_lote.h"
+#include "operations/texto_campo.h"
 #include "platform/shutdown.h"
+#include "records/codigo_numerico.h"
+#include "records/proximo_lote.h"
+#include "records/retorno_autoridade.h"
+#include "run/aviso_certificado.h"
+#include "run/conf_componente_cte.h"
+#include "run/contexto_execucao.h"
+#include "run/inicio_componente.h"
 
 namespace operations {
 
 namespace {
 
-using app::trim;
-using cte::builders::Banco;
+using db::Banco;
 
-Banco bancoDe(const app::Execucao& execucao) {
-    return cte::builders::bancoDe(execucao.contexto.BancoDados);
-}
-
-void tempo(app::Execucao& execucao, std::string_view texto) {
+void tempo(run::Execucao& execucao, std::string_view texto) {
     execucao.logTempo.AdicionaTempoLog(texto);
 }
 
-void evento(app::Execucao& execucao, std::string_view texto) {
+void evento(run::Execucao& execucao, std::string_view texto) {
     execucao.logEventos.GravaLogCTe(texto);
 }
 
-bool jaRegistrado(app::Execucao& execucao) {
+bool jaRegistrado(run::Execucao& execucao) {
     return cte::builders::registroDoCTe(*execucao.bancoDados, execucao.contexto.NumeroCTe,
-                                     execucao.contexto.SerieCTe)
+                                        execucao.contexto.SerieCTe)
         .encontrado;
 }
 
@@ -50,13 +47,13 @@ using Construtor = void (*)(cte::builders::ContextoConstrucao&);
 
 // `construir` (GerarCTe2 or GerarCTeOS) on the run's bill, then the document written as XML
 // with the component's options. Returns the lot number the build set ("1" when none).
-std::string gerarDocumento(app::Execucao& execucao, const std::string& codigoNumerico,
+std::string gerarDocumento(run::Execucao& execucao, const std::string& codigoNumerico,
                            Construtor construir) {
-    app::ContextoExecucao& ctx = execucao.contexto;
+    run::ContextoExecucao& ctx = execucao.contexto;
     cte::sefaz::ComponenteCTe& componente = execucao.componente->componente;
-    const ResultadoConstrucao construcao =
-        construirDocumento(execucao, codigoNumerico,
-                           ProximoLote(*execucao.bancoDados, bancoDe(execucao)), false, construir);
+    const ResultadoConstrucao construcao = construirDocumento(
+        execucao, codigoNumerico,
+        records::proximoLote(*execucao.bancoDados, execucao.contexto.BancoDados), false, construir);
     for (const std::string& linha : construcao.memo) {
         execucao.ui.principal.adicionarMemo(linha);
     }
@@ -69,15 +66,15 @@ std::string gerarDocumento(app::Execucao& execucao, const std::string& codigoNum
     return lote;
 }
 
-bool operacaoDeProva(const app::ContextoExecucao& ctx) {
-    const std::string operacao = trim(ctx.Operacao);
-    return operacao == "22" || operacao == "24";
+bool operacaoDeProva(const run::ContextoExecucao& ctx) {
+    return ctx.Operacao == run::CodigoOperacao::ProvaCTe ||
+           ctx.Operacao == run::CodigoOperacao::ProvaCTeOS;
 }
 
 // Operations 22 and 24: the proof copy on the draft template of the document's model, signed,
 // validated and kept; nothing is sent and the run ends.
-[[noreturn]] void imprimirProva(app::Execucao& execucao, bool os) {
-    app::configurarComponente(execucao);
+[[noreturn]] void imprimirProva(run::Execucao& execucao, bool os) {
+    run::configurarComponente(execucao);
     // Whichever proof operation asked for it, the draft matches the document built.
     execucao.componente->dacte.Modelo =
         execucao.contexto.PastaPrograma +
@@ -94,25 +91,19 @@ bool operacaoDeProva(const app::ContextoExecucao& ctx) {
 
 }  // namespace
 
-bool TentativaEnvio(app::Execucao& execucao) {
-    app::ContextoExecucao& ctx = execucao.contexto;
-    const Banco tipo = bancoDe(execucao);
+bool TentativaEnvio(run::Execucao& execucao) {
+    run::ContextoExecucao& ctx = execucao.contexto;
+    const Banco tipo = execucao.contexto.BancoDados;
     tempo(execucao, "Início: Consulta SQL - Tentativa de Envio");
-    auto linha = execucao.bancoDados->select(
-        "SELECT CTE_CD_RET, CTE_RECIBO FROM SICRTC" + ondeConhecimento(),
-        chaveConhecimento(tipo, ctx.NumeroCTe, ctx.SerieCTe));
-    const DecisaoEnvio decisao =
-        linha->next() ? decisaoEnvio(tipo, linha->text("CTE_CD_RET"), linha->text("CTE_RECIBO"))
-                      : DecisaoEnvio::Transmitir;
+    const std::optional<records::UltimoRetorno> retorno =
+        records::lerUltimoRetorno(*execucao.bancoDados, tipo, ctx.NumeroCTe, ctx.SerieCTe);
+    const DecisaoEnvio decisao = retorno
+                                     ? decisaoEnvio(tipo, retorno->codigoStatus, retorno->recibo)
+                                     : DecisaoEnvio::Transmitir;
     if (decisao == DecisaoEnvio::RenovarHoraETransmitir) {
         const std::string hora =
             platform::formatDateTime("hh:nn:ss", execucao.logEventos.relogio()->now());
-        std::vector<db::Value> parametros{hora};
-        for (db::Value& chave : chaveConhecimento(tipo, ctx.NumeroCTe, ctx.SerieCTe)) {
-            parametros.push_back(std::move(chave));
-        }
-        execucao.bancoDados->execute("UPDATE SICRTC SET HORA_GER = ?" + ondeConhecimento(),
-                                     parametros);
+        records::renovarHoraGeracao(*execucao.bancoDados, tipo, ctx.NumeroCTe, ctx.SerieCTe, hora);
         execucao.conhecimento =
             cte::builders::consultaSQLPrincipal(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
     }
@@ -120,20 +111,21 @@ bool TentativaEnvio(app::Execucao& execucao) {
     return decisao != DecisaoEnvio::Consultar;
 }
 
-Desfecho criaXML(app::Execucao& execucao, const std::string& codigoNumerico,
+Desfecho criaXML(run::Execucao& execucao, const std::string& codigoNumerico,
                  const ConsultasEnvio& consultas) {
-    app::ContextoExecucao& ctx = execucao.contexto;
+    run::ContextoExecucao& ctx = execucao.contexto;
     ui::MainWindow& janela = execucao.ui.principal;
-    const Banco tipo = bancoDe(execucao);
+    const Banco tipo = execucao.contexto.BancoDados;
     if (!execucao.conhecimento.encontrado) {
-        execucao.msgAutorizadaSucesso(" ",
-                                      "Conhecimento Transporte não encontrado na base de dados. ");
+        execucao.guardarMensagemResultado(
+            " ", "Conhecimento Transporte não encontrado na base de dados. ");
         janela.adicionarMemo(ctx.UltimaMensagem);
         return {};
     }
-    if (trim(execucao.conhecimento.linha->text("CTE_CONTIG")) == "S" && trim(ctx.Operacao) != "9") {
+    if (trim(execucao.conhecimento.linha->text("CTE_CONTIG")) == "S" &&
+        ctx.Operacao != run::CodigoOperacao::EnvioContingencia) {
         if (jaRegistrado(execucao)) {
-            execucao.msgAutorizadaSucesso(
+            execucao.guardarMensagemResultado(
                 " ", "Conhecimento Transporte Eletrônico em <CONTINGÊNCIA> já gerado. ");
         } else {
             // sent later by operation 9
@@ -143,7 +135,7 @@ Desfecho criaXML(app::Execucao& execucao, const std::string& codigoNumerico,
     }
     janela.limparMemo();
     if (jaRegistrado(execucao)) {
-        execucao.msgAutorizadaSucesso(
+        execucao.guardarMensagemResultado(
             "  ", " Conhecimento de Transporte Eletrônico já transmitido anteriormente.");
         return {};
     }
@@ -167,8 +159,8 @@ Desfecho criaXML(app::Execucao& execucao, const std::string& codigoNumerico,
     return (os ? TransmitirCTeOS : TransmitirCTe)(execucao, lote, consultas);
 }
 
-Desfecho enviandoCTE(app::Execucao& execucao, const ConsultasEnvio& consultas) {
-    app::ContextoExecucao& ctx = execucao.contexto;
+Desfecho enviandoCTE(run::Execucao& execucao, const ConsultasEnvio& consultas) {
+    run::ContextoExecucao& ctx = execucao.contexto;
     Desfecho desfecho;
     try {
         if (!TentativaEnvio(execucao)) {
@@ -182,9 +174,9 @@ Desfecho enviandoCTE(app::Execucao& execucao, const ConsultasEnvio& consultas) {
         const std::string tipoEmissao = execucao.conhecimento.encontrado
                                             ? trim(execucao.conhecimento.linha->text("TIPO_EMIS"))
                                             : std::string();
-        const std::optional<std::string> codigo = CodigoNumericoDoConhecimento(
-            *execucao.bancoDados, bancoDe(execucao), ctx.NumeroCTe, ctx.SerieCTe, tipoEmissao,
-            [&execucao] {
+        const std::optional<std::string> codigo = records::codigoNumerico(
+            *execucao.bancoDados, execucao.contexto.BancoDados, ctx.NumeroCTe, ctx.SerieCTe,
+            tipoEmissao, [&execucao] {
                 evento(execucao, "Realizando a consulta SQL do Conhecimento");
                 return cte::xml::GeraNumeroAleatorio();
             });
@@ -202,10 +194,10 @@ Desfecho enviandoCTE(app::Execucao& execucao, const ConsultasEnvio& consultas) {
     return desfecho;
 }
 
-Desfecho operacaoEnvio(app::Execucao& execucao, int operacao, const ConsultasEnvio& consultas) {
+Desfecho operacaoEnvio(run::Execucao& execucao, int operacao, const ConsultasEnvio& consultas) {
     if (operacao == 1) {
         tempo(execucao, "Início: Verificação Validade Certificado Digital");
-        app::AvisoVencimentoCertificado(execucao);
+        run::AvisoVencimentoCertificado(execucao);
         tempo(execucao, "Fim: Verificação Validade Certificado Digital");
     }
     if (execucao.componente == nullptr || !execucao.bancoDados) {

@@ -3,7 +3,6 @@
 #include <functional>
 #include <string_view>
 
-#include "cte/builders/consultas_conhecimento.h"
 #include "db/backend.h"
 #include "platform/date_time.h"
 
@@ -21,9 +20,5 @@ struct RespostaRecibo {
 void pegaDataCTE(db::Backend& banco, std::string_view numero, std::string_view serie,
                  std::string_view recibo,
                  const std::function<RespostaRecibo(std::string_view recibo)>& consultarRecibo);
-
-// The rewrite alone: DATA_AUTO := the date of `dataHora`, HORA_AUTO := its time "hh:mm:ss".
-void gravarDataAutorizacao(db::Backend& banco, std::string_view numero, std::string_view serie,
-                           platform::TDateTime dataHora);
 
 }  // namespace operations

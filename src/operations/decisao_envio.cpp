@@ -1,24 +1,25 @@
+// Decides from the bill's last answer: transmit, consult, or renew the time and transmit.
 #include "operations/decisao_envio.h"
 
 #include <charconv>
 
-#include "app/run_context.h"
+#include "platform/texto_campo.h"
+#include "run/contexto_execucao.h"
 
 namespace operations {
 
 namespace {
 
-bool autorizado(int codigo, cte::builders::Banco tipo) {
-    const int ultimo = tipo == cte::builders::Banco::Dbf ? 103 : 104;
+bool autorizado(int codigo, db::Banco tipo) {
+    const int ultimo = tipo == db::Banco::Dbf ? 103 : 104;
     return (codigo >= 100 && codigo <= ultimo) || codigo == 206;
 }
 
 }  // namespace
 
-DecisaoEnvio decisaoEnvio(cte::builders::Banco tipo, std::string_view codigoRetorno,
-                          std::string_view recibo) {
-    const std::string codigoTexto = app::trim(codigoRetorno);
-    if (tipo == cte::builders::Banco::Dbf && (codigoTexto.empty() || app::trim(recibo).empty())) {
+DecisaoEnvio decisaoEnvio(db::Banco tipo, std::string_view codigoRetorno, std::string_view recibo) {
+    const std::string codigoTexto = platform::trim(codigoRetorno);
+    if (tipo == db::Banco::Dbf && (codigoTexto.empty() || platform::trim(recibo).empty())) {
         return DecisaoEnvio::Transmitir;
     }
     int codigo = 0;

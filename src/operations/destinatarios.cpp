@@ -1,8 +1,9 @@
+// Lists a CT-e's mail recipients from the bill's party addresses and the settings.
 #include "operations/destinatarios.h"
 
 #include <vector>
 
-#include "operations/chave_bancos.h"
+#include "operations/texto_campo.h"
 
 namespace operations {
 
@@ -23,14 +24,14 @@ std::string listaDestinatarios(const db::ResultSet& conhecimento, std::string_vi
     static const std::vector<const char*> kDestinatarioERemetente{"DES", "REM"};
     std::string lista;
     for (const char* parte : partes == PartesEmail::Todas ? kTodas : kDestinatarioERemetente) {
-        const std::string primeiro = semBrancos(conhecimento.text(std::string("EMAIL_") + parte));
+        const std::string primeiro = trim(conhecimento.text(std::string("EMAIL_") + parte));
         if (!primeiro.empty()) {
-            acrescentar(lista, primeiro + ";" +
-                                   semBrancos(conhecimento.text(std::string("EMAIL2_") + parte)));
+            acrescentar(lista,
+                        primeiro + ";" + trim(conhecimento.text(std::string("EMAIL2_") + parte)));
         }
     }
     for (const std::string_view extra : {emailBackup, emailEmpresa}) {
-        const std::string endereco = semBrancos(extra);
+        const std::string endereco = trim(extra);
         if (!endereco.empty()) {
             acrescentar(lista, endereco);
         }

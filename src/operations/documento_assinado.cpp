@@ -1,14 +1,15 @@
+// Signs and validates the run's written CT-e and saves the signed file.
 #include "operations/documento_assinado.h"
 
-#include "app/conf_componente_cte.h"
 #include "cte/sefaz/arquivos_cte.h"
 #include "cte/sefaz/document_signing.h"
 #include "cte/sefaz/schema_validation.h"
 #include "cte/xml/digits.h"
+#include "run/conf_componente_cte.h"
 
 namespace operations {
 
-void assinarEValidar(app::Execucao& execucao, cte::model::Conhecimento& documento) {
+void assinarEValidar(run::Execucao& execucao, cte::model::Conhecimento& documento) {
     cte::sefaz::ComponenteCTe& componente = execucao.componente->componente;
     componente.SSL.NumeroSerie = componente.Configuracoes.Certificados.NumeroSerie;
     cte::sefaz::AssinarConhecimento(documento, documento.XMLOriginal, componente.SSL);
@@ -16,7 +17,7 @@ void assinarEValidar(app::Execucao& execucao, cte::model::Conhecimento& document
                                     componente.Configuracoes.Geral.ExibirErroSchema);
 }
 
-std::string salvarAssinado(app::Execucao& execucao, const cte::model::Conhecimento& documento,
+std::string salvarAssinado(run::Execucao& execucao, const cte::model::Conhecimento& documento,
                            const std::string& pasta) {
     const std::string arquivo = execucao.contexto.caminhoEmpresa(pasta) +
                                 cte::xml::SomenteDigitos(documento.CTe.infCTe.Id) + "-cte.xml";

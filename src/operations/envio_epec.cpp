@@ -1,3 +1,4 @@
+// Sends the EPEC of a CT-e issued while its authoriser is out of reach.
 #include "operations/envio_epec.h"
 
 #include <fmt/format.h>
@@ -6,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/conf_componente_cte.h"
 #include "cte/builders/gerar_cte.h"
 #include "cte/model/enum_codes.h"
 #include "cte/sefaz/arquivos_cte.h"
@@ -14,18 +14,20 @@
 #include "cte/xml/digits.h"
 #include "cte/xml/gerar_xml_conhecimento.h"
 #include "cte/xml/numeric_code.h"
-#include "operations/codigo_numerico.h"
 #include "operations/construcao_execucao.h"
 #include "operations/documento_assinado.h"
-#include "operations/proximo_lote.h"
+#include "platform/texto_campo.h"
+#include "records/codigo_numerico.h"
+#include "records/proximo_lote.h"
+#include "run/conf_componente_cte.h"
 
 namespace operations {
 
 namespace {
 
-using app::trim;
 using cte::model::CSTIcms;
 using cte::model::Tomador;
+using platform::trim;
 
 cte::model::Currency valorICMS(const cte::model::ICMS& icms) {
     switch (icms.SituTrib) {
@@ -79,24 +81,24 @@ void preencherTomador(const cte::model::CTe& cte, cte::sefaz::DetEvento& detalhe
 
 // Steps 1 to 5 of the operation: the bill's CT-e built, signed, validated and saved. False
 // when the build failed; its reasons are then in the memo.
-bool construirConhecimento(app::Execucao& execucao) {
-    app::ContextoExecucao& ctx = execucao.contexto;
+bool construirConhecimento(run::Execucao& execucao) {
+    run::ContextoExecucao& ctx = execucao.contexto;
     cte::sefaz::ComponenteCTe& componente = execucao.componente->componente;
     cte::sefaz::ConfiguracoesCTe& conf = componente.Configuracoes;
-    const cte::builders::Banco tipo = cte::builders::bancoDe(ctx.BancoDados);
+    const db::Banco tipo = ctx.BancoDados;
     const std::string tipoEmissao = trim(execucao.conhecimento.linha->text("TIPO_EMIS"));
     // The key the EPEC declares is the one the bill keeps for its later transmission.
     ctx.CodigoNumerico =
-        CodigoNumericoDoConhecimento(*execucao.bancoDados, tipo, ctx.NumeroCTe, ctx.SerieCTe,
-                                     tipoEmissao, [] { return cte::xml::GeraNumeroAleatorio(); })
+        records::codigoNumerico(*execucao.bancoDados, tipo, ctx.NumeroCTe, ctx.SerieCTe,
+                                tipoEmissao, [] { return cte::xml::GeraNumeroAleatorio(); })
             .value_or(std::string());
     cte::builders::ComponenteCTe valores{.ambiente = conf.WebServices.Ambiente,
-                                      .formaEmissao = conf.Geral.FormaEmissao,
-                                      .numeroLote = {}};
+                                         .formaEmissao = conf.Geral.FormaEmissao,
+                                         .numeroLote = {}};
     std::vector<std::string> falhas;
     cte::builders::ContextoConstrucao construcao = contextoConstrucao(execucao, valores, falhas);
     construcao.CodigoNumerico = ctx.CodigoNumerico;
-    construcao.NumeroLote = ProximoLote(*execucao.bancoDados, tipo);
+    construcao.NumeroLote = records::proximoLote(*execucao.bancoDados, tipo);
     cte::builders::GerarCTe2(construcao);
     conf.Geral.FormaEmissao = valores.formaEmissao;
     for (const std::string& linha : falhas) {
@@ -113,7 +115,7 @@ bool construirConhecimento(app::Execucao& execucao) {
 }
 
 // Steps 6 to 9: the event kept beside the CT-e, sent, and its registration reported.
-void enviarEvento(app::Execucao& execucao, std::int64_t lote) {
+void enviarEvento(run::Execucao& execucao, std::int64_t lote) {
     cte::sefaz::ComponenteCTe& componente = execucao.componente->componente;
     const cte::sefaz::ConfiguracoesCTe& conf = componente.Configuracoes;
     cte::sefaz::InfEvento copia = componente.Eventos.Evento[0].infEvento;
@@ -172,15 +174,15 @@ cte::sefaz::InfEvento EventoEPEC(const cte::model::CTe& cte, platform::TDateTime
     return evento;
 }
 
-void EnviarEPEC_CTe(app::Execucao& execucao) {
-    app::ContextoExecucao& ctx = execucao.contexto;
+void EnviarEPEC_CTe(run::Execucao& execucao) {
+    run::ContextoExecucao& ctx = execucao.contexto;
     ui::MainWindow& janela = execucao.ui.principal;
     if (execucao.componente == nullptr || !execucao.bancoDados) {
         return;  // start-up did not reach the component or the database
     }
     if (!execucao.conhecimento.encontrado) {
-        execucao.msgAutorizadaSucesso(" ",
-                                      "Conhecimento Transporte não encontrado na base de dados. ");
+        execucao.guardarMensagemResultado(
+            " ", "Conhecimento Transporte não encontrado na base de dados. ");
         janela.adicionarMemo(ctx.UltimaMensagem);
         return;
     }

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "app/execution.h"
 #include "cte/model/cte.h"
 #include "cte/sefaz/evento_cte.h"
 #include "platform/date_time.h"
+#include "run/execucao.h"
 
 // Operation 12: the prior declaration (EPEC) of a CT-e issued while its authoriser is out of
 // reach, sent to the contingency authoriser.
@@ -24,6 +24,6 @@ cte::sefaz::InfEvento EventoEPEC(const cte::model::CTe& cte, platform::TDateTime
 
 // The whole operation on the run's bill: the CT-e built, signed and saved in "CTe/XML/", its
 // EPEC written beside it as key + "-ped-epec.xml" and sent; the outcome goes to the memo.
-void EnviarEPEC_CTe(app::Execucao& execucao);
+void EnviarEPEC_CTe(run::Execucao& execucao);
 
 }  // namespace operations

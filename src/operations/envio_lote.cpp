@@ -1,21 +1,16 @@
+// Builds a number range of bills into one lot, sends it and records each authorised CT-e.
 #include "operations/envio_lote.h"
 
 #include <exception>
 #include <optional>
 #include <vector>
 
-#include "app/componente_startup.h"
-#include "app/conf_componente_cte.h"
-#include "app/run_context.h"
 #include "cte/builders/gerar_cte.h"
 #include "cte/sefaz/arquivos_cte.h"
 #include "cte/xml/digits.h"
 #include "cte/xml/gerar_xml_conhecimento.h"
 #include "cte/xml/numeric_code.h"
 #include "operations/autoridades_servidor.h"
-#include "operations/carimbo_usuario.h"
-#include "operations/chave_bancos.h"
-#include "operations/codigo_numerico.h"
 #include "operations/codigos_status.h"
 #include "operations/construcao_execucao.h"
 #include "operations/destinatarios.h"
@@ -23,20 +18,25 @@
 #include "operations/fila_email.h"
 #include "operations/finalizacao_contingencia.h"
 #include "operations/impressao_dacte.h"
-#include "operations/janela_console.h"
 #include "operations/modelo_contingencia.h"
 #include "operations/numero_texto.h"
 #include "operations/pesquisa_conhecimentos.h"
-#include "operations/registro_autorizacao.h"
-#include "operations/retorno_sicrtc.h"
+#include "operations/texto_campo.h"
 #include "platform/shutdown.h"
+#include "records/codigo_numerico.h"
+#include "records/proximo_lote.h"
+#include "records/registro_autorizacao.h"
+#include "records/retorno_autoridade.h"
+#include "records/situacao_conhecimento.h"
+#include "run/conf_componente_cte.h"
+#include "run/contexto_execucao.h"
+#include "run/inicio_componente.h"
 
 namespace operations {
 
 namespace {
 
-using app::trim;
-using cte::builders::Banco;
+using db::Banco;
 
 constexpr int kTipoFSDA = 5;
 constexpr const char* kTituloResumo = "Conhecimento de Transporte Eletrônico - CT-e";
@@ -57,8 +57,8 @@ struct ConhecimentoNoLote {
     std::string destinatarios;
 };
 
-void avisar(app::Execucao& execucao, std::string_view texto) {
-    execucao.ui.mensagens.Mensagem(app::kTituloCTe, texto, ui::Botoes::Ok);
+void avisar(run::Execucao& execucao, std::string_view texto) {
+    execucao.ui.mensagens.Mensagem(run::kTituloCTe, texto, ui::Botoes::Ok);
 }
 
 std::string identificacao(std::string_view numero, std::string_view serie) {
@@ -82,13 +82,13 @@ std::string emUmaLinha(std::string_view texto) {
 
 // The range's bills in the back-end's order; the first row's CTE_SAI sets the environment.
 // None when the query failed (the user has been told).
-std::vector<ConhecimentoDaFaixa> consultarFaixa(app::Execucao& execucao,
+std::vector<ConhecimentoDaFaixa> consultarFaixa(run::Execucao& execucao,
                                                 const FiltrosEnvioLote& filtros) {
     std::vector<ConhecimentoDaFaixa> conhecimentos;
     try {
         auto linhas = cte::builders::consultaSQLPrincipalFaixa(
             *execucao.bancoDados, ZerosEsquerda(filtros.CodCTeIni, 6),
-            ZerosEsquerda(filtros.CodCteFim, 6), semBrancos(filtros.SerieCTe));
+            ZerosEsquerda(filtros.CodCteFim, 6), trim(filtros.SerieCTe));
         while (linhas->next()) {
             if (conhecimentos.empty()) {
                 const std::string saida = trim(linhas->text("CTE_SAI"));
@@ -97,11 +97,11 @@ std::vector<ConhecimentoDaFaixa> consultarFaixa(app::Execucao& execucao,
                                                  : cte::model::TipoAmbiente::taHomologacao;
             }
             conhecimentos.push_back(
-                {semBrancos(linhas->text("CODIGO_CRT")), semBrancos(linhas->text("SERIE_CRT")),
-                 semBrancos(linhas->text("TIPO_EMIS")), semBrancos(linhas->text("SITUACAO"))});
+                {trim(linhas->text("CODIGO_CRT")), trim(linhas->text("SERIE_CRT")),
+                 trim(linhas->text("TIPO_EMIS")), trim(linhas->text("SITUACAO"))});
         }
     } catch (const std::exception& falha) {
-        execucao.msgAutorizadaSucesso(
+        execucao.guardarMensagemResultado(
             "                                 E R R O ",
             std::string("\r\nOcorreu erro ao realizar a consulta SQL do Envio em Lote.\r\n") +
                 falha.what());
@@ -114,12 +114,12 @@ std::vector<ConhecimentoDaFaixa> consultarFaixa(app::Execucao& execucao,
 // One lot: the builds, the submission and what each answer leaves.
 class EnvioLote {
   public:
-    EnvioLote(app::Execucao& execucao, const FiltrosEnvioLote& filtros)
+    EnvioLote(run::Execucao& execucao, bool visualizarDACTE)
         : execucao_(execucao),
           ctx_(execucao.contexto),
           componente_(execucao.componente->componente),
-          filtros_(filtros),
-          tipo_(cte::builders::bancoDe(ctx_.BancoDados)) {}
+          visualizarDACTE_(visualizarDACTE),
+          tipo_(ctx_.BancoDados) {}
 
     // False when the lot stopped before its submission (mixed emission types).
     bool construir(const std::vector<ConhecimentoDaFaixa>& conhecimentos);
@@ -142,10 +142,10 @@ class EnvioLote {
         return cte::xml::SomenteDigitos(documento(indice).CTe.infCTe.Id);
     }
 
-    app::Execucao& execucao_;
-    app::ContextoExecucao& ctx_;
+    run::Execucao& execucao_;
+    run::ContextoExecucao& ctx_;
     cte::sefaz::ComponenteCTe& componente_;
-    const FiltrosEnvioLote& filtros_;
+    bool visualizarDACTE_;  // each authorised DACTE is printed
     Banco tipo_;
     std::string tipoEmissaoLote_;
     std::string lote_;
@@ -159,7 +159,7 @@ bool EnvioLote::construir(const std::vector<ConhecimentoDaFaixa>& conhecimentos)
     componente_.Conhecimentos.Clear();
     tipoEmissaoLote_ = conhecimentos.front().tipoEmissao;
     // SICTEREG does not change while the lot is built: one number for all.
-    lote_ = std::to_string(GeraNumeroLote(*execucao_.bancoDados));
+    lote_ = std::to_string(records::proximoLoteDoEnvio(*execucao_.bancoDados));
     for (const ConhecimentoDaFaixa& conhecimento : conhecimentos) {
         if (conhecimento.tipoEmissao != tipoEmissaoLote_) {
             componente_.Conhecimentos.Clear();
@@ -183,7 +183,7 @@ void EnvioLote::construirConhecimento(const ConhecimentoDaFaixa& conhecimento,
     ctx_.NumeroCTe = ZerosEsquerda(conhecimento.numero, 6);
     ctx_.SerieCTe = conhecimento.serie;
     ctx_.UltimaMensagem.clear();
-    const std::optional<std::string> codigo = CodigoNumericoDoConhecimento(
+    const std::optional<std::string> codigo = records::codigoNumerico(
         *execucao_.bancoDados, tipo_, ctx_.NumeroCTe, ctx_.SerieCTe, conhecimento.tipoEmissao,
         [] { return cte::xml::GeraNumeroAleatorio(); });
     escolherModeloContingencia(execucao_, kModeloContingencia,
@@ -194,8 +194,9 @@ void EnvioLote::construirConhecimento(const ConhecimentoDaFaixa& conhecimento,
     const std::size_t antes = componente_.Conhecimentos.Count();
     std::vector<std::string> memo;
     if (execucao_.conhecimento.encontrado) {
-        memo = construirDocumento(execucao_, codigo.value_or(""), lote, true, cte::builders::GerarCTe2)
-                   .memo;
+        memo =
+            construirDocumento(execucao_, codigo.value_or(""), lote, true, cte::builders::GerarCTe2)
+                .memo;
     } else {
         memo.emplace_back("Conhecimento Transporte não encontrado na base de dados.");
     }
@@ -222,12 +223,12 @@ void EnvioLote::construirConhecimento(const ConhecimentoDaFaixa& conhecimento,
 }
 
 void EnvioLote::configurarComponente() {
-    app::configurarComponente(execucao_);
+    run::configurarComponente(execucao_);
     confiarAutoridadesDaInstalacao(componente_.Configuracoes, ctx_.PastaPrograma);
 }
 
 void EnvioLote::transmitir() {
-    app::ComponenteExecucao& executor = *execucao_.componente;
+    run::ComponenteExecucao& executor = *execucao_.componente;
     if (numeroDoTexto(tipoEmissaoLote_) != kTipoFSDA) {
         execucao_.ui.espera.mostrar("Enviando Lote",
                                     executor.dacte.Sistema + " - " + executor.TextoAmbiente);
@@ -334,28 +335,26 @@ void EnvioLote::autorizado(std::size_t indice) {
     const ConhecimentoNoLote& conhecimento = noLote_[indice];
     cte::sefaz::GravarArquivo(ctx_.caminhoEmpresa("CTe/XML/") + chave(indice) + "-cte.xml",
                               autorizado.XMLOriginal, {});
-    if (filtros_.visualizarDACTE) {
+    if (visualizarDACTE_) {
         ImpressaoDACTE(execucao_).imprimir(autorizado.CTe);
     }
-    const platform::TDateTime emissao = autorizado.CTe.ide.dhEmi;
     const std::string recibo = envio_.retRecepcao.Recibo;
-    const DadosAutorizacao dados{
-        .chave = chave(indice),
-        .recibo = reciboRegistrado(recibo),
-        .carimboUsuario = CarimboUsuario(ctx_.CodigoUsuario, execucao_.logEventos.relogio()->now()),
-        .codigoUsuario = ctx_.CodigoUsuario,
-        .serie = conhecimento.serie,
-        .numero = conhecimento.numero,
-        .hora = platform::formatDateTime("hh:nn:ss", emissao),
-        .data = platform::formatDateTime("dd/mm/yyyy", emissao),
-        .assinatura = autorizado.CTe.signature.DigestValue,
-        .mensagem = autorizado.Msg(),
-        .protocolo = autorizado.CTe.procCTe.nProt,
-    };
+    const records::DadosAutorizacao dados =
+        records::dadosAutorizacao({.chave = chave(indice),
+                                   .protocolo = autorizado.CTe.procCTe.nProt,
+                                   .mensagem = autorizado.Msg(),
+                                   .assinatura = autorizado.CTe.signature.DigestValue,
+                                   .momento = autorizado.CTe.ide.dhEmi},
+                                  {.numero = conhecimento.numero,
+                                   .serie = conhecimento.serie,
+                                   .recibo = records::reciboRegistrado(recibo),
+                                   .codigoUsuario = ctx_.CodigoUsuario,
+                                   .agora = execucao_.logEventos.relogio()->now()});
     try {
-        GravaSICTEREG(*execucao_.bancoDados, tipo_, dados);
-        GravaCodigoRetornoWS_SICRTC(*execucao_.bancoDados, tipo_, conhecimento.numero,
-                                    conhecimento.serie, recibo, envio_.retRecepcao.retorno.cStat);
+        records::registrarAutorizacao(*execucao_.bancoDados, tipo_, dados);
+        records::gravarRetornoAutoridade(*execucao_.bancoDados, tipo_, conhecimento.numero,
+                                         conhecimento.serie, recibo,
+                                         envio_.retRecepcao.retorno.cStat);
     } catch (const std::exception& falha) {
         // The authority holds the CT-e: the user must know this bill was not recorded.
         resumo_.push_back(identificacao(conhecimento.numero, conhecimento.serie) +
@@ -371,35 +370,22 @@ void EnvioLote::enfileirarEmail(std::size_t indice) {
 
 void EnvioLote::contingencia(std::size_t indice) {
     const ConhecimentoNoLote& conhecimento = noLote_[indice];
-    if (filtros_.visualizarDACTE) {
+    if (visualizarDACTE_) {
         execucao_.ui.mensagens.Mensagem(kTituloContingencia, kTextoFormularioSeguranca,
                                         ui::Botoes::Ok);
         ImpressaoDACTE(execucao_).imprimir(documento(indice).CTe);
     }
     resumo_.push_back(identificacao(conhecimento.numero, conhecimento.serie) +
                       " : Em Contingência FSDA.");
-    std::vector<db::Value> parametros{std::string("X")};
-    for (db::Value& valor : chaveConhecimento(tipo_, conhecimento.numero, conhecimento.serie)) {
-        parametros.push_back(std::move(valor));
-    }
-    execucao_.bancoDados->execute("UPDATE SICRTC SET SITUAC_CTE = ?" + ondeConhecimento(),
-                                  parametros);
+    records::marcarSituacao(*execucao_.bancoDados, tipo_, conhecimento.numero, conhecimento.serie,
+                            "X");
 }
 
 }  // namespace
 
-int GeraNumeroLote(db::Backend& banco) {
-    auto resultado =
-        banco.select("SELECT MAX(CAST(LOTE AS INTEGER)) AS LOTE FROM SICTEREG WHERE LOTE <> ''");
-    if (!resultado->next() || resultado->isNull("LOTE")) {
-        return 1;
-    }
-    return static_cast<int>(resultado->integer("LOTE")) + 1;
-}
-
-bool enviarLote(app::Execucao& execucao, const FiltrosEnvioLote& filtros) {
-    if (semBrancos(filtros.CodCTeIni).empty() || semBrancos(filtros.CodCteFim).empty() ||
-        semBrancos(filtros.SerieCTe).empty()) {
+bool enviarLote(run::Execucao& execucao, const FiltrosEnvioLote& filtros, bool visualizarDACTE) {
+    if (trim(filtros.CodCTeIni).empty() || trim(filtros.CodCteFim).empty() ||
+        trim(filtros.SerieCTe).empty()) {
         avisar(execucao, "Todos os campos devem ser preenchidos!");
         return false;
     }
@@ -407,14 +393,14 @@ bool enviarLote(app::Execucao& execucao, const FiltrosEnvioLote& filtros) {
         avisar(execucao, "Código do CT-e Inicial maior que o Código do CT-e Final!");
         return false;
     }
-    app::ContextoExecucao& ctx = execucao.contexto;
+    run::ContextoExecucao& ctx = execucao.contexto;
     ctx.UltimaMensagem.clear();
     const std::vector<ConhecimentoDaFaixa> conhecimentos = consultarFaixa(execucao, filtros);
     if (conhecimentos.empty()) {
         avisar(execucao, "Nenhum Conhecimento de Transporte encontrado!");
         return true;
     }
-    EnvioLote lote(execucao, filtros);
+    EnvioLote lote(execucao, visualizarDACTE);
     try {
         if (!lote.construir(conhecimentos)) {
             return false;
@@ -440,22 +426,20 @@ bool enviarLote(app::Execucao& execucao, const FiltrosEnvioLote& filtros) {
     return true;
 }
 
-void operacaoEnvioLote(app::Execucao& execucao, std::istream& entrada, std::ostream& saida) {
+void operacaoEnvioLote(run::Execucao& execucao, ui::JanelaEnvioLote& janela) {
     // The company's series keeps the DBF search to its bills.
     auto empresa = execucao.bancoDados->select("SELECT SERIE_CRT FROM DADOSSIS");
-    const std::string seriePadrao = empresa->next() ? semBrancos(empresa->text("SERIE_CRT")) : "";
+    const std::string seriePadrao = empresa->next() ? trim(empresa->text("SERIE_CRT")) : "";
     FiltrosEnvioLote filtros;
-    while (const auto pedido = lerJanelaConsole(
-               entrada, saida, "Enviar CT-e em Lote",
-               {{"CT-e Inicial (F8):", &filtros.CodCTeIni, MascaraCaixa::Numero, true},
-                {"CT-e Final (F8):", &filtros.CodCteFim, MascaraCaixa::Numero, true},
-                {"Série:", &filtros.SerieCTe, MascaraCaixa::Serie}},
-               {"Confirmar e visualizar o DACTE", "Confirmar sem visualizar o DACTE"})) {
-        if (pedido->tipo == PedidoConsole::Tipo::Pesquisa) {
+    using ui::AcaoEnvioLote;
+    while (const auto pedido = janela.aguardar(filtros)) {
+        filtros = pedido->campos;
+        if (pedido->acao == AcaoEnvioLote::PesquisarInicial ||
+            pedido->acao == AcaoEnvioLote::PesquisarFinal) {
             const auto escolha = pesquisarConhecimentos(
-                *execucao.bancoDados, cte::builders::bancoDe(execucao.contexto.BancoDados),
-                execucao.ui.selecao, FiltroPesquisa::ParaEnvioEmLote, nullptr, seriePadrao);
-            if (escolha && pedido->indice == 0) {
+                *execucao.bancoDados, execucao.contexto.BancoDados, execucao.ui.selecao,
+                records::FiltroPesquisa::ParaEnvioEmLote, nullptr, seriePadrao);
+            if (escolha && pedido->acao == AcaoEnvioLote::PesquisarInicial) {
                 filtros.CodCTeIni = filtros.CodCteFim = escolha->numero;
                 filtros.SerieCTe = escolha->serie;
             } else if (escolha) {
@@ -463,8 +447,7 @@ void operacaoEnvioLote(app::Execucao& execucao, std::istream& entrada, std::ostr
             }
             continue;
         }
-        filtros.visualizarDACTE = pedido->indice == 0;
-        if (enviarLote(execucao, filtros)) {
+        if (enviarLote(execucao, filtros, pedido->acao == AcaoEnvioLote::ConfirmarVisualizando)) {
             filtros = {};
         }
     }

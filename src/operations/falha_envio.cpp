@@ -1,8 +1,10 @@
+// The message a failed transmission leaves for the user, chosen by its cause.
 #include "operations/falha_envio.h"
 
 #include <fmt/format.h>
 
-#include "app/run_context.h"
+#include "platform/texto_campo.h"
+#include "run/contexto_execucao.h"
 
 namespace operations {
 
@@ -22,13 +24,13 @@ constexpr std::string_view kNomeNaoResolvido =
 // The system's text sits from the third character on (after the line break the component puts
 // in front), possibly followed by more; compared on characters, not bytes.
 bool nomeNaoResolvido(std::string_view falha) {
-    return falha.size() > 2 && app::trim(falha.substr(2)).starts_with(kNomeNaoResolvido);
+    return falha.size() > 2 && platform::trim(falha.substr(2)).starts_with(kNomeNaoResolvido);
 }
 
 }  // namespace
 
 CausaFalhaEnvio causaFalhaEnvio(std::string_view falha) {
-    const std::string texto = app::trim(falha);
+    const std::string texto = platform::trim(falha);
     if (texto.starts_with("O tempo") || contem(texto, "Tempo limite de") ||
         contem(texto, "Timeout - Não foi possível obter a resposta")) {
         return CausaFalhaEnvio::TempoEsgotado;
@@ -44,7 +46,7 @@ CausaFalhaEnvio causaFalhaEnvio(std::string_view falha) {
 
 std::string mensagemFalhaTransmissao(std::string_view numero, std::string_view falha,
                                      int codigoStatus, std::string_view motivo) {
-    const std::string texto = app::trim(falha);
+    const std::string texto = platform::trim(falha);
     const std::string inicio = fmt::format("Erro ao enviar CTe nº {}.\r\n\r\n", numero);
     switch (causaFalhaEnvio(falha)) {
         case CausaFalhaEnvio::TempoEsgotado:

@@ -1,14 +1,16 @@
+// Finishes an FS-DA CT-e locally: signed, kept for later sending, printed, bill marked.
 #include "operations/finalizacao_contingencia.h"
 
-#include "app/componente_startup.h"
-#include "app/conf_componente_cte.h"
 #include "cte/builders/campos_linha.h"
 #include "cte/xml/contingency_key.h"
 #include "cte/xml/digits.h"
 #include "cte/xml/gerar_xml_conhecimento.h"
-#include "operations/chave_bancos.h"
 #include "operations/documento_assinado.h"
 #include "operations/impressao_dacte.h"
+#include "operations/texto_campo.h"
+#include "records/situacao_conhecimento.h"
+#include "run/conf_componente_cte.h"
+#include "run/inicio_componente.h"
 
 namespace operations {
 
@@ -19,28 +21,22 @@ bool imprimeNoFormulario(const std::string& operacao) {
     return codigo == 1 || codigo == 17;
 }
 
-// The bill the build read: its row of SICRTC gets the state and both keys.
+// The bill the build read gets the state and both keys.
 void marcarConhecimento(const cte::builders::ContextoConstrucao& construcao,
                         const cte::model::CTe& cte) {
-    std::vector<db::Value> parametros{
-        std::string("X"), cte::xml::SomenteDigitos(cte.infCTe.Id),
-        cte::xml::GerarChaveContingencia(cte::xml::DadosChaveContingenciaDoCTe(cte))};
-    for (db::Value& chave :
-         chaveConhecimento(cte::builders::bancoDe(construcao.BancoDados),
-                           cte::builders::textoCampo(construcao.linha, "CODIGO_CRT"),
-                           cte::builders::textoCampo(construcao.linha, "SERIE_CRT"))) {
-        parametros.push_back(std::move(chave));
-    }
-    construcao.banco.execute(
-        "UPDATE SICRTC SET SITUAC_CTE = ?, CH_CTE = ?, CH_CTE_CON = ?" + ondeConhecimento(),
-        parametros);
+    records::marcarContingencia(
+        construcao.banco, construcao.BancoDados,
+        cte::builders::textoCampo(construcao.linha, "CODIGO_CRT"),
+        cte::builders::textoCampo(construcao.linha, "SERIE_CRT"),
+        cte::xml::SomenteDigitos(cte.infCTe.Id),
+        cte::xml::GerarChaveContingencia(cte::xml::DadosChaveContingenciaDoCTe(cte)));
 }
 
 }  // namespace
 
-void FinalizarContingenciaFSDA(app::Execucao& execucao,
+void FinalizarContingenciaFSDA(run::Execucao& execucao,
                                cte::builders::ContextoConstrucao& construcao) {
-    app::configurarComponente(execucao);
+    run::configurarComponente(execucao);
     cte::sefaz::ComponenteCTe& componente = execucao.componente->componente;
     for (std::size_t i = 0; i < componente.Conhecimentos.Count(); ++i) {
         cte::xml::GerarXML(componente.Conhecimentos[i], componente.Configuracoes.Geracao());
@@ -57,7 +53,7 @@ void FinalizarContingenciaFSDA(app::Execucao& execucao,
     }
     if (!construcao.envioEmLote) {
         cte::builders::definirUltimaMensagem(construcao, cte::builders::tituloAviso(43),
-                                          kAvisoContingenciaFSDA);
+                                             kAvisoContingenciaFSDA);
     }
     marcarConhecimento(construcao, documento.CTe);
 }

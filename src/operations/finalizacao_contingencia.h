@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/execution.h"
 #include "cte/builders/contexto_construcao.h"
+#include "run/execucao.h"
 
 namespace operations {
 
@@ -20,6 +20,7 @@ inline constexpr const char* kAvisoContingenciaFSDA =
 // form; outside a lot the run is told (which also keeps it from transmitting); and the bill is
 // marked "X" with its access key and contingency key. A failure raises before the bill is
 // marked.
-void FinalizarContingenciaFSDA(app::Execucao& execucao, cte::builders::ContextoConstrucao& construcao);
+void FinalizarContingenciaFSDA(run::Execucao& execucao,
+                               cte::builders::ContextoConstrucao& construcao);
 
 }  // namespace operations

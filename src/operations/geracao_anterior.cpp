@@ -1,3 +1,4 @@
+// Hands a document of the previous program generation over to that program.
 #include "operations/geracao_anterior.h"
 
 #include "platform/paths.h"
@@ -6,10 +7,12 @@
 
 namespace operations {
 
-void entregarGeracaoAnterior(const app::ContextoExecucao& ctx) {
+void entregarGeracaoAnterior(const run::ContextoExecucao& ctx) {
     platform::startProgram(
         platform::resolvePath(ctx.Unidade + "/qv/CTe/VIVOd.exe").string(),
-        {ctx.PastaEmpresa, ctx.Operacao, ctx.NumeroCTe, ctx.SerieCTe, ctx.CodigoUsuario}, true);
+        {ctx.PastaEmpresa, ctx.Operacao ? run::textoCodigo(*ctx.Operacao) : ctx.OperacaoInformada,
+         ctx.NumeroCTe, ctx.SerieCTe, ctx.CodigoUsuario},
+        true);
     platform::EncerrarPrograma();
 }
 

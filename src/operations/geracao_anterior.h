@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/run_context.h"
+#include "run/contexto_execucao.h"
 
 namespace operations {
 
 // A document of the previous program generation goes to that generation ("qv/CTe/VIVOd.exe"
 // of the installation volume) with the run's five values; this process waits for it and ends.
-[[noreturn]] void entregarGeracaoAnterior(const app::ContextoExecucao& ctx);
+[[noreturn]] void entregarGeracaoAnterior(const run::ContextoExecucao& ctx);
 
 }  // namespace operations

@@ -1,3 +1,4 @@
+// Prints the run's cancellation notice and exports it as PDF.
 #include "operations/impressao_cancelado.h"
 
 #include <fmt/format.h>
@@ -5,11 +6,11 @@
 #include <stdexcept>
 
 #include "cte/xml/digits.h"
-#include "operations/consulta_comprovante_cancelamento.h"
 #include "operations/visualizacao_relatorio.h"
-#include "report/pdf_export.h"
 #include "platform/paths.h"
 #include "platform/zeros_esquerda.h"
+#include "records/comprovante_cancelamento.h"
+#include "report/pdf_export.h"
 
 namespace operations {
 
@@ -19,10 +20,10 @@ constexpr const char* kTitulo = "Comprovante de Cancelamento do CTe";
 
 }  // namespace
 
-void imprimirCancelado(app::Execucao& execucao) {
-    const app::ContextoExecucao& ctx = execucao.contexto;
+void imprimirCancelado(run::Execucao& execucao) {
+    const run::ContextoExecucao& ctx = execucao.contexto;
     std::optional<dacte::ComprovanteCancelamento> comprovante =
-        consultaComprovanteCancelamento(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
+        records::consultaComprovanteCancelamento(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
     execucao.ui.espera.fechar();
     if (!comprovante) {
         throw std::runtime_error(fmt::format(

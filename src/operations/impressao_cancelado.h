@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/execution.h"
+#include "run/execucao.h"
 
 namespace operations {
 
@@ -8,6 +8,6 @@ namespace operations {
 // dialog into the company's "CTe/PDF/" folder as the key + "CAN.pdf". A bill without a
 // registration raises a runtime_error with the text for the user; a file that cannot be
 // written raises report::ReportError naming it.
-void imprimirCancelado(app::Execucao& execucao);
+void imprimirCancelado(run::Execucao& execucao);
 
 }  // namespace operations

@@ -1,16 +1,17 @@
+// Prints or exports the DACTE of the component's documents as the run configured it.
 #include "operations/impressao_dacte.h"
 
-#include "app/conf_componente_cte.h"
 #include "dacte/exportar_dacte.h"
+#include "run/conf_componente_cte.h"
 
 namespace operations {
 
-ImpressaoDACTE::ImpressaoDACTE(app::Execucao& execucao)
+ImpressaoDACTE::ImpressaoDACTE(run::Execucao& execucao)
     : execucao_(execucao),
       visualizador_(execucao.contexto.caminhoEmpresa("CTe/Visualizar/"), execucao.ui.mensagens),
       dacte_(*execucao.logEventos.relogio(), &visualizador_) {
-    app::ComponenteExecucao& componente = *execucao.componente;
-    const app::ConfiguracaoDACTE& configuracao = componente.dacte;
+    run::ComponenteExecucao& componente = *execucao.componente;
+    const run::ConfiguracaoDACTE& configuracao = componente.dacte;
     dacte_.ComponenteCTe = &componente.componente.Conhecimentos;
     dacte_.FastFile = configuracao.Modelo;
     dacte_.Logo = configuracao.Logo;

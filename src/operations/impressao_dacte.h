@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/execution.h"
 #include "dacte/dacte_fr.h"
 #include "dacte/visualizador_pdf.h"
+#include "run/execucao.h"
 
 namespace operations {
 
@@ -13,7 +13,7 @@ namespace operations {
 // in the company's "CTe/Visualizar/" folder, its path told to the user.
 class ImpressaoDACTE {
   public:
-    explicit ImpressaoDACTE(app::Execucao& execucao);
+    explicit ImpressaoDACTE(run::Execucao& execucao);
 
     // The preview of the document (print copy).
     void imprimir(const cte::model::CTe& documento);
@@ -25,7 +25,7 @@ class ImpressaoDACTE {
     const std::vector<std::string>& arquivosPDF() const { return dacte_.arquivosGerados(); }
 
   private:
-    app::Execucao& execucao_;
+    run::Execucao& execucao_;
     dacte::VisualizadorPDF visualizador_;
     dacte::CTeDACTEFR dacte_;
 };

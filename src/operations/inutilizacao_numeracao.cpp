@@ -1,24 +1,20 @@
+// Voids a range of unused numbers at the authority, records it in SICTEINU, marks bills.
 #include "operations/inutilizacao_numeracao.h"
 
 #include <fmt/format.h>
 
 #include <charconv>
-#include <iostream>
 #include <vector>
 
 #include "cte/xml/xml_text.h"
-#include "db/tables.h"
-#include "operations/carimbo_usuario.h"
-#include "operations/chave_bancos.h"
 #include "operations/componente_privado.h"
-#include "operations/janela_inutilizacao_console.h"
+#include "operations/texto_campo.h"
 #include "platform/shutdown.h"
+#include "records/inutilizacao.h"
 
 namespace operations {
 
 namespace {
-
-using cte::builders::Banco;
 
 void mensagem(ContextoInutilizacao& contexto, std::string_view texto) {
     contexto.ui.mensagens.Mensagem(kTituloInutilizacao, texto, ui::Botoes::Ok);
@@ -38,22 +34,6 @@ int inteiro(std::string_view texto) {
     return valor;
 }
 
-// SICTEINU keeps what fits its columns: a longer value would make the host's database refuse
-// the whole row after the authority has already voided the range.
-std::string cabeEm(std::string_view campo, std::string_view texto) {
-    for (const db::CampoHost& coluna : db::tabelaHost("SICTEINU").campos) {
-        if (coluna.nome == campo) {
-            return PrimeirosCaracteres(texto, static_cast<std::size_t>(coluna.largura));
-        }
-    }
-    return std::string(texto);
-}
-
-db::Date dataDe(platform::TDateTime valor) {
-    const platform::DateTimeParts partes = platform::decodeDateTime(valor);
-    return {partes.year, partes.month, partes.day};
-}
-
 std::string textoDaData(const std::optional<db::Date>& data) {
     return data ? fmt::format("{:02}/{:02}/{:04}", data->day, data->month, data->year)
                 : std::string();
@@ -63,17 +43,6 @@ std::string dataHora(platform::TDateTime valor) {
     return valor == 0 ? std::string() : platform::dateTimeToStr(valor);
 }
 
-// The row the host registered for the range, or the one of an earlier voiding.
-std::unique_ptr<db::ResultSet> linhaInutilizacao(ContextoInutilizacao& contexto,
-                                                 std::string_view colunas,
-                                                 const std::string& inicial,
-                                                 const std::string& serie) {
-    return contexto.banco.select(fmt::format("SELECT {0} FROM SICTEINU WHERE CODCTE_INI = {1} AND "
-                                             "SERIE_CTE = {1}",
-                                             colunas, kTextoLivre),
-                                 {inicial, serie});
-}
-
 CamposInutilizacao abrir(ContextoInutilizacao& contexto) {
     CamposInutilizacao campos;
     if (contexto.NumeroCTe != "00000-" && contexto.SerieCTe != "-") {
@@ -81,9 +50,9 @@ CamposInutilizacao abrir(ContextoInutilizacao& contexto) {
         campos.SerieIni = campos.SerieFim = contexto.SerieCTe;
         SairDasCaixas(campos);  // the host's series "1" is the table's "001"
     }
-    auto anterior = linhaInutilizacao(contexto, "MOTIVO", campos.CodigoCTeIni, campos.SerieIni);
-    if (anterior->next()) {
-        campos.Justificativa = aparado(anterior->text("MOTIVO"));
+    if (const auto motivo =
+            records::motivoInutilizacao(contexto.banco, campos.CodigoCTeIni, campos.SerieIni)) {
+        campos.Justificativa = aparado(*motivo);
     }
     return campos;
 }
@@ -95,25 +64,13 @@ std::string serieConhecimentos(ContextoInutilizacao& contexto) {
 
 // F8: the bills of lading that may still be voided, newest first.
 void pesquisar(ContextoInutilizacao& contexto, CamposInutilizacao& campos, bool inicial) {
-    std::unique_ptr<db::ResultSet> linhas;
-    if (contexto.tipo == Banco::Dbf) {
-        linhas = contexto.banco.select(
-            fmt::format("SELECT CODIGO_CRT, SERIE_CRT FROM SICRTC WHERE NOT EXISTS (SELECT 1 "
-                        "FROM SICTEREG WHERE CODIGO_CTE = '000' || SICRTC.CODIGO_CRT AND "
-                        "SERIE_CTE = SICRTC.SERIE_CRT) AND (SITUAC_CTE IS NULL OR SITUAC_CTE <> "
-                        "'I') AND SERIE_CRT = {} ORDER BY CODIGO_CRT DESC, SERIE_CRT DESC",
-                        kTextoLivre),
-            {serieConhecimentos(contexto)});
-    } else {
-        linhas = contexto.banco.select(
-            "SELECT CODIGO_CRT, SERIE_CRT FROM SICRTC WHERE SITUAC_CTE IS NULL OR SITUAC_CTE = "
-            "'' OR SITUAC_CTE = 'X' ORDER BY CODIGO_CRT DESC");
-    }
     std::vector<std::pair<std::string, std::string>> conhecimentos;
     std::vector<std::string> opcoes;
-    while (linhas->next()) {
-        conhecimentos.emplace_back(aparado(linhas->text("CODIGO_CRT")),
-                                   aparado(linhas->text("SERIE_CRT")));
+    for (const records::ConhecimentoInutilizavel& conhecimento :
+         records::conhecimentosInutilizaveis(
+             contexto.banco, contexto.tipo,
+             contexto.tipo == db::Banco::Dbf ? serieConhecimentos(contexto) : std::string())) {
+        conhecimentos.emplace_back(aparado(conhecimento.numero), aparado(conhecimento.serie));
         opcoes.push_back(conhecimentos.back().first + "-" + conhecimentos.back().second);
     }
     const std::optional<std::size_t> escolha =
@@ -143,67 +100,6 @@ void mostrarRecusa(ContextoInutilizacao& contexto, const NumeracaoInutilizar& nu
                          retorno.xMotivo, retorno.cStat, dataHora(retorno.dhRecbto)));
 }
 
-// The voided range in SICTEINU: a row the host registered beforehand (no protocol yet) takes
-// the protocol; otherwise a new row. A row that already has a protocol is never overwritten.
-void gravarSICTEINU(ContextoInutilizacao& contexto, const NumeracaoInutilizar& numeracao,
-                    const cte::sefaz::RetInutCTe& retorno) {
-    const std::string protocolo = cabeEm("PROTOCOLO", retorno.nProt);
-    if (contexto.banco.execute(
-            fmt::format("UPDATE SICTEINU SET PROTOCOLO = ? WHERE CODCTE_INI = {0} AND "
-                        "SERIE_CTE = {0} AND (PROTOCOLO IS NULL OR PROTOCOLO = '')",
-                        kTextoLivre),
-            {protocolo, numeracao.numeroInicial, numeracao.serie}) > 0) {
-        return;
-    }
-    const platform::TDateTime momento = retorno.dhRecbto != 0 ? retorno.dhRecbto : contexto.agora();
-    std::vector<db::Value> valores{cabeEm("CODCTE_INI", numeracao.numeroInicial),
-                                   cabeEm("CODCTE_FIM", numeracao.numeroFinal),
-                                   cabeEm("SERIE_CTE", numeracao.serie),
-                                   cabeEm("ANO", numeracao.ano),
-                                   cabeEm("MOTIVO", numeracao.justificativa),
-                                   dataDe(momento),
-                                   platform::formatDateTime("hh:nn:ss", momento),
-                                   cabeEm("MODELOCTE", numeracao.modelo),
-                                   protocolo,
-                                   cabeEm("VERSAO", retorno.verAplic),
-                                   cabeEm("AMBIENTE", numeracao.ambiente)};
-    std::string colunas =
-        "CODCTE_INI, CODCTE_FIM, SERIE_CTE, ANO, MOTIVO, DT_INUT, HORA, MODELOCTE, PROTOCOLO, "
-        "VERSAO, AMBIENTE";
-    if (contexto.tipo == Banco::Firebird) {
-        colunas += ", USUARIO";
-        valores.emplace_back(
-            cabeEm("USUARIO", CarimboUsuario(contexto.CodigoUsuario, contexto.agora())));
-    }
-    std::string marcadores = "?";
-    for (std::size_t i = 1; i < valores.size(); ++i) {
-        marcadores += ", ?";
-    }
-    contexto.banco.execute(
-        fmt::format("INSERT INTO SICTEINU ({}) VALUES ({})", colunas, marcadores), valores);
-}
-
-// The bills of lading of the range are voided too. A reversed range marks nothing on DBF and
-// the initial number on Firebird, as the host's earlier versions did.
-void marcarConhecimentos(ContextoInutilizacao& contexto, const NumeracaoInutilizar& numeracao) {
-    const std::string& inicial = numeracao.numeroInicial;
-    const std::string& final = numeracao.numeroFinal;
-    const std::string serie = ZerosEsquerda(numeracao.serie, 3);
-    if (inicial <= final) {
-        contexto.banco.execute(
-            fmt::format("UPDATE SICRTC SET SITUAC_CTE = 'I' WHERE CODIGO_CRT BETWEEN {0} AND {0} "
-                        "AND SERIE_CRT = {0}",
-                        kTextoLivre),
-            {inicial, final, serie});
-    } else if (contexto.tipo == Banco::Firebird) {
-        contexto.banco.execute(
-            fmt::format("UPDATE SICRTC SET SITUAC_CTE = 'I' WHERE CODIGO_CRT = {0} AND "
-                        "SERIE_CRT = {0}",
-                        kTextoLivre),
-            {inicial, serie});
-    }
-}
-
 enum class Depois { Continuar, Limpar, Fechar };
 
 Depois confirmar(ContextoInutilizacao& contexto, const CamposInutilizacao& campos) {
@@ -214,22 +110,13 @@ Depois confirmar(ContextoInutilizacao& contexto, const CamposInutilizacao& campo
         mensagem(contexto, "Todos os filtros devem ser preenchidos!");
         return Depois::Continuar;
     }
-    auto inutilizado = contexto.banco.select(
-        fmt::format("SELECT DT_INUT FROM SICTEINU WHERE CODCTE_INI = {0} AND CODCTE_FIM = {0} "
-                    "AND SERIE_CTE = {0} AND PROTOCOLO IS NOT NULL AND PROTOCOLO <> ''",
-                    kTextoLivre),
-        {inicial, final, serie});
-    if (inutilizado->next()) {
+    if (const auto inutilizado =
+            records::inutilizacaoFeita(contexto.banco, inicial, final, serie)) {
         mensagem(contexto, "CTe: '" + inicial + "' já foi inutilizado no dia " +
-                               textoDaData(inutilizado->date("DT_INUT")) + "!");
+                               textoDaData(inutilizado->data) + "!");
         return Depois::Limpar;
     }
-    auto contingencia = contexto.banco.select(
-        fmt::format("SELECT CODIGO_CRT FROM SICRTC WHERE CODIGO_CRT BETWEEN {0} AND {0} AND "
-                    "CTE_CONTIG = 'S'",
-                    kTextoLivre),
-        {inicial, final});
-    if (contingencia->next()) {
+    if (records::contingenciaNaFaixa(contexto.banco, inicial, final)) {
         mensagem(contexto, "Não é permitido inutilizar CT-e em contingência!");
         return Depois::Limpar;
     }
@@ -247,27 +134,21 @@ Depois confirmar(ContextoInutilizacao& contexto, const CamposInutilizacao& campo
                                   .numeroInicial = inicial};
     bool preCadastrada = false;
     std::optional<db::Date> data;
-    auto conhecimento =
-        contexto.banco.select("SELECT MOD_FRE, DATA_CRT, CTE_SAI FROM SICRTC" + ondeConhecimento(),
-                              chaveConhecimento(contexto.tipo, inicial, serie));
-    if (conhecimento->next()) {
-        numeracao.modelo = aparado(conhecimento->text("MOD_FRE"));
-        numeracao.ambiente = aparado(conhecimento->text("CTE_SAI"));
-        data = conhecimento->date("DATA_CRT");
-    } else {
-        auto registrada =
-            linhaInutilizacao(contexto, "MODELOCTE, DT_INUT, AMBIENTE", inicial, serie);
-        if (!registrada->next()) {
+    std::optional<records::OrigemInutilizacao> origem =
+        records::conhecimentoInutilizado(contexto.banco, contexto.tipo, inicial, serie);
+    if (!origem) {
+        origem = records::inutilizacaoCadastrada(contexto.banco, inicial, serie);
+        if (!origem) {
             mensagem(contexto,
                      "Nenhum CT-e encontrado com os filtros informados!\r \rFavor cadastrar na "
                      "opção: Cadastro CT-e Inutilizados.");
             return Depois::Continuar;
         }
         preCadastrada = true;
-        numeracao.modelo = aparado(registrada->text("MODELOCTE"));
-        numeracao.ambiente = aparado(registrada->text("AMBIENTE"));
-        data = registrada->date("DT_INUT");
     }
+    numeracao.modelo = aparado(origem->modelo);
+    numeracao.ambiente = aparado(origem->ambiente);
+    data = origem->data;
     if (numeracao.modelo != "57") {
         mensagem(contexto, "Permitido inutilizar somente CT-e modelo 57!");
         return Depois::Continuar;
@@ -289,18 +170,6 @@ Depois confirmar(ContextoInutilizacao& contexto, const CamposInutilizacao& campo
 }
 
 }  // namespace
-
-std::string PrimeirosCaracteres(std::string_view texto, std::size_t limite) {
-    std::size_t posicao = 0;
-    for (std::size_t caracteres = 0; posicao < texto.size() && caracteres < limite; ++caracteres) {
-        ++posicao;
-        while (posicao < texto.size() &&
-               (static_cast<unsigned char>(texto[posicao]) & 0xC0) == 0x80) {
-            ++posicao;
-        }
-    }
-    return std::string(texto.substr(0, posicao));
-}
 
 void SairDasCaixas(CamposInutilizacao& campos) {
     for (auto [caixa, tamanho] :
@@ -346,8 +215,19 @@ bool InutilizarNumeracao(ContextoInutilizacao& contexto, const NumeracaoInutiliz
         mensagem(contexto, falha.what());
     }
     try {
-        gravarSICTEINU(contexto, numeracao, retorno);
-        marcarConhecimentos(contexto, numeracao);
+        records::registrarInutilizacao(contexto.banco, contexto.tipo,
+                                       {.numeroInicial = numeracao.numeroInicial,
+                                        .numeroFinal = numeracao.numeroFinal,
+                                        .serie = numeracao.serie,
+                                        .ano = numeracao.ano,
+                                        .modelo = numeracao.modelo,
+                                        .ambiente = numeracao.ambiente,
+                                        .justificativa = numeracao.justificativa,
+                                        .protocolo = retorno.nProt,
+                                        .versao = retorno.verAplic,
+                                        .recebimento = retorno.dhRecbto,
+                                        .codigoUsuario = contexto.CodigoUsuario,
+                                        .agora = contexto.agora()});
     } catch (const std::exception& falha) {
         mensagem(contexto, fmt::format("A numeração de {} a {} da série {} foi inutilizada na "
                                        "SEFAZ (protocolo {}), mas não foi possível gravá-la nas "
@@ -381,12 +261,11 @@ void FrmInutilizaCTe(ContextoInutilizacao& contexto) {
     }
 }
 
-void operacaoInutilizacao(app::Execucao& execucao) {
-    const app::ContextoExecucao& ctx = execucao.contexto;
-    JanelaInutilizacaoConsole janela(std::cin, std::cout);
+void operacaoInutilizacao(run::Execucao& execucao, JanelaInutilizacao& janela) {
+    const run::ContextoExecucao& ctx = execucao.contexto;
     ContextoInutilizacao contexto{
         .banco = *execucao.bancoDados,
-        .tipo = cte::builders::bancoDe(ctx.BancoDados),
+        .tipo = ctx.BancoDados,
         .ui = execucao.ui,
         .janela = janela,
         .novoComponente = [&execucao] { return ComponentePrivado(execucao); },

@@ -5,11 +5,13 @@
 #include <optional>
 #include <string>
 
-#include "app/execution.h"
 #include "cte/builders/consultas_conhecimento.h"
 #include "cte/sefaz/componente_cte.h"
 #include "db/backend.h"
 #include "platform/date_time.h"
+#include "platform/texto_campo.h"
+#include "run/execucao.h"
+#include "ui/port/janela_inutilizacao.h"
 #include "ui/port/user_interface.h"
 
 // Operation 13: a range of unused numbers of one series is voided at the authority, recorded
@@ -18,34 +20,13 @@ namespace operations {
 
 inline constexpr const char* kTituloInutilizacao = "Conhecimento de Transporte Eletrônico - CT-e";
 
-// The boxes of the window "Inutilizar Numeração de CT-e".
-struct CamposInutilizacao {
-    std::string CodigoCTeIni;
-    std::string SerieIni;
-    std::string CodigoCTeFim;
-    std::string SerieFim;
-    std::string Justificativa;
-    friend bool operator==(const CamposInutilizacao&, const CamposInutilizacao&) = default;
-};
+using ui::AcaoInutilizacao;
+using ui::CamposInutilizacao;
+using ui::JanelaInutilizacao;
+using ui::PedidoJanelaInutilizacao;
 
-enum class AcaoInutilizacao { Confirmar, PesquisarInicial, PesquisarFinal };
-
-struct PedidoJanelaInutilizacao {
-    AcaoInutilizacao acao = AcaoInutilizacao::Confirmar;
-    CamposInutilizacao campos;
-};
-
-// The window as the user fills it in, whatever shows it.
-class JanelaInutilizacao {
-  public:
-    virtual ~JanelaInutilizacao() = default;
-    // Shows the boxes as they are and returns what the user asked for, with the boxes as the
-    // user left them; nothing when the window was closed.
-    virtual std::optional<PedidoJanelaInutilizacao> aguardar(const CamposInutilizacao& campos) = 0;
-};
-
-// The first `limite` characters of a UTF-8 text: what a box or column of that length keeps.
-std::string PrimeirosCaracteres(std::string_view texto, std::size_t limite);
+// What a box or column of a given length keeps.
+using platform::PrimeirosCaracteres;
 
 // What leaving the boxes does: a number is zero-filled to 6, a series to 3 (empty boxes stay
 // empty), and an empty final number takes the initial number and series.
@@ -53,7 +34,7 @@ void SairDasCaixas(CamposInutilizacao& campos);
 
 struct ContextoInutilizacao {
     db::Backend& banco;
-    cte::builders::Banco tipo;
+    db::Banco tipo;
     ui::UserInterface ui;
     JanelaInutilizacao& janela;
     // A component of its own, with the certificate, state and connection of the company.
@@ -86,7 +67,7 @@ bool InutilizarNumeracao(ContextoInutilizacao& contexto, const NumeracaoInutiliz
 // or a range the host had registered beforehand is voided.
 void FrmInutilizaCTe(ContextoInutilizacao& contexto);
 
-// Operation 13: the window on the terminal, then the end of the run.
-void operacaoInutilizacao(app::Execucao& execucao);
+// Operation 13: the window, then the end of the run.
+void operacaoInutilizacao(run::Execucao& execucao, JanelaInutilizacao& janela);
 
 }  // namespace operations

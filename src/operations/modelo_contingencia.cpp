@@ -1,13 +1,14 @@
+// Chooses the DACTE template for a reprint by the bill's emission type.
 #include "operations/modelo_contingencia.h"
 
-#include "app/conf_componente_cte.h"
 #include "platform/paths.h"
 #include "platform/shutdown.h"
+#include "run/conf_componente_cte.h"
 
 namespace operations {
 
-void escolherModeloContingencia(app::Execucao& execucao, std::string_view nome, int tipoEmissao) {
-    app::ComponenteExecucao& componente = *execucao.componente;
+void escolherModeloContingencia(run::Execucao& execucao, std::string_view nome, int tipoEmissao) {
+    run::ComponenteExecucao& componente = *execucao.componente;
     const std::string pasta = execucao.contexto.PastaPrograma + "Report/";
     const std::string arquivo = pasta + std::string(nome);
     const bool existe = platform::fileExists(arquivo);
@@ -16,7 +17,7 @@ void escolherModeloContingencia(app::Execucao& execucao, std::string_view nome, 
     if (tipoEmissao == 5) {
         if (!existe) {
             execucao.ui.espera.fechar();
-            execucao.ui.mensagens.Mensagem(app::kTituloCTe, aviso + " ! ", ui::Botoes::Ok);
+            execucao.ui.mensagens.Mensagem(run::kTituloCTe, aviso + " ! ", ui::Botoes::Ok);
             platform::EncerrarPrograma();
         }
         componente.dacte.Modelo = arquivo;
@@ -29,7 +30,7 @@ void escolherModeloContingencia(app::Execucao& execucao, std::string_view nome, 
     }
     if ((tipoEmissao == 1 || tipoEmissao == 7 || tipoEmissao == 8) && !existe &&
         !componente.avisoModeloContingencia) {
-        execucao.ui.mensagens.Mensagem(app::kTituloCTe, aviso + " !", ui::Botoes::Ok);
+        execucao.ui.mensagens.Mensagem(run::kTituloCTe, aviso + " !", ui::Botoes::Ok);
         componente.avisoModeloContingencia = true;
     }
 }

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/execution.h"
+#include "run/execucao.h"
 
 namespace operations {
 
@@ -10,6 +10,6 @@ namespace operations {
 // bill: 5 (FS-DA) takes the contingency template `nome` of the program's Report folder, and its
 // absence ends the run after the message; 1, 7 and 8 keep the run's template and say once per
 // run that `nome` is missing; other types keep the template.
-void escolherModeloContingencia(app::Execucao& execucao, std::string_view nome, int tipoEmissao);
+void escolherModeloContingencia(run::Execucao& execucao, std::string_view nome, int tipoEmissao);
 
 }  // namespace operations

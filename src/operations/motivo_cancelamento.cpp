@@ -1,3 +1,4 @@
+// Asks for a cancellation reason until one fits the registration's length limits.
 #include "operations/motivo_cancelamento.h"
 
 #include <fmt/format.h>
@@ -22,8 +23,8 @@ std::string primeirosCaracteres(std::string_view texto, std::size_t maximo) {
 
 }  // namespace
 
-std::size_t tamanhoMaximoMotivo(cte::builders::Banco tipo) {
-    return tipo == cte::builders::Banco::Dbf ? 80 : 44;
+std::size_t tamanhoMaximoMotivo(db::Banco tipo) {
+    return tipo == db::Banco::Dbf ? 80 : 44;
 }
 
 std::size_t quantidadeCaracteres(std::string_view texto) {
@@ -34,11 +35,11 @@ std::size_t quantidadeCaracteres(std::string_view texto) {
     return caracteres;
 }
 
-std::string PedirMotivo(const EntradaMotivo& entrada, ui::MessageWindow& mensagens,
+std::string PedirMotivo(ui::JanelaMotivo& janela, ui::MessageWindow& mensagens,
                         std::size_t maximo) {
     while (true) {
         const std::optional<std::string> digitado =
-            entrada(kTituloMotivo, fmt::format("Restam {} caracteres", maximo));
+            janela.aguardar(kTituloMotivo, fmt::format("Restam {} caracteres", maximo));
         if (!digitado) {
             return {};
         }

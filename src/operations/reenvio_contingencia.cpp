@@ -1,3 +1,4 @@
+// Sends the FS-DA CT-e kept in CTE_CONTIG once the authority is reachable again.
 #include "operations/reenvio_contingencia.h"
 
 #include <algorithm>
@@ -8,22 +9,22 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "app/componente_startup.h"
-#include "app/conf_componente_cte.h"
-#include "app/conhecimento_startup.h"
 #include "cte/builders/campos_linha.h"
 #include "operations/autoridades_servidor.h"
-#include "operations/chave_bancos.h"
 #include "operations/criar_enviar.h"
+#include "operations/texto_campo.h"
 #include "platform/paths.h"
 #include "platform/system_error.h"
+#include "records/situacao_conhecimento.h"
+#include "run/conf_componente_cte.h"
+#include "run/inicio_componente.h"
+#include "run/inicio_conhecimento.h"
 
 namespace operations {
 
 namespace {
 
 namespace fs = std::filesystem;
-using app::trim;
 
 constexpr const char* kTituloResumo =
     "                        Conhecimento de Transporte Eletrônico";
@@ -49,17 +50,17 @@ void verificarLeitura(const fs::path& arquivo) {
 }
 
 // The bill's query and the component's set-up, which start-up leaves to this operation.
-void prepararConhecimento(app::Execucao& execucao) {
+void prepararConhecimento(run::Execucao& execucao) {
     execucao.componente->componente.Conhecimentos.Clear();
-    app::consultaConhecimento(execucao);
-    app::configurarComponente(execucao);
+    run::consultaConhecimento(execucao);
+    run::configurarComponente(execucao);
     confiarAutoridadesDaInstalacao(execucao.componente->componente.Configuracoes,
                                    execucao.contexto.PastaPrograma);
 }
 
 // The key of the bill's registration: present once the CT-e is authorised.
-std::optional<std::string> chaveAutorizada(app::Execucao& execucao) {
-    const app::ContextoExecucao& ctx = execucao.contexto;
+std::optional<std::string> chaveAutorizada(run::Execucao& execucao) {
+    const run::ContextoExecucao& ctx = execucao.contexto;
     const cte::builders::LinhaConsulta registro =
         cte::builders::registroDoCTe(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
     if (!registro.encontrado) {
@@ -68,15 +69,9 @@ std::optional<std::string> chaveAutorizada(app::Execucao& execucao) {
     return trim(registro.linha->text("CHAVE"));
 }
 
-void marcarAutorizado(app::Execucao& execucao) {
-    const app::ContextoExecucao& ctx = execucao.contexto;
-    std::vector<db::Value> parametros{std::string("A")};
-    for (db::Value& chave :
-         chaveConhecimento(cte::builders::bancoDe(ctx.BancoDados), ctx.NumeroCTe, ctx.SerieCTe)) {
-        parametros.push_back(std::move(chave));
-    }
-    execucao.bancoDados->execute("UPDATE SICRTC SET SITUAC_CTE = ?" + ondeConhecimento(),
-                                 parametros);
+void marcarAutorizado(run::Execucao& execucao) {
+    const run::ContextoExecucao& ctx = execucao.contexto;
+    records::marcarSituacao(*execucao.bancoDados, ctx.BancoDados, ctx.NumeroCTe, ctx.SerieCTe, "A");
 }
 
 // What the run learnt, file by file, for the summary.
@@ -92,9 +87,9 @@ void anotarPendente(Resumo& resumo, const std::string& linha, const fs::path& ar
                         arquivo.string() + "\r\n" + motivo + "\r\n\r\n";
 }
 
-void enviarArquivo(app::Execucao& execucao, const ConsultasEnvio& consultas,
+void enviarArquivo(run::Execucao& execucao, const ConsultasEnvio& consultas,
                    const fs::path& arquivo, std::string& linha, Resumo& resumo) {
-    app::ContextoExecucao& ctx = execucao.contexto;
+    run::ContextoExecucao& ctx = execucao.contexto;
     verificarLeitura(arquivo);
     const ConhecimentoDoArquivo conhecimento = conhecimentoDoArquivo(arquivo);
     ctx.NumeroCTe = conhecimento.NumeroCTe;
@@ -168,15 +163,15 @@ ConhecimentoDoArquivo conhecimentoDoArquivo(const fs::path& arquivo) {
                                  " não começa pela chave de acesso do CT-e (44 dígitos).");
     }
     const std::string numero = std::to_string(std::stol(nome.substr(25, 9)));
-    return {.NumeroCTe = app::ZerosEsquerda(numero, 6, '0'), .SerieCTe = nome.substr(22, 3)};
+    return {.NumeroCTe = platform::ZerosEsquerda(numero, 6, '0'), .SerieCTe = nome.substr(22, 3)};
 }
 
 std::string linhaConhecimento(std::string_view numero, std::string_view serie) {
     return " - Código: " + std::string(numero) + "    Série: " + std::string(serie);
 }
 
-void enviaXMLContingencia(app::Execucao& execucao, const ConsultasEnvio& consultas) {
-    app::ContextoExecucao& ctx = execucao.contexto;
+void enviaXMLContingencia(run::Execucao& execucao, const ConsultasEnvio& consultas) {
+    run::ContextoExecucao& ctx = execucao.contexto;
     ui::MainWindow& janela = execucao.ui.principal;
     if (execucao.componente == nullptr || !execucao.bancoDados) {
         return;  // start-up did not reach the component or the database
@@ -193,7 +188,8 @@ void enviaXMLContingencia(app::Execucao& execucao, const ConsultasEnvio& consult
         try {
             enviarArquivo(execucao, consultas, arquivo, linha, resumo);
         } catch (const std::exception& falha) {
-            execucao.msgAutorizadaSucesso(kTituloNaoEnviado, std::string(falha.what()) + "\r\n");
+            execucao.guardarMensagemResultado(kTituloNaoEnviado,
+                                              std::string(falha.what()) + "\r\n");
             janela.adicionarMemo(ctx.UltimaMensagem);
             anotarPendente(resumo, linha, arquivo,
                            std::string(kTituloNaoEnviado) + "\r\n" + falha.what());
@@ -201,9 +197,9 @@ void enviaXMLContingencia(app::Execucao& execucao, const ConsultasEnvio& consult
     }
     janela.limparMemo();
     if (arquivos.empty()) {
-        execucao.msgAutorizadaSucesso(" ", " Nenhum CTe em Contingência encontrado!");
+        execucao.guardarMensagemResultado(" ", " Nenhum CTe em Contingência encontrado!");
     } else {
-        execucao.msgAutorizadaSucesso(kTituloResumo, textoResumo(resumo));
+        execucao.guardarMensagemResultado(kTituloResumo, textoResumo(resumo));
     }
     janela.adicionarMemo(ctx.UltimaMensagem);
 }

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/execution.h"
 #include "operations/transmissao.h"
+#include "run/execucao.h"
 
 // Operation 9: the CT-e issued on security paper (FS-DA) wait as signed XML files in the
 // company's "CTe/CTE_CONTIG/" folder until the authority can be reached again; each is
@@ -37,6 +37,6 @@ std::string linhaConhecimento(std::string_view numero, std::string_view serie);
 // flow; an authorised CT-e gets its bill marked "A" and its file deleted. A CT-e that was not
 // authorised keeps its file for the next run, and the reason is shown beside the list of the
 // authorised ones.
-void enviaXMLContingencia(app::Execucao& execucao, const ConsultasEnvio& consultas);
+void enviaXMLContingencia(run::Execucao& execucao, const ConsultasEnvio& consultas);
 
 }  // namespace operations

@@ -1,10 +1,11 @@
+// Prepares an authorised or cancelled CT-e's mail to its recipients again.
 #include "operations/reenvio_email.h"
 
 #include <exception>
 #include <vector>
 
 #include "cte/builders/verificacao_email.h"
-#include "operations/chave_bancos.h"
+#include "operations/texto_campo.h"
 
 namespace operations {
 
@@ -29,13 +30,13 @@ void EnviarEmailCTe(ContextoReenvioEmail& contexto) {
         janela.adicionarMemo(contexto.UltimaMensagem);
         return;
     }
-    const std::string chave = semBrancos(registro.linha->text("CHAVE"));
-    const bool cancelado = semBrancos(registro.linha->text("CANCELADA")) == "S";
+    const std::string chave = trim(registro.linha->text("CHAVE"));
+    const bool cancelado = trim(registro.linha->text("CANCELADA")) == "S";
 
     cte::builders::FormaCurta conhecimento;
     try {
-        conhecimento =
-            cte::builders::exeSQLConhecimento(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe);
+        conhecimento = cte::builders::exeSQLConhecimento(contexto.banco, contexto.NumeroCTe,
+                                                         contexto.SerieCTe);
     } catch (const db::Error& falha) {
         contexto.UltimaMensagem = cte::builders::textoFalhaFormaCurta(falha.what());
         janela.adicionarMemo(contexto.UltimaMensagem);
@@ -48,8 +49,8 @@ void EnviarEmailCTe(ContextoReenvioEmail& contexto) {
     contexto.ui.espera.mostrar(
         cancelado ? "Enviando Email (XML) Cancelado." : "Enviando Email (PDF - XML).", "");
     const db::ResultSet& linha = *conhecimento.conhecimento.linha;
-    std::vector<std::string> enderecos{semBrancos(linha.text("EMAIL_DES"))};
-    if (std::string segundo = semBrancos(linha.text("EMAIL2_DES")); !segundo.empty()) {
+    std::vector<std::string> enderecos{trim(linha.text("EMAIL_DES"))};
+    if (std::string segundo = trim(linha.text("EMAIL2_DES")); !segundo.empty()) {
         enderecos.push_back(std::move(segundo));
     }
     for (const std::string& endereco : enderecos) {
@@ -68,7 +69,7 @@ void EnviarEmailCTe(ContextoReenvioEmail& contexto) {
             return;
         }
     }
-    contexto.msgAutorizadaSucesso("  ", " CTe Autorizado e Enviado com sucesso!");
+    contexto.guardarMensagemResultado("  ", " CTe Autorizado e Enviado com sucesso!");
 }
 
 }  // namespace operations

@@ -14,15 +14,15 @@ namespace operations {
 
 struct ContextoReenvioEmail {
     db::Backend& banco;
-    cte::builders::Banco tipo;
+    db::Banco tipo;
     std::string NumeroCTe;
     std::string SerieCTe;
     std::string CaminhoEmpresa;  // the company folder, with a trailing separator
     ui::UserInterface ui;
     std::string& UltimaMensagem;
-    // The run's msgAutorizadaSucesso: closes the waiting window and keeps title CR LF text
+    // The run's guardarMensagemResultado: closes the waiting window and keeps title CR LF text
     // CR LF CR LF as the result.
-    std::function<void(std::string_view titulo, std::string_view texto)> msgAutorizadaSucesso;
+    std::function<void(std::string_view titulo, std::string_view texto)> guardarMensagemResultado;
     // Loads the CT-e's XML into the component's emptied document list for the mail step.
     std::function<void(const std::string& arquivoXml, bool cancelado)> prepararDocumento;
 };

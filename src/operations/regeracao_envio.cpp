@@ -1,3 +1,4 @@
+// Queues mail for authorised CT-e of a range that have no row in CTEENV.
 #include "operations/regeracao_envio.h"
 
 #include <fmt/format.h>
@@ -5,63 +6,23 @@
 #include <exception>
 #include <vector>
 
-#include "operations/chave_bancos.h"
 #include "operations/fila_email.h"
-#include "operations/janela_console.h"
 #include "operations/numero_texto.h"
 #include "operations/pesquisa_conhecimentos.h"
+#include "operations/texto_campo.h"
 #include "platform/shutdown.h"
+#include "records/conhecimentos_autorizados.h"
+#include "records/fila_email.h"
 
 namespace operations {
 
 namespace {
 
-struct ConhecimentoRegerar {
-    std::string numero;          // CODIGO_CRT
-    std::string serie;           // SERIE_CRT
-    std::string codigoRegistro;  // CODIGO_CTE
-    std::string serieRegistro;   // SERIE_CTE
-    std::string chave;
-    std::string email;
-    std::string email2;
-};
-
-std::vector<ConhecimentoRegerar> autorizados(db::Backend& banco, const CamposRegeracao& campos) {
-    auto linhas = banco.select(
-        fmt::format("SELECT C.CODIGO_CRT, C.SERIE_CRT, G.CODIGO_CTE, G.SERIE_CTE, G.CHAVE, "
-                    "L.EMAIL, L.EMAIL2 FROM SICRTC C "
-                    "INNER JOIN SICTEREG G ON G.CODIGO_CTE = '000' || C.CODIGO_CRT AND "
-                    "G.SERIE_CTE = C.SERIE_CRT "
-                    "INNER JOIN CLIENTES L ON L.CODIGO_CLI = C.DESTINATA "
-                    "WHERE C.CODIGO_CRT BETWEEN {0} AND {0} AND C.SERIE_CRT = {0} "
-                    "ORDER BY C.CODIGO_CRT",
-                    kTextoLivre),
-        {ZerosEsquerda(campos.CodigoCTeIni, 6), semBrancos(campos.CodigoCTeFim),
-         ZerosEsquerda(campos.SerieIni, 3)});
-    std::vector<ConhecimentoRegerar> conhecimentos;
-    while (linhas->next()) {
-        conhecimentos.push_back(
-            {semBrancos(linhas->text("CODIGO_CRT")), semBrancos(linhas->text("SERIE_CRT")),
-             semBrancos(linhas->text("CODIGO_CTE")), semBrancos(linhas->text("SERIE_CTE")),
-             semBrancos(linhas->text("CHAVE")), semBrancos(linhas->text("EMAIL")),
-             semBrancos(linhas->text("EMAIL2"))});
-    }
-    return conhecimentos;
-}
-
-bool naFila(db::Backend& banco, const ConhecimentoRegerar& conhecimento) {
-    auto linha = banco.select(
-        fmt::format("SELECT CODIGO FROM CTEENV WHERE CODIGO_CTE = {0} AND SERIE_CTE = {0}",
-                    kTextoLivre),
-        {conhecimento.codigoRegistro, conhecimento.serieRegistro});
-    return linha->next();
-}
-
-std::string linhaConhecimento(const ConhecimentoRegerar& conhecimento) {
+std::string linhaConhecimento(const records::AutorizadoComEmail& conhecimento) {
     return " - Código: " + conhecimento.numero + "     Série: " + conhecimento.serie;
 }
 
-void mensagem(app::Execucao& execucao, std::string_view texto) {
+void mensagem(run::Execucao& execucao, std::string_view texto) {
     execucao.ui.mensagens.Mensagem(kTituloRegeracao, texto, ui::Botoes::Ok);
 }
 
@@ -69,27 +30,27 @@ void mensagem(app::Execucao& execucao, std::string_view texto) {
 
 std::string destinatariosRegeracao(std::string_view email, std::string_view email2,
                                    std::string_view backup) {
-    std::string lista = semBrancos(email);
-    if (!semBrancos(email2).empty()) {
-        lista += ";" + semBrancos(email2);
+    std::string lista = trim(email);
+    if (!trim(email2).empty()) {
+        lista += ";" + trim(email2);
     }
-    if (!semBrancos(backup).empty()) {
-        lista += (lista.empty() ? "" : ";") + semBrancos(backup);
+    if (!trim(backup).empty()) {
+        lista += (lista.empty() ? "" : ";") + trim(backup);
     }
     return lista;
 }
 
 CamposRegeracao camposIniciais(std::string_view numero, std::string_view serie) {
     const std::string codigo =
-        numero.find('-') == std::string_view::npos ? semBrancos(numero) : std::string();
-    const std::string serieInicial = semBrancos(serie) == "-" ? std::string() : semBrancos(serie);
+        numero.find('-') == std::string_view::npos ? trim(numero) : std::string();
+    const std::string serieInicial = trim(serie) == "-" ? std::string() : trim(serie);
     return {codigo, serieInicial, codigo, serieInicial};
 }
 
-bool RegerarArquivoEnvioCTe(app::Execucao& execucao, const CamposRegeracao& campos) {
+bool RegerarArquivoEnvioCTe(run::Execucao& execucao, const CamposRegeracao& campos) {
     for (const std::string* caixa :
          {&campos.CodigoCTeIni, &campos.SerieIni, &campos.CodigoCTeFim, &campos.SerieFim}) {
-        if (semBrancos(*caixa).empty()) {
+        if (trim(*caixa).empty()) {
             mensagem(execucao, "É necessário preecher todos os campos!");
             return false;
         }
@@ -99,15 +60,16 @@ bool RegerarArquivoEnvioCTe(app::Execucao& execucao, const CamposRegeracao& camp
         return false;
     }
     db::Backend& banco = *execucao.bancoDados;
-    const cte::builders::Banco tipo = cte::builders::bancoDe(execucao.contexto.BancoDados);
-    const std::vector<ConhecimentoRegerar> conhecimentos = autorizados(banco, campos);
+    const db::Banco tipo = execucao.contexto.BancoDados;
+    const std::vector<records::AutorizadoComEmail> conhecimentos = records::autorizadosComEmail(
+        banco, campos.CodigoCTeIni, campos.CodigoCTeFim, campos.SerieIni);
     if (conhecimentos.empty()) {
         mensagem(execucao,
                  "Não foi encontrado nenhum CT-e autorizado para regerar o arquivo de envio!");
         return true;
     }
     std::string pergunta = "Confirma regerar os arquivos para os seguintes Conhecimentos?\r\n";
-    for (const ConhecimentoRegerar& conhecimento : conhecimentos) {
+    for (const records::AutorizadoComEmail& conhecimento : conhecimentos) {
         pergunta += "\r\n" + linhaConhecimento(conhecimento);
     }
     if (!execucao.ui.mensagens.Mensagem(kTituloRegeracao, pergunta, ui::Botoes::SimNao)) {
@@ -115,8 +77,9 @@ bool RegerarArquivoEnvioCTe(app::Execucao& execucao, const CamposRegeracao& camp
     }
     std::string semEmail;
     try {
-        for (const ConhecimentoRegerar& conhecimento : conhecimentos) {
-            if (naFila(banco, conhecimento)) {
+        for (const records::AutorizadoComEmail& conhecimento : conhecimentos) {
+            if (records::emailNaFila(banco, conhecimento.codigoRegistro,
+                                     conhecimento.serieRegistro)) {
                 continue;
             }
             const std::string lista = destinatariosRegeracao(
@@ -132,7 +95,7 @@ bool RegerarArquivoEnvioCTe(app::Execucao& execucao, const CamposRegeracao& camp
     } catch (const std::exception& falha) {
         mensagem(execucao,
                  std::string("Ocorreu um erro ao regerar os arguivos! \r\rErro: ") + falha.what());
-        if (tipo == cte::builders::Banco::Dbf) {
+        if (tipo == db::Banco::Dbf) {
             platform::EncerrarPrograma();
         }
         return false;
@@ -144,21 +107,16 @@ bool RegerarArquivoEnvioCTe(app::Execucao& execucao, const CamposRegeracao& camp
     return true;
 }
 
-void operacaoRegeracaoEnvio(app::Execucao& execucao, std::istream& entrada, std::ostream& saida) {
-    const app::ContextoExecucao& ctx = execucao.contexto;
+void operacaoRegeracaoEnvio(run::Execucao& execucao, ui::JanelaRegeracao& janela) {
+    const run::ContextoExecucao& ctx = execucao.contexto;
     CamposRegeracao campos = camposIniciais(ctx.NumeroCTe, ctx.SerieCTe);
-    while (const auto pedido = lerJanelaConsole(
-               entrada, saida, "Regerar Arquivo de Envio",
-               {{"CT-e Inicial:", &campos.CodigoCTeIni, MascaraCaixa::Numero, true},
-                {"Série:", &campos.SerieIni, MascaraCaixa::Serie},
-                {"CT-e Final:", &campos.CodigoCTeFim, MascaraCaixa::Numero, true},
-                {"Série:", &campos.SerieFim, MascaraCaixa::Serie}},
-               {"Confirmar"})) {
-        if (pedido->tipo == PedidoConsole::Tipo::Pesquisa) {
+    while (const auto pedido = janela.aguardar(campos)) {
+        campos = pedido->campos;
+        if (pedido->acao != ui::AcaoRegeracao::Confirmar) {
             const auto escolha =
-                pesquisarConhecimentos(*execucao.bancoDados, cte::builders::bancoDe(ctx.BancoDados),
-                                       execucao.ui.selecao, FiltroPesquisa::Transmitidos);
-            if (escolha && pedido->indice == 0) {
+                pesquisarConhecimentos(*execucao.bancoDados, ctx.BancoDados, execucao.ui.selecao,
+                                       records::FiltroPesquisa::Transmitidos);
+            if (escolha && pedido->acao == ui::AcaoRegeracao::PesquisarInicial) {
                 campos = {escolha->numero, escolha->serie, escolha->numero, escolha->serie};
             } else if (escolha) {
                 campos.CodigoCTeFim = escolha->numero;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <iosfwd>
 #include <string>
 #include <string_view>
 
-#include "app/execution.h"
+#include "run/execucao.h"
+#include "ui/port/janela_regeracao.h"
 
 // Operation 14, window "Regerar Arquivo de Envio": authorised CT-e of a range that have no row
 // in the mail queue (CTEENV) get one, addressed to their recipient client.
@@ -12,12 +12,7 @@ namespace operations {
 
 inline constexpr const char* kTituloRegeracao = "Regerar Arquivo de Envio - VIVO-d";
 
-struct CamposRegeracao {
-    std::string CodigoCTeIni;
-    std::string SerieIni;
-    std::string CodigoCTeFim;
-    std::string SerieFim;
-};
+using ui::CamposRegeracao;
 
 // The recipient client's EMAIL, ";" EMAIL2 when that is set, then the backup address (after
 // ";" unless the list is still empty). A client with only EMAIL2 gives a list starting ";".
@@ -29,9 +24,9 @@ CamposRegeracao camposIniciais(std::string_view numero, std::string_view serie);
 
 // "Confirmar": checks the boxes, asks, queues and reports. True when the boxes are to be
 // cleared.
-bool RegerarArquivoEnvioCTe(app::Execucao& execucao, const CamposRegeracao& campos);
+bool RegerarArquivoEnvioCTe(run::Execucao& execucao, const CamposRegeracao& campos);
 
-// The window on the terminal until the user closes it; then the run ends.
-void operacaoRegeracaoEnvio(app::Execucao& execucao, std::istream& entrada, std::ostream& saida);
+// The window until the user closes it; then the run ends.
+void operacaoRegeracaoEnvio(run::Execucao& execucao, ui::JanelaRegeracao& janela);
 
 }  // namespace operations

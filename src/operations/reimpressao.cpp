@@ -1,14 +1,15 @@
+// Prints the run's authorised CT-e again from its stored XML, or its cancellation notice.
 #include "operations/reimpressao.h"
 
-#include "app/conf_componente_cte.h"
 #include "cte/builders/consultas_conhecimento.h"
-#include "operations/chave_bancos.h"
 #include "operations/geracao_anterior.h"
 #include "operations/impressao_cancelado.h"
 #include "operations/impressao_dacte.h"
+#include "operations/texto_campo.h"
 #include "operations/xml_armazenado.h"
 #include "platform/paths.h"
 #include "platform/shutdown.h"
+#include "run/conf_componente_cte.h"
 
 namespace operations {
 
@@ -16,12 +17,12 @@ namespace {
 
 constexpr const char* kTitulo = "Impressão CTe";
 
-std::string identificacao(const app::ContextoExecucao& ctx) {
+std::string identificacao(const run::ContextoExecucao& ctx) {
     return "CTe de Código: " + ZerosEsquerda(ctx.NumeroCTe, 6) +
            " e Série: " + ZerosEsquerda(ctx.SerieCTe, 3);
 }
 
-[[noreturn]] void encerrarComAviso(app::Execucao& execucao, const std::string& texto) {
+[[noreturn]] void encerrarComAviso(run::Execucao& execucao, const std::string& texto) {
     execucao.ui.espera.fechar();
     execucao.ui.mensagens.Mensagem(kTitulo, texto, ui::Botoes::Ok);
     platform::EncerrarPrograma();
@@ -29,9 +30,9 @@ std::string identificacao(const app::ContextoExecucao& ctx) {
 
 }  // namespace
 
-void imprimiPDF(app::Execucao& execucao) {
-    app::ContextoExecucao& ctx = execucao.contexto;
-    app::ComponenteExecucao& componente = *execucao.componente;
+void imprimiPDF(run::Execucao& execucao) {
+    run::ContextoExecucao& ctx = execucao.contexto;
+    run::ComponenteExecucao& componente = *execucao.componente;
     const cte::builders::LinhaConsulta registro =
         cte::builders::registroDoCTe(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
     if (!registro.encontrado) {
@@ -40,20 +41,21 @@ void imprimiPDF(app::Execucao& execucao) {
                                        "É necessário autorizar o CTe para reimprimi-lo.");
     }
     const db::ResultSet& linha = *registro.linha;
-    const std::string chave = semBrancos(linha.text("CHAVE"));
-    const std::string recibo = semBrancos(linha.text("RECIBO"));
-    const std::string mensagem = semBrancos(linha.text("MENSAGEM"));
+    const std::string chave = trim(linha.text("CHAVE"));
+    const std::string recibo = trim(linha.text("RECIBO"));
+    const std::string mensagem = trim(linha.text("MENSAGEM"));
 
     if (ctx.ModeloCTe == "67") {
         componente.dacte.Modelo = ctx.PastaPrograma + "Report/DACTE_OS.fr3";
     }
-    const std::string cancelada = semBrancos(linha.text("CANCELADA"));
+    const std::string cancelada = trim(linha.text("CANCELADA"));
     if (cancelada == "S" || cancelada == "s") {
         imprimirCancelado(execucao);
         platform::EncerrarPrograma();
     }
     if (recibo.empty() && mensagem != "Autorizado o uso do CT-e") {
-        execucao.msgAutorizadaSucesso(" ", "Conhecimento Eletrônico Transporte ainda não enviado.");
+        execucao.guardarMensagemResultado(" ",
+                                          "Conhecimento Eletrônico Transporte ainda não enviado.");
         execucao.ui.principal.adicionarMemo(ctx.UltimaMensagem);
         return;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/execution.h"
+#include "run/execucao.h"
 
 namespace operations {
 
@@ -8,6 +8,6 @@ namespace operations {
 // its PDF in the company's "CTe/PDF/" folder, or the cancellation notice of a cancelled one;
 // the run then ends. A CT-e never registered, or whose XML is missing, is told in the
 // "Impressão CTe" window and ends the run; one not yet sent leaves its message in the memo.
-void imprimiPDF(app::Execucao& execucao);
+void imprimiPDF(run::Execucao& execucao);
 
 }  // namespace operations

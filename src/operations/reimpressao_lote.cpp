@@ -1,3 +1,4 @@
+// Reprints the DACTE of authorised CT-e found by date or number range.
 #include "operations/reimpressao_lote.h"
 
 #include <fmt/format.h>
@@ -5,16 +6,16 @@
 #include <exception>
 #include <vector>
 
-#include "app/conf_componente_cte.h"
-#include "operations/chave_bancos.h"
 #include "operations/impressao_dacte.h"
-#include "operations/janela_console.h"
 #include "operations/modelo_contingencia.h"
 #include "operations/numero_texto.h"
 #include "operations/pesquisa_conhecimentos.h"
+#include "operations/texto_campo.h"
 #include "operations/xml_armazenado.h"
 #include "platform/paths.h"
 #include "platform/shutdown.h"
+#include "records/conhecimentos_autorizados.h"
+#include "run/conf_componente_cte.h"
 
 namespace operations {
 
@@ -36,7 +37,7 @@ std::string ordenavel(std::string_view data) {
 }
 
 void avisar(ui::MessageWindow& mensagens, std::string_view texto) {
-    mensagens.Mensagem(app::kTituloCTe, texto, ui::Botoes::Ok);
+    mensagens.Mensagem(run::kTituloCTe, texto, ui::Botoes::Ok);
 }
 
 struct ConhecimentoLote {
@@ -47,28 +48,19 @@ struct ConhecimentoLote {
 };
 
 std::vector<ConhecimentoLote> selecionar(db::Backend& banco, const FiltrosReimpressao& filtros) {
-    std::string sql =
-        "SELECT C.CODIGO_CRT, C.SERIE_CRT, C.DATA_CRT, G.CHAVE, C.TIPO_EMIS FROM SICRTC C "
-        "INNER JOIN SICTEREG G ON G.CODIGO_CTE = '000' || C.CODIGO_CRT AND "
-        "G.SERIE_CTE = C.SERIE_CRT "
-        "WHERE (C.SITUAC_CTE IS NULL OR C.SITUAC_CTE <> 'C')";
-    std::vector<db::Value> parametros;
+    std::optional<records::Faixa<db::Date>> datas;
     if (!filtros.DataIni.empty() && !filtros.DataFin.empty()) {
-        sql += " AND C.DATA_CRT BETWEEN ? AND ?";
-        parametros.emplace_back(dataDe(filtros.DataIni));
-        parametros.emplace_back(dataDe(filtros.DataFin));
+        datas = records::Faixa<db::Date>{dataDe(filtros.DataIni), dataDe(filtros.DataFin)};
     }
-    if (!semBrancos(filtros.CodCTeIni).empty() && !semBrancos(filtros.CodCTeFim).empty()) {
-        sql += fmt::format(" AND C.CODIGO_CRT BETWEEN {0} AND {0}", kTextoLivre);
-        parametros.emplace_back(ZerosEsquerda(filtros.CodCTeIni, 6));
-        parametros.emplace_back(ZerosEsquerda(filtros.CodCTeFim, 6));
+    std::optional<records::Faixa<std::string>> numeros;
+    if (!trim(filtros.CodCTeIni).empty() && !trim(filtros.CodCTeFim).empty()) {
+        numeros = records::Faixa<std::string>{filtros.CodCTeIni, filtros.CodCTeFim};
     }
-    auto linhas = banco.select(sql + " ORDER BY C.DATA_CRT, C.CODIGO_CRT", parametros);
     std::vector<ConhecimentoLote> conhecimentos;
-    while (linhas->next()) {
-        conhecimentos.push_back(
-            {semBrancos(linhas->text("CODIGO_CRT")), semBrancos(linhas->text("SERIE_CRT")),
-             semBrancos(linhas->text("CHAVE")), numeroDoTexto(linhas->text("TIPO_EMIS"))});
+    for (const records::AutorizadoParaImprimir& autorizado :
+         records::autorizadosParaImprimir(banco, datas, numeros)) {
+        conhecimentos.push_back({autorizado.numero, autorizado.serie, autorizado.chave,
+                                 numeroDoTexto(autorizado.tipoEmissao)});
     }
     return conhecimentos;
 }
@@ -86,12 +78,12 @@ std::optional<std::string> arquivoXML(const std::string& pasta, const std::strin
 }  // namespace
 
 std::optional<std::string> ultimoDiaDoMes(std::string_view data) {
-    if (!dataValida(data)) {
+    if (!platform::dataValida(data)) {
         return std::nullopt;
     }
     for (int dia = 31; dia >= 28; --dia) {
         const std::string candidata = fmt::format("{:02}{}", dia, data.substr(2));
-        if (dataValida(candidata)) {
+        if (platform::dataValida(candidata)) {
             return candidata;
         }
     }
@@ -124,10 +116,10 @@ std::optional<std::size_t> sairDoFiltro(FiltrosReimpressao& filtros, std::size_t
             filtros.CodCTeFim = filtros.CodCTeIni;
             break;
         case kCodFim:
-            if (semBrancos(filtros.CodCTeFim).empty()) {
+            if (trim(filtros.CodCTeFim).empty()) {
                 break;
             }
-            if (semBrancos(filtros.CodCTeIni).empty()) {
+            if (trim(filtros.CodCTeIni).empty()) {
                 avisar(mensagens, "Código Inicial não informado!");
                 return kCodIni;
             }
@@ -142,9 +134,9 @@ std::optional<std::size_t> sairDoFiltro(FiltrosReimpressao& filtros, std::size_t
     return std::nullopt;
 }
 
-bool reimprimirLote(app::Execucao& execucao, const FiltrosReimpressao& filtros) {
-    if (filtros.DataIni.empty() && filtros.DataFin.empty() &&
-        semBrancos(filtros.CodCTeIni).empty() && semBrancos(filtros.CodCTeFim).empty()) {
+bool reimprimirLote(run::Execucao& execucao, const FiltrosReimpressao& filtros) {
+    if (filtros.DataIni.empty() && filtros.DataFin.empty() && trim(filtros.CodCTeIni).empty() &&
+        trim(filtros.CodCTeFim).empty()) {
         avisar(execucao.ui.mensagens, "É necessário informar pelo menos um dos filtros!");
         return false;
     }
@@ -158,7 +150,7 @@ bool reimprimirLote(app::Execucao& execucao, const FiltrosReimpressao& filtros) 
     escolherModeloContingencia(execucao, "DACTE_1_04-Contig.fr3",
                                conhecimentos.front().tipoEmissao);
 
-    app::ComponenteExecucao& componente = *execucao.componente;
+    run::ComponenteExecucao& componente = *execucao.componente;
     cte::model::Conhecimentos& lista = componente.componente.Conhecimentos;
     lista.Clear();
     const std::string pasta = execucao.contexto.caminhoEmpresa("CTe/XML/");
@@ -185,7 +177,7 @@ bool reimprimirLote(app::Execucao& execucao, const FiltrosReimpressao& filtros) 
         for (const std::string& linha : semXML) {
             texto += (texto.empty() ? "" : "\r\n") + linha;
         }
-        execucao.ui.mensagens.Mensagem(app::kTituloCTe, texto, ui::Botoes::Ok);
+        execucao.ui.mensagens.Mensagem(run::kTituloCTe, texto, ui::Botoes::Ok);
     }
     if (lista.Count() > 0) {
         ImpressaoDACTE(execucao).imprimirTodos();
@@ -194,23 +186,18 @@ bool reimprimirLote(app::Execucao& execucao, const FiltrosReimpressao& filtros) 
     return true;
 }
 
-void operacaoReimpressaoLote(app::Execucao& execucao, std::istream& entrada, std::ostream& saida) {
+void operacaoReimpressaoLote(run::Execucao& execucao, ui::JanelaReimpressaoLote& janela) {
     FiltrosReimpressao filtros;
-    const auto sair = [&](std::size_t caixa) {
-        return sairDoFiltro(filtros, caixa, execucao.ui.mensagens);
+    const auto sair = [&execucao](FiltrosReimpressao& caixas, std::size_t caixa) {
+        return sairDoFiltro(caixas, caixa, execucao.ui.mensagens);
     };
-    while (const auto pedido = lerJanelaConsole(
-               entrada, saida, "Reimpressão em Lote",
-               {{"Data Inicial:", &filtros.DataIni, MascaraCaixa::Data},
-                {"Data Final:", &filtros.DataFin, MascaraCaixa::Data},
-                {"CT-e Inicial (F8):", &filtros.CodCTeIni, MascaraCaixa::Numero, true},
-                {"CT-e Final (F8):", &filtros.CodCTeFim, MascaraCaixa::Numero, true}},
-               {"Confirmar"}, sair)) {
-        if (pedido->tipo == PedidoConsole::Tipo::Pesquisa) {
-            const auto escolha = pesquisarConhecimentos(
-                *execucao.bancoDados, cte::builders::bancoDe(execucao.contexto.BancoDados),
-                execucao.ui.selecao, FiltroPesquisa::Transmitidos);
-            if (escolha && pedido->indice == 2) {
+    while (const auto pedido = janela.aguardar(filtros, sair)) {
+        filtros = pedido->campos;
+        if (pedido->acao != ui::AcaoReimpressao::Confirmar) {
+            const auto escolha =
+                pesquisarConhecimentos(*execucao.bancoDados, execucao.contexto.BancoDados,
+                                       execucao.ui.selecao, records::FiltroPesquisa::Transmitidos);
+            if (escolha && pedido->acao == ui::AcaoReimpressao::PesquisarInicial) {
                 filtros.CodCTeIni = filtros.CodCTeFim = escolha->numero;
             } else if (escolha) {
                 filtros.CodCTeFim = escolha->numero;

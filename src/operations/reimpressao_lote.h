@@ -1,23 +1,18 @@
 #pragma once
 
-#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "app/execution.h"
+#include "run/execucao.h"
+#include "ui/port/janela_reimpressao_lote.h"
 #include "ui/port/message_window.h"
 
 // Operation 19, window "Reimpressão em Lote": the DACTE of every authorised, not cancelled
 // CT-e of a date range and/or a number range printed again from the stored XML.
 namespace operations {
 
-struct FiltrosReimpressao {
-    std::string DataIni;  // "dd/mm/yyyy"
-    std::string DataFin;
-    std::string CodCTeIni;
-    std::string CodCTeFim;
-};
+using ui::FiltrosReimpressao;
 
 // The last day of the month of a "dd/mm/yyyy" date, in the same form; nothing for a text that
 // is no date.
@@ -31,9 +26,9 @@ std::optional<std::size_t> sairDoFiltro(FiltrosReimpressao& filtros, std::size_t
                                         ui::MessageWindow& mensagens);
 
 // "Confirmar": prints the CT-e the filters find. True when the filters are to be cleared.
-bool reimprimirLote(app::Execucao& execucao, const FiltrosReimpressao& filtros);
+bool reimprimirLote(run::Execucao& execucao, const FiltrosReimpressao& filtros);
 
-// The window on the terminal until the user closes it; then the run ends.
-void operacaoReimpressaoLote(app::Execucao& execucao, std::istream& entrada, std::ostream& saida);
+// The window until the user closes it; then the run ends.
+void operacaoReimpressaoLote(run::Execucao& execucao, ui::JanelaReimpressaoLote& janela);
 
 }  // namespace operations

@@ -1,3 +1,4 @@
+// Prints the travel report of the run's bill and offers it to the companies that use it.
 #include "operations/relatorio_viagem_impresso.h"
 
 #include <fmt/format.h>
@@ -5,14 +6,15 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/conf_componente_cte.h"
-#include "app/conhecimento_startup.h"
 #include "cte/builders/consultas_conhecimento.h"
 #include "cte/xml/digits.h"
-#include "operations/chave_bancos.h"
+#include "operations/texto_campo.h"
 #include "operations/visualizacao_relatorio.h"
 #include "platform/number_format.h"
 #include "platform/shutdown.h"
+#include "records/conhecimentos_autorizados.h"
+#include "run/conf_componente_cte.h"
+#include "run/inicio_conhecimento.h"
 
 namespace operations {
 
@@ -26,7 +28,7 @@ dacte::RelatorioViagem dadosRelatorioViagem(const db::ResultSet& conhecimento,
                                             const std::string& empresa,
                                             const std::string& numeroRelatorio) {
     const auto texto = [&conhecimento](std::string_view coluna) {
-        return semBrancos(conhecimento.text(coluna));
+        return trim(conhecimento.text(coluna));
     };
     return {.empresa = empresa,
             .numeroRelatorio = numeroRelatorio,
@@ -42,17 +44,17 @@ dacte::RelatorioViagem dadosRelatorioViagem(const db::ResultSet& conhecimento,
             .motorista = texto("MOTORISTA")};
 }
 
-void ImprimirRelatorioViagem(app::Execucao& execucao) {
+void ImprimirRelatorioViagem(run::Execucao& execucao) {
     const dacte::RelatorioViagem viagem = dadosRelatorioViagem(
         *execucao.conhecimento.linha, execucao.dadosEmpresa.EMPRESA, execucao.contexto.NumeroCTe);
     visualizarRelatorio(execucao, dacte::prepararRelatorioViagem(viagem, platform::now()), kTitulo);
 }
 
-void operacaoRelatorioViagem(app::Execucao& execucao) {
-    app::consultaConhecimento(execucao);
+void operacaoRelatorioViagem(run::Execucao& execucao) {
+    run::consultaConhecimento(execucao);
     if (!execucao.conhecimento.encontrado) {
-        execucao.msgAutorizadaSucesso(cte::builders::tituloConhecimentoNaoEncontrado(),
-                                      cte::builders::textoConhecimentoNaoEncontrado());
+        execucao.guardarMensagemResultado(cte::builders::tituloConhecimentoNaoEncontrado(),
+                                          cte::builders::textoConhecimentoNaoEncontrado());
         execucao.ui.principal.adicionarMemo(execucao.contexto.UltimaMensagem);
         return;
     }
@@ -72,29 +74,25 @@ bool emitenteComRelatorioViagem(const std::string& cnpj, std::string_view emiten
     return false;
 }
 
-void ofertaRelatorioViagem(app::Execucao& execucao) {
-    const app::ContextoExecucao& ctx = execucao.contexto;
-    const std::string operacao = semBrancos(ctx.Operacao);
-    if ((operacao != "1" && operacao != "17") || execucao.bancoDados == nullptr ||
+void ofertaRelatorioViagem(run::Execucao& execucao) {
+    const run::ContextoExecucao& ctx = execucao.contexto;
+    if ((ctx.Operacao != run::CodigoOperacao::CriaEnvia &&
+         ctx.Operacao != run::CodigoOperacao::Reenvio) ||
+        execucao.bancoDados == nullptr ||
         !emitenteComRelatorioViagem(execucao.dadosEmpresa.CGC,
                                     execucao.configuracao.EmitentesRelatorioViagem)) {
         return;
     }
     try {
-        static const std::string sql = fmt::format(
-            "SELECT CT.CODIGO_CRT FROM SICRTC CT JOIN SICTEREG R"
-            " ON R.CODIGO_CTE = '000' || CT.CODIGO_CRT AND TRIM(R.SERIE_CTE) = TRIM(CT.SERIE_CRT)"
-            " WHERE CT.CODIGO_CRT = {0} AND TRIM(CT.SERIE_CRT) = {0}",
-            kTextoLivre);
-        if (!execucao.bancoDados->select(sql, {ctx.NumeroCTe, semBrancos(ctx.SerieCTe)})->next()) {
+        if (!records::conhecimentoRegistrado(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe)) {
             return;
         }
         if (!execucao.ui.mensagens.Mensagem(
-                app::kTituloCTe, "Deseja visualizar o Relatório de Viagem?", ui::Botoes::SimNao)) {
+                run::kTituloCTe, "Deseja visualizar o Relatório de Viagem?", ui::Botoes::SimNao)) {
             return;
         }
         if (!execucao.conhecimento.encontrado) {
-            app::consultaConhecimento(execucao);
+            run::consultaConhecimento(execucao);
         }
         ImprimirRelatorioViagem(execucao);
     } catch (const std::exception& falha) {

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/execution.h"
-#include "db/backend.h"
 #include "dacte/relatorio_viagem.h"
+#include "db/backend.h"
+#include "run/execucao.h"
 
 namespace operations {
 
@@ -17,11 +17,11 @@ dacte::RelatorioViagem dadosRelatorioViagem(const db::ResultSet& conhecimento,
                                             const std::string& numeroRelatorio);
 
 // The travel report of the run's bill (the query already kept in the run), in the preview.
-void ImprimirRelatorioViagem(app::Execucao& execucao);
+void ImprimirRelatorioViagem(run::Execucao& execucao);
 
 // Operation 20: the bill-of-lading query, then the travel report; the run then ends. A bill
 // that does not exist is told in the memo instead of printing an empty report.
-void operacaoRelatorioViagem(app::Execucao& execucao);
+void operacaoRelatorioViagem(run::Execucao& execucao);
 
 // Whether the emitter's CNPJ is one of `emitentes` (CNPJs separated by ";", punctuation
 // ignored): the companies the travel report is offered to.
@@ -29,6 +29,6 @@ bool emitenteComRelatorioViagem(const std::string& cnpj, std::string_view emiten
 
 // Asked when the main window closes after operations 1 and 17: for those companies, when the
 // bill has its registration, "Deseja visualizar o Relatório de Viagem?" and on Sim the report.
-void ofertaRelatorioViagem(app::Execucao& execucao);
+void ofertaRelatorioViagem(run::Execucao& execucao);
 
 }  // namespace operations

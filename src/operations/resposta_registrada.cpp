@@ -1,3 +1,4 @@
+// Wraps the HTTPS transport to keep the authority's last raw answer for saving.
 #include "operations/resposta_registrada.h"
 
 #include "cte/sefaz/transporte_curl.h"

@@ -1,9 +1,10 @@
+// Asks whether the authority of the company's state is working and reports it.
 #include "operations/status_servico.h"
 
-#include "app/conf_componente_cte.h"
 #include "cte/xml/xml_text.h"
 #include "operations/componente_privado.h"
 #include "platform/shutdown.h"
+#include "run/conf_componente_cte.h"
 
 namespace operations {
 
@@ -77,7 +78,7 @@ bool StatusWS(ContextoStatus& contexto) {
         contexto.ui.espera.fechar();
         // Nothing came back: the user is told about the connection before the cause.
         if (!RespostaLida(falha.resultado().retorno)) {
-            contexto.msgAutorizadaSucesso(" ", kSemConexaoWebService);
+            contexto.guardarMensagemResultado(" ", kSemConexaoWebService);
             janela.adicionarMemo(contexto.UltimaMensagem);
         }
         const std::string mensagem = falha.what();
@@ -94,7 +95,7 @@ bool StatusWS(ContextoStatus& contexto) {
         emOperacao = LerRetornoXML(retorno) != kSemServico;
         adicionarLinhas(janela, RelatorioStatus(retorno, emOperacao));
     } else {
-        contexto.msgAutorizadaSucesso(" ", kSemConexaoWebService);
+        contexto.guardarMensagemResultado(" ", kSemConexaoWebService);
         janela.adicionarMemo(contexto.UltimaMensagem);
     }
     contexto.ui.espera.fechar();
@@ -108,7 +109,7 @@ void VisualisaStatusWS_CTe(const ContextoVisualizaStatus& contexto) {
         web.Ambiente = ambienteDe(contexto.CFG_CTE);
         web.Visualizar = true;
         const cte::sefaz::ResultadoStatusServico resultado = componente->ConsultarStatusServico();
-        contexto.ui.mensagens.Mensagem(app::kTituloCTe, cte::sefaz::ResumoStatus(resultado.retorno),
+        contexto.ui.mensagens.Mensagem(run::kTituloCTe, cte::sefaz::ResumoStatus(resultado.retorno),
                                        ui::Botoes::Ok);
     } catch (const std::exception& falha) {
         contexto.ui.principal.adicionarMemo(falha.what());
@@ -117,14 +118,14 @@ void VisualisaStatusWS_CTe(const ContextoVisualizaStatus& contexto) {
     platform::EncerrarPrograma();
 }
 
-void operacaoStatusServico(app::Execucao& execucao) {
-    app::ComponenteExecucao& componente = *execucao.componente;
+void operacaoStatusServico(run::Execucao& execucao) {
+    run::ComponenteExecucao& componente = *execucao.componente;
     ContextoStatus contexto{.componente = componente.componente,
                             .ui = execucao.ui,
                             .UltimaMensagem = execucao.contexto.UltimaMensagem,
-                            .msgAutorizadaSucesso =
+                            .guardarMensagemResultado =
                                 [&execucao](std::string_view titulo, std::string_view texto) {
-                                    execucao.msgAutorizadaSucesso(titulo, texto);
+                                    execucao.guardarMensagemResultado(titulo, texto);
                                 },
                             .UFEmitente = execucao.dadosEmpresa.UF,
                             .CFG_CTE = execucao.dadosEmpresa.CFG_CTE,
@@ -132,7 +133,7 @@ void operacaoStatusServico(app::Execucao& execucao) {
     StatusWS(contexto);
 }
 
-void operacaoVisualizaStatus(app::Execucao& execucao) {
+void operacaoVisualizaStatus(run::Execucao& execucao) {
     VisualisaStatusWS_CTe({.novoComponente = [&execucao] { return ComponentePrivado(execucao); },
                            .ui = execucao.ui,
                            .UFEmitente = execucao.dadosEmpresa.UF,

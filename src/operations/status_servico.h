@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/execution.h"
 #include "cte/sefaz/componente_cte.h"
+#include "run/execucao.h"
 #include "ui/port/user_interface.h"
 
 // Is the authority of the company's state working: operation 10 reports it in the main memo,
@@ -36,7 +36,7 @@ struct ContextoStatus {
     cte::sefaz::ComponenteCTe& componente;
     ui::UserInterface ui;
     std::string& UltimaMensagem;
-    std::function<void(std::string_view titulo, std::string_view texto)> msgAutorizadaSucesso;
+    std::function<void(std::string_view titulo, std::string_view texto)> guardarMensagemResultado;
     std::string UFEmitente;
     std::string CFG_CTE;        // "P" production, anything else homologation
     std::string TextoAmbiente;  // "Produção " or "Homologação ", for the waiting window
@@ -58,7 +58,7 @@ struct ContextoVisualizaStatus {
 // the run goes on to show the main window.
 void VisualisaStatusWS_CTe(const ContextoVisualizaStatus& contexto);
 
-void operacaoStatusServico(app::Execucao& execucao);    // operation 10
-void operacaoVisualizaStatus(app::Execucao& execucao);  // operation 11
+void operacaoStatusServico(run::Execucao& execucao);    // operation 10
+void operacaoVisualizaStatus(run::Execucao& execucao);  // operation 11
 
 }  // namespace operations

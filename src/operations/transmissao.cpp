@@ -1,15 +1,12 @@
+// Sends the built CT-e or CT-e OS and records the outcome: authorised, retried or failed.
 #include "operations/transmissao.h"
 
 #include <fmt/format.h>
 
-#include "app/conf_componente_cte.h"
-#include "app/run_context.h"
 #include "cte/sefaz/arquivos_cte.h"
 #include "cte/xml/digits.h"
 #include "operations/arquivo_texto.h"
-#include "operations/carimbo_usuario.h"
 #include "operations/chama_dedida.h"
-#include "operations/chave_bancos.h"
 #include "operations/codigos_status.h"
 #include "operations/copia_xml.h"
 #include "operations/data_autorizacao.h"
@@ -18,16 +15,18 @@
 #include "operations/falha_envio.h"
 #include "operations/fila_email.h"
 #include "operations/impressao_dacte.h"
-#include "operations/registro_autorizacao.h"
 #include "operations/resposta_registrada.h"
-#include "operations/retorno_sicrtc.h"
+#include "operations/texto_campo.h"
+#include "records/registro_autorizacao.h"
+#include "records/retorno_autoridade.h"
+#include "run/conf_componente_cte.h"
+#include "run/contexto_execucao.h"
 
 namespace operations {
 
 namespace {
 
-using app::trim;
-using cte::builders::Banco;
+using db::Banco;
 
 constexpr int kDuplicidadeChaveDiferente = 539;
 constexpr int kLoteEmProcessamento = 105;
@@ -39,12 +38,12 @@ enum class Modelo { CTe, CTeOS };
 // One transmission of the run's CT-e and what it needs along the way.
 class Transmissao {
   public:
-    Transmissao(app::Execucao& execucao, const ConsultasEnvio& consultas, Modelo modelo)
+    Transmissao(run::Execucao& execucao, const ConsultasEnvio& consultas, Modelo modelo)
         : execucao_(execucao),
           ctx_(execucao.contexto),
           componente_(execucao.componente->componente),
           consultas_(consultas),
-          tipo_(cte::builders::bancoDe(ctx_.BancoDados)),
+          tipo_(ctx_.BancoDados),
           modelo_(modelo) {}
 
     Desfecho executar(const std::string& lote);
@@ -91,8 +90,8 @@ class Transmissao {
                    platform::TDateTime recebimento, const std::string& recibo);
     void enfileirarEmail();
 
-    app::Execucao& execucao_;
-    app::ContextoExecucao& ctx_;
+    run::Execucao& execucao_;
+    run::ContextoExecucao& ctx_;
     cte::sefaz::ComponenteCTe& componente_;
     const ConsultasEnvio& consultas_;
     Banco tipo_;
@@ -171,8 +170,8 @@ void Transmissao::falhou(const std::string& falha) {
     }
     ctx_.UltimaMensagem = mensagemFalhaTransmissao(ctx_.NumeroCTe, falha, ultimoStatus_, motivo());
     evento("Erro ao enviar o XML: " + falha);
-    GravaCodigoRetornoWS_SICRTC(*execucao_.bancoDados, tipo_, ctx_.NumeroCTe, ctx_.SerieCTe,
-                                reciboRegistrado(recibo()), ultimoStatus_);
+    records::gravarRetornoAutoridade(*execucao_.bancoDados, tipo_, ctx_.NumeroCTe, ctx_.SerieCTe,
+                                     records::reciboRegistrado(recibo()), ultimoStatus_);
 }
 
 // 204: authorised by an earlier transmission whose answer was lost; its protocol comes from a
@@ -200,12 +199,12 @@ void Transmissao::autorizado() {
     guardarEImprimir(modelo_ == Modelo::CTeOS);
     evento("Gravando os dados da autorização do CT-e na tabela SICTEREG");
     registrar(protocolo.nProt, protocolo.xMotivo, protocolo.dhRecbto, recibo());
-    GravaCodigoRetornoWS_SICRTC(*execucao_.bancoDados, tipo_, ctx_.NumeroCTe, ctx_.SerieCTe,
-                                reciboRegistrado(recibo()), ultimoStatus_);
+    records::gravarRetornoAutoridade(*execucao_.bancoDados, tipo_, ctx_.NumeroCTe, ctx_.SerieCTe,
+                                     records::reciboRegistrado(recibo()), ultimoStatus_);
     if (modelo_ == Modelo::CTe) {
         atualizarDataAutorizacao();
     }
-    if (trim(ctx_.Operacao) == "9") {
+    if (ctx_.Operacao == run::CodigoOperacao::EnvioContingencia) {
         chamaDEDIDA(ctx_.caminhoRaiz(""), execucao_.ui.mensagens);
     }
     enfileirarEmail();
@@ -261,21 +260,19 @@ void Transmissao::guardarEImprimir(bool exportarAntes) {
 
 void Transmissao::registrar(const std::string& protocolo, const std::string& mensagem,
                             platform::TDateTime recebimento, const std::string& recibo) {
-    const DadosAutorizacao dados{
-        .chave = chave(),
-        .recibo = reciboRegistrado(recibo),
-        .carimboUsuario = CarimboUsuario(ctx_.CodigoUsuario, execucao_.logEventos.relogio()->now()),
-        .codigoUsuario = ctx_.CodigoUsuario,
-        .serie = ctx_.SerieCTe,
-        .numero = ctx_.NumeroCTe,
-        .hora = platform::formatDateTime("hh:nn:ss", recebimento),
-        .data = platform::formatDateTime("dd/mm/yyyy", recebimento),
-        .assinatura = documento().CTe.signature.DigestValue,
-        .mensagem = mensagem,
-        .protocolo = protocolo,
-    };
+    const records::DadosAutorizacao dados =
+        records::dadosAutorizacao({.chave = chave(),
+                                   .protocolo = protocolo,
+                                   .mensagem = mensagem,
+                                   .assinatura = documento().CTe.signature.DigestValue,
+                                   .momento = recebimento},
+                                  {.numero = ctx_.NumeroCTe,
+                                   .serie = ctx_.SerieCTe,
+                                   .recibo = records::reciboRegistrado(recibo),
+                                   .codigoUsuario = ctx_.CodigoUsuario,
+                                   .agora = execucao_.logEventos.relogio()->now()});
     try {
-        GravaSICTEREG(*execucao_.bancoDados, tipo_, dados);
+        records::registrarAutorizacao(*execucao_.bancoDados, tipo_, dados);
     } catch (const std::exception& falha) {
         ui::MainWindow& janela = execucao_.ui.principal;
         janela.adicionarMemo("Erro ao Gravar os Dados da Autorização");
@@ -299,13 +296,9 @@ void Transmissao::duplicidadeComChaveDiferente() {
     // Without the marker there is no receipt to keep: the one of this lot stays recorded.
     if (marca != std::string::npos) {
         const std::size_t inicio = mensagem.find_first_not_of(' ', marca + 5);
-        std::vector<db::Value> parametros{
-            inicio == std::string::npos ? std::string() : mensagem.substr(inicio, 15)};
-        for (db::Value& valor : chaveConhecimento(tipo_, ctx_.NumeroCTe, ctx_.SerieCTe)) {
-            parametros.push_back(std::move(valor));
-        }
-        execucao_.bancoDados->execute("UPDATE SICRTC SET CTE_RECIBO = ?" + ondeConhecimento(),
-                                      parametros);
+        records::gravarReciboAutoridade(
+            *execucao_.bancoDados, tipo_, ctx_.NumeroCTe, ctx_.SerieCTe,
+            inicio == std::string::npos ? std::string() : mensagem.substr(inicio, 15));
     }
     // The bill's key is a new one the authority never saw: with the authority's receipt
     // recorded, consulting that receipt records the CT-e it holds on DBF too. Without it, DBF
@@ -320,12 +313,12 @@ void Transmissao::duplicidadeComChaveDiferente() {
 
 }  // namespace
 
-Desfecho TransmitirCTe(app::Execucao& execucao, const std::string& lote,
+Desfecho TransmitirCTe(run::Execucao& execucao, const std::string& lote,
                        const ConsultasEnvio& consultas) {
     return Transmissao(execucao, consultas, Modelo::CTe).executar(lote);
 }
 
-Desfecho TransmitirCTeOS(app::Execucao& execucao, const std::string& lote,
+Desfecho TransmitirCTeOS(run::Execucao& execucao, const std::string& lote,
                          const ConsultasEnvio& consultas) {
     return Transmissao(execucao, consultas, Modelo::CTeOS).executar(lote);
 }

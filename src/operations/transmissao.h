@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "app/execution.h"
 #include "operations/desfecho.h"
+#include "run/execucao.h"
 
 namespace operations {
 
@@ -12,8 +12,8 @@ namespace operations {
 // skipped. The one by key is given the receipt the send got ("" when none), to record with a
 // CT-e it finds authorised.
 struct ConsultasEnvio {
-    std::function<void(app::Execucao&)> porRecibo;
-    std::function<void(app::Execucao&, const std::string& reciboEnvio)> porChave;
+    std::function<void(run::Execucao&)> porRecibo;
+    std::function<void(run::Execucao&, const std::string& reciboEnvio)> porChave;
 };
 
 // Sends the built model 57 CT-e (the last document of the component's list) as lot `lote` and
@@ -23,7 +23,7 @@ struct ConsultasEnvio {
 // UltimaMensagem and the answer's code and receipt in SICRTC. The status returned is the one of
 // the CT-e's own protocol when it got one, else the lot's; a failure that leaves (recording the
 // answer, the consultations) is a FalhaComDesfecho carrying it.
-Desfecho TransmitirCTe(app::Execucao& execucao, const std::string& lote,
+Desfecho TransmitirCTe(run::Execucao& execucao, const std::string& lote,
                        const ConsultasEnvio& consultas);
 
 // The same for the built model 67 CT-e OS, printed on "Report/DACTE_OS.fr3" of the program's
@@ -31,7 +31,7 @@ Desfecho TransmitirCTe(app::Execucao& execucao, const std::string& lote,
 // protocol says otherwise), so nothing holds a receipt: the SICTEREG row and SICRTC.CTE_RECIBO
 // are left without one and the authorisation keeps its protocol's date. The PDF is exported
 // before the print.
-Desfecho TransmitirCTeOS(app::Execucao& execucao, const std::string& lote,
+Desfecho TransmitirCTeOS(run::Execucao& execucao, const std::string& lote,
                          const ConsultasEnvio& consultas);
 
 }  // namespace operations

@@ -1,10 +1,11 @@
+// Previews one of the program's own reports where the DACTE's preview goes.
 #include "operations/visualizacao_relatorio.h"
 
 #include "dacte/visualizador_pdf.h"
 
 namespace operations {
 
-void visualizarRelatorio(app::Execucao& execucao, const report::PreparedReport& relatorio,
+void visualizarRelatorio(run::Execucao& execucao, const report::PreparedReport& relatorio,
                          const std::string& titulo) {
     dacte::VisualizadorPDF visualizador(execucao.contexto.caminhoEmpresa("CTe/Visualizar/"),
                                         execucao.ui.mensagens);

@@ -1,3 +1,4 @@
+// Loads a CT-e XML kept in the company's folders into the component's list.
 #include "operations/xml_armazenado.h"
 
 #include <exception>

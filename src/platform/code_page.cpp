@@ -1,3 +1,4 @@
+// Converts the host's single-byte code pages to and from UTF-8.
 #include "platform/code_page.h"
 
 #include <algorithm>

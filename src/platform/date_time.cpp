@@ -1,7 +1,9 @@
+// Delphi-style date-times: encoding, decoding, formatting and a testable clock.
 #include "platform/date_time.h"
 
 #include <time.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -12,6 +14,19 @@
 
 namespace platform {
 namespace {
+
+bool digitos(std::string_view texto, std::size_t quantidade) {
+    return texto.size() == quantidade &&
+           std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int valorDosDigitos(std::string_view digitos) {
+    int valor = 0;
+    for (const char c : digitos) {
+        valor = valor * 10 + (c - '0');
+    }
+    return valor;
+}
 
 constexpr std::int64_t kMsPerDay = 86'400'000;
 constexpr std::int64_t kDaysFrom1899To1970 = 25'569;
@@ -283,6 +298,23 @@ TDateTime now() {
     parts.second = local.tm_sec == 60 ? 59 : local.tm_sec;  // a leap second reads as :59
     parts.millisecond = static_cast<int>(clock.tv_nsec / 1'000'000);
     return encodeDateTime(parts);
+}
+
+bool dataValida(std::string_view texto) {
+    if (texto.size() != 10 || texto[2] != '/' || texto[5] != '/' ||
+        !digitos(texto.substr(0, 2), 2) || !digitos(texto.substr(3, 2), 2) ||
+        !digitos(texto.substr(6, 4), 4)) {
+        return false;
+    }
+    const int dia = valorDosDigitos(texto.substr(0, 2));
+    const int mes = valorDosDigitos(texto.substr(3, 2));
+    const int ano = valorDosDigitos(texto.substr(6, 4));
+    if (ano == 0 || mes < 1 || mes > 12 || dia < 1) {
+        return false;
+    }
+    constexpr int kDias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool bissexto = (ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0;
+    return dia <= kDias[mes - 1] + (mes == 2 && bissexto ? 1 : 0);
 }
 
 }  // namespace platform

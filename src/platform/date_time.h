@@ -45,4 +45,7 @@ class SystemClock final : public Clock {
     TDateTime now() const override { return platform::now(); }
 };
 
+// Whether the text is a date "dd/mm/yyyy" that exists.
+bool dataValida(std::string_view texto);
+
 }  // namespace platform

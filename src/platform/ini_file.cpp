@@ -1,3 +1,4 @@
+// INI files edited as the host's tools expect, untouched lines kept byte for byte.
 #include "platform/ini_file.h"
 
 #include <fcntl.h>

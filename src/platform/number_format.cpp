@@ -1,3 +1,4 @@
+// Formats numbers from Delphi-style patterns with Brazilian separators, not the locale's.
 #include "platform/number_format.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Case-insensitive path lookup: the host's Windows-style paths resolved on Linux.
 #include "platform/paths.h"
 
 #include <dirent.h>

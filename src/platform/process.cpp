@@ -1,3 +1,4 @@
+// Starts other programs without a shell and tells whether one is already running.
 #include "platform/process.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// Ends the run from anywhere: unwinds to main(), which runs the registered closing steps.
 #include "platform/shutdown.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// System error reasons in Portuguese for the messages users see.
 #include "platform/system_error.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The program's version as the build stamps it.
 #include "platform/version.h"
 
 #include <fmt/format.h>

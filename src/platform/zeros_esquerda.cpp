@@ -1,3 +1,4 @@
+// Left-pads numbers and codes with zeros to the width the host stores.
 #include "platform/zeros_esquerda.h"
 
 namespace platform {

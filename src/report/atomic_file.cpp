@@ -1,3 +1,4 @@
+// Writes a file beside its target and renames it over, so nobody sees half a file.
 #include "report/atomic_file.h"
 
 #include <fcntl.h>
@@ -12,9 +13,9 @@
 
 #include <fmt/format.h>
 
-#include "report/report_error.h"
 #include "platform/paths.h"
 #include "platform/system_error.h"
+#include "report/report_error.h"
 
 namespace report {
 namespace {

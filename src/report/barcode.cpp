@@ -1,3 +1,4 @@
+// Encodes the access key as Code 128 C bars for the DACTE.
 #include "report/barcode.h"
 
 #include <zint.h>

@@ -1,3 +1,4 @@
+// The in-memory datasets and variables a report template prints from.
 #include "report/data_sources.h"
 
 #include <algorithm>
@@ -5,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "report/report_error.h"
 #include "platform/code_page.h"
+#include "report/report_error.h"
 
 namespace report {
 

@@ -1,3 +1,4 @@
+// Decodes PNG pictures for reports, from bytes or from files.
 #include "report/image_source.h"
 
 #include <cstring>
@@ -6,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "report/report_error.h"
 #include "platform/paths.h"
+#include "report/report_error.h"
 
 namespace report {
 namespace {

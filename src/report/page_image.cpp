@@ -1,3 +1,4 @@
+// Renders one report page as a PNG image for previews.
 #include "report/page_image.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Draws a prepared report page on a cairo surface.
 #include "report/page_painter.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Renders a prepared report as a PDF with embedded fonts, written whole or not at all.
 #include "report/pdf_export.h"
 
 #include <cairo-pdf.h>

@@ -1,3 +1,4 @@
+// Sends a prepared report to a CUPS printer as one job.
 #include "report/printer.h"
 
 #include <cups/cups.h>

@@ -1,3 +1,4 @@
+// Lays a report template out over its data into pages.
 #include "report/report_layout.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The report template model: bands, objects, styles, and edits on them.
 #include "report/report_template.h"
 
 #include <functional>

@@ -1,3 +1,4 @@
+// Loads the template a print names, from its file or from the text itself.
 #include "report/template_loader.h"
 
 #include <cerrno>
@@ -7,10 +8,10 @@
 
 #include <fmt/format.h>
 
-#include "report/report_error.h"
-#include "report/template_parser.h"
 #include "platform/paths.h"
 #include "platform/system_error.h"
+#include "report/report_error.h"
+#include "report/template_parser.h"
 
 namespace report {
 namespace {

@@ -1,3 +1,4 @@
+// Parses our hand-written XML report templates, refusing unknown attributes.
 #include "report/template_parser.h"
 
 #include <libxml/parser.h>

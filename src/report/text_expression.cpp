@@ -1,3 +1,4 @@
+// Parses and expands the bracketed field and variable expressions in template texts.
 #include "report/text_expression.h"
 
 #include <cmath>
@@ -5,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "report/report_error.h"
 #include "platform/number_format.h"
+#include "report/report_error.h"
 
 namespace report {
 namespace {

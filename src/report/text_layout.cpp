@@ -1,3 +1,4 @@
+// Lays out and measures report text with Pango so PDF, images and measuring agree.
 #include "report/text_layout.h"
 
 #include <algorithm>

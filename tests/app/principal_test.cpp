@@ -1,3 +1,4 @@
+// One run of the program on a temporary installation: parameters, first run, steps, ends.
 #include "app/principal.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +7,10 @@
 
 #include "operations/falha_com_desfecho.h"
 #include "platform/shutdown.h"
+#include "support/catalogo_sem_fluxos.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
+#include "ui/scripted/janelas_fechadas.h"
 #include "ui/scripted/scripted_ui.h"
 
 namespace {
@@ -26,7 +29,9 @@ class InicializacaoTest : public ::testing::Test {
     testing_support::PastaTemporaria unidade;
     testing_support::RelogioManual relogio{platform::encodeDateTime({2026, 12, 14, 8, 0, 0, 0})};
     ui::ScriptedUi tela;
+    ui::JanelasFechadas janelas;
     app::Subsistemas subsistemas;
+    std::vector<operations::Operacao> catalogo = testing_support::catalogoSemFluxos();
     std::vector<std::string> chamadas;
 
     fs::path empresa() const { return unidade.caminho() / "QV/FIRMA01"; }
@@ -38,7 +43,8 @@ class InicializacaoTest : public ::testing::Test {
     // Runs start-up and the operation; true when the run ended through EncerrarPrograma.
     bool executar(const std::vector<std::string>& parametros) {
         principal_ = std::make_unique<app::FrmPrincipal>(parametros, unidade.str(), "/opt/QV/CTE/",
-                                                         tela.port(), relogio, subsistemas);
+                                                         tela.port(), janelas.port(), relogio,
+                                                         subsistemas, catalogo);
         try {
             principal_->FormActivate();
         } catch (const platform::ProgramEnd&) {
@@ -47,10 +53,22 @@ class InicializacaoTest : public ::testing::Test {
         return false;
     }
 
-    app::ContextoExecucao& contexto() { return principal_->execucao().contexto; }
+    run::ContextoExecucao& contexto() { return principal_->execucao().contexto; }
 
     app::Subsistemas::Etapa registrar(const std::string& nome) {
-        return [this, nome](app::Execucao&) { chamadas.push_back(nome); };
+        return [this, nome](run::Execucao&) { chamadas.push_back(nome); };
+    }
+
+    // The workflow of `codigo` only records that it ran.
+    void registrarOperacao(int codigo, const std::string& nome) {
+        operacao(codigo) = [this, nome](run::Execucao&, ui::JanelasOperacao&) {
+            chamadas.push_back(nome);
+            return operations::Desfecho{};
+        };
+    }
+
+    operations::FuncaoOperacao& operacao(int codigo) {
+        return testing_support::entrada(catalogo, codigo).executar;
     }
 
   private:
@@ -75,7 +93,7 @@ TEST_F(InicializacaoTest, InterrogacaoE99ListamAsOperacoesSemTocarArquivos) {
         EXPECT_TRUE(executar({pedido, "1", "5", "1"})) << pedido;
         ASSERT_EQ(tela.mensagens.size(), 1u);
         EXPECT_EQ(tela.mensagens[0].titulo, "Parâmetros do CTe");
-        EXPECT_EQ(contexto().Operacao, "99");
+        EXPECT_EQ(contexto().Operacao, run::CodigoOperacao::Parametros);
     }
     EXPECT_TRUE(chamadas.empty());
     EXPECT_TRUE(fs::is_empty(unidade.caminho()));
@@ -84,7 +102,7 @@ TEST_F(InicializacaoTest, InterrogacaoE99ListamAsOperacoesSemTocarArquivos) {
 TEST_F(InicializacaoTest, PrimeiraExecucaoCriaVeroviEPastasEAbreAConfiguracao) {
     fs::create_directories(empresa());
     EXPECT_FALSE(executar({"\\QV\\FIRMA01", "1", "12", "1"}));
-    EXPECT_EQ(contexto().Operacao, "4");
+    EXPECT_EQ(contexto().Operacao, run::CodigoOperacao::Configuracao);
     EXPECT_NE(tela.memo().find(kIndisponivel), std::string::npos);
     const std::string ini = lerArquivo(empresa() / "VeroviRI.ini");
     EXPECT_EQ(ini.rfind("[CERTIFICADO]\r\nSerieCertificado=\r\nAvisoVencCertificado=15\r\n", 0),
@@ -116,10 +134,10 @@ TEST_F(InicializacaoTest, OperacaoSemFluxoDizQueNaoEstaDisponivel) {
 
 TEST_F(InicializacaoTest, SeteCorreComoSeis) {
     criarEmpresaConfigurada();
-    subsistemas.operacoes[6] = registrar("cancelamento");
+    registrarOperacao(6, "cancelamento");
     executar({"\\QV\\FIRMA01", "7", "1", "1"});
     EXPECT_EQ(chamadas, std::vector<std::string>{"cancelamento"});
-    EXPECT_EQ(contexto().Operacao, "6");
+    EXPECT_EQ(contexto().Operacao, run::CodigoOperacao::Cancelamento);
 }
 
 TEST_F(InicializacaoTest, EtapasNaOrdemEPuladasOndeAOperacaoDispensa) {
@@ -131,7 +149,7 @@ TEST_F(InicializacaoTest, EtapasNaOrdemEPuladasOndeAOperacaoDispensa) {
     subsistemas.consultaConhecimento = registrar("consulta");
     subsistemas.configurarComponente = registrar("componente");
     for (int codigo : {5, 9, 11, 13, 14, 15, 18, 19, 20}) {
-        subsistemas.operacoes[codigo] = registrar("op" + std::to_string(codigo));
+        registrarOperacao(codigo, "op" + std::to_string(codigo));
     }
     executar({"\\QV\\FIRMA01", "5", "1", "1"});
     EXPECT_EQ(chamadas, (std::vector<std::string>{"banco", "cteenv", "emitente", "reiniciar",
@@ -145,13 +163,42 @@ TEST_F(InicializacaoTest, EtapasNaOrdemEPuladasOndeAOperacaoDispensa) {
     }
 }
 
+TEST_F(InicializacaoTest, CadaCodigoDoCatalogoChegaAoSeuFluxo) {
+    criarEmpresaConfigurada();
+    for (const operations::Operacao& entrada : operations::catalogoOperacoes()) {
+        const int codigo = static_cast<int>(entrada.codigo);
+        if (entrada.codigo != run::CodigoOperacao::Parametros) {
+            registrarOperacao(codigo, std::to_string(codigo));
+        }
+    }
+    for (const operations::Operacao& entrada : operations::catalogoOperacoes()) {
+        const int codigo = static_cast<int>(entrada.codigo);
+        if (entrada.codigo == run::CodigoOperacao::Parametros) {
+            continue;
+        }
+        chamadas.clear();
+        executar({"\\QV\\FIRMA01", std::to_string(codigo), "1", "1"});
+        // "7" runs as 6.
+        const int esperado = codigo == 7 ? 6 : codigo;
+        EXPECT_EQ(chamadas, std::vector<std::string>{std::to_string(esperado)}) << codigo;
+    }
+}
+
+TEST_F(InicializacaoTest, SeteEscritoDeOutraFormaNaoTemFluxo) {
+    criarEmpresaConfigurada();
+    registrarOperacao(6, "cancelamento");
+    executar({"\\QV\\FIRMA01", "07", "1", "1"});
+    EXPECT_TRUE(chamadas.empty());
+    EXPECT_EQ(tela.memo(), kIndisponivel);
+}
+
 TEST_F(InicializacaoTest, ConsultaPelaChaveEmContingenciaSvcVaiPeloRecibo) {
     criarEmpresaConfigurada();
-    subsistemas.operacoes[2] = registrar("recibo");
-    subsistemas.operacoes[3] = registrar("chave");
+    registrarOperacao(2, "recibo");
+    registrarOperacao(3, "chave");
     for (const int tipo : {8, 1}) {
         chamadas.clear();
-        subsistemas.tipoEmissao = [tipo](app::Execucao&) { return tipo; };
+        subsistemas.tipoEmissao = [tipo](run::Execucao&) { return tipo; };
         executar({"\\QV\\FIRMA01", "3", "1", "1"});
         EXPECT_EQ(chamadas, std::vector<std::string>{tipo == 8 ? "recibo" : "chave"});
         EXPECT_TRUE(tela.paginaXmlRetorno);
@@ -173,9 +220,9 @@ TEST_F(InicializacaoTest, FimDoEnvioConformeStatusEExibirDadosAutorizacao) {
                       std::string("[CERTIFICADO]\r\nSerieCertificado=1\r\n"
                                   "[CTe]\r\nExibirDadosAutorizacao=") +
                           caso.exibir + "\r\n");
-        subsistemas.operacoes[1] = [&caso](app::Execucao& execucao) {
-            execucao.msgAutorizadaSucesso("Status", "resultado " + std::to_string(caso.cStat));
-            return operations::Desfecho{.statusAutoridade = caso.cStat};
+        operacao(1) = [&caso](run::Execucao& execucao, ui::JanelasOperacao&) {
+            execucao.guardarMensagemResultado("Status", "resultado " + std::to_string(caso.cStat));
+            return operations::Desfecho{caso.cStat};
         };
         tela.limparMemo();
         tela.janelaMostrada = false;
@@ -189,14 +236,14 @@ TEST_F(InicializacaoTest, FimDoEnvioConformeStatusEExibirDadosAutorizacao) {
 
 TEST_F(InicializacaoTest, FalhaMostraUltimaMensagemOuAPropriaFalha) {
     criarEmpresaConfigurada();
-    subsistemas.carregaDadosEmpresa = [](app::Execucao& execucao) {
+    subsistemas.carregaDadosEmpresa = [](run::Execucao& execucao) {
         execucao.contexto.UltimaMensagem = "Emitente sem CNPJ";
         throw std::runtime_error("interrompido");
     };
     executar({"\\QV\\FIRMA01", "1", "1", "1"});
     EXPECT_EQ(tela.memo(), "Emitente sem CNPJ");
 
-    subsistemas.carregaDadosEmpresa = [](app::Execucao&) {
+    subsistemas.carregaDadosEmpresa = [](run::Execucao&) {
         throw std::runtime_error("Pasta da empresa não encontrada");
     };
     executar({"\\QV\\FIRMA01", "1", "1", "1"});
@@ -206,13 +253,13 @@ TEST_F(InicializacaoTest, FalhaMostraUltimaMensagemOuAPropriaFalha) {
 
 TEST_F(InicializacaoTest, FalhaComStatus204EncerraSemMostrar) {
     criarEmpresaConfigurada();
-    subsistemas.operacoes[1] = [](app::Execucao&) -> operations::Desfecho {
+    operacao(1) = [](run::Execucao&, ui::JanelasOperacao&) -> operations::Desfecho {
         throw operations::FalhaComDesfecho("duplicidade", {.statusAutoridade = 204});
     };
     EXPECT_TRUE(executar({"\\QV\\FIRMA01", "1", "1", "1"}));
 
     // Without the authority's status the failure is shown.
-    subsistemas.operacoes[1] = [](app::Execucao&) -> operations::Desfecho {
+    operacao(1) = [](run::Execucao&, ui::JanelasOperacao&) -> operations::Desfecho {
         throw operations::FalhaComDesfecho("duplicidade", {.statusAutoridade = 539});
     };
     EXPECT_FALSE(executar({"\\QV\\FIRMA01", "1", "1", "1"}));
@@ -222,7 +269,7 @@ TEST_F(InicializacaoTest, FalhaComStatus204EncerraSemMostrar) {
 TEST_F(InicializacaoTest, SchemaAusenteAvisaQuandoOLayoutE3) {
     criarEmpresaConfigurada();
     std::string versao;
-    subsistemas.carregaDadosEmpresa = [](app::Execucao& e) { e.contexto.VersaoLayout = "3"; };
+    subsistemas.carregaDadosEmpresa = [](run::Execucao& e) { e.contexto.VersaoLayout = "3"; };
     subsistemas.definirVersaoDocumento = [&](const std::string& v) { versao = v; };
     executar({"\\QV\\FIRMA01", "16", "1", "1"});
     EXPECT_EQ(versao, "3.00");

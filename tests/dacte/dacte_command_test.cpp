@@ -1,3 +1,4 @@
+// cte-tool dacte: PDFs named by key, chosen output and template, wrong calls refused.
 #include <gtest/gtest.h>
 
 #include <filesystem>

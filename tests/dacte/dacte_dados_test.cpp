@@ -1,3 +1,4 @@
+// The datasets the DACTE template prints from: identification, taker, documents, taxes.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// The DACTE renderer: templates, one PDF per document, preview, events, safe file names.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,9 +9,9 @@
 #include "dacte/dacte_test_apoio.h"
 #include "dacte/exportar_dacte.h"
 #include "dacte/modelos_dacte.h"
+#include "dacte/visualizador_pdf.h"
 #include "report/report_error.h"
 #include "report/template_loader.h"
-#include "dacte/visualizador_pdf.h"
 #include "support/cte_exemplos.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"

@@ -1,3 +1,4 @@
+// Printed DACTEs read back: the texts of each section, continuation page, key barcode.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// The DACTE's formatted texts: numbers, keys, documents, watermarks, protocol box.
 #include <gtest/gtest.h>
 
 #include <string>

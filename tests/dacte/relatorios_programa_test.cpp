@@ -1,3 +1,4 @@
+// Our own reports: cancellation notice, error, travel report, correction letter.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -18,8 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using platform::trim;
 using testing_support::BaseDemo;
-using testing_support::semBrancos;
 
 constexpr const char* kMotivo = "Valor do frete digitado errado";
 
@@ -34,7 +34,7 @@ class CancelamentoVarer2 : public testing_support::TesteVarer2 {
     std::string autorizar(const std::string& numero) {
         executar("1", numero);
         auto linha = banco()->select("SELECT CH_CTE FROM SICRTC WHERE CODIGO_CRT = ?", {numero});
-        return linha->next() ? semBrancos(linha->text("CH_CTE")) : std::string();
+        return linha->next() ? trim(linha->text("CH_CTE")) : std::string();
     }
 
     Cancelamento cancelamento(const std::string& numero) const {
@@ -44,11 +44,11 @@ class CancelamentoVarer2 : public testing_support::TesteVarer2 {
             "WHERE CODIGO_CTE = ?",
             {std::string(3, '0') + numero});
         if (registro->next()) {
-            c = {semBrancos(registro->text("CANCELADA")),
-                 semBrancos(registro->text("PROT_CAN")),
-                 semBrancos(registro->text("MOTIVO")),
-                 semBrancos(registro->text("MENSAGEM")),
-                 semBrancos(registro->text("USUARIO")),
+            c = {trim(registro->text("CANCELADA")),
+                 trim(registro->text("PROT_CAN")),
+                 trim(registro->text("MOTIVO")),
+                 trim(registro->text("MENSAGEM")),
+                 trim(registro->text("USUARIO")),
                  {},
                  {},
                  registro->date("DATA_CAN")};
@@ -58,8 +58,8 @@ class CancelamentoVarer2 : public testing_support::TesteVarer2 {
                                 " FROM SICRTC WHERE CODIGO_CRT = ?",
                             {numero});
         if (conhecimento->next()) {
-            c.SITUAC_CTE = semBrancos(conhecimento->text("SITUAC_CTE"));
-            c.CRTC_CAN = dbf() ? semBrancos(conhecimento->text("CRTC_CAN")) : "";
+            c.SITUAC_CTE = trim(conhecimento->text("SITUAC_CTE"));
+            c.CRTC_CAN = dbf() ? trim(conhecimento->text("CRTC_CAN")) : "";
         }
         return c;
     }

@@ -16,8 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using platform::trim;
 using testing_support::BaseDemo;
-using testing_support::semBrancos;
 
 constexpr const char* kPrazo =
     "Não é permitido emitir Carta de Correção para um CT-e autorizado a mais de 30 dias!";
@@ -51,9 +51,9 @@ class CartaCorrecaoVarer2 : public testing_support::TesteVarer2 {
         std::vector<LinhaCarta> resultado;
         while (linha->next()) {
             resultado.push_back(
-                {static_cast<int>(linha->integer("NRO_COR")), semBrancos(linha->text("GRUPO_ALT")),
-                 semBrancos(linha->text("CAMPO_ALT")), semBrancos(linha->text("VALOR_ALT")),
-                 semBrancos(linha->text("PROT_AUT")), semBrancos(linha->text("HORA_AUT")),
+                {static_cast<int>(linha->integer("NRO_COR")), trim(linha->text("GRUPO_ALT")),
+                 trim(linha->text("CAMPO_ALT")), trim(linha->text("VALOR_ALT")),
+                 trim(linha->text("PROT_AUT")), trim(linha->text("HORA_AUT")),
                  static_cast<int>(linha->integer("NO_IT_ALT")),
                  static_cast<int>(linha->integer("STATUS")), linha->date("DT_AUT").has_value()});
         }

@@ -18,8 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using platform::trim;
 using testing_support::BaseDemo;
-using testing_support::semBrancos;
 
 // The bill's SICRTC fields the host reads after a run.
 struct Situacao {
@@ -34,9 +34,9 @@ class EnvioVarer2 : public testing_support::TesteVarer2 {
             "CODIGO_CRT = ?",
             {numero});
         EXPECT_TRUE(linha->next()) << numero;
-        return {semBrancos(linha->text("SITUAC_CTE")), semBrancos(linha->text("CH_CTE")),
-                semBrancos(linha->text("CTE_CD_RET")), semBrancos(linha->text("CTE_RECIBO")),
-                semBrancos(linha->text("CHAVE_CTE"))};
+        return {trim(linha->text("SITUAC_CTE")), trim(linha->text("CH_CTE")),
+                trim(linha->text("CTE_CD_RET")), trim(linha->text("CTE_RECIBO")),
+                trim(linha->text("CHAVE_CTE"))};
     }
 
     int registros(const std::string& numero) const {
@@ -82,7 +82,7 @@ TEST_P(EnvioVarer2, AutorizadoDeixaRegistrosXmlPdfEFila) {
     auto fila =
         banco()->select("SELECT CHAVE_CTE, STATUS FROM CTEENV WHERE CHAVE_CTE = ?", {chave});
     ASSERT_TRUE(fila->next()) << "CT-e autorizado sem linha na fila de e-mail";
-    EXPECT_EQ(semBrancos(fila->text("STATUS")), "N");
+    EXPECT_EQ(trim(fila->text("STATUS")), "N");
 
     if (dbf()) {
         const auto indice = testing_support::executarPrograma(
@@ -166,7 +166,7 @@ TEST_P(EnvioVarer2, ContingenciaFSDAFicaGuardadaEMarcada) {
     auto linha = banco()->select("SELECT CH_CTE_CON FROM SICRTC WHERE CODIGO_CRT = ?",
                                  {std::string("000105")});
     ASSERT_TRUE(linha->next());
-    const std::string chaveContingencia = semBrancos(linha->text("CH_CTE_CON"));
+    const std::string chaveContingencia = trim(linha->text("CH_CTE_CON"));
     EXPECT_TRUE(std::regex_match(chaveContingencia, std::regex("[0-9]{2}5[0-9]{33}")))
         << chaveContingencia;
 

@@ -10,11 +10,12 @@
 #include <regex>
 #include <string>
 
-#include "cte/sefaz/test_certificate.h"
 #include "cte-tool/empresa_demo/empresa_demo.h"
 #include "cte-tool/empresa_demo/gravador_firebird.h"
 #include "cte-tool/empresa_demo/instalacao_dbf.h"
+#include "cte/sefaz/test_certificate.h"
 #include "db/firebird/conexao.h"
+#include "platform/texto_campo.h"
 #include "simulador.h"
 #include "support/temp_dir.h"
 
@@ -61,8 +62,8 @@ inline InstalacaoVarer2 instalarVarer2(const std::filesystem::path& raiz,
                                            .pasta = raiz / "QV" / "CERT"});
     definirSerieCertificado(raiz, certificado.NumeroSerie);
     if (firebird) {
-        demo::gravaBancoFirebird(firebird->banco, db::firebird::kUsuarioPadrao,
-                                     firebird->senha, empresa);
+        demo::gravaBancoFirebird(firebird->banco, db::firebird::kUsuarioPadrao, firebird->senha,
+                                 empresa);
         gravarArquivo(raiz / "QV" / "QVTALP.ini",
                       "[GERAL]\r\nBDCS=1\r\nDIRSERVIDOR=" + firebird->dirServidor + "\r\n");
     }
@@ -78,12 +79,6 @@ inline InstalacaoVarer2 instalarVarer2(const std::filesystem::path& raiz,
     fs::copy_file(instalacao.simulador->certificado().autoridade,
                   pastaPrograma / "CTeServicos-ac.pem");
     return instalacao;
-}
-
-inline std::string semBrancos(const std::string& texto) {
-    const auto inicio = texto.find_first_not_of(' ');
-    const auto fim = texto.find_last_not_of(' ');
-    return inicio == std::string::npos ? std::string() : texto.substr(inicio, fim - inicio + 1);
 }
 
 }  // namespace testing_support

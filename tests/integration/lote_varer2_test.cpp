@@ -13,8 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using platform::trim;
 using testing_support::BaseDemo;
-using testing_support::semBrancos;
 
 struct Registro {
     std::string CHAVE, RECIBO, PROT_CTE, MENSAGEM;
@@ -41,8 +41,8 @@ class LoteVarer2 : public testing_support::TesteVarer2 {
         if (!linha->next()) {
             return std::nullopt;
         }
-        return Registro{semBrancos(linha->text("CHAVE")), semBrancos(linha->text("RECIBO")),
-                        semBrancos(linha->text("PROT_CTE")), semBrancos(linha->text("MENSAGEM"))};
+        return Registro{trim(linha->text("CHAVE")), trim(linha->text("RECIBO")),
+                        trim(linha->text("PROT_CTE")), trim(linha->text("MENSAGEM"))};
     }
 
     int emailsDe(const std::string& chave) const {

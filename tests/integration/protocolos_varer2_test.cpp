@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "integration/teste_varer2.h"
-#include "operations/banco/empresa_teste.h"
+#include "records/banco/empresa_teste.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -18,11 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using platform::trim;
 using testing_support::BaseDemo;
 using testing_support::gravarArquivo;
 using testing_support::lerArquivo;
 using testing_support::minusculas;
-using testing_support::semBrancos;
 
 class ProtocolosVarer2 : public testing_support::TesteVarer2 {
   protected:

@@ -16,8 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using platform::trim;
 using testing_support::BaseDemo;
-using testing_support::semBrancos;
 
 // The PDF's text with each run of blanks made one, so that a label and its value read
 // "PLACA: BRA-2E19" wherever the layout puts them.
@@ -44,7 +44,7 @@ class ReimpressaoVarer2 : public testing_support::TesteVarer2 {
 
     std::string chaveDe(const std::string& numero) const {
         auto linha = banco()->select("SELECT CH_CTE FROM SICRTC WHERE CODIGO_CRT = ?", {numero});
-        return linha->next() ? semBrancos(linha->text("CH_CTE")) : std::string();
+        return linha->next() ? trim(linha->text("CH_CTE")) : std::string();
     }
 
     // The text of the one preview that holds `marca`; empty when none does.
@@ -75,7 +75,7 @@ TEST_P(ReimpressaoVarer2, AutorizadoTemODACTEEOPdfDeNovo) {
     const std::string dacte = textoDoPdf(pdfs[0]);
     for (const std::string& texto :
          {std::string("DACTE"), std::string("Nº. 000.000.101"),
-          std::string("PROTOCOLO DE AUTORIZAÇÃO DE USO"), semBrancos(registro->text("PROT_CTE")),
+          std::string("PROTOCOLO DE AUTORIZAÇÃO DE USO"), trim(registro->text("PROT_CTE")),
           std::string("AV PAULISTA, Nº 1578"), std::string("1.237,00")}) {
         EXPECT_TRUE(contem(dacte, texto)) << texto << "\n" << dacte;
     }

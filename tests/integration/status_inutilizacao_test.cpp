@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "integration/teste_varer2.h"
-#include "operations/banco/empresa_teste.h"
+#include "records/banco/empresa_teste.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using platform::trim;
 using testing_support::BaseDemo;
-using testing_support::semBrancos;
 
 constexpr const char* kJustificativa = "Numeracao pulada por falha no sistema";
 
@@ -27,7 +27,7 @@ class StatusInutilizacaoVarer2 : public testing_support::TesteVarer2 {
     std::string situacao(const std::string& numero) const {
         auto linha =
             banco()->select("SELECT SITUAC_CTE FROM SICRTC WHERE CODIGO_CRT = ?", {numero});
-        return linha->next() ? semBrancos(linha->text("SITUAC_CTE")) : "(sem linha)";
+        return linha->next() ? trim(linha->text("SITUAC_CTE")) : "(sem linha)";
     }
 
     // The voided ranges as the host's other programs read them: python3-dbf on DBF, one
@@ -50,7 +50,7 @@ class StatusInutilizacaoVarer2 : public testing_support::TesteVarer2 {
             for (const char* campo :
                  {"CODCTE_FIM", "CODCTE_INI", "SERIE_CTE", "ANO", "MODELOCTE", "MOTIVO", "AMBIENTE",
                   "PROTOCOLO", "VERSAO", "HORA", "USUARIO"}) {
-                linha += std::string(campo) + "=" + semBrancos(rs->text(campo)) + ";";
+                linha += std::string(campo) + "=" + trim(rs->text(campo)) + ";";
             }
             const auto data = rs->date("DT_INUT");
             linha += data ? "DT_INUT=" + std::to_string(data->year) : "DT_INUT=";

@@ -159,7 +159,7 @@ class InstalacaoTesteVarer2 : public ::testing::Test {
     // One column of the first row `sql` selects with `valor` bound, trimmed.
     std::string campo(const std::string& sql, const std::string& valor, const char* nome) const {
         auto linha = banco()->select(sql, {valor});
-        return linha->next() ? semBrancos(linha->text(nome)) : std::string("(sem linha)");
+        return linha->next() ? platform::trim(linha->text(nome)) : std::string("(sem linha)");
     }
 
   private:

@@ -1,10 +1,11 @@
+// The VAREr2 program itself: operation list, introduction, first run, bad parameters.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "app/operation_menu.h"
 #include "cte-tool/empresa_demo/empresa_demo.h"
 #include "cte-tool/empresa_demo/instalacao_dbf.h"
+#include "operations/menu_parametros.h"
 #include "platform/paths.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -31,7 +32,7 @@ TEST_F(Varer2Test, ListaDeOperacoesSemTocarArquivos) {
     for (const char* pedido : {"99", "?"}) {
         const auto saida = executar({pedido});
         EXPECT_EQ(saida.status, 0);
-        std::string lista = app::textoMenuParametros();
+        std::string lista = operations::textoMenuParametros(operations::catalogoOperacoes());
         for (auto& c : lista) {
             c = c == '\r' ? '\n' : c;
         }

@@ -1,16 +1,14 @@
+// The correction letter: the 30-day limit, fields and their editors, the console window.
 #include "operations/carta_correcao.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "operations/catalogo_carta_correcao.h"
-#include "operations/janela_carta_correcao_console.h"
 
 namespace {
 
 using operations::EstadoCartaCorrecao;
-using operations::ItemDigitado;
+using ui::ItemDigitado;
 
 struct CasoPrazo {
     const char* nome;
@@ -109,11 +107,11 @@ class EditorTest : public ::testing::TestWithParam<CasoEditor> {};
 
 TEST_P(EditorTest, MascaraOuLista) {
     const CasoEditor& caso = GetParam();
-    const operations::GrupoCorrecao* grupo = operations::grupoCorrecao(caso.grupo);
+    const ui::GrupoCorrecao* grupo = ui::grupoCorrecao(operations::gruposCorrecao(), caso.grupo);
     ASSERT_NE(grupo, nullptr);
-    const operations::CampoCorrecao* campo = operations::campoCorrecao(*grupo, caso.campo);
+    const ui::CampoCorrecao* campo = ui::campoCorrecao(*grupo, caso.campo);
     ASSERT_NE(campo, nullptr);
-    EXPECT_EQ(operations::editorAceita(campo->editor, caso.valor), caso.aceito)
+    EXPECT_EQ(ui::editorAceita(campo->editor, caso.valor), caso.aceito)
         << caso.grupo << "." << caso.campo << " = " << caso.valor;
 }
 
@@ -148,7 +146,7 @@ TEST(CatalogoCarta, GruposECamposNaOrdemDaJanela) {
     EXPECT_EQ(grupos.back().valor, "infQ");
     for (const char* endereco :
          {"enderToma", "EnderEmit", "enderReme", "enderExped", "EnderDest"}) {
-        const operations::GrupoCorrecao* grupo = operations::grupoCorrecao(endereco);
+        const ui::GrupoCorrecao* grupo = ui::grupoCorrecao(operations::gruposCorrecao(), endereco);
         ASSERT_NE(grupo, nullptr) << endereco;
         ASSERT_EQ(grupo->campos.size(), 11U) << endereco;
         EXPECT_EQ(grupo->campos[6].valor, "uf");
@@ -156,77 +154,33 @@ TEST(CatalogoCarta, GruposECamposNaOrdemDaJanela) {
         EXPECT_EQ(grupo->campos[6].editor.preSelecionado, "MG");
         EXPECT_EQ(grupo->campos[10].valor, "cMun");
     }
-    EXPECT_EQ(operations::grupoCorrecao("infNF")->campos[12].valor, "PIN");
+    EXPECT_EQ(ui::grupoCorrecao(operations::gruposCorrecao(), "infNF")->campos[12].valor, "PIN");
+}
+
+TEST(TelaCarta, DatasEItensComoAJanelaMostra) {
+    EstadoCartaCorrecao estado;
+    estado.codigo_crt = "000000101";
+    estado.cteSai = "P";
+    estado.numeroSequencial = 3;
+    estado.pendentes = {{"ide", "natOp", "X", 0}, {"infQ", "qCarga", "5", 2}};
+    estado.registradas = {{7, 1, "135", db::Date{2026, 3, 9}, {"seg", "xSeg", "Z", 12}},
+                          {8, 2, "", std::nullopt, {"compl", "xObs", "Y", 0}}};
+    const ui::TelaCartaCorrecao tela = operations::telaCarta(estado);
+    EXPECT_EQ(tela.codigo_crt, "000000101");
+    EXPECT_EQ(tela.ambiente, "Produção");
+    EXPECT_EQ(tela.numeroSequencial, 3);
+    ASSERT_EQ(tela.pendentes.size(), 2u);
+    EXPECT_EQ(tela.pendentes[0].nroItem, "");
+    EXPECT_EQ(tela.pendentes[1].nroItem, "2");
+    ASSERT_EQ(tela.registradas.size(), 2u);
+    EXPECT_EQ(tela.registradas[0].noReg, "7");
+    EXPECT_EQ(tela.registradas[0].dataAutorizacao, "09/03/2026");
+    EXPECT_EQ(tela.registradas[0].item.nroItem, "12");
+    EXPECT_EQ(tela.registradas[1].dataAutorizacao, "");
 }
 
 TEST(NomeArquivoCarta, NumeroSerieECorrecao) {
     EXPECT_EQ(operations::nomeArquivoCarta("000000101", "001", 2), "000000101_001_2");
 }
-
-TEST(JanelaCartaCorrecaoConsole, ComandosDaJanela) {
-    EstadoCartaCorrecao estado;
-    estado.pendentes = {{"ide", "natOp", "X", 0}, {"compl", "xObs", "Y", 0}};
-    estado.registradas = {{7, 1, "", std::nullopt, {"seg", "xSeg", "Z", 0}}};
-    std::istringstream entrada("i\nE 2\nE 3\nX\nR 1\np 1\nenviar\n\n");
-    std::ostringstream saida;
-    operations::JanelaCartaCorrecaoConsole janela(entrada, saida);
-    using operations::AcaoCarta;
-    const std::pair<AcaoCarta, std::size_t> esperados[] = {{AcaoCarta::Inserir, 0},
-                                                           {AcaoCarta::Excluir, 1},
-                                                           {AcaoCarta::Reenviar, 0},
-                                                           {AcaoCarta::Imprimir, 0},
-                                                           {AcaoCarta::Enviar, 0}};
-    for (const auto& [acao, indice] : esperados) {
-        const auto pedido = janela.aguardar(estado);
-        ASSERT_TRUE(pedido.has_value());
-        EXPECT_EQ(pedido->acao, acao);
-        EXPECT_EQ(pedido->indice, indice);
-    }
-    EXPECT_FALSE(janela.aguardar(estado).has_value()) << "an empty line closes the window";
-    EXPECT_NE(saida.str().find("Comando inválido: E 3"), std::string::npos) << saida.str();
-    EXPECT_NE(saida.str().find("Comando inválido: X"), std::string::npos);
-}
-
-struct CasoPainel {
-    const char* nome;
-    std::string digitado;
-    std::optional<ItemDigitado> item;
-};
-
-class PainelConsoleTest : public ::testing::TestWithParam<CasoPainel> {};
-
-TEST_P(PainelConsoleTest, CaixasComoOUsuarioAsDeixou) {
-    std::istringstream entrada(GetParam().digitado);
-    std::ostringstream saida;
-    operations::JanelaCartaCorrecaoConsole janela(entrada, saida);
-    const std::optional<ItemDigitado> item = janela.painelItem(EstadoCartaCorrecao{});
-    ASSERT_EQ(item.has_value(), GetParam().item.has_value()) << saida.str();
-    if (item) {
-        EXPECT_EQ(item->grupo, GetParam().item->grupo);
-        EXPECT_EQ(item->campo, GetParam().item->campo);
-        EXPECT_EQ(item->valor, GetParam().item->valor);
-        EXPECT_EQ(item->nroItem, GetParam().item->nroItem);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Casos, PainelConsoleTest,
-    ::testing::Values(
-        CasoPainel{"PorNumero", "1\n4\nPRESTACAO\n3\n",
-                   ItemDigitado{"ide", "natOp", "PRESTACAO", "3"}},
-        CasoPainel{"ListaPorNumero", "infQ\ncUnid\n3\n\n",
-                   ItemDigitado{"infQ", "cUnid", "02 - TON", ""}},
-        CasoPainel{"ListaVaziaTomaOPreSelecionado", "veic\nUF\n\n\n",
-                   ItemDigitado{"veic", "UF", "MG", ""}},
-        CasoPainel{"MascaraRecusaDeixaVazio", "Rem\nfone\n3133334444\n1\n",
-                   ItemDigitado{"Rem", "fone", "", "1"}},
-        CasoPainel{"ItemComTresDigitosFicaVazio", "compl\nxObs\nX\n123\n",
-                   ItemDigitado{"compl", "xObs", "X", ""}},
-        CasoPainel{"GrupoInvalidoVoltaLogo", "nada\n", ItemDigitado{"nada", "", "", ""}},
-        CasoPainel{"ValorCabeEm500Caracteres", "compl\nxObs\n" + std::string(499, 'x') + "çç\n\n",
-                   ItemDigitado{"compl", "xObs", std::string(499, 'x') + "ç", ""}},
-        CasoPainel{"GrupoVazioCancela", "\n", std::nullopt},
-        CasoPainel{"FimDaEntradaCancela", "ide\n", std::nullopt}),
-    [](const auto& caso) { return std::string(caso.param.nome); });
 
 }  // namespace

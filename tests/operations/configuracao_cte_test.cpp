@@ -1,5 +1,4 @@
-// The configuration dialog: what it writes into VeroviRI.ini, what it refuses, and how its
-// terminal form reads the typed lines.
+// The configuration dialog: what it writes into VeroviRI.ini and what it refuses.
 
 #include "operations/configuracao_cte.h"
 
@@ -16,8 +15,8 @@
 
 #include <csignal>
 
-#include "operations/janela_configuracao_console.h"
 #include "platform/shutdown.h"
+#include "support/campos_configuracao.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
 #include "ui/scripted/scripted_ui.h"
@@ -50,21 +49,11 @@ const std::string kVeroviRI =
     "[NFE]\r\n"
     "emailBackUP=copia@serraazul.com.br\r\n";
 
-CamposConfiguracao camposDoArquivo() {
-    return CamposConfiguracao{.Certificado = "0A1B2C",
-                              .ProxyHost = "proxy.local",
-                              .ProxyPorta = "3128",
-                              .ProxyUsuario = "jo\xc3\xa3o",
-                              .ProxySenha = "segredo",
-                              .DacteLote = std::nullopt,
-                              .TipoDACTe = 0,
-                              .NumCopias = "2",
-                              .ExibirInformacoesAutorizacao = true};
-}
+using testing_support::camposDoArquivo;
 
 // What start-up reads from kVeroviRI.
-app::Configuracao configuracaoDoArquivo() {
-    app::Configuracao lida;
+run::Configuracao configuracaoDoArquivo() {
+    run::Configuracao lida;
     lida.SerieCertificado = "0A1B2C";
     lida.ProxyHost = "proxy.local";
     lida.ProxyPorta = "3128";
@@ -212,80 +201,6 @@ TEST_F(ConfiguracaoTest, FalhaNoMeioDaGravacaoDevolveOArquivoComoEra) {
     EXPECT_EQ(lerArquivo(arquivo()), kVeroviRI);
 }
 
-// --- the dialog on a terminal ---
-
-struct CasoConsole {
-    const char* nome;
-    const char* digitado;
-    std::optional<CamposConfiguracao> esperado;  // none: closed without saving
-};
-
-CamposConfiguracao com(const std::function<void(CamposConfiguracao&)>& alterar) {
-    CamposConfiguracao campos = camposDoArquivo();
-    alterar(campos);
-    return campos;
-}
-
-const CasoConsole kCasosConsole[] = {
-    {"LinhasVaziasMantem", "\n\n\n\n\n\n\n\n\n\n", camposDoArquivo()},
-    {"NovosValores", "AB12\nproxy2\n8080\nmaria\nxyz\n2\n2\n5\nn\n1\n",
-     com([](CamposConfiguracao& c) {
-         c = {"AB12", "proxy2", "8080", "maria", "xyz", 1, 1, "5", false};
-     })},
-    {"TracoEsvazia", "-\n-\n-\n-\n-\n\n\n-\n\n\n", com([](CamposConfiguracao& c) {
-         c.Certificado = c.ProxyHost = c.ProxyPorta = c.ProxyUsuario = c.ProxySenha = c.NumCopias =
-             "";
-     })},
-    {"LetraNasCopiasNaoEntra", "\n\n\n\n\n\n\nx\n\n\n", camposDoArquivo()},
-    {"TerceiroDigitoNasCopiasNaoEntra", "\n\n\n\n\n\n\n123\n\n\n", camposDoArquivo()},
-    {"PortaDeTresDigitos", "\n\n443\n\n\n\n\n\n\n\n",
-     com([](CamposConfiguracao& c) { c.ProxyPorta = "443"; })},
-    {"PortaComLetraNaoEntra", "\n\n8o8o\n\n\n\n\n\n\n\n", camposDoArquivo()},
-    {"ReticenciasEscolhemOCertificado", "...\n\n\n\n\n\n\n\n\n\n",
-     com([](CamposConfiguracao& c) { c.Certificado = "ESCOLHIDO"; })},
-    {"BotaoFechar", "AB12\n\n\n\n\n\n\n\n\n2\n", std::nullopt},
-    {"FimDaEntradaFecha", "AB12\n\n", std::nullopt},
-};
-
-class JanelaConfiguracaoConsoleTest : public ::testing::TestWithParam<CasoConsole> {};
-
-TEST_P(JanelaConfiguracaoConsoleTest, LinhasDigitadas) {
-    std::istringstream entrada(GetParam().digitado);
-    std::ostringstream saida;
-    operations::JanelaConfiguracaoConsole janela(entrada, saida);
-    const auto campos =
-        janela.aguardar(camposDoArquivo(), "Versão : 1.2.3.4", [] { return "ESCOLHIDO"; });
-    ASSERT_EQ(campos.has_value(), GetParam().esperado.has_value()) << saida.str();
-    if (campos) {
-        const CamposConfiguracao& esperado = *GetParam().esperado;
-        EXPECT_EQ(campos->Certificado, esperado.Certificado);
-        EXPECT_EQ(campos->ProxyHost, esperado.ProxyHost);
-        EXPECT_EQ(campos->ProxyPorta, esperado.ProxyPorta);
-        EXPECT_EQ(campos->ProxyUsuario, esperado.ProxyUsuario);
-        EXPECT_EQ(campos->ProxySenha, esperado.ProxySenha);
-        EXPECT_EQ(campos->DacteLote, esperado.DacteLote);
-        EXPECT_EQ(campos->TipoDACTe, esperado.TipoDACTe);
-        EXPECT_EQ(campos->NumCopias, esperado.NumCopias);
-        EXPECT_EQ(campos->ExibirInformacoesAutorizacao, esperado.ExibirInformacoesAutorizacao);
-    }
-    EXPECT_EQ(saida.str().find("segredo"), std::string::npos) << "a senha foi exibida";
-    EXPECT_NE(saida.str().find("Versão : 1.2.3.4"), std::string::npos);
-}
-
-INSTANTIATE_TEST_SUITE_P(Console, JanelaConfiguracaoConsoleTest, ::testing::ValuesIn(kCasosConsole),
-                         [](const auto& caso) { return std::string(caso.param.nome); });
-
-TEST(JanelaConfiguracaoSenha, SemEcoSoEnquantoASenhaEDigitada) {
-    std::istringstream entrada("\n\n\n\nnova\n");
-    std::ostringstream saida;
-    std::vector<bool> chamadas;
-    operations::JanelaConfiguracaoConsole janela(
-        entrada, saida, [&chamadas](bool silenciar) { chamadas.push_back(silenciar); });
-    janela.aguardar(camposDoArquivo(), "", {});
-    EXPECT_EQ(chamadas, (std::vector<bool>{true, false}));
-    EXPECT_EQ(saida.str().find("nova"), std::string::npos);
-}
-
 // --- operation 4 as a whole ---
 
 // Answers the dialog from a list, one answer each time it opens; closed when none is left.
@@ -294,7 +209,8 @@ class JanelaRoteiro final : public operations::JanelaConfiguracao {
     std::vector<std::optional<CamposConfiguracao>> respostas;
     std::vector<CamposConfiguracao> mostrados;
     std::optional<CamposConfiguracao> aguardar(const CamposConfiguracao& campos, std::string_view,
-                                               const std::function<std::string()>&) override {
+                                               const std::function<std::string()>&,
+                                               const ui::RecusaDoCampo&) override {
         mostrados.push_back(campos);
         if (mostrados.size() > respostas.size()) {
             return std::nullopt;
@@ -308,10 +224,10 @@ class OperacaoConfiguracaoTest : public ::testing::Test {
     testing_support::PastaTemporaria raiz;
     testing_support::RelogioManual relogio{46000.0};
     ui::ScriptedUi tela;
-    app::Execucao execucao{
-        app::derivarContexto({"\\QV\\FIRMA01", "4", "101", "001"}, raiz.str(), "/opt/QV/CTE/"),
-        app::Configuracao{}, tela.port(), app::LogTempo(relogio, "", nullptr),
-        app::LogEventos(relogio)};
+    run::Execucao execucao{
+        run::derivarContexto({"\\QV\\FIRMA01", "4", "101", "001"}, raiz.str(), "/opt/QV/CTE/"),
+        run::Configuracao{}, tela.port(), run::LogTempo(relogio, "", nullptr),
+        run::LogEventos(relogio)};
     fs::path arquivo() const { return raiz.caminho() / "QV/FIRMA01/VeroviRI.ini"; }
 
     void SetUp() override {

@@ -1,3 +1,4 @@
+// The key asked of the portal for a bill's protocol, with the bill's kept numeric code.
 #include "operations/consulta_protocolo.h"
 
 #include <gtest/gtest.h>

@@ -108,21 +108,21 @@ TEST(ConsultaRelatorio, ChaveAutorizadaOuCancelada) {
 
 TEST(ConsultaRelatorio, DocumentoDaGeracaoAnterior) {
     struct Caso {
-        cte::builders::Banco banco;
+        db::Banco banco;
         const char* xml;
         bool anterior;
     };
     const Caso casos[] = {
-        {cte::builders::Banco::Dbf, R"(<CTe><infCTe versao="1.04" Id="CTe1">)", true},
-        {cte::builders::Banco::Dbf, R"(<CTe><infCTe Id="CTe1" versao="3.00">)", false},
-        {cte::builders::Banco::Dbf, R"(<CTe><infCTe Id="CTe1">)", false},
+        {db::Banco::Dbf, R"(<CTe><infCTe versao="1.04" Id="CTe1">)", true},
+        {db::Banco::Dbf, R"(<CTe><infCTe Id="CTe1" versao="3.00">)", false},
+        {db::Banco::Dbf, R"(<CTe><infCTe Id="CTe1">)", false},
         // Only the layout decides on DBF, only the issuing program on Firebird.
-        {cte::builders::Banco::Dbf, R"(<infCTe versao="3.00"><verProc>1.0</verProc>)", false},
-        {cte::builders::Banco::Firebird, R"(<infCTe versao="3.00"><verProc>1.5.2</verProc>)", true},
-        {cte::builders::Banco::Firebird, R"(<infCTe versao="1.04"><verProc>3.0.0.1</verProc>)", false},
+        {db::Banco::Dbf, R"(<infCTe versao="3.00"><verProc>1.0</verProc>)", false},
+        {db::Banco::Firebird, R"(<infCTe versao="3.00"><verProc>1.5.2</verProc>)", true},
+        {db::Banco::Firebird, R"(<infCTe versao="1.04"><verProc>3.0.0.1</verProc>)", false},
         // A version that is no number hands nothing over.
-        {cte::builders::Banco::Firebird, R"(<infCTe versao="3.00"><verProc>QV 1</verProc>)", false},
-        {cte::builders::Banco::Firebird, "", false},
+        {db::Banco::Firebird, R"(<infCTe versao="3.00"><verProc>QV 1</verProc>)", false},
+        {db::Banco::Firebird, "", false},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.xml);

@@ -7,7 +7,7 @@
 namespace operations {
 namespace {
 
-using cte::builders::Banco;
+using db::Banco;
 
 struct Caso {
     Banco tipo;

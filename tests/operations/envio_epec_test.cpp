@@ -1,3 +1,4 @@
+// The EPEC event: lot number beyond 32 bits, taker and ICMS details, schema-valid.
 #include "operations/envio_epec.h"
 
 #include <gtest/gtest.h>

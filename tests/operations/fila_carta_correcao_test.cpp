@@ -1,3 +1,4 @@
+// Queuing a correction letter for the mailer: the queue made in CCe, the mark, failures.
 #include "operations/fila_carta_correcao.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,8 @@ namespace fs = std::filesystem;
 using db::dbf::FieldDescriptor;
 using db::dbf::FieldType;
 
-const operations::CartaNaFila kCarta{"000000101", "001", std::string(44, '3'),
-                                     "a@b.com.br;c@d.com.br", 2};
+const records::CartaNaFila kCarta{"000000101", "001", std::string(44, '3'), "a@b.com.br;c@d.com.br",
+                                  2};
 
 std::string semBrancosFinais(std::string texto) {
     texto.erase(texto.find_last_not_of(' ') + 1);

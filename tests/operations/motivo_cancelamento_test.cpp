@@ -1,11 +1,11 @@
+// The cancellation reason: at least 15 characters, no more than the record holds.
 #include "operations/motivo_cancelamento.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <sstream>
 
-#include "operations/entrada_motivo_console.h"
+#include "support/janela_motivo_funcao.h"
 #include "ui/scripted/scripted_ui.h"
 
 namespace {
@@ -30,15 +30,15 @@ TEST_P(PedirMotivoTest, AceitaOuRecusaComoAJanela) {
     std::deque<std::optional<std::string>> digitados = caso.digitados;
     std::vector<std::string> legendas;
     ui::ScriptedUi ui;
-    const std::string motivo = PedirMotivo(
+    testing_support::JanelaMotivoFuncao janela(
         [&](std::string_view titulo, std::string_view legenda) {
             EXPECT_EQ(titulo, "Informe o Motivo do Cancelamento");
             legendas.emplace_back(legenda);
             std::optional<std::string> proximo = digitados.front();
             digitados.pop_front();
             return proximo;
-        },
-        ui, caso.maximo);
+        });
+    const std::string motivo = PedirMotivo(janela, ui, caso.maximo);
     EXPECT_EQ(motivo, caso.esperado);
     EXPECT_EQ(ui.informacoes, caso.avisos);
     EXPECT_TRUE(digitados.empty()) << "the dialog stopped asking too early";
@@ -73,19 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST(TamanhoMaximoMotivo, CabeNoMotivoDoRegistro) {
-    EXPECT_EQ(operations::tamanhoMaximoMotivo(cte::builders::Banco::Dbf), 80U);
-    EXPECT_EQ(operations::tamanhoMaximoMotivo(cte::builders::Banco::Firebird), 44U);
-}
-
-TEST(EntradaMotivoConsole, LinhaVaziaOuFimDaEntradaFechamAJanela) {
-    std::istringstream entrada("Valor do frete errado\r\n\nsobra");
-    std::ostringstream saida;
-    const operations::EntradaMotivo janela = operations::entradaMotivoConsole(entrada, saida);
-    EXPECT_EQ(janela("Titulo", "Restam 80 caracteres"), "Valor do frete errado");
-    EXPECT_EQ(janela("Titulo", "Restam 80 caracteres"), std::nullopt);
-    EXPECT_EQ(janela("Titulo", "Restam 80 caracteres"), "sobra");
-    EXPECT_EQ(janela("Titulo", "Restam 80 caracteres"), std::nullopt);
-    EXPECT_NE(saida.str().find("Restam 80 caracteres"), std::string::npos);
+    EXPECT_EQ(operations::tamanhoMaximoMotivo(db::Banco::Dbf), 80U);
+    EXPECT_EQ(operations::tamanhoMaximoMotivo(db::Banco::Firebird), 44U);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// Resending contingency files: XML files in name order, number and series from the key.
 #include "operations/reenvio_contingencia.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Regenerating the mailer's send file: recipients in order, the bill's number and series.
 #include "operations/regeracao_envio.h"
 
 #include <gtest/gtest.h>

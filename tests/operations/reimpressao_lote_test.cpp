@@ -1,3 +1,4 @@
+// The lot reprint filter: month ends, and what leaving each box adjusts and checks.
 #include "operations/reimpressao_lote.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The travel report is offered only to emitters listed in the configuration.
 #include "operations/relatorio_viagem_impresso.h"
 
 #include <gtest/gtest.h>

@@ -139,7 +139,7 @@ TEST_P(StatusWSTest, RelatorioNoMemo) {
         .componente = *componente,
         .ui = ui_.port(),
         .UltimaMensagem = ultimaMensagem_,
-        .msgAutorizadaSucesso =
+        .guardarMensagemResultado =
             [this](std::string_view titulo, std::string_view texto) {
                 ultimaMensagem_ = std::string(titulo) + "\r\n" + std::string(texto) + "\r\n\r\n";
             },
@@ -175,7 +175,7 @@ TEST(StatusWS, SemConexaoAvisaEContaACausa) {
     operations::ContextoStatus contexto{.componente = *componente,
                                         .ui = ui.port(),
                                         .UltimaMensagem = ultimaMensagem,
-                                        .msgAutorizadaSucesso =
+                                        .guardarMensagemResultado =
                                             [&](std::string_view titulo, std::string_view texto) {
                                                 ultimaMensagem = std::string(titulo) + "\r\n" +
                                                                  std::string(texto) + "\r\n\r\n";

@@ -1,3 +1,4 @@
+// The code pages of the host's files against iconv: every byte both ways, substitutes.
 #include "platform/code_page.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The host's serial date-time: known serials, millisecond round trips, formats.
 #include "platform/date_time.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Ini profiles read as the host's tools do, and written byte-exact without breaking them.
 #include "platform/ini_file.h"
 
 #include <gtest/gtest.h>
@@ -165,8 +166,8 @@ TEST(IniFileWrite, MissingFolderNamesTheFile) {
         ini.writeString("A", "x", "1");
         FAIL() << "no error";
     } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Não foi possível gravar o arquivo " + path + ": arquivo ou pasta não encontrado");
+        EXPECT_EQ(std::string(error.what()), "Não foi possível gravar o arquivo " + path +
+                                                 ": arquivo ou pasta não encontrado");
     }
     EXPECT_EQ(ini.readString("A", "x", "antes"), "antes");
 }

@@ -1,3 +1,4 @@
+// Number formatting with Brazilian separators and the host's rounding of halves.
 #include "platform/number_format.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Host paths on Linux: separators, the drive, and names found whatever their case.
 #include "platform/paths.h"
 
 #include <gtest/gtest.h>

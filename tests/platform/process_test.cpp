@@ -1,3 +1,4 @@
+// Starting programs without a shell: arguments, exit status, failures, running check.
 #include "platform/process.h"
 
 #include <gtest/gtest.h>

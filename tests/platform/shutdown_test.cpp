@@ -1,3 +1,4 @@
+// Shutdown steps run once, in order and past failures, when the program ends.
 #include "platform/shutdown.h"
 
 #include <gtest/gtest.h>

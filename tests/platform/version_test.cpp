@@ -1,3 +1,4 @@
+// The program's version is four dotted numbers.
 #include "platform/version.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Left zero padding of codes: trimmed, padded to size, never cut.
 #include "platform/zeros_esquerda.h"
 
 #include <gtest/gtest.h>

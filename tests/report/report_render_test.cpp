@@ -1,3 +1,4 @@
+// The report engine: bands and paging, PDF with embedded fonts, images, barcodes, errors.
 #include <cairo.h>
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -12,15 +13,15 @@
 
 #include <fmt/format.h>
 
+#include "dacte/pdf_oracle.h"
+#include "platform/date_time.h"
 #include "report/data_sources.h"
 #include "report/page_image.h"
 #include "report/pdf_export.h"
-#include "dacte/pdf_oracle.h"
 #include "report/printer.h"
 #include "report/report_error.h"
 #include "report/report_layout.h"
 #include "report/template_loader.h"
-#include "platform/date_time.h"
 #include "support/temp_dir.h"
 
 namespace report {

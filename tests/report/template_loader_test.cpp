@@ -1,3 +1,4 @@
+// Loading report templates: found whatever the case, encodings, faults named by line.
 #include "report/template_loader.h"
 
 #include <gtest/gtest.h>

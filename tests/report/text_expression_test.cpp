@@ -1,11 +1,12 @@
+// Report text expressions: fields, variables, Brazilian formats, conditions, bad syntax.
 #include "report/text_expression.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "report/report_error.h"
 #include "platform/date_time.h"
+#include "report/report_error.h"
 
 namespace report {
 namespace {

@@ -1,3 +1,4 @@
+// The console stand-in for the windows: scripted answers, then the terminal, then no.
 #include "ui/console/console_ui.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Memo text split into lines on every kind of line break.
 #include "ui/port/memo_lines.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// cte-tool certificado: makes a test authority and company certificate for trials.
 #include <algorithm>
 #include <charconv>
 #include <iostream>

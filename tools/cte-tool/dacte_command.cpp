@@ -1,3 +1,4 @@
+// cte-tool dacte: prints the DACTE of a stored CT-e to PDF without the host.
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -8,8 +9,8 @@
 #include "dacte/dacte_dados.h"
 #include "dacte/dacte_fr.h"
 #include "dacte/modelos_dacte.h"
-#include "report/pdf_export.h"
 #include "platform/date_time.h"
+#include "report/pdf_export.h"
 
 namespace cte_tool {
 

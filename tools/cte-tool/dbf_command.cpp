@@ -1,3 +1,4 @@
+// cte-tool dbf: lets support look at a table's structure, records and index tags.
 #include <charconv>
 #include <cstdint>
 #include <iostream>

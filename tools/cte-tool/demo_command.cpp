@@ -1,3 +1,4 @@
+// cte-tool empresa-demo: writes the demo company on DBF and, if asked, on Firebird.
 #include <charconv>
 #include <cstdint>
 #include <iostream>
@@ -88,7 +89,7 @@ int empresaDemo(const Argumentos& args) {
         // The password is the deployment's setting (environment), never part of the program.
         const auto registros =
             demo::gravaBancoFirebird(*lido.bancoFirebird, db::firebird::kUsuarioPadrao,
-                                         db::firebird::senhaConfigurada(""), empresa);
+                                     db::firebird::senhaConfigurada(""), empresa);
         std::cout << "Banco Firebird criado em " << *lido.bancoFirebird << "\n";
         mostraContagens(registros);
     }

@@ -1,3 +1,4 @@
+// cte-tool chave: checks an access key or builds one from its parts.
 #include <charconv>
 #include <iostream>
 #include <map>

@@ -1,3 +1,4 @@
+// cte-tool: the support staff's command line, dispatching to each subcommand.
 #include <functional>
 #include <iostream>
 #include <map>

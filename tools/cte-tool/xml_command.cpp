@@ -1,3 +1,4 @@
+// cte-tool xml: signs a document with a company certificate and checks signatures.
 #include <termios.h>
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// What a state authority does with each CT-e request: checks, protocols, events.
 #include "autoridade.h"
 
 #include "cte/sefaz/schema_validation.h"

@@ -1,3 +1,4 @@
+// The scenario a test sets in cenario.ini, read again at every request.
 #include "cenario.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// The simulator's own TLS authority and loopback certificate, made once and kept.
 #include "certificado_servidor.h"
 
 #include <openssl/evp.h>

@@ -1,3 +1,4 @@
+// Requests parsed without ever throwing, read by local element names.
 #include "documento_xml.h"
 
 #include <libxml/parser.h>

@@ -1,3 +1,4 @@
+// What the simulated authority remembers, in SQLite, so a restart still finds each CT-e.
 #include "estado_autoridade.h"
 
 #include <stdexcept>

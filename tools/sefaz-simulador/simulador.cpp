@@ -1,3 +1,4 @@
+// The simulator's HTTPS server: client certificates, SOAP envelopes, the endpoint table.
 #include "simulador.h"
 
 #include "autoridade.h"

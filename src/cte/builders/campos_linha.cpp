@@ -1,4 +1,6 @@
+// Reads bill-of-lading columns as builders need: trimmed text, checked numbers, dates.
 #include "cte/builders/campos_linha.h"
+#include "platform/texto_campo.h"
 
 #include <fmt/format.h>
 
@@ -9,20 +11,6 @@
 namespace cte::builders {
 
 namespace {
-
-bool ehBrancoHost(char caractere) {
-    return static_cast<unsigned char>(caractere) <= ' ';
-}
-
-std::string_view aparado(std::string_view texto) {
-    while (!texto.empty() && ehBrancoHost(texto.front())) {
-        texto.remove_prefix(1);
-    }
-    while (!texto.empty() && ehBrancoHost(texto.back())) {
-        texto.remove_suffix(1);
-    }
-    return texto;
-}
 
 // Up to `maximo` digits; nothing when the text holds anything else.
 std::optional<int> numeroDe(std::string_view digitos, std::size_t maximo) {
@@ -40,7 +28,8 @@ struct HoraDoDia {
 };
 
 std::optional<HoraDoDia> lerHora(std::string_view texto) {
-    texto = aparado(texto);
+    const std::string aparado = platform::trim(texto);
+    texto = aparado;
     if (texto.empty()) {
         return HoraDoDia{};
     }
@@ -79,11 +68,7 @@ std::string textoCampo(const db::ResultSet& linha, std::string_view coluna) {
 }
 
 bool emBranco(std::string_view texto) {
-    return aparado(texto).empty();
-}
-
-std::string aparar(std::string_view texto) {
-    return std::string(aparado(texto));
+    return platform::trim(texto).empty();
 }
 
 std::string semCaractere(std::string_view texto, char caractere) {
@@ -99,7 +84,8 @@ std::string retirarSeparadores(std::string_view texto) {
 }
 
 std::optional<int> inteiroOpcional(std::string_view texto) {
-    texto = aparado(texto);
+    const std::string aparado = platform::trim(texto);
+    texto = aparado;
     const bool negativo = !texto.empty() && texto.front() == '-';
     if (!texto.empty() && (texto.front() == '-' || texto.front() == '+')) {
         texto.remove_prefix(1);

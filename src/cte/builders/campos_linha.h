@@ -20,7 +20,6 @@ std::string semBrancosFinais(std::string_view texto);
 
 // Blanks and control characters are what the host trims.
 bool emBranco(std::string_view texto);
-std::string aparar(std::string_view texto);
 
 // The text without any "-" and then without any ".": state registrations and plates.
 std::string retirarSeparadores(std::string_view texto);

@@ -1,3 +1,4 @@
+// Fills a normal CT-e from cargo to the road modal, in build order.
 #include "cte/builders/carga_ate_modal.h"
 
 #include "cte/builders/campos_linha.h"

@@ -1,3 +1,4 @@
+// Loads the emitter from DADOSSIS with its municipality and tax rate, and checks it.
 #include "cte/builders/carga_dados_empresa.h"
 
 #include <exception>
@@ -15,13 +16,13 @@ bool emBranco(const std::string& texto) {
 
 // DADOSSIS as each back-end names it: the DBF table calls the street column END, and the
 // Firebird load keeps to the columns model 57 needs.
-DadosEmpresa lerDadosSistema(db::Backend& banco, Banco tipo) {
+DadosEmpresa lerDadosSistema(db::Backend& banco, db::Banco tipo) {
     auto linha = banco.select("SELECT * FROM DADOSSIS");
     DadosEmpresa dados;
     if (!linha->next()) {
         return dados;  // every mandatory field blank: the checks say so
     }
-    const bool dbf = tipo == Banco::Dbf;
+    const bool dbf = tipo == db::Banco::Dbf;
     dados.CGC = linha->text("CGC");
     dados.CFG_CTE = linha->text("CFG_CTE");
     dados.INSEST = linha->text("INSEST");
@@ -52,8 +53,8 @@ std::string blocoEmitente(const std::string& linha) {
     return "<EMITENTE>\r\n" + linha + "\r\n";
 }
 
-CargaEmpresa carregaDadosEmpresa(db::Backend& banco, Banco tipo, const RegistroTempo& tempo) {
-    const bool dbf = tipo == Banco::Dbf;
+CargaEmpresa carregaDadosEmpresa(db::Backend& banco, db::Banco tipo, const RegistroTempo& tempo) {
+    const bool dbf = tipo == db::Banco::Dbf;
     const auto marca = [&](const std::string& linha) {
         if (dbf && tempo) {
             tempo(linha);

@@ -23,7 +23,7 @@ struct CargaEmpresa {
 // both back-ends (layout 2.00 is no longer accepted and has no schemas here). A failing
 // DADOSSIS or SICEP read is thrown as db::Error; a failing tax rate read ends up in
 // ErrosCadastro.
-CargaEmpresa carregaDadosEmpresa(db::Backend& banco, Banco tipo, const RegistroTempo& tempo);
+CargaEmpresa carregaDadosEmpresa(db::Backend& banco, db::Banco tipo, const RegistroTempo& tempo);
 
 // The block appended to ErrosCadastro for one emitter error line.
 std::string blocoEmitente(const std::string& linha);

@@ -1,3 +1,4 @@
+// Fills cargo, carried invoices, previous documents and insurance of a model 57 CT-e.
 #include "cte/builders/carga_documentos.h"
 
 #include "cte/builders/campos_linha.h"
@@ -5,6 +6,7 @@
 #include "cte/builders/identificacao.h"
 #include "cte/builders/valores_linha.h"
 #include "cte/builders/variante_valores_carga.h"
+#include "platform/texto_campo.h"
 
 #include <algorithm>
 
@@ -145,8 +147,8 @@ void preencherDocumentos(ContextoConstrucao& contexto, model::InfDoc& documentos
     if ((complementar(linha) && !variante.cargaEmComplemento) || emBranco(linha.text("COD_REM"))) {
         return;
     }
-    auto notas = notasDoConhecimento(contexto.banco, bancoDe(contexto.BancoDados),
-                                     linha.text("CODIGO_CRT"), linha.text("SERIE_CRT"));
+    auto notas = notasDoConhecimento(contexto.banco, contexto.BancoDados, linha.text("CODIGO_CRT"),
+                                     linha.text("SERIE_CRT"));
     bool algumaNota = false;
     while (notas->next()) {
         algumaNota = true;
@@ -176,7 +178,7 @@ void preencherDocumentosAnteriores(ContextoConstrucao& contexto, model::DocAnt& 
     auto& emitente = anteriores.emiDocAnt.Add();
     emitente.CNPJCPF = textoCampo(linha, "CNPJ_CPF_EDA");
     const std::string inscricao = textoCampo(linha, "INSEST_EDA");
-    std::string inscricaoMaiuscula = aparar(inscricao);
+    std::string inscricaoMaiuscula = platform::trim(inscricao);
     std::transform(inscricaoMaiuscula.begin(), inscricaoMaiuscula.end(), inscricaoMaiuscula.begin(),
                    [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
     if (inscricaoMaiuscula.empty() || inscricaoMaiuscula == "ISENTO") {
@@ -206,7 +208,7 @@ void preencherDocumentosAnteriores(ContextoConstrucao& contexto, model::DocAnt& 
 }
 
 void preencherSeguro(const db::ResultSet& linha, model::Collection<model::SegCollectionItem>& seg) {
-    const std::string responsavel = aparar(linha.text("RESP_SEG"));
+    const std::string responsavel = platform::trim(linha.text("RESP_SEG"));
     if (responsavel.empty() || responsavel == "9") {
         return;
     }

@@ -1,3 +1,4 @@
+// Fills a model 57 CT-e's invoice and instalments, optionally echoed in observations.
 #include "cte/builders/cobranca.h"
 
 #include "cte/builders/campos_linha.h"
@@ -6,6 +7,7 @@
 #include "cte/builders/variante_valores_carga.h"
 #include "platform/date_time.h"
 #include "platform/number_format.h"
+#include "platform/texto_campo.h"
 
 #include <fmt/format.h>
 
@@ -50,7 +52,7 @@ std::string preencherFaturaEParcelas(db::ResultSet& parcelas, model::Cobr& cobr)
         duplicata.nDup = textoCampo(parcelas, "NUMFAT");
         duplicata.dVenc = dataOuZero(parcelas, "VENCTO");
         duplicata.vDup = semArredondar(parcelas, "VALOR");
-        lista += "No: " + aparar(duplicata.nDup) +
+        lista += "No: " + platform::trim(duplicata.nDup) +
                  ", Venc: " + platform::formatDateTime("dd/mm/yy", duplicata.dVenc) +
                  ", Valor: " + platform::formatFloat(kFormatoValor, parcelas.real("VALOR"));
     }
@@ -96,7 +98,7 @@ void preencherCobranca(ContextoConstrucao& contexto, model::CTe& cte) {
     auto parcelas = faturaEParcelas(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe);
     const std::string lista = preencherFaturaEParcelas(*parcelas, cte.infCTeNorm.cobr);
     if (!varianteValoresCargaDe(contexto).textoParcelasNaObservacao ||
-        aparar(contexto.OBS_CPG) != "S") {
+        platform::trim(contexto.OBS_CPG) != "S") {
         return;
     }
     std::string& observacao = cte.compl_.xObs;

@@ -1,8 +1,10 @@
+// Reads one party's column block (REM, DES, EXP...) from the bill-of-lading row.
 #include "cte/builders/colunas_parte.h"
 
 #include "cte/builders/campos_linha.h"
 #include "cte/builders/validacao_cadastro.h"
 #include "cte/xml/digits.h"
+#include "platform/texto_campo.h"
 
 namespace cte::builders {
 
@@ -46,7 +48,7 @@ void ColunasParte::validar(ContextoConstrucao& contexto, std::string_view rotulo
 }
 
 std::string ColunasParte::codigoENome() const {
-    return aparar((*this)("COD")) + " - " + (*this)("NOME");
+    return platform::trim((*this)("COD")) + " - " + (*this)("NOME");
 }
 
 }  // namespace cte::builders

@@ -1,9 +1,11 @@
+// Fills a model 57 CT-e's complement: delivery forecast, observations, taxpayer fields.
 #include "cte/builders/complemento.h"
 
 #include "cte/builders/campos_linha.h"
 #include "cte/builders/consultas_conhecimento.h"
 #include "cte/builders/variante_construcao.h"
 #include "cte/xml/digits.h"
+#include "platform/texto_campo.h"
 
 namespace cte::builders {
 
@@ -25,13 +27,13 @@ bool placaInformada(std::string_view placa) {
 }  // namespace
 
 bool temLocalColeta(const db::ResultSet& linha) {
-    const std::string coletador = aparar(textoCampo(linha, "CODCLI_COL"));
-    return !coletador.empty() && coletador != aparar(textoCampo(linha, "COD_REM")) &&
+    const std::string coletador = platform::trim(textoCampo(linha, "CODCLI_COL"));
+    return !coletador.empty() && coletador != platform::trim(textoCampo(linha, "COD_REM")) &&
            coletador != "0";
 }
 
 void preencherPrevisaoEntrega(const db::ResultSet& linha, model::Entrega& entrega) {
-    const std::string tipo = aparar(textoCampo(linha, "TP_PRE_ENT"));
+    const std::string tipo = platform::trim(textoCampo(linha, "TP_PRE_ENT"));
     if (tipo.empty()) {
         return;
     }
@@ -71,7 +73,7 @@ std::string observacao(const ContextoConstrucao& contexto) {
             .append(" - ")
             .append(textoCampo(linha, "UF_COL"));
     }
-    if (aparar(contexto.empresa.EmpTipoCST) == "5") {
+    if (platform::trim(contexto.empresa.EmpTipoCST) == "5") {
         texto.append(";")
             .append(kSimplesNacionalDocumento)
             .append(variante.separadorSimplesNacional)
@@ -102,13 +104,13 @@ void preencherCamposContribuinte(ContextoConstrucao& contexto,
     const std::string obs = textoCampo(linha, "OBS");
     if (!cnpjPlaca.empty() && xml::SomenteDigitos(contexto.empresa.CGC) == cnpjPlaca &&
         !emBranco(obs)) {
-        acrescentarCampo(campos, "Placa", semCaractere(aparar(obs), '-'));
+        acrescentarCampo(campos, "Placa", semCaractere(platform::trim(obs), '-'));
     }
     const std::string contrato = textoCampo(linha, "NO_CONTRA");
     if (!emBranco(contrato)) {
         const std::string eixos =
-            aparar(quantidadeEixos(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe));
-        const std::string eixosDoVeiculo = aparar(textoCampo(linha, "NO_EIXOS"));
+            platform::trim(quantidadeEixos(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe));
+        const std::string eixosDoVeiculo = platform::trim(textoCampo(linha, "NO_EIXOS"));
         if (!eixos.empty()) {
             acrescentarCampo(campos, "Quantidade_Eixos", eixos);
         } else if (!eixosDoVeiculo.empty()) {

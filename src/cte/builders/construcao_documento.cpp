@@ -1,3 +1,4 @@
+// Frame of every build: lot number, list entry, FS-DA finish, failures to the memo.
 #include "cte/builders/construcao_documento.h"
 
 #include "cte/builders/campos_linha.h"

@@ -1,3 +1,4 @@
+// The bill-of-lading queries builders read, with number and series as bound parameters.
 #include "cte/builders/consultas_conhecimento.h"
 
 #include <fmt/format.h>
@@ -288,10 +289,6 @@ std::vector<db::Value> numeroESerie(std::string_view numero, std::string_view se
 
 }  // namespace
 
-Banco bancoDe(int bancoDados) {
-    return bancoDados == 0 ? Banco::Dbf : Banco::Firebird;
-}
-
 const std::string& comandoConsultaPrincipal() {
     static const std::string sql = comando(Forma::Principal);
     return sql;
@@ -346,11 +343,11 @@ std::string textoFalhaFormaCurta(std::string_view erro) {
     return "Ocorreu erro na busca no banco de dados (SQL).\r\n" + std::string(erro);
 }
 
-std::unique_ptr<db::ResultSet> notasDoConhecimento(db::Backend& banco, Banco tipo,
+std::unique_ptr<db::ResultSet> notasDoConhecimento(db::Backend& banco, db::Banco tipo,
                                                    std::string_view codigoCrt,
                                                    std::string_view serieCrt) {
     // Firebird's form has no delivery date column.
-    const bool comEntrega = tipo == Banco::Dbf;
+    const bool comEntrega = tipo == db::Banco::Dbf;
     const std::string sql = fmt::format(
         "SELECT NFISCAL, SERIE_NF, MODELO_NF, DTEM_NF, BASE_ICMS, VR_ICMS, BC_ICMSST, VR_ICMSST, "
         "VLPROD_NF, VALOR, CFOP_NF, CHAVE_NFE, PESO{0} FROM SICRTC "

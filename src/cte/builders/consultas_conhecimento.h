@@ -7,18 +7,13 @@
 #include <string_view>
 
 #include "db/backend.h"
+#include "db/banco.h"
 
 // The bill of lading as the builders read it: the main query (the bill joined with its
 // parties, carrier, observations and payment terms), its short form, and the look-ups the
 // builders run while they fill the document. Number and series always travel as bound
 // parameters.
 namespace cte::builders {
-
-// Which engine holds the company: the statements differ slightly between them.
-enum class Banco { Dbf = 0, Firebird = 1 };
-
-// The back-end a BancoDados setting names (0 DBF, anything else Firebird).
-Banco bancoDe(int bancoDados);
 
 // A query result kept open, on its first row when `encontrado`.
 struct LinhaConsulta {
@@ -74,7 +69,7 @@ std::string textoFalhaFormaCurta(std::string_view erro);
 // rows appear once). `codigoCrt` and `serieCrt` as the main query read them. Columns: NFISCAL,
 // SERIE_NF, MODELO_NF, DTEM_NF, BASE_ICMS, VR_ICMS, BC_ICMSST, VR_ICMSST, VLPROD_NF, VALOR,
 // CFOP_NF, CHAVE_NFE, PESO and, on DBF only, DT_P_ENT. Not positioned: call next().
-std::unique_ptr<db::ResultSet> notasDoConhecimento(db::Backend& banco, Banco tipo,
+std::unique_ptr<db::ResultSet> notasDoConhecimento(db::Backend& banco, db::Banco tipo,
                                                    std::string_view codigoCrt,
                                                    std::string_view serieCrt);
 

@@ -1,3 +1,4 @@
+// What one CT-e build reads and writes, free of the app layer; warnings and abandoning.
 #include "cte/builders/contexto_construcao.h"
 
 #include <utility>

@@ -5,6 +5,7 @@
 #include "cte/model/conhecimentos.h"
 #include "cte/model/enumerations.h"
 #include "db/backend.h"
+#include "db/banco.h"
 
 #include <cstddef>
 #include <functional>
@@ -35,7 +36,7 @@ struct ContextoConstrucao {
     std::string Operacao;
     std::string NumeroCTe;  // zero-filled to 6
     std::string SerieCTe;   // trimmed, not padded
-    int BancoDados = 0;     // 0 DBF tables, 1 Firebird
+    db::Banco BancoDados = db::Banco::Dbf;
 
     // Configuration (VeroviRI.ini, section CTe) and settings.
     std::string ExibirNomeFantasiaDacte;
@@ -62,7 +63,7 @@ struct ContextoConstrucao {
     // Country names of the addresses; null: the table shipped beside the program.
     const TabelaPaises* paises = nullptr;
 
-    bool firebird() const { return BancoDados == 1; }
+    bool firebird() const { return BancoDados == db::Banco::Firebird; }
     std::string nomePais(int codigo) const;
 };
 

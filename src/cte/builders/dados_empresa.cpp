@@ -1,3 +1,4 @@
+// The issuing company as the host keeps it, and the checks that block emission.
 #include "cte/builders/dados_empresa.h"
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// Builds one model 57 CT-e from the current bill-of-lading row.
 #include "cte/builders/gerar_cte.h"
 
 #include "cte/builders/carga_ate_modal.h"

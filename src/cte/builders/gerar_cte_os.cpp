@@ -1,3 +1,4 @@
+// Builds one CT-e OS (model 67) from the current bill-of-lading row.
 #include "cte/builders/gerar_cte_os.h"
 
 #include "cte/builders/construcao_documento.h"

@@ -1,8 +1,10 @@
+// Fills the CT-e identification: numbering, dates, form of emission and service type.
 #include "cte/builders/identificacao.h"
 
 #include "cte/builders/campos_linha.h"
 #include "cte/builders/consultas_conhecimento.h"
 #include "cte/builders/municipio_cep.h"
+#include "platform/texto_campo.h"
 #include "platform/version.h"
 
 namespace cte::builders {
@@ -131,7 +133,7 @@ namespace {
 void preencherIdeComum(ContextoConstrucao& contexto, Ide& ide) {
     const db::ResultSet& linha = contexto.linha;
     const DadosEmpresa& empresa = contexto.empresa;
-    ide.cUF = inteiroObrigatorio(aparar(empresa.CodigoMunicipioEmitente).substr(0, 2),
+    ide.cUF = inteiroObrigatorio(platform::trim(empresa.CodigoMunicipioEmitente).substr(0, 2),
                                  "código do município do emitente");
     ide.cCT = inteiroObrigatorio(contexto.CodigoNumerico, "código numérico");
     ide.CFOP = inteiroObrigatorio(semCaractere(textoCampo(linha, "CDFIS_CRT"), '.'), "CDFIS_CRT");
@@ -151,7 +153,7 @@ void preencherIdeComum(ContextoConstrucao& contexto, Ide& ide) {
                                                                          : TipoCTe::tcNormal;
     ide.procEmi = ProcessoEmissao::peAplicativoContribuinte;
     ide.verProc = platform::programVersion();
-    ide.cMunEnv = inteiroObrigatorio(aparar(empresa.CodigoMunicipioEmitente),
+    ide.cMunEnv = inteiroObrigatorio(platform::trim(empresa.CodigoMunicipioEmitente),
                                      "código do município do emitente");
     ide.xMunEnv = semBrancosFinais(empresa.CIDADE);
     ide.UFEnv = semBrancosFinais(empresa.UF);

@@ -1,9 +1,11 @@
+// Fills the road modal of a model 57 CT-e: RNTRC, CIOT, vehicles and driver.
 #include "cte/builders/modal_rodoviario.h"
 
 #include "cte/builders/campos_linha.h"
 #include "cte/builders/consultas_conhecimento.h"
 #include "cte/builders/variante_valores_carga.h"
 #include "cte/xml/digits.h"
+#include "platform/texto_campo.h"
 
 #include <fmt/format.h>
 
@@ -62,9 +64,12 @@ void preencherVeiculo(const db::ResultSet& origem, const ColunasVeiculo& colunas
     veiculo.tara = inteiroDoVeiculo(origem, "TARA_VEI");
     veiculo.capKG = inteiroDoVeiculo(origem, "CAPKG_VEI");
     veiculo.capM3 = inteiroDoVeiculo(origem, "CAPM3_VEI");
-    veiculo.tpVeic = model::enumFromCode<model::TipoVeiculo>(aparar(origem.text("TP_UN_TRA")));
-    veiculo.tpRod = model::enumFromCode<model::TipoRodado>(aparar(origem.text("TP_RODADO")));
-    veiculo.tpCar = model::enumFromCode<model::TipoCarroceria>(aparar(origem.text("TP_CARROC")));
+    veiculo.tpVeic =
+        model::enumFromCode<model::TipoVeiculo>(platform::trim(origem.text("TP_UN_TRA")));
+    veiculo.tpRod =
+        model::enumFromCode<model::TipoRodado>(platform::trim(origem.text("TP_RODADO")));
+    veiculo.tpCar =
+        model::enumFromCode<model::TipoCarroceria>(platform::trim(origem.text("TP_CARROC")));
     const std::string proprietario = textoCampo(origem, colunas.cnpjProprietario);
     veiculo.Prop.CNPJCPF = proprietario;
     veiculo.Prop.RNTRC = textoCampo(origem, colunas.rntrc);

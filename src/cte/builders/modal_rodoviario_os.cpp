@@ -1,6 +1,8 @@
+// Fills the CT-e OS road modal, demanding the state registration or TAF the route needs.
 #include "cte/builders/modal_rodoviario_os.h"
 
 #include "cte/builders/campos_linha.h"
+#include "platform/texto_campo.h"
 
 #include <string>
 
@@ -33,7 +35,7 @@ constexpr const char* kCadastroTransportador = " no Cadastro do Transportador.";
 // The registration as filled, or the build stops saying where to fill it.
 std::string exigido(ContextoConstrucao& contexto, std::string_view valor,
                     const Exigencia& exigencia, const char* cadastro) {
-    std::string aparado = aparar(valor);
+    std::string aparado = platform::trim(valor);
     if (aparado.empty()) {
         avisarEAbandonar(contexto, " ",
                          std::string("Favor informar o ") + exigencia.campo + cadastro +

@@ -1,3 +1,4 @@
+// Finds a postal code's municipality in SICEP and tells the host's mark for abroad.
 #include "cte/builders/municipio_cep.h"
 
 #include "cte/builders/campos_linha.h"

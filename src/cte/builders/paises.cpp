@@ -1,3 +1,4 @@
+// The central bank's country codes and names, from the table shipped with the program.
 #include "cte/builders/paises.h"
 
 #include "platform/paths.h"

@@ -1,3 +1,4 @@
+// Fills the emitter and parties of a model 57 CT-e and where its service starts and ends.
 #include "cte/builders/participantes.h"
 
 #include "cte/builders/campos_linha.h"
@@ -6,6 +7,7 @@
 #include "cte/builders/municipio_cep.h"
 #include "cte/builders/variante_construcao.h"
 #include "cte/xml/digits.h"
+#include "platform/texto_campo.h"
 
 namespace cte::builders {
 
@@ -41,7 +43,7 @@ std::optional<Municipio> municipioSubstituto(ContextoConstrucao& contexto,
         return std::nullopt;
     }
     const std::string cep = textoCampo(contexto.linha, colunaCep);
-    const std::string aparado = aparar(cep);
+    const std::string aparado = platform::trim(cep);
     if (cep == cepParte || aparado.empty() || aparado == "-") {
         return std::nullopt;
     }
@@ -64,8 +66,9 @@ model::Local local(ContextoConstrucao& contexto, std::string_view rotulo,
 }
 
 bool temLocalEntrega(const db::ResultSet& linha) {
-    const std::string entrega = aparar(textoCampo(linha, "CODCLI_ENT"));
-    return !entrega.empty() && entrega != aparar(textoCampo(linha, "COD_DES")) && entrega != "0";
+    const std::string entrega = platform::trim(textoCampo(linha, "CODCLI_ENT"));
+    return !entrega.empty() && entrega != platform::trim(textoCampo(linha, "COD_DES")) &&
+           entrega != "0";
 }
 
 void preencherRemetente(ContextoConstrucao& contexto, model::CTe& cte) {
@@ -76,7 +79,7 @@ void preencherRemetente(ContextoConstrucao& contexto, model::CTe& cte) {
     rem.IE = retirarSeparadores(remetente("INSEST"));
     rem.xNome = nomeParaAmbiente(contexto, remetente("NOME"));
     rem.xFant = remetente("FANT");
-    rem.fone = aparar(remetente("FONE"));
+    rem.fone = platform::trim(remetente("FONE"));
     rem.enderReme = remetente.endereco(contexto);
     cte.compl_.origCalc = remetente("CIDADE");
     rem.enderReme.cMun = municipioOuExterior(contexto, "REMETENTE", remetente);
@@ -103,7 +106,7 @@ void preencherExpedidor(ContextoConstrucao& contexto, model::CTe& cte) {
     exped.CNPJCPF = expedidor("CNPJ_CPF");
     exped.IE = retirarSeparadores(expedidor("INSEST"));
     exped.xNome = expedidor("NOME");
-    exped.fone = aparar(expedidor("FONE"));
+    exped.fone = platform::trim(expedidor("FONE"));
     exped.enderExped = expedidor.endereco(contexto);
     exped.email = expedidor("EMAIL");
     exped.enderExped.cMun = municipioObrigatorio(contexto, "EXPEDIDOR", expedidor);
@@ -120,7 +123,7 @@ void preencherRecebedor(ContextoConstrucao& contexto, model::Receb& receb) {
     recebedor.validar(contexto, "RECEBEDOR - ");
     receb.xNome = recebedor("NOME");
     receb.enderReceb = recebedor.endereco(contexto);
-    receb.fone = aparar(recebedor("FONE"));
+    receb.fone = platform::trim(recebedor("FONE"));
     receb.CNPJCPF = recebedor("CNPJ_CPF");
     receb.IE = retirarSeparadores(recebedor("INSEST"));
     receb.enderReceb.cMun = municipioObrigatorio(contexto, "RECEBEDOR", recebedor);
@@ -133,7 +136,7 @@ void preencherDestinatario(ContextoConstrucao& contexto, model::CTe& cte) {
     dest.CNPJCPF = destinatario("CNPJ_CPF");
     dest.IE = retirarSeparadores(destinatario("INSEST"));
     dest.xNome = nomeParaAmbiente(contexto, destinatario("NOME"));
-    dest.fone = aparar(destinatario("FONE"));
+    dest.fone = platform::trim(destinatario("FONE"));
     dest.enderDest = destinatario.endereco(contexto);
     dest.email = primeirosCaracteres(destinatario("EMAIL"), 60);
     cte.compl_.destCalc = destinatario("CIDADE");
@@ -177,7 +180,7 @@ int municipioOuExterior(ContextoConstrucao& contexto, std::string_view rotulo,
 void preencherEmitente(ContextoConstrucao& contexto, model::Emit& emit) {
     const DadosEmpresa& empresa = contexto.empresa;
     emit.CNPJ = semBrancosFinais(empresa.CGC);
-    emit.IE = retirarSeparadores(aparar(empresa.INSEST));
+    emit.IE = retirarSeparadores(platform::trim(empresa.INSEST));
     emit.xNome = semBrancosFinais(empresa.EMPRESA);
     if (contexto.ExibirNomeFantasiaDacte == "S") {
         emit.xFant = semBrancosFinais(empresa.N_FANTASIA);

@@ -1,3 +1,4 @@
+// Fills a CT-e OS's service: characteristics, description, referred document, insurance.
 #include "cte/builders/servico_os.h"
 
 #include "cte/builders/campos_linha.h"

@@ -1,9 +1,11 @@
+// Picks and fills the taker of a model 57 CT-e from the bill's FAT_CONS and party flags.
 #include "cte/builders/tomador.h"
 
 #include "cte/builders/campos_linha.h"
 #include "cte/builders/colunas_parte.h"
 #include "cte/builders/municipio_cep.h"
 #include "cte/builders/variante_construcao.h"
+#include "platform/texto_campo.h"
 
 #include <optional>
 
@@ -42,7 +44,7 @@ void preencherOutroTomador(ContextoConstrucao& contexto, model::Toma4& toma4) {
     toma4.IE = retirarSeparadores(outro("INSEST"));
     toma4.xNome = outro("NOME");
     toma4.xFant = outro("FANT");
-    toma4.fone = aparar(outro("FONE"));
+    toma4.fone = platform::trim(outro("FONE"));
     toma4.email = outro("EMAIL");
     toma4.enderToma = outro.endereco(contexto);
 

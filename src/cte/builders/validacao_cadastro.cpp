@@ -1,3 +1,4 @@
+// Lists a party's blank mandatory fields in the message that blocks the submission.
 #include "cte/builders/validacao_cadastro.h"
 
 #include "cte/builders/campos_linha.h"

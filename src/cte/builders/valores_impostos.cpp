@@ -1,9 +1,11 @@
+// Fills the service value, its components and the taxes of a model 57 CT-e.
 #include "cte/builders/valores_impostos.h"
 
 #include "cte/builders/campos_linha.h"
 #include "cte/builders/valores_linha.h"
 #include "cte/builders/variante_valores_carga.h"
 #include "platform/number_format.h"
+#include "platform/texto_campo.h"
 
 #include <cmath>
 #include <string_view>
@@ -40,7 +42,7 @@ void acrescentarComponente(model::VPrest& vPrest, std::string_view nome, Currenc
 }
 
 bool simplesNacional(const DadosEmpresa& empresa) {
-    const std::string regime = aparar(empresa.EmpTipoCST);
+    const std::string regime = platform::trim(empresa.EmpTipoCST);
     return regime == "5" || regime == "6";
 }
 
@@ -50,7 +52,7 @@ void preencherValorPrestacao(const db::ResultSet& linha, model::VPrest& vPrest) 
     vPrest.vTPrest = arredondado(linha, "VR_PRESTA");
     vPrest.vRec = Currency::roundedToCents(linha.real("VR_PRESTA") - linha.real("VR_ADIANT"));
 
-    const std::string tipoFrete = aparar(linha.text("tp_fre_vr"));
+    const std::string tipoFrete = platform::trim(linha.text("tp_fre_vr"));
     if (tipoFrete != "3") {
         acrescentarComponente(vPrest, nomeComponenteFrete(tipoFrete),
                               arredondado(linha, "VR_FRETE"));
@@ -75,7 +77,7 @@ void preencherValorPrestacao(const db::ResultSet& linha, model::VPrest& vPrest) 
 void preencherICMS(ContextoConstrucao& contexto, model::ICMS& icms) {
     using model::CSTIcms;
     const db::ResultSet& linha = contexto.linha;
-    const std::string cst = aparar(linha.text("CST_ICMS"));
+    const std::string cst = platform::trim(linha.text("CST_ICMS"));
     if (emBranco(cst)) {
         avisarEAbandonar(contexto, tituloAviso(41),
                          "\r\n Favor informar o CST do Conhecimento de Transporte na aba F2!");
@@ -133,7 +135,7 @@ void preencherICMS(ContextoConstrucao& contexto, model::ICMS& icms) {
 }
 
 void preencherPartilhaConsumidorFinal(const db::ResultSet& linha, model::ICMSUFFim& partilha) {
-    if (aparar(linha.text("CONS_FIN")) != "S") {
+    if (platform::trim(linha.text("CONS_FIN")) != "S") {
         return;
     }
     partilha.vBCUFFim = semArredondar(linha, "BCUFDEST");

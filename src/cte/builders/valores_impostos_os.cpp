@@ -1,3 +1,4 @@
+// Fills the service value and taxes of a CT-e OS, net of the federal retentions.
 #include "cte/builders/valores_impostos_os.h"
 
 #include "cte/builders/valores_impostos.h"

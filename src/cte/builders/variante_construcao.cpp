@@ -1,3 +1,4 @@
+// Where the Firebird form of the model 57 build differs: parties, route, warnings.
 #include "cte/builders/variante_construcao.h"
 
 namespace cte::builders {

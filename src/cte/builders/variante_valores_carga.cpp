@@ -1,6 +1,8 @@
+// Where the Firebird form of the model 57 build differs in values, cargo and modal.
 #include "cte/builders/variante_valores_carga.h"
 
 #include "cte/builders/campos_linha.h"
+#include "platform/texto_campo.h"
 
 namespace cte::builders {
 
@@ -41,7 +43,7 @@ const VarianteValoresCarga& varianteValoresCargaDe(const ContextoConstrucao& con
 }
 
 bool layoutAnterior(const ContextoConstrucao& contexto) {
-    return aparar(contexto.empresa.VersaoLayout) != "3";
+    return platform::trim(contexto.empresa.VersaoLayout) != "3";
 }
 
 }  // namespace cte::builders

@@ -1,3 +1,4 @@
+// Checks a CT-e OS bill before the run: route states, TAF and state registrations.
 #include "cte/builders/verificacao_cte_os.h"
 
 #include "cte/builders/consultas_conhecimento.h"

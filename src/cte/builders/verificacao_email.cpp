@@ -1,3 +1,4 @@
+// Decides whether a CT-e's mail may go to an address, and words the refusal.
 #include "cte/builders/verificacao_email.h"
 
 #include "cte/builders/campos_linha.h"

@@ -1,3 +1,4 @@
+// One document of the component's list: its XML texts and the status its protocol gives.
 #include "cte/model/conhecimentos.h"
 
 #include <algorithm>

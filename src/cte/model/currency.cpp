@@ -1,3 +1,4 @@
+// Exact fixed-point money with four decimals, so values never drift or wrap.
 #include "cte/model/currency.h"
 
 #include <fmt/format.h>

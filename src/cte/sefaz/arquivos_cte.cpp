@@ -1,3 +1,4 @@
+// Where CT-e, event and voiding files are kept, and how they are written there.
 #include "cte/sefaz/arquivos_cte.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// Refuses a document whose emitter CNPJ does not belong to the certificate's holder.
 #include "cte/sefaz/certificate_cnpj_check.h"
 
 #include "cte/xml/dfe_exception.h"

@@ -1,7 +1,9 @@
+// Reads holder, CNPJ, serial and validity out of a company certificate.
 #include "cte/sefaz/certificate_data.h"
 
 #include "cte/xml/digits.h"
 #include "cte/xml/document_validators.h"
+#include "platform/texto_campo.h"
 
 #include <openssl/asn1.h>
 #include <openssl/bio.h>
@@ -30,15 +32,6 @@ std::string textoDoNome(const X509_NAME* nome) {
     char* dados = nullptr;
     const long tamanho = BIO_get_mem_data(saida.get(), &dados);
     return std::string(dados, static_cast<std::size_t>(tamanho));
-}
-
-std::string trim(std::string_view texto) {
-    const auto inicio = texto.find_first_not_of(" \t");
-    if (inicio == std::string_view::npos) {
-        return {};
-    }
-    const auto fim = texto.find_last_not_of(" \t");
-    return std::string(texto.substr(inicio, fim - inicio + 1));
 }
 
 std::string_view depoisDoCN(std::string_view nome) {
@@ -141,7 +134,7 @@ std::string CertificadoraDoIssuer(std::string_view issuerName) {
     if (fim == std::string_view::npos) {
         fim = resto.find(',');
     }
-    return trim(resto.substr(0, fim));
+    return platform::trim(resto.substr(0, fim));
 }
 
 std::string CNPJDoSubject(std::string_view subjectName) {

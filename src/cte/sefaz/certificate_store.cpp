@@ -1,3 +1,4 @@
+// Finds and loads the company certificate from the folder of PKCS#12 files.
 #include "cte/sefaz/certificate_store.h"
 
 #include "cte/xml/dfe_exception.h"

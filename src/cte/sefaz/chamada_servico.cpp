@@ -1,3 +1,4 @@
+// One call to an authority service: envelope, kept request and answer, post, result.
 #include "cte/sefaz/chamada_servico.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// The CT-e component: settings, documents, events, certificate and every authority call.
 #include "cte/sefaz/componente_cte.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// Settings of the CT-e component: model, version, web services, TLS and file folders.
 #include "cte/sefaz/configuracoes_cte.h"
 
 #include "cte/xml/state_codes.h"

@@ -1,3 +1,4 @@
+// Holds the company certificate that signs documents and opens the link to the authority.
 #include "cte/sefaz/dfe_ssl.h"
 
 #include "cte/sefaz/certificate_cnpj_check.h"

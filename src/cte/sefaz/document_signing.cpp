@@ -1,3 +1,4 @@
+// Signs a written CT-e, event or voiding request after checking the emitter.
 #include "cte/sefaz/document_signing.h"
 
 #include "cte/sefaz/xml_signature.h"

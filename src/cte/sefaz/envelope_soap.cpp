@@ -1,3 +1,4 @@
+// Builds the SOAP envelopes posted to the authority and cuts the result out of answers.
 #include "cte/sefaz/envelope_soap.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// The CT-e event types with their codes and descriptions, and the event request's data.
 #include "cte/sefaz/evento_cte.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// Writes the eventoCTe request: cancellation, correction letter, EPEC and other events.
 #include "cte/sefaz/gerador_evento_cte.h"
 
 #include <fmt/format.h>

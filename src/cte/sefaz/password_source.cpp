@@ -1,3 +1,4 @@
+// Finds the certificate password: its private file, the environment, or the user.
 #include "cte/sefaz/password_source.h"
 
 #include "cte/xml/dfe_exception.h"

@@ -1,3 +1,4 @@
+// The wait between receipt polls, replaceable so tests need not sleep.
 #include "cte/sefaz/pausa.h"
 
 #include <thread>

@@ -1,3 +1,4 @@
+// Joins the signed CT-e and the authority's protocol into the processed document.
 #include "cte/sefaz/processo_cte.h"
 
 #include <fmt/format.h>

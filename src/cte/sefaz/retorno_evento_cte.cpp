@@ -1,3 +1,4 @@
+// Reads the event service's answer and builds the processed event from it.
 #include "cte/sefaz/retorno_evento_cte.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// Picks the schema file for each message and version from the schema folder.
 #include "cte/sefaz/schema_names.h"
 
 #include "cte/xml/dfe_exception.h"

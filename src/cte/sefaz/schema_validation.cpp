@@ -1,3 +1,4 @@
+// Validates signed CT-e and other messages against the official schemas before sending.
 #include "cte/sefaz/schema_validation.h"
 
 #include "cte/xml/dfe_exception.h"

@@ -1,3 +1,4 @@
+// A password that is never copied and is wiped from memory when dropped.
 #include "cte/sefaz/secret_text.h"
 
 #include <openssl/crypto.h>

@@ -1,3 +1,4 @@
+// Helpers every service answer needs: element cuts, environment codes, answer headers.
 #include "cte/sefaz/servico_comum.h"
 
 namespace cte::sefaz {

@@ -1,3 +1,4 @@
+// Consultation by access key: the request, and the answer with its protocol and events.
 #include "cte/sefaz/servico_consulta.h"
 
 #include <fmt/format.h>

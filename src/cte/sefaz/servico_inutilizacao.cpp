@@ -1,3 +1,4 @@
+// Writes the number-voiding request and reads the authority's answer to it.
 #include "cte/sefaz/servico_inutilizacao.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// Builds the lot sent for reception (or the lone CT-e OS) and reads the receipt answer.
 #include "cte/sefaz/servico_recepcao.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// Asks for a lot's result by receipt and reads the protocols the authority returns.
 #include "cte/sefaz/servico_retorno_recepcao.h"
 
 #include <fmt/format.h>

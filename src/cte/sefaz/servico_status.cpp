@@ -1,3 +1,4 @@
+// Asks the authority for its service status and reads the answer.
 #include "cte/sefaz/servico_status.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// Prepares texts for signing: the signature template, its place, and clean-up after.
 #include "cte/sefaz/signature_template.h"
 
 #include "cte/xml/dfe_exception.h"

@@ -1,3 +1,4 @@
+// Checks an XML signature and, when asked, that its certificate chains to an authority.
 #include "cte/sefaz/signature_verification.h"
 
 #include "cte/sefaz/xmlsec_support.h"

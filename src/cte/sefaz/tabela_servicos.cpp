@@ -1,3 +1,4 @@
+// The authorities' endpoint table: which URL and version serve each service and state.
 #include "cte/sefaz/tabela_servicos.h"
 
 #include "cte/xml/dfe_exception.h"

@@ -1,3 +1,4 @@
+// Makes a throw-away authority and company certificate for tests and demos.
 #include "cte/sefaz/test_certificate.h"
 
 #include "cte/sefaz/certificate_data.h"

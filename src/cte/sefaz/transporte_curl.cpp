@@ -1,3 +1,4 @@
+// HTTPS transport to the authority over libcurl, always verifying the server.
 #include "cte/sefaz/transporte_curl.h"
 
 #include "cte/sefaz/envelope_soap.h"

@@ -1,3 +1,4 @@
+// Signs XML texts with the company certificate's key, in process, via xmlsec.
 #include "cte/sefaz/xml_signature.h"
 
 #include "cte/sefaz/xmlsec_support.h"

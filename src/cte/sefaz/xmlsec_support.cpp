@@ -1,3 +1,4 @@
+// Starts xmlsec once and parses texts so that their Id references resolve.
 #include "cte/sefaz/xmlsec_support.h"
 
 #include "cte/xml/dfe_exception.h"

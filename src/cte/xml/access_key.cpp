@@ -1,3 +1,4 @@
+// Builds the 44-digit CT-e access key and explains why a given key is not valid.
 #include "cte/xml/access_key.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// Loads CT-e documents from text, file or stream into the component's list.
 #include "cte/xml/carregar_conhecimentos.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Weighted check-digit calculator shared by the access key and CNPJ/CPF rules.
 #include "cte/xml/check_digit.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Tells whether an IBGE municipality code is one the writer may accept.
 #include "cte/xml/codigo_municipio.h"
 
 #include <string>

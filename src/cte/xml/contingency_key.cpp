@@ -1,3 +1,4 @@
+// Builds the 36-digit key printed on contingency (FS-DA) forms.
 #include "cte/xml/contingency_key.h"
 
 #include <string>

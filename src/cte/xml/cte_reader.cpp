@@ -1,3 +1,4 @@
+// Reads a CT-e or CT-e OS text back into the model, tolerating missing groups.
 #include "cte/xml/cte_reader.h"
 
 #include <charconv>

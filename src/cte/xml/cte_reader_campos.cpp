@@ -1,3 +1,4 @@
+// The CT-e reader's field and group access, backed by a one-pass tag index.
 #include "cte/xml/cte_reader_campos.h"
 
 #include <algorithm>

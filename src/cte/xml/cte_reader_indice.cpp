@@ -1,3 +1,4 @@
+// Indexes every tag of a document in one pass so the reader looks tags up, not searches.
 #include "cte/xml/cte_reader_indice.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Writes a CT-e or CT-e OS as layout 3.00 XML, turning bad content into alerts.
 #include "cte/xml/cte_writer.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// Writes the cargo, carried documents and previous documents of a model 57 CT-e.
 #include "cte/model/enum_codes.h"
 #include "cte/xml/cte_writer.h"
 #include "cte/xml/digits.h"

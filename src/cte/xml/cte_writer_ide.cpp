@@ -1,3 +1,4 @@
+// Writes the identification group and the taker of a model 57 CT-e.
 #include <fmt/format.h>
 
 #include "cte/model/enum_codes.h"

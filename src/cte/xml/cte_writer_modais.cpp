@@ -1,3 +1,4 @@
+// Writes the modal group of a model 57 CT-e: road, and others read from files.
 #include "cte/model/enum_codes.h"
 #include "cte/xml/cte_writer.h"
 #include "cte/xml/digits.h"

@@ -1,3 +1,4 @@
+// Writes a normal, complement or annulment CT-e's own group and the groups ending infCte.
 #include <set>
 
 #include "cte/model/enum_codes.h"

@@ -1,3 +1,4 @@
+// Writes the service group and the road group of a CT-e OS.
 #include "cte/model/enum_codes.h"
 #include "cte/xml/cte_writer.h"
 #include "cte/xml/digits.h"

@@ -1,3 +1,4 @@
+// Writes the complementary information, the emitter and the parties of a CT-e.
 #include <fmt/format.h>
 
 #include "cte/model/enum_codes.h"

@@ -1,3 +1,4 @@
+// Rules the CT-e writer's groups share: addresses, party documents, dates, key checks.
 #include <fmt/format.h>
 
 #include "cte/xml/access_key.h"

@@ -1,3 +1,4 @@
+// Writes the service value and the taxes of a CT-e.
 #include "cte/model/enum_codes.h"
 #include "cte/xml/cte_writer.h"
 #include "cte/xml/digits.h"

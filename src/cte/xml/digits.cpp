@@ -1,3 +1,4 @@
+// Digit helpers for keys and taxpayer numbers: keep digits, fix field widths.
 #include "cte/xml/digits.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Federal check-digit rules for CNPJ and CPF numbers.
 #include "cte/xml/document_validators.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The UTC offset written with document date-times: system, emitter's state or manual.
 #include "cte/xml/fuso_horario.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// Writes a document with the component's settings; renames its file when the key changed.
 #include "cte/xml/gerar_xml_conhecimento.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// A "|"-separated name list split once, for the generator's per-group lookups.
 #include "cte/xml/lista_de_nomes.h"
 
 #include <algorithm>

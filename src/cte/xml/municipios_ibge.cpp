@@ -1,3 +1,4 @@
+// Looks up IBGE municipality codes and names in the per-state MunIBGE files.
 #include "cte/xml/municipios_ibge.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// Draws the 8-digit numeric code kept with a bill and entered in its access key.
 #include "cte/xml/numeric_code.h"
 
 #include <random>

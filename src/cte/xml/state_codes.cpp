@@ -1,3 +1,4 @@
+// Converts between state abbreviations and IBGE state codes.
 #include "cte/xml/state_codes.h"
 
 #include <algorithm>

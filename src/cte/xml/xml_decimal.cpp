@@ -1,3 +1,4 @@
+// Exact decimals, so fields round the value users see, not its binary approximation.
 #include "cte/xml/xml_decimal.h"
 
 #include <fmt/format.h>

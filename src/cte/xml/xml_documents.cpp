@@ -1,3 +1,4 @@
+// Splits a text into its CT-e documents and prepares each one for loading.
 #include "cte/xml/xml_documents.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Writes XML field by field, checking size and occurrences and collecting alerts.
 #include "cte/xml/xml_generator.h"
 
 #include <fmt/format.h>

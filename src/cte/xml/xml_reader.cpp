@@ -1,3 +1,4 @@
+// Tolerant XML scanner that cuts groups and fields by tag name and converts them by type.
 #include "cte/xml/xml_reader.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// Text clean-up for XML: trimming, accent removal, escaping, decoding, character counts.
 #include "cte/xml/xml_text.h"
 
 #include <array>

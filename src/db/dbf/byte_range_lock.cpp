@@ -1,3 +1,4 @@
+// Byte-range locks compatible with FoxPro, so other programs can share the tables.
 #include "db/dbf/byte_range_lock.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// FoxPro compound index: tags read through cursors and kept current on every table write.
 #include "db/dbf/cdx_file.h"
 
 #include <fcntl.h>

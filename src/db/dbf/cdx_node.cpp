@@ -1,3 +1,4 @@
+// Decodes and encodes one 512-byte node of a compact FoxPro index.
 #include "db/dbf/cdx_node.h"
 
 #include <fmt/format.h>

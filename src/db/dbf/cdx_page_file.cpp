@@ -1,3 +1,4 @@
+// Page-level access to a .cdx file: checked reads and writes and the free list.
 #include "db/dbf/cdx_page_file.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Decodes and encodes the header in front of each index tag and the tag directory.
 #include "db/dbf/cdx_tag_header.h"
 
 #include <fmt/format.h>

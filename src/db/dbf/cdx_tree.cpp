@@ -1,3 +1,4 @@
+// The B-tree of one index tag: seek, walk, insert and delete, crash-safe in write order.
 #include "db/dbf/cdx_tree.h"
 
 #include <fmt/format.h>

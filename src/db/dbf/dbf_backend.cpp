@@ -1,3 +1,4 @@
+// The DBF company database: SQL through SQLite and record navigation on indexed tables.
 #include "db/dbf/dbf_backend.h"
 
 #include <algorithm>

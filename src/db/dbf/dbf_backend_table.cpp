@@ -1,3 +1,4 @@
+// Opens a table with its structural index so every write keeps the host's index current.
 #include "db/dbf/dbf_backend_table.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Decodes and encodes field values as xBase records store them.
 #include "db/dbf/field_codec.h"
 
 #include <algorithm>

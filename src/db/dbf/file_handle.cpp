@@ -1,3 +1,4 @@
+// Self-closing file descriptor and the exact reads and writes table files need.
 #include "db/dbf/file_handle.h"
 
 #include <fcntl.h>

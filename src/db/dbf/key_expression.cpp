@@ -1,3 +1,4 @@
+// Evaluates FoxPro index key and FOR expressions and gives keys their index byte form.
 #include "db/dbf/key_expression.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// Maps a table's language-driver byte to the code page of its text, and back.
 #include "db/dbf/language_driver.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Reads and appends memos in FoxPro .fpt and dBase III .dbt files.
 #include "db/dbf/memo_file.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Finds another process still holding a file open, before a table is rewritten.
 #include "db/dbf/open_file_scan.h"
 
 #include <dirent.h>

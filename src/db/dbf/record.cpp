@@ -1,3 +1,4 @@
+// One record read from a table, its fields read by name and decoded to UTF-8.
 #include "db/dbf/record.h"
 
 #include <fmt/format.h>

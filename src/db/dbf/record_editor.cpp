@@ -1,3 +1,4 @@
+// Edits or appends one record under its lock and writes it on post.
 #include "db/dbf/record_editor.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// In-memory SQLite where the company's DBF tables appear by name, attached on first use.
 #include "db/dbf/sqlite_connection.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SQLite module showing a DBF table as SQL, seeking and writing through its index.
 #include "db/dbf/sqlite_dbf_module.h"
 
 #include <unistd.h>

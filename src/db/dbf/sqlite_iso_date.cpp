@@ -1,3 +1,4 @@
+// Dates as 'YYYY-MM-DD' text so SQL sorts and compares them like dates.
 #include "db/dbf/sqlite_iso_date.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Chooses which index tag serves a SQL lookup on a DBF table and builds its key bytes.
 #include "db/dbf/sqlite_key_plan.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A DBF table shared with the host ERP: reads, locked writes, indexes kept current.
 #include "db/dbf/table.h"
 
 #include "db/dbf/field_codec.h"

@@ -1,3 +1,4 @@
+// One open .dbf with its memo file: record reads, locks and the writes of record editors.
 #include "db/dbf/table_file.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Decodes and encodes a .dbf file's fixed header: prefix, field descriptors, backlink.
 #include "db/dbf/table_header.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Widens a character field by rewriting the table, refused while anyone else has it open.
 #include "db/dbf/widen_field.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// One Firebird value kept in its own type until read as text, number or date.
 #include "db/firebird/cell.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// Ownership and error helpers over the Firebird client API, and its transactions.
 #include "db/firebird/client_api.h"
 
 #include <vector>

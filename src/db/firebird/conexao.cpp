@@ -1,3 +1,4 @@
+// Opens or creates the company's Firebird database, password from deployment config only.
 #include "db/firebird/conexao.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// Creates the host's tables in an empty Firebird database for the demo company and tests.
 #include "db/firebird/demo_schema.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// SELECT rows fetched whole, so reading them holds no transaction open.
 #include "db/firebird/fetched_result_set.h"
 
 #include <fmt/format.h>

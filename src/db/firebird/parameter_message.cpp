@@ -1,3 +1,4 @@
+// Builds a statement's input message from bound values, so no value enters the SQL text.
 #include "db/firebird/parameter_message.h"
 
 #include <fmt/format.h>

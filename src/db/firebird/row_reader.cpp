@@ -1,3 +1,4 @@
+// Turns a Firebird cursor's output messages into cells: CHAR width, text BLOBs, scale.
 #include "db/firebird/row_reader.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// The program's windows on a terminal, answers taken from --respostas or the user.
 #include "ui/console/console_ui.h"
 
 #include <charconv>

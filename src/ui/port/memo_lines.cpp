@@ -1,3 +1,4 @@
+// Keeps the message memo's lines as a multi-line edit control would.
 #include "ui/port/memo_lines.h"
 
 namespace ui {

@@ -1,3 +1,4 @@
+// A scripted user interface for tests: records what was shown, answers from a script.
 #include "ui/scripted/scripted_ui.h"
 
 #include <algorithm>

@@ -161,7 +161,7 @@ class BancoFalso final : public db::Backend {
 // A build over one row of the bill-of-lading query, owning everything the context refers to.
 class Construcao {
   public:
-    explicit Construcao(Registro linha, int bancoDados = 0)
+    explicit Construcao(Registro linha, db::Banco bancoDados = db::Banco::Dbf)
         : linha_(std::vector<Registro>{std::move(linha)}), bancoDados_(bancoDados) {
         linha_.next();
     }
@@ -199,7 +199,7 @@ class Construcao {
 
   private:
     LinhasFalsas linha_;
-    int bancoDados_;
+    db::Banco bancoDados_;
 };
 
 }  // namespace cte::builders::teste

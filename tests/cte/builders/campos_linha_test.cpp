@@ -1,4 +1,6 @@
+// Reading the query's text columns as the host does: integers and separator-free text.
 #include "cte/builders/campos_linha.h"
+#include "platform/texto_campo.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +31,7 @@ TEST(CamposLinha, IntegersAsTheHostReadsThem) {
 TEST(CamposLinha, TextHelpers) {
     EXPECT_EQ(retirarSeparadores("244.123.456-119"), "244123456119");
     EXPECT_EQ(semCaractere("BRA-2E19", '-'), "BRA2E19");
-    EXPECT_EQ(aparar(" \t X Y \r\n"), "X Y");
+    EXPECT_EQ(platform::trim(" \t X Y \r\n"), "X Y");
     EXPECT_TRUE(emBranco(" \t\r\n"));
     EXPECT_EQ(primeirosCaracteres("ãéíõú", 3), "ãéí");
     EXPECT_EQ(primeirosCaracteres("ab", 60), "ab");

@@ -1,3 +1,4 @@
+// The cargo, invoice, earlier-document and insurance steps of the CT-e build.
 #include "cte/builders/carga_documentos.h"
 
 #include "linha_conhecimento.h"
@@ -19,8 +20,8 @@ using teste::nota;
 using teste::Registro;
 using teste::texto;
 
-constexpr int kDbf = 0;
-constexpr int kFirebird = 1;
+constexpr db::Banco kDbf = db::Banco::Dbf;
+constexpr db::Banco kFirebird = db::Banco::Firebird;
 const std::string kChave = "35261223456789000195550010001234561123456780";
 const std::string kTituloNotas = std::string(33, ' ') + "A V I S O";
 
@@ -37,7 +38,7 @@ struct Quantidade {
 
 struct CasoCarga {
     const char* descricao;
-    int banco;
+    db::Banco banco;
     Registro alteracoes;
     std::vector<Quantidade> esperadas;
 };
@@ -100,7 +101,8 @@ TEST(Carga, ComplementCarriesNoCargoOnDbf) {
 
 // Documents of a bill whose invoice query returns `notas`.
 struct Documentos {
-    explicit Documentos(std::vector<Registro> notas, int banco = kDbf, Registro alteracoes = {})
+    explicit Documentos(std::vector<Registro> notas, db::Banco banco = kDbf,
+                        Registro alteracoes = {})
         : construcao(com(linhaConhecimento(), alteracoes), banco) {
         construcao.banco.tabelas["SICTENF"] = std::move(notas);
     }
@@ -218,7 +220,7 @@ TEST(Documentos, NoInvoiceAbandons) {
 TEST(Documentos, WhenTheyAreNotLookedFor) {
     struct Caso {
         const char* descricao;
-        int banco;
+        db::Banco banco;
         Registro alteracoes;
         bool consulta;
     };
@@ -248,7 +250,7 @@ TEST(Documentos, FirebirdSkipsOtherDocuments) {
 
 // Previous documents of a bill with this service type and previous CT-e key.
 struct Anteriores {
-    Anteriores(Registro alteracoes, int banco = kDbf, const char* versaoLayout = "3")
+    Anteriores(Registro alteracoes, db::Banco banco = kDbf, const char* versaoLayout = "3")
         : construcao(com(linhaConhecimento(), alteracoes), banco) {
         construcao.empresa.VersaoLayout = versaoLayout;
     }
@@ -289,7 +291,7 @@ TEST(DocumentosAnteriores, WithoutAKeyThePaperDocumentIsACtrc) {
 
 TEST(DocumentosAnteriores, TheKeyGoesToChCTeUnlessAnOlderLayoutOnDbf) {
     struct Caso {
-        int banco;
+        db::Banco banco;
         const char* versaoLayout;
         bool emChCTe;
     };
@@ -300,8 +302,10 @@ TEST(DocumentosAnteriores, TheKeyGoesToChCTeUnlessAnOlderLayoutOnDbf) {
         caso.preencher();
         const auto& eletronicos = caso.anteriores.emiDocAnt[0].idDocAnt[0].idDocAntEle;
         ASSERT_EQ(eletronicos.Count(), 1u);
-        EXPECT_EQ(eletronicos[0].chCTe, c.emChCTe ? kChave : "") << c.banco << c.versaoLayout;
-        EXPECT_EQ(eletronicos[0].chave, c.emChCTe ? "" : kChave) << c.banco << c.versaoLayout;
+        EXPECT_EQ(eletronicos[0].chCTe, c.emChCTe ? kChave : "")
+            << (c.banco == kDbf ? "DBF" : "Firebird") << c.versaoLayout;
+        EXPECT_EQ(eletronicos[0].chave, c.emChCTe ? "" : kChave)
+            << (c.banco == kDbf ? "DBF" : "Firebird") << c.versaoLayout;
         EXPECT_EQ(caso.anteriores.emiDocAnt[0].idDocAnt[0].idDocAntPap.Count(), 0u);
     }
 }

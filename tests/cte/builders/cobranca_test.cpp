@@ -1,3 +1,4 @@
+// The billing group: invoice, one instalment per row, instalment list in observations.
 #include "cte/builders/cobranca.h"
 
 #include "linha_conhecimento.h"
@@ -32,7 +33,7 @@ Registro notaFatura(const std::vector<std::pair<db::Value, double>>& pares) {
 }
 
 struct Cobranca {
-    explicit Cobranca(std::vector<Registro> parcelas, int banco = 0)
+    explicit Cobranca(std::vector<Registro> parcelas, db::Banco banco = db::Banco::Dbf)
         : construcao(linhaConhecimento(), banco) {
         construcao.banco.tabelas["SIFATURA"] = std::move(parcelas);
         construcao.OBS_CPG = "S";
@@ -66,17 +67,17 @@ TEST(Cobranca, InstalmentListInTheObservations) {
     struct Caso {
         const char* observacao;
         const char* obsCpg;
-        int banco;
+        db::Banco banco;
         const char* esperada;
     };
     const std::string lista =
         "Fatura/Duplicata:  No: 101/1, Venc: 10/01/27, Valor: 1.234,57 - No: 101/2, Venc: "
         "10/02/27, Valor: 0,50";
     const Caso casos[] = {
-        {"", "S", 0, ""},
-        {"OBS LIVRE ", "S", 0, "OBS LIVRE \r"},
-        {"OBS LIVRE ", "N", 0, nullptr},
-        {"", "S", 1, nullptr},  // Firebird keeps no instalment text
+        {"", "S", db::Banco::Dbf, ""},
+        {"OBS LIVRE ", "S", db::Banco::Dbf, "OBS LIVRE \r"},
+        {"OBS LIVRE ", "N", db::Banco::Dbf, nullptr},
+        {"", "S", db::Banco::Firebird, nullptr},  // Firebird keeps no instalment text
     };
     for (const auto& c : casos) {
         Cobranca caso(
@@ -87,7 +88,8 @@ TEST(Cobranca, InstalmentListInTheObservations) {
         caso.preencher();
         const std::string esperada =
             c.esperada ? std::string(c.esperada) + lista : std::string(c.observacao);
-        EXPECT_EQ(caso.construcao.cte.compl_.xObs, esperada) << c.observacao << c.obsCpg << c.banco;
+        EXPECT_EQ(caso.construcao.cte.compl_.xObs, esperada)
+            << c.observacao << c.obsCpg << (c.banco == db::Banco::Dbf ? "DBF" : "Firebird");
         EXPECT_EQ(caso.construcao.cte.infCTeNorm.cobr.dup.Count(), 2u);
     }
 }

@@ -1,3 +1,4 @@
+// The complement group: observations in order, delivery forecast, contributor fields.
 #include "cte/builders/complemento.h"
 
 #include "modelo57_teste.h"
@@ -15,7 +16,7 @@ using teste::Registro;
 
 struct CasoObservacao {
     const char* descricao;
-    int banco;
+    db::Banco banco;
     const char* tipoEmpresa;
     Registro alteracoes;
     const char* esperado;
@@ -32,16 +33,16 @@ const Registro kObservacoes = {{"OBS1", std::string("MERCADORIA CONFERIDA.")},
                                {"UF_COL", std::string("SP")}};
 
 const CasoObservacao casosObservacao[] = {
-    {"vazia", 0, "3", {}, ""},
-    {"DBF completa", 0, "5", kObservacoes,
+    {"vazia", db::Banco::Dbf, "3", {}, ""},
+    {"DBF completa", db::Banco::Dbf, "5", kObservacoes,
      "MERCADORIA CONFERIDA. ENTREGAR NA PORTARIA.  Local de Coleta: Ribeirão Preto - "
      "SP;Documento emitido por ME ou EPP optante pelo Simples Nacional;Nao gera direito a crédito "
      "fiscal de ICMS"},
-    {"Firebird com motorista", 1, "5", kObservacoes,
+    {"Firebird com motorista", db::Banco::Firebird, "5", kObservacoes,
      "MERCADORIA CONFERIDA. ENTREGAR NA PORTARIA. \rMotorista: JOSÉ - BRA-2E19 - SP Local de "
      "Coleta: Ribeirão Preto - SP;Documento emitido por ME ou EPP optante pelo Simples Nacional; "
      "Nao gera direito a crédito fiscal de ICMS"},
-    {"Firebird com lotação", 1, "3",
+    {"Firebird com lotação", db::Banco::Firebird, "3",
      com(kObservacoes, {{"LOTACAO", std::string("S")}, {"CODCLI_COL", std::string("000001")}}),
      "MERCADORIA CONFERIDA. ENTREGAR NA PORTARIA. "},
 };
@@ -150,7 +151,7 @@ TEST(CamposContribuinte, PlateFieldOnlyForTheConfiguredEmitter) {
 }
 
 TEST(CamposContribuinte, NoneOnFirebird) {
-    Montagem montagem(com(linhaModelo57(), kVeiculoContrato), 1);
+    Montagem montagem(com(linhaModelo57(), kVeiculoContrato), db::Banco::Firebird);
     EXPECT_EQ(campos(montagem), Campos{});
 }
 

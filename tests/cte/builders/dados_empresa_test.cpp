@@ -1,3 +1,4 @@
+// The emitter's registration check: a full company passes, the last blank field is named.
 #include "cte/builders/dados_empresa.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Building a CT-e OS from a passenger charter: parties, registrations, taker, invoice.
 #include "cte/builders/gerar_cte_os.h"
 
 #include "cte/builders/participantes.h"

@@ -1,3 +1,4 @@
+// GerarCTe2 as a whole: where a build is abandoned, what the memo shows, lots kept.
 #include "cte/builders/gerar_cte.h"
 
 #include "modelo57_teste.h"
@@ -30,39 +31,39 @@ Registro linhaCompleta() {
 
 struct CasoAbandono {
     const char* descricao;
-    int banco;
+    db::Banco banco;
     const char* cepAusente;  // five-digit code removed from SICEP
     std::string texto;
 };
 
 const CasoAbandono casosAbandono[] = {
-    {"emitente DBF", 0, "13010",
+    {"emitente DBF", db::Banco::Dbf, "13010",
      "<EMITENTE>\r\n     Nome:TRANSPORTES SERRA AZUL LTDA\r\n     CEP :13010-100\r\n    Código "
      "município não encontrado"},
-    {"emitente Firebird", 1, "13010",
+    {"emitente Firebird", db::Banco::Firebird, "13010",
      "<EMITENTE>\r\n    Nome: TRANSPORTES SERRA AZUL LTDA\r\n    CEP : 13010-100\r\n    Código "
      "município não encontrado!"},
-    {"remetente DBF", 0, "01310",
+    {"remetente DBF", db::Banco::Dbf, "01310",
      "<REMETENTE>\r\n    Nome:000001 - METALPAULISTA LTDA\r\n    CEP :01310-200\r\n    Código "
      "município não encontrado"},
-    {"remetente Firebird", 1, "01310",
+    {"remetente Firebird", db::Banco::Firebird, "01310",
      "<REMETENTE>\r\n    Nome: 000001 - METALPAULISTA LTDA\r\n    CEP : 01310-200\r\n    Código "
      "município não encontrado!"},
-    {"coletador DBF", 0, "33333",
+    {"coletador DBF", db::Banco::Dbf, "33333",
      "<COLETADOR>\r\n    Nome:000009 - COLETA LTDA\r\n    CEP :33333-000\r\n    Código município "
      "não encontrado"},
-    {"expedidor DBF", 0, "11111", "Código do município do EXPEDIDOR não encontrado!"},
-    {"expedidor Firebird", 1, "11111",
+    {"expedidor DBF", db::Banco::Dbf, "11111", "Código do município do EXPEDIDOR não encontrado!"},
+    {"expedidor Firebird", db::Banco::Firebird, "11111",
      "<EXPEDIDOR>\r\n    Nome:000012 - COOPERRIBEIRÃO\r\n    CEP :11111-300\r\n    Código "
      "município não encontrado!"},
-    {"recebedor DBF", 0, "22222", "Código do município do RECEBEDOR não encontrado!"},
-    {"recebedor Firebird", 1, "22222",
+    {"recebedor DBF", db::Banco::Dbf, "22222", "Código do município do RECEBEDOR não encontrado!"},
+    {"recebedor Firebird", db::Banco::Firebird, "22222",
      "<RECEBEDOR>\r\n    Nome:000005 - ATACADÃO CARIOCA\r\n    CEP :22222-500\r\n    Código "
      "município não encontrado!"},
-    {"destinatário DBF", 0, "80010",
+    {"destinatário DBF", db::Banco::Dbf, "80010",
      "<DESTINATÁRIO>\r\n    Nome:000002 - ARAUCÁRIA LTDA\r\n    CEP :80010-010\r\n    Código "
      "município não encontrado"},
-    {"entrega Firebird", 1, "44444",
+    {"entrega Firebird", db::Banco::Firebird, "44444",
      "<CLIENTE ENTREGA>\r\n    Nome: 000007 - CERRADO GOIANO\r\n    CEP : 44444-000\r\n    "
      "Código município não encontrado!"},
 };

@@ -1,3 +1,4 @@
+// The identification group: numbering, emission form and date, the taker by its letter.
 #include "cte/builders/identificacao.h"
 #include "cte/builders/tomador.h"
 
@@ -190,7 +191,7 @@ TEST(Tomador, FirebirdReadsNoContributorFlag) {
     for (const char* flag : {"CONT_REM", "CONT_EXE", "CONT_REC", "CONT_DEST", "CONT_OUT"}) {
         linha.erase(flag);  // a read would fail
     }
-    Montagem montagem(linha, 1);
+    Montagem montagem(linha, db::Banco::Firebird);
     auto contexto = montagem.contexto();
     model::Ide ide;
     preencherTomador(contexto, ide);
@@ -251,12 +252,12 @@ TEST(Tomador, OtherTakerNeedsLetterOExactly) {
 }
 
 TEST(Tomador, OtherTakerWithoutMunicipalityWarnsAndGoesOn) {
-    const std::pair<int, const char*> casos[] = {
-        {0,
+    const std::pair<db::Banco, const char*> casos[] = {
+        {db::Banco::Dbf,
          "                                 A V I S O\r\n<Outros Tomador de Serviço>\r\n    "
          "Nome:000011 - NORDESTE ELETROS LTDA\r\n    CEP :50010-000\r\n    Código município não "
          "encontrado\r\n\r\n"},
-        {1,
+        {db::Banco::Firebird,
          "                                 A V I S O\r\n<Outros Tomador de Serviço>\r\n    Nome: "
          "000011 - NORDESTE ELETROS LTDA\r\n    CEP : 50010-000\r\n    Código município não "
          "encontrado!\r\n\r\n"},

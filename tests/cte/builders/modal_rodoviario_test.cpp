@@ -1,3 +1,4 @@
+// The road modal group: RNTRC, delivery forecast, vehicles and trailers, by back-end.
 #include "cte/builders/modal_rodoviario.h"
 
 #include "linha_conhecimento.h"
@@ -21,8 +22,8 @@ using teste::linhaConhecimento;
 using teste::Registro;
 using teste::texto;
 
-constexpr int kDbf = 0;
-constexpr int kFirebird = 1;
+constexpr db::Banco kDbf = db::Banco::Dbf;
+constexpr db::Banco kFirebird = db::Banco::Firebird;
 const char* const kCnpjEmitente = "23.456.789/0001-95";
 
 Registro reboque(const char* codigo, const char* cnpj) {
@@ -36,7 +37,7 @@ Registro reboque(const char* codigo, const char* cnpj) {
 }
 
 struct Rodoviario {
-    Rodoviario(Registro alteracoes, int banco = kDbf, const char* versaoLayout = "3")
+    Rodoviario(Registro alteracoes, db::Banco banco = kDbf, const char* versaoLayout = "3")
         : construcao(com(linhaConhecimento(), alteracoes), banco) {
         construcao.empresa.VersaoLayout = versaoLayout;
         construcao.empresa.RNTRC = "00112233";
@@ -78,7 +79,7 @@ TEST(ModalRodoviario, CurrentLayoutOnDbfHasNoForecastNorVehicles) {
 }
 
 TEST(ModalRodoviario, FullLoadAddsTheTractionUnitAndEachTrailerPlate) {
-    for (const int banco : {kDbf, kFirebird}) {
+    for (const db::Banco banco : {kDbf, kFirebird}) {
         Rodoviario caso(kLotacaoComReboques, banco, "");
         caso.construcao.banco.tabelas["SIESTTRA"] = {reboque("000031", "23456789000195")};
         caso.preencher();
@@ -158,7 +159,7 @@ TEST(ModalRodoviario, TrailerOfAnotherOwnerOrWithoutRegistration) {
 
 TEST(ModalRodoviario, MissingForecastAbandonsWhereItIsRequired) {
     struct Caso {
-        int banco;
+        db::Banco banco;
         const char* versaoLayout;
         bool abandona;
     };
@@ -171,7 +172,8 @@ TEST(ModalRodoviario, MissingForecastAbandonsWhereItIsRequired) {
             EXPECT_TRUE(caso.construcao.memo.empty());
             continue;
         }
-        EXPECT_THROW(caso.preencher(), AbandonoConstrucao) << c.banco << c.versaoLayout;
+        EXPECT_THROW(caso.preencher(), AbandonoConstrucao)
+            << (c.banco == kDbf ? "DBF" : "Firebird") << c.versaoLayout;
         EXPECT_EQ(caso.construcao.memo,
                   std::vector<std::string>{" Data de previsão de entrega não informada!"});
         EXPECT_EQ(caso.construcao.UltimaMensagem, "");

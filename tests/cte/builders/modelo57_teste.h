@@ -146,7 +146,7 @@ class BancoConsultas final : public db::Backend {
 // One build over one row, owning what the context refers to.
 class Montagem {
   public:
-    explicit Montagem(Registro linha, int bancoDados = 0)
+    explicit Montagem(Registro linha, db::Banco bancoDados = db::Banco::Dbf)
         : linha_(std::vector<Registro>{std::move(linha)}), bancoDados_(bancoDados) {
         linha_.next();
         empresa.CGC = "23456789000195";
@@ -203,7 +203,7 @@ class Montagem {
 
   private:
     LinhasFalsas linha_;
-    int bancoDados_;
+    db::Banco bancoDados_;
 };
 
 }  // namespace cte::builders::teste

@@ -1,3 +1,4 @@
+// The country table shipped with the program: names by code, bad files named by line.
 #include "cte/builders/paises.h"
 
 #include "support/temp_dir.h"

@@ -1,3 +1,4 @@
+// The parties of a CT-e: their fields, homologation names, start and end of the service.
 #include "cte/builders/participantes.h"
 
 #include "modelo57_teste.h"
@@ -124,7 +125,7 @@ TEST(Participantes, ShipperStartsTheServiceWhenThereIsNoSender) {
 
 struct CasoPercurso {
     const char* descricao;
-    int banco;
+    db::Banco banco;
     const char* cepOrigem;
     const char* cepDestino;
     int cMunIni;
@@ -134,16 +135,17 @@ struct CasoPercurso {
 };
 
 const CasoPercurso casosPercurso[] = {
-    {"sem CEP de origem e destino", 0, "", "", 3550308, "São Paulo", 4106902, "Curitiba"},
-    {"CEP de origem igual ao do remetente", 0, "01310-200", "80010-010", 3550308, "São Paulo",
-     4106902, "Curitiba"},
-    {"hífen é ausência", 0, " - ", "-", 3550308, "São Paulo", 4106902, "Curitiba"},
-    {"CEPs encontrados substituem", 0, "13010-100", "01310-100", 3509502, "Campinas", 3550308,
-     "São Paulo"},
-    {"CEPs não encontrados ficam com as partes", 0, "70000-000", "70000-000", 3550308, "São Paulo",
-     4106902, "Curitiba"},
-    {"Firebird não substitui", 1, "13010-100", "01310-100", 3550308, "São Paulo", 4106902,
+    {"sem CEP de origem e destino", db::Banco::Dbf, "", "", 3550308, "São Paulo", 4106902,
      "Curitiba"},
+    {"CEP de origem igual ao do remetente", db::Banco::Dbf, "01310-200", "80010-010", 3550308,
+     "São Paulo", 4106902, "Curitiba"},
+    {"hífen é ausência", db::Banco::Dbf, " - ", "-", 3550308, "São Paulo", 4106902, "Curitiba"},
+    {"CEPs encontrados substituem", db::Banco::Dbf, "13010-100", "01310-100", 3509502, "Campinas",
+     3550308, "São Paulo"},
+    {"CEPs não encontrados ficam com as partes", db::Banco::Dbf, "70000-000", "70000-000", 3550308,
+     "São Paulo", 4106902, "Curitiba"},
+    {"Firebird não substitui", db::Banco::Firebird, "13010-100", "01310-100", 3550308, "São Paulo",
+     4106902, "Curitiba"},
 };
 
 class Percurso : public testing::TestWithParam<CasoPercurso> {};

@@ -1,3 +1,4 @@
+// The registration check of the parties: one warning block per faulty party.
 #include "cte/builders/validacao_cadastro.h"
 
 #include <gtest/gtest.h>

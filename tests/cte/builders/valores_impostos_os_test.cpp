@@ -1,3 +1,4 @@
+// Values and taxes of a CT-e OS: retentions off the amount due, blank CST abandons.
 #include "cte/builders/valores_impostos_os.h"
 
 #include "linha_conhecimento.h"

@@ -1,3 +1,4 @@
+// Values and taxes of a CT-e: rounding, components, ICMS group, sharing, tax text.
 #include "cte/builders/valores_impostos.h"
 
 #include "linha_conhecimento.h"
@@ -277,7 +278,8 @@ TEST_F(ValoresEImpostos, SharingWithoutBaseHasNoText) {
 
 TEST_F(ValoresEImpostos, FirebirdFillsNoSharing) {
     Construcao construcao(
-        com(linhaValores(), {{"CONS_FIN", std::string("S")}, {"BCUFDEST", 100.0}}), 1);
+        com(linhaValores(), {{"CONS_FIN", std::string("S")}, {"BCUFDEST", 100.0}}),
+        db::Banco::Firebird);
     auto contexto = construcao.contexto();
     preencherValoresEImpostos(contexto, construcao.cte);
     EXPECT_EQ(construcao.cte.imp.ICMSUFFim.vBCUFFim, Currency());
@@ -317,7 +319,7 @@ TEST_F(ValoresEImpostos, TransparencyFieldFollowsTheOthersInBrazilianFormat) {
 }
 
 TEST_F(ValoresEImpostos, FirebirdTransparencyFieldIsTheOnlyOne) {
-    Construcao construcao(com(linhaValores(), {{"VR_PRESTA", 100.0}}), 1);
+    Construcao construcao(com(linhaValores(), {{"VR_PRESTA", 100.0}}), db::Banco::Firebird);
     construcao.empresa.AliquotaIBPT = 10;
     construcao.cte.compl_.ObsCont.Add().xCampo = "NOMEMOTORISTA";
     auto contexto = construcao.contexto();

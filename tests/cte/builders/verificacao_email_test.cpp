@@ -1,3 +1,4 @@
+// The recipient's e-mail check: accepted, or refused blaming the right character.
 #include "cte/builders/verificacao_email.h"
 
 #include <gtest/gtest.h>

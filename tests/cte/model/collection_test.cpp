@@ -1,3 +1,4 @@
+// The model's owning list: stable references, insertion order, deep copies, freed items.
 #include "cte/model/collection.h"
 
 #include <gtest/gtest.h>

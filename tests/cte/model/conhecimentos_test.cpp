@@ -1,3 +1,4 @@
+// The list of built CT-e: one build replaces it, a lot accumulates; status from protocol.
 #include "cte/model/conhecimentos.h"
 
 #include <gtest/gtest.h>

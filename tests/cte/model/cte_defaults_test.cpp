@@ -1,3 +1,4 @@
+// A fresh CT-e document has every field at its default, none left uninitialised.
 #include "cte/model/cte.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The four-decimal money type: exact rounding of doubles, parsing, text and overflow.
 #include "cte/model/currency.h"
 
 #include <gtest/gtest.h>

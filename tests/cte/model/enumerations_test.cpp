@@ -1,3 +1,4 @@
+// Every enumeration to its layout codes and back; an unknown code gives the first member.
 #include "cte/model/enumerations.h"
 
 #include <gtest/gtest.h>

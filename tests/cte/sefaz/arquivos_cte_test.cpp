@@ -1,3 +1,4 @@
+// Where the component saves its files: subfolders in configured order, failures named.
 #include "cte/sefaz/arquivos_cte.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The emitter's CNPJ against the certificate's: accepted, or refused with the reason.
 #include "cte/sefaz/certificate_cnpj_check.h"
 #include "cte/xml/dfe_exception.h"
 

@@ -1,3 +1,4 @@
+// The certificate store: PKCS#12 files found by serial, passwords, expiry, failures.
 #include "cte/sefaz/certificate_store.h"
 #include "cte/sefaz/dfe_ssl.h"
 #include "cte/xml/dfe_exception.h"

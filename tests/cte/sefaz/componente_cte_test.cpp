@@ -1,3 +1,4 @@
+// The component's services over a scripted transport: lots, retries, events, voiding.
 #include "cte/sefaz/componente_cte.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The SOAP 1.2 envelope of each service: namespace, action, header, result taken out.
 #include "cte/sefaz/envelope_soap.h"
 #include "cte/sefaz/configuracoes_cte.h"
 #include "cte/sefaz/transporte_soap.h"

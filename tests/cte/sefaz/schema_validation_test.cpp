@@ -1,3 +1,4 @@
+// Schema validation: which schema file is chosen, and a CT-e checked in data and modal.
 #include "cte/sefaz/schema_validation.h"
 #include "cte/sefaz/dfe_ssl.h"
 #include "cte/sefaz/document_signing.h"

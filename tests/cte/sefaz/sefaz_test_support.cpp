@@ -1,3 +1,4 @@
+// Shared by the sefaz tests: one company certificate a day, schemas, xmlsec1 and xmllint.
 #include "sefaz_test_support.h"
 
 #include "cte/xml/dfe_exception.h"

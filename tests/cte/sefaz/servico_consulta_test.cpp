@@ -1,3 +1,4 @@
+// The consultation service: the request, reading the answer, updating the stored CT-e.
 #include "cte/sefaz/servico_consulta.h"
 
 #include <gtest/gtest.h>

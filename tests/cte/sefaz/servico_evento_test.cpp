@@ -1,3 +1,4 @@
+// The event service: cancellation, correction letter and EPEC requests, signed and valid.
 #include <gtest/gtest.h>
 
 #include <memory>

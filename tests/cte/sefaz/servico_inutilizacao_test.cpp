@@ -1,3 +1,4 @@
+// The voiding request, signed and schema-valid, its refusals, and reading the answer.
 #include "cte/sefaz/servico_inutilizacao.h"
 
 #include <gtest/gtest.h>

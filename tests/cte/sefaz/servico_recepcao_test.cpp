@@ -1,3 +1,4 @@
+// The lot send: the request, receipt polling with pauses, protocols given to each CT-e.
 #include "cte/sefaz/servico_recepcao.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The status request text and reading the authority's status answer.
 #include "cte/sefaz/servico_status.h"
 
 #include <gtest/gtest.h>

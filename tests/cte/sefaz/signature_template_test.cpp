@@ -1,3 +1,4 @@
+// The signature template put into a document, and the cleaning of signed text.
 #include "cte/sefaz/signature_template.h"
 #include "cte/xml/dfe_exception.h"
 

@@ -1,3 +1,4 @@
+// The endpoint table: the authoriser's URL by state and form; an own ini overrides it.
 #include "cte/sefaz/tabela_servicos.h"
 
 #include "cte/xml/dfe_exception.h"

@@ -1,3 +1,4 @@
+// Our HTTPS transport against the simulator: verified TLS, failures, and how it answers.
 #include "cte/sefaz/certificate_store.h"
 #include "cte/sefaz/dfe_ssl.h"
 #include "cte/sefaz/envelope_soap.h"

@@ -1,3 +1,4 @@
+// Signing documents as xmlsec1 verifies them, and accepting only the right authority's.
 #include "cte/sefaz/xml_signature.h"
 #include "cte/sefaz/certificate_store.h"
 #include "cte/sefaz/document_signing.h"

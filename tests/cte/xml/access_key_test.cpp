@@ -1,3 +1,4 @@
+// The 44-digit access key: built from its parts, checked, and its pieces extracted.
 #include "cte/xml/access_key.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The check digit routine with its weights and formulas, and its default modulus 11.
 #include "cte/xml/check_digit.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The paper contingency key: built from the taker, values and date of the CT-e.
 #include "cte/xml/contingency_key.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Loading CT-e into the list from texts, files and streams; faulty documents left out.
 #include <gtest/gtest.h>
 
 #include <filesystem>

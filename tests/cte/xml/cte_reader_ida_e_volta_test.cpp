@@ -1,3 +1,4 @@
+// Writing, reading and writing again gives the same text; loading rewrites and renames.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,3 +1,4 @@
+// Reading stored CT-e and CT-e OS into the model: every group, older layouts, failures.
 #include "cte/xml/cte_reader.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// cte-tool xml validar on stored files: schema faults reported, usage, schema folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Writing one built CT-e: its text, warnings, new file name and municipality names.
 #include "cte/xml/gerar_xml_conhecimento.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Municipality codes: the IBGE check digit and its known exceptions.
 #include <gtest/gtest.h>
 
 #include "cte/xml/codigo_municipio.h"

@@ -1,3 +1,4 @@
+// Every sample the writer puts out passes the layout schema and its modal schema.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// The CT-e writer: group order, the key, parties, taker, ICMS, signature and warnings.
 #include "cte/xml/cte_writer.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// CNPJ and CPF check digits, with and without punctuation.
 #include "cte/xml/document_validators.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Time zones: by state with the daylight saving rules, manual offsets, the system zone.
 #include "cte/xml/fuso_horario.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// cte-tool chave: checking and building keys, and error texts that say what is wrong.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// The key's numeric code: eight distinct random digits, and when a given code is kept.
 #include "cte/xml/numeric_code.h"
 
 #include <gtest/gtest.h>

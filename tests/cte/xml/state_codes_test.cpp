@@ -1,3 +1,4 @@
+// State codes: the IBGE table both ways, the extra codes and abroad, unknowns.
 #include "cte/xml/state_codes.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The XML generator: fields of each type, groups, indentation, warnings and saving.
 #include "cte/xml/xml_generator.h"
 
 #include <gtest/gtest.h>

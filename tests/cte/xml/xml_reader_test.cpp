@@ -1,3 +1,4 @@
+// The field reader: fields, groups, attributes, entities, encodings, splitting documents.
 #include "cte/xml/xml_reader.h"
 
 #include <gtest/gtest.h>

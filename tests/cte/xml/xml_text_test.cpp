@@ -1,3 +1,4 @@
+// Text put into XML: accents and spaces treated on the value only, characters counted.
 #include "cte/xml/xml_text.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Damaged compound index files are reported naming the file: no crash, hang or write.
 #include <unistd.h>
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// The compound index kept equal to an independent model under appends, edits and deletes.
 #include "db/dbf/cdx_file.h"
 
 #include <fcntl.h>

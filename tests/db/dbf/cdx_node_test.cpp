@@ -1,3 +1,4 @@
+// The bytes of compound index nodes: compact leaves, interior entries, round trips.
 #include "db/dbf/cdx_node.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The DBF back-end: table folders, engine errors, cursors that locate, edit and append.
 #include "db/dbf/dbf_backend.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Field values to and from their stored bytes: numbers, dates, memos, code pages, nulls.
 #include <gtest/gtest.h>
 
 #include "db/dbf/field_codec.h"

@@ -1,3 +1,4 @@
+// Index key expressions: evaluated and encoded to sort right, FOR clauses, refusals.
 #include "db/dbf/key_expression.h"
 
 #include <gtest/gtest.h>

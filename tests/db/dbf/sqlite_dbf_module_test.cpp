@@ -1,3 +1,4 @@
+// SQL over DBF tables through SQLite: column types, blanks, writes that keep the indexes.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 

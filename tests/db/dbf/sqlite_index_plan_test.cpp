@@ -1,3 +1,4 @@
+// SQLite lookups and joins on DBF tables go through index tags, with full-scan results.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>

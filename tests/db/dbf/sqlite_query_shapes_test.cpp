@@ -1,3 +1,4 @@
+// The shapes of the bill-of-lading query in the DBF back-end's SQLite dialect.
 #include <gtest/gtest.h>
 
 #include <algorithm>

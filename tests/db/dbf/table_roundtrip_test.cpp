@@ -1,3 +1,4 @@
+// Every field type reads back as written in each table format; edits touch one record.
 #include <gtest/gtest.h>
 
 #include "db/dbf/table.h"

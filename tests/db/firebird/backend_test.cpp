@@ -1,3 +1,4 @@
+// The Firebird back-end, embedded and on the server: values, nulls, visibility, errors.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

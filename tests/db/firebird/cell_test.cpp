@@ -1,3 +1,4 @@
+// Firebird column values read as text, integer and real, dates as the host shows them.
 #include "db/firebird/cell.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Connecting to Firebird: clear failures, no password shown, environment password first.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

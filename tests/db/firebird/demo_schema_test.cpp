@@ -1,3 +1,4 @@
+// The demo tables on Firebird: every column's type and width, the mail queue's text.
 #include "db/firebird/demo_schema.h"
 
 #include <gtest/gtest.h>

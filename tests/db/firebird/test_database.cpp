@@ -1,3 +1,4 @@
+// A fresh Firebird database per test, embedded or on the private test server.
 #include "test_database.h"
 
 #include <unistd.h>

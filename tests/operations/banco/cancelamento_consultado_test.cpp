@@ -10,8 +10,9 @@
 #include <optional>
 
 #include "cte/sefaz/componente_cte.h"
-#include "empresa_teste.h"
-#include "operations/chave_bancos.h"
+#include "operations/texto_campo.h"
+#include "records/banco/empresa_teste.h"
+#include "support/janela_motivo_funcao.h"
 #include "support/temp_dir.h"
 #include "ui/scripted/scripted_ui.h"
 
@@ -75,7 +76,7 @@ class EmpresaComDocumento {
 
     bool gravar(const std::string& operacao, std::deque<std::optional<std::string>>& digitado) {
         std::string ultimaMensagem;
-        std::string operacaoDaExecucao = operacao;
+        std::optional<run::CodigoOperacao> operacaoDaExecucao = run::lerCodigoOperacao(operacao);
         operations::ContextoConsulta contexto{.banco = empresa_->banco(),
                                               .tipo = empresa_->tipo(),
                                               .componente = componente_,
@@ -86,8 +87,7 @@ class EmpresaComDocumento {
         contexto.NumeroCTe = "000110";
         contexto.SerieCTe = "001";
         contexto.CodigoUsuario = "000007";
-        return operations::GravarCancelamentoConsultado(
-            contexto,
+        testing_support::JanelaMotivoFuncao janela(
             [&digitado](std::string_view, std::string_view) -> std::optional<std::string> {
                 if (digitado.empty()) {
                     ADD_FAILURE() << "the reason was asked once more than expected";
@@ -96,8 +96,8 @@ class EmpresaComDocumento {
                 auto texto = digitado.front();
                 digitado.pop_front();
                 return texto;
-            },
-            documento());
+            });
+        return operations::GravarCancelamentoConsultado(contexto, janela, documento());
     }
 
     Estado estado() {
@@ -107,17 +107,17 @@ class EmpresaComDocumento {
             "CODIGO_CTE = CAST(? AS VARCHAR(9))",
             {std::string("000000110")});
         if (registro->next()) {
-            e.CANCELADA = operations::semBrancos(registro->text("CANCELADA"));
-            e.PROT_CAN = operations::semBrancos(registro->text("PROT_CAN"));
-            e.MOTIVO = operations::semBrancos(registro->text("MOTIVO"));
-            e.MENSAGEM = operations::semBrancos(registro->text("MENSAGEM"));
+            e.CANCELADA = operations::trim(registro->text("CANCELADA"));
+            e.PROT_CAN = operations::trim(registro->text("PROT_CAN"));
+            e.MOTIVO = operations::trim(registro->text("MOTIVO"));
+            e.MENSAGEM = operations::trim(registro->text("MENSAGEM"));
             e.DATA_CAN = registro->date("DATA_CAN");
         }
         auto conhecimento = empresa_->banco().select(
             "SELECT SITUAC_CTE FROM SICRTC WHERE CODIGO_CRT = CAST(? AS VARCHAR(9))",
             {std::string("000110")});
         if (conhecimento->next()) {
-            e.SITUAC_CTE = operations::semBrancos(conhecimento->text("SITUAC_CTE"));
+            e.SITUAC_CTE = operations::trim(conhecimento->text("SITUAC_CTE"));
         }
         return e;
     }

@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <map>
 
+#include "cte-tool/empresa_demo/documentos_fiscais.h"
 #include "cte/sefaz/componente_cte.h"
 #include "cte/xml/access_key.h"
-#include "cte-tool/empresa_demo/documentos_fiscais.h"
-#include "empresa_teste.h"
 #include "operations/consulta_cte.h"
 #include "platform/paths.h"
+#include "records/banco/empresa_teste.h"
 #include "support/temp_dir.h"
 #include "ui/scripted/scripted_ui.h"
 
@@ -114,7 +114,7 @@ class ConsultaCTeTest : public ::testing::TestWithParam<Alvo> {
         ui_.esperaAberta = false;
         ui_.paginaXmlRetorno = false;
         ultimaMensagem_.clear();
-        operacao_ = "2";
+        operacao_ = run::CodigoOperacao::ConsultaRecibo;
         recriados_.clear();
         auto& conf = componente_.Configuracoes;
         conf.Arquivos.IniServicos = certificados_.str() + "/sem-tabela.ini";
@@ -149,7 +149,7 @@ class ConsultaCTeTest : public ::testing::TestWithParam<Alvo> {
             return platform::encodeDateTime(
                 {.year = 2026, .month = 12, .day = 14, .hour = 11, .minute = 5});
         };
-        c.msgAutorizadaSucesso = [this](std::string_view titulo, std::string_view texto) {
+        c.guardarMensagemResultado = [this](std::string_view titulo, std::string_view texto) {
             ui_.fechar();
             ultimaMensagem_ = fmt::format("{}\r\n{}\r\n\r\n", titulo, texto);
         };
@@ -183,7 +183,7 @@ class ConsultaCTeTest : public ::testing::TestWithParam<Alvo> {
     TransporteRoteirizado* transporte_ = nullptr;
     ui::ScriptedUi ui_;
     std::string ultimaMensagem_;
-    std::string operacao_ = "2";
+    std::optional<run::CodigoOperacao> operacao_ = run::CodigoOperacao::ConsultaRecibo;
     std::vector<std::string> recriados_;
 };
 
@@ -376,7 +376,7 @@ TEST_P(ConsultaCTeTest, ConsultaPorChaveReportaERepara) {
         SCOPED_TRACE(caso.nome);
         novoCaso();
         ui_.botaoVisivel = true;
-        operacao_ = "3";
+        operacao_ = run::CodigoOperacao::ConsultaChave;
         transporte_->respostas["/cteConsultaCT"] =
             retornoChave(caso.status, "Resposta da SEFAZ", caso.extra);
         auto c = contexto(caso.numero);
@@ -398,12 +398,12 @@ TEST_P(ConsultaCTeTest, ConsultaPorChaveReportaERepara) {
         }
         EXPECT_EQ(semPadding(conhecimento(caso.numero)->text("SITUAC_CTE")), caso.situacao);
         if (caso.status == 101) {
-            EXPECT_EQ(operacao_, "6");
+            EXPECT_EQ(operacao_, run::CodigoOperacao::Cancelamento);
             EXPECT_EQ(semPadding(linhaRegistro->text("CANCELADA")), "S");
             EXPECT_EQ(semPadding(linhaRegistro->text("MENSAGEM")), "CT-e cancelado - 15/12/2026");
             EXPECT_EQ(semPadding(linhaRegistro->text("MOTIVO")), "Frete lancado em duplicidade");
         } else {
-            EXPECT_EQ(operacao_, "3");
+            EXPECT_EQ(operacao_, run::CodigoOperacao::ConsultaChave);
         }
         if (caso.registroCriado) {
             EXPECT_EQ(semPadding(linhaRegistro->text("CHAVE")), chave);

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string>
 
-#include "empresa_teste.h"
 #include "operations/fila_email.h"
+#include "records/banco/empresa_teste.h"
 #include "ui/scripted/scripted_ui.h"
 
 namespace {

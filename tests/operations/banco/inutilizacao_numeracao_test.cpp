@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "cte/sefaz/test_certificate.h"
 #include "cte-tool/empresa_demo/documentos_fiscais.h"
-#include "empresa_teste.h"
-#include "operations/carimbo_usuario.h"
-#include "operations/chave_bancos.h"
+#include "cte/sefaz/test_certificate.h"
+#include "operations/texto_campo.h"
+#include "records/banco/empresa_teste.h"
+#include "records/carimbo_usuario.h"
 #include "support/temp_dir.h"
 #include "ui/scripted/scripted_ui.h"
 
@@ -154,7 +154,7 @@ class InutilizacaoTest : public ::testing::TestWithParam<Alvo> {
     std::string situacao(const char* numero) {
         auto linha = empresa_->banco().select("SELECT SITUAC_CTE FROM SICRTC WHERE CODIGO_CRT = ?",
                                               {std::string(numero)});
-        return linha->next() ? operations::semBrancos(linha->text("SITUAC_CTE")) : "(sem linha)";
+        return linha->next() ? operations::trim(linha->text("SITUAC_CTE")) : "(sem linha)";
     }
 
     // "ini-fim/serie protocolo motivo" for each SICTEINU row, in table order.
@@ -163,12 +163,10 @@ class InutilizacaoTest : public ::testing::TestWithParam<Alvo> {
         auto rs = empresa_->banco().select(
             "SELECT CODCTE_INI, CODCTE_FIM, SERIE_CTE, PROTOCOLO, MOTIVO FROM SICTEINU");
         while (rs->next()) {
-            linhas.push_back(fmt::format("{}-{}/{} {} {}",
-                                         operations::semBrancos(rs->text("CODCTE_INI")),
-                                         operations::semBrancos(rs->text("CODCTE_FIM")),
-                                         operations::semBrancos(rs->text("SERIE_CTE")),
-                                         operations::semBrancos(rs->text("PROTOCOLO")),
-                                         operations::semBrancos(rs->text("MOTIVO"))));
+            linhas.push_back(fmt::format(
+                "{}-{}/{} {} {}", operations::trim(rs->text("CODCTE_INI")),
+                operations::trim(rs->text("CODCTE_FIM")), operations::trim(rs->text("SERIE_CTE")),
+                operations::trim(rs->text("PROTOCOLO")), operations::trim(rs->text("MOTIVO"))));
         }
         return linhas;
     }
@@ -285,15 +283,15 @@ TEST_P(InutilizacaoTest, UmNumeroInutilizadoGravadoEMarcado) {
     EXPECT_EQ(linha->date("DT_INUT"), (db::Date{2026, 12, 14}));
     EXPECT_EQ(linha->text("HORA"), "10:20:30");
     EXPECT_EQ(linha->text("MODELOCTE"), "57");
-    EXPECT_EQ(operations::semBrancos(linha->text("PROTOCOLO")), kProtocolo);
+    EXPECT_EQ(operations::trim(linha->text("PROTOCOLO")), kProtocolo);
     EXPECT_EQ(linha->text("VERSAO"), "SP-C");
     EXPECT_EQ(linha->text("AMBIENTE"), "N");
     // The stamp "ddmm" + user + "hhnn" is one character wider than the column at two-digit
     // minutes: the column keeps its first ten rather than the row being refused.
-    EXPECT_EQ(operations::CarimboUsuario("000001",
-                                         platform::encodeDateTime({2026, 12, 14, 15, 30, 0, 0})),
-              "14120001530");
-    EXPECT_EQ(operations::semBrancos(linha->text("USUARIO")), "1412000153");
+    EXPECT_EQ(
+        records::CarimboUsuario("000001", platform::encodeDateTime({2026, 12, 14, 15, 30, 0, 0})),
+        "14120001530");
+    EXPECT_EQ(operations::trim(linha->text("USUARIO")), "1412000153");
     EXPECT_FALSE(linha->next());
 }
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cte/builders/verificacao_email.h"
-#include "empresa_teste.h"
 #include "operations/reenvio_email.h"
+#include "records/banco/empresa_teste.h"
 #include "ui/scripted/scripted_ui.h"
 
 namespace {
@@ -58,7 +58,7 @@ class ReenvioEmailFixture : public ::testing::TestWithParam<Parametro> {
                 .CaminhoEmpresa = "/empresa/",
                 .ui = tela_.port(),
                 .UltimaMensagem = ultimaMensagem_,
-                .msgAutorizadaSucesso =
+                .guardarMensagemResultado =
                     [this](std::string_view titulo, std::string_view texto) {
                         tela_.fechar();
                         ultimaMensagem_ =
@@ -115,7 +115,8 @@ TEST_P(ReenvioEmailTest, EnderecosDoDestinatario) {
     EXPECT_FALSE(tela_.esperaAberta);
     std::string memo;
     for (const char* endereco : caso.recusados) {
-        memo += cte::builders::mensagemEmailInvalido(endereco, cte::builders::verificarEmail(endereco));
+        memo +=
+            cte::builders::mensagemEmailInvalido(endereco, cte::builders::verificarEmail(endereco));
     }
     ui::MemoLines linhas;
     linhas.add(memo);

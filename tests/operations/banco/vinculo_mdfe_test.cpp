@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "empresa_teste.h"
 #include "operations/cancelamento.h"
+#include "records/banco/empresa_teste.h"
 
 namespace {
 

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing_support::semBrancos;
+using platform::trim;
 
 constexpr const char* kConhecimentoOS = "000108";
 
@@ -63,9 +63,9 @@ class EnvioCTeOS : public testing_support::InstalacaoTesteVarer2 {
             "CODIGO_CRT = ?",
             {numero});
         EXPECT_TRUE(linha->next());
-        return {semBrancos(linha->text("SITUAC_CTE")), semBrancos(linha->text("CH_CTE")),
-                semBrancos(linha->text("CTE_CD_RET")), semBrancos(linha->text("CTE_RECIBO")),
-                semBrancos(linha->text("CHAVE_CTE"))};
+        return {trim(linha->text("SITUAC_CTE")), trim(linha->text("CH_CTE")),
+                trim(linha->text("CTE_CD_RET")), trim(linha->text("CTE_RECIBO")),
+                trim(linha->text("CHAVE_CTE"))};
     }
 
     // The SICTEREG rows of the bill: key, receipt and protocol of each.
@@ -75,8 +75,8 @@ class EnvioCTeOS : public testing_support::InstalacaoTesteVarer2 {
             "SELECT CHAVE, RECIBO, PROT_CTE FROM SICTEREG WHERE CODIGO_CTE = ?", {"000" + numero});
         std::vector<std::array<std::string, 3>> lidos;
         while (linhas->next()) {
-            lidos.push_back({semBrancos(linhas->text("CHAVE")), semBrancos(linhas->text("RECIBO")),
-                             semBrancos(linhas->text("PROT_CTE"))});
+            lidos.push_back({trim(linhas->text("CHAVE")), trim(linhas->text("RECIBO")),
+                             trim(linhas->text("PROT_CTE"))});
         }
         return lidos;
     }
@@ -165,7 +165,7 @@ TEST_F(EnvioCTeOS, AutorizadoDeixaRegistroSemReciboXmlProcessadoPdfEFila) {
 
     auto fila = banco()->select("SELECT STATUS FROM CTEENV WHERE CHAVE_CTE = ?", {chave});
     ASSERT_TRUE(fila->next()) << "CT-e OS autorizado sem linha na fila de e-mail";
-    EXPECT_EQ(semBrancos(fila->text("STATUS")), "N");
+    EXPECT_EQ(trim(fila->text("STATUS")), "N");
 
     // With no receipt the stored 100 does not turn the next run into a consultation; the
     // registration row is what stops a second transmission.

@@ -1,3 +1,4 @@
+// Made-up CNPJ, CPF and NF-e/CT-e access keys with correct check digits for demo data.
 #include "cte-tool/empresa_demo/documentos_fiscais.h"
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// The demo road carrier: parties, vehicles and one bill of lading per build variant.
 #include "cte-tool/empresa_demo/empresa_demo.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Writes a new demo DBF table in one pass, then its index, then its record count.
 #include "cte-tool/empresa_demo/gravador_dbf.h"
 
 #include <fcntl.h>

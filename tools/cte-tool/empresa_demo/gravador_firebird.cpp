@@ -1,3 +1,4 @@
+// Writes the demo company into a Firebird database through bound parameters.
 #include "cte-tool/empresa_demo/gravador_firebird.h"
 
 #include <variant>

@@ -1,9 +1,10 @@
+// Lays out the demo company as the host ERP installs it on DBF tables, never overwriting.
 #include "cte-tool/empresa_demo/instalacao_dbf.h"
 
 #include <fmt/format.h>
 
-#include "db/backend.h"
 #include "cte-tool/empresa_demo/gravador_dbf.h"
+#include "db/backend.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 

@@ -1,3 +1,4 @@
+// A demo host-table row built by column name, as both back-ends take it.
 #include "cte-tool/empresa_demo/linha.h"
 
 #include <stdexcept>

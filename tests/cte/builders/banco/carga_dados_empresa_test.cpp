@@ -14,7 +14,7 @@
 
 namespace {
 
-using cte::builders::Banco;
+using db::Banco;
 using demo_testing::Alvo;
 
 Banco tipoDe(Alvo alvo) {

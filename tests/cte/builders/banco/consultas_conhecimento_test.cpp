@@ -12,7 +12,7 @@
 
 namespace {
 
-using cte::builders::Banco;
+using db::Banco;
 using demo_testing::Alvo;
 
 // Parties, carriers and bills that the fall-backs need. An absent value is NULL: Firebird

@@ -53,7 +53,7 @@ struct Resultado {
 
 Resultado construir(Alvo alvo, const std::string& numero) {
     db::Backend& banco = bancoCom(alvo);
-    const Banco tipo = alvo == Alvo::Dbf ? Banco::Dbf : Banco::Firebird;
+    const db::Banco tipo = alvo == Alvo::Dbf ? db::Banco::Dbf : db::Banco::Firebird;
     const CargaEmpresa empresa = carregaDadosEmpresa(banco, tipo, [](const std::string&) {});
     auto conhecimento = consultaSQLPrincipal(banco, numero, "001");
     EXPECT_TRUE(conhecimento.encontrado) << numero;
@@ -67,7 +67,7 @@ Resultado construir(Alvo alvo, const std::string& numero) {
                                 .Operacao = "1",
                                 .NumeroCTe = numero,
                                 .SerieCTe = "001",
-                                .BancoDados = static_cast<int>(tipo),
+                                .BancoDados = tipo,
                                 .ExibirNomeFantasiaDacte = "N",
                                 .OBS_CPG = "S",
                                 .CnpjEmitenteCampoPlaca = "",

@@ -51,7 +51,7 @@ Resultado gerar(Alvo alvo, const std::string& numero,
                 model::TipoAmbiente ambiente = model::TipoAmbiente::taProducao,
                 const std::string& operacao = "1") {
     db::Backend& banco = bancos().para(alvo).banco();
-    const Banco tipo = alvo == Alvo::Dbf ? Banco::Dbf : Banco::Firebird;
+    const db::Banco tipo = alvo == Alvo::Dbf ? db::Banco::Dbf : db::Banco::Firebird;
     const CargaEmpresa empresa = carregaDadosEmpresa(banco, tipo, [](const std::string&) {});
     EXPECT_EQ(empresa.ErrosCadastro, "");
     auto conhecimento = consultaSQLPrincipal(banco, numero, "001");
@@ -66,7 +66,7 @@ Resultado gerar(Alvo alvo, const std::string& numero,
         .Operacao = operacao,
         .NumeroCTe = numero,
         .SerieCTe = "001",
-        .BancoDados = static_cast<int>(tipo),
+        .BancoDados = tipo,
         .ExibirNomeFantasiaDacte = "S",
         .OBS_CPG = "S",
         .CnpjEmitenteCampoPlaca = "",
@@ -82,7 +82,7 @@ Resultado gerar(Alvo alvo, const std::string& numero,
             [&resultado](ContextoConstrucao&) { ++resultado.finalizacoesContingencia; },
         .paises = &paises()};
     // As create-and-send chooses: the CT-e OS builder for a model 67 bill on DBF.
-    if (tipo == Banco::Dbf && modeloDoConhecimento(*conhecimento.linha) == "67") {
+    if (tipo == db::Banco::Dbf && modeloDoConhecimento(*conhecimento.linha) == "67") {
         GerarCTeOS(contexto);
     } else {
         GerarCTe2(contexto);

@@ -1,0 +1,50 @@
+// Fills the start-up steps with the real database, emitter, template and component work.
+#include "app/subsistemas_programa.h"
+
+#include "dacte/modelos_dacte.h"
+#include "operations/autoridades_servidor.h"
+#include "operations/relatorio_viagem_impresso.h"
+#include "report/report_error.h"
+#include "run/inicio_banco_dados.h"
+#include "run/inicio_componente.h"
+#include "run/inicio_conhecimento.h"
+#include "run/selecao_certificado.h"
+
+namespace app {
+
+Subsistemas subsistemasDoPrograma(run::ComponenteExecucao& componente, ui::SelectionWindow& selecao,
+                                  ui::MessageWindow& mensagens) {
+    Subsistemas subsistemas;
+    subsistemas.selecionarCertificado = [&selecao, &mensagens] {
+        return run::escolherCertificadoDaPasta(selecao, mensagens);
+    };
+    subsistemas.abrirBancoDados = run::abrirBancoDados;
+    subsistemas.criarTabelaCTEENV = run::criarTabelaCTEENV;
+    subsistemas.salvarModelosDACTE = [](run::Execucao& execucao) {
+        try {
+            dacte::salvarModelosDACTE(execucao.contexto.Unidade + "/QV/CTE/Report/");
+        } catch (const report::ReportError& falha) {
+            execucao.ui.principal.adicionarMemo(falha.what());
+        }
+    };
+    subsistemas.carregaDadosEmpresa = run::carregaDadosEmpresa;
+    subsistemas.consultaConhecimento = run::consultaConhecimento;
+    // The component's switch to model 67 belongs with its set-up (configurarComponente,
+    // which reads ModeloCTe); here only the checks.
+    subsistemas.prepararCTeOS = run::verificaCTeOS;
+    subsistemas.tipoEmissao = run::tipoEmissao;
+    subsistemas.reiniciarComponente = run::reiniciarComponente;
+    subsistemas.configurarComponente = [](run::Execucao& execucao) {
+        run::configurarComponente(execucao);
+        operations::confiarAutoridadesDaInstalacao(execucao.componente->componente.Configuracoes,
+                                                   execucao.contexto.PastaPrograma);
+    };
+    subsistemas.definirVersaoDocumento = [&componente](const std::string& versao) {
+        componente.componente.Configuracoes.Geral.VersaoDF =
+            versao == "3.00" ? cte::sefaz::VersaoCTe::ve300 : cte::sefaz::VersaoCTe::ve200;
+    };
+    subsistemas.ofertaRelatorioViagem = operations::ofertaRelatorioViagem;
+    return subsistemas;
+}
+
+}  // namespace app

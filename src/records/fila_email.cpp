@@ -1,0 +1,49 @@
+// Queues a CT-e's mail in CTEENV for the mailer.
+#include "records/fila_email.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "records/chaves.h"
+
+namespace records {
+
+namespace {
+
+std::int64_t proximoCodigo(db::Backend& banco, db::Banco tipo) {
+    auto resultado =
+        banco.select(tipo == db::Banco::Dbf ? "SELECT COUNT(*) AS CODIGO FROM CTEENV"
+                                            : "SELECT MAX(CODIGO) AS CODIGO FROM CTEENV");
+    return (resultado->next() ? resultado->integer("CODIGO") : 0) + 1;
+}
+
+}  // namespace
+
+void enfileirarEmail(db::Backend& banco, db::Banco tipo, std::string_view numero,
+                     std::string_view serie, std::string_view destinatarios,
+                     std::string_view chave) {
+    std::string lista(destinatarios);
+    lista.erase(std::remove(lista.begin(), lista.end(), '*'), lista.end());
+    if (tipo == db::Banco::Dbf && trim(lista).empty()) {
+        return;
+    }
+    banco.execute(
+        "INSERT INTO CTEENV (CODIGO, CODIGO_CTE, SERIE_CTE, CHAVE_CTE, EMAIL, STATUS) "
+        "VALUES (?, ?, ?, ?, ?, 'N')",
+        {proximoCodigo(banco, tipo), ZerosEsquerda(numero, 9), std::string(serie),
+         std::string(chave), lista});
+}
+
+bool emailNaFila(db::Backend& banco, std::string_view codigoRegistro,
+                 std::string_view serieRegistro) {
+    auto linha = banco.select(
+        fmt::format("SELECT CODIGO FROM CTEENV WHERE CODIGO_CTE = {0} AND SERIE_CTE = {0}",
+                    kTextoLivre),
+        {std::string(codigoRegistro), std::string(serieRegistro)});
+    return linha->next();
+}
+
+}  // namespace records

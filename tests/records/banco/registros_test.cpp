@@ -1,0 +1,226 @@
+// The records of an authorised CT-e on each back-end: the SICTEREG row and the SICRTC marks
+// with their field formats, the last answer, the lot sequence, the kept numeric code and the
+// authorisation date. DBF rows are read back by python3-dbf and the host's SIREGCTE.CDX by
+// index_dump.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "operations/data_autorizacao.h"
+#include "records/banco/empresa_teste.h"
+#include "records/codigo_numerico.h"
+#include "records/proximo_lote.h"
+#include "records/registro_autorizacao.h"
+#include "records/retorno_autoridade.h"
+
+namespace {
+
+using operations_teste::Alvo;
+
+// 35 SP, 2612, CNPJ, model 57, series 001, number 101, emission type 1, code 87654321, DV 5.
+const std::string kChave = "35261212345678000190570010000001011876543215";
+
+std::string semPadding(std::string texto) {
+    texto.erase(texto.find_last_not_of(' ') + 1);
+    return texto;
+}
+
+class RegistrosTest : public operations_teste::TesteEmpresa {
+  protected:
+    db::Banco tipo() const { return empresa_->tipo(); }
+    bool dbf() const { return empresa_->dbf(); }
+
+    std::unique_ptr<db::ResultSet> conhecimento(const char* numero) {
+        auto linha = banco().select("SELECT * FROM SICRTC WHERE CODIGO_CRT = CAST(? AS VARCHAR(9))",
+                                    {std::string(numero)});
+        EXPECT_TRUE(linha->next());
+        return linha;
+    }
+    std::unique_ptr<db::ResultSet> registro(const char* codigo) {
+        auto linha =
+            banco().select("SELECT * FROM SICTEREG WHERE CODIGO_CTE = CAST(? AS VARCHAR(9))",
+                           {std::string(codigo)});
+        EXPECT_TRUE(linha->next()) << codigo;
+        return linha;
+    }
+};
+
+struct CasoRegistro {
+    const char* numero;
+    const char* codigoCte;
+    const char* mensagemDbf;
+    const char* mensagemFirebird;
+};
+
+records::DadosAutorizacao autorizacao(const CasoRegistro& caso) {
+    return {.chave = kChave,
+            .recibo = "351000012345678",
+            .carimboUsuario = "1412000103",
+            .codigoUsuario = "000007",
+            .serie = "001",
+            .numero = caso.numero,
+            .hora = "10:35:07",
+            .data = "14/12/2026",
+            .assinatura = "q8Tz3nVf0cM1r0bq5b2wXy7hJkA=",
+            .mensagem = "Autorizado o uso do CT-e",
+            .protocolo = "135260000000777"};
+}
+
+TEST_P(RegistrosTest, GravaSICTEREGComOsFormatosDeCadaBanco) {
+    const CasoRegistro casos[] = {
+        {"000101", "000000101", "Autorizado o uso do CT-e", "Autorizado o uso do CT-e"},
+        // A complementary bill (SITUAC_CTE "T") is told apart on DBF only.
+        {"000104", "000000104", "Autorizado o uso do CT-eCTE COMPLEMENTAR",
+         "Autorizado o uso do CT-e"},
+    };
+    banco().execute("UPDATE SICRTC SET NO_REG = 57 WHERE CODIGO_CRT = '000101'");
+    banco().execute("UPDATE SICRTC SET NO_REG = 58 WHERE CODIGO_CRT = '000104'");
+    int registrosDbf = 1;  // the demo's authorised 000110
+    for (const CasoRegistro& caso : casos) {
+        SCOPED_TRACE(caso.numero);
+        records::registrarAutorizacao(banco(), tipo(), autorizacao(caso));
+        ++registrosDbf;
+
+        auto marcado = conhecimento(caso.numero);
+        EXPECT_EQ(marcado->text("SITUAC_CTE"), "A");
+        EXPECT_EQ(marcado->text("CH_CTE"), kChave);
+
+        auto linha = registro(caso.codigoCte);
+        EXPECT_EQ(linha->integer("NO_REG"),
+                  dbf() ? registrosDbf : (caso.numero[5] == '1' ? 57 : 58));
+        EXPECT_EQ(semPadding(linha->text("SERIE_CTE")), "001");
+        EXPECT_EQ(semPadding(linha->text("LOTE")), dbf() ? std::to_string(registrosDbf) : "10");
+        EXPECT_EQ(semPadding(linha->text("CHAVE_CTE")), dbf() ? "876543215" : "187654321");
+        EXPECT_EQ(semPadding(linha->text("CHAVE")), kChave);
+        EXPECT_EQ(semPadding(linha->text("MENSAGEM")),
+                  dbf() ? caso.mensagemDbf : caso.mensagemFirebird);
+        EXPECT_EQ(semPadding(linha->text("RECIBO")), "351000012345678");
+        EXPECT_EQ(semPadding(linha->text("PROT_CTE")), "135260000000777");
+        EXPECT_EQ(semPadding(linha->text("ASSINAT")), "q8Tz3nVf0cM1r0bq5b2wXy7hJkA=");
+        EXPECT_EQ(linha->date("DATA_AUTO"), (db::Date{2026, 12, 14}));
+        EXPECT_EQ(semPadding(linha->text("HORA_AUTO")), "10:35:07");
+        EXPECT_EQ(semPadding(linha->text("USUARIO")), dbf() ? "1412000103" : "000007");
+        EXPECT_TRUE(cte::builders::registroDoCTe(banco(), caso.numero, "1").encontrado);
+    }
+    if (!dbf()) {
+        return;
+    }
+    empresa_->fecharDbf();
+    const std::string lido = operations_teste::lerComPython(empresa_->empresa() / "SICTEREG.DBF");
+    EXPECT_NE(
+        lido.find(R"("chave_cte": "876543215", "codigo_cte": "000000101", )"
+                  R"("data_auto": "2026-12-14", "data_can": null, "hora_auto": "10:35:07", )"
+                  R"("lote": "2", "mensagem": "Autorizado o uso do CT-e", "motivo": "", )"
+                  R"("no_reg": 2, "prot_can": "", "prot_cte": "135260000000777", )"
+                  R"("recibo": "351000012345678", "serie_cte": "001", "usuario": "1412000103"})"),
+        std::string::npos)
+        << lido;
+    const std::string indice = "000000101001 2\n000000104001 3\n000000110001 1\n";
+    EXPECT_EQ(operations_teste::indexDump(empresa_->empresa() / "SIREGCTE.CDX", "SIREGCTE"),
+              indice);
+    EXPECT_EQ(operations_teste::indexDump(empresa_->empresa() / "SICTEREG.CDX", "SIREGCTE"),
+              indice);
+}
+
+TEST_P(RegistrosTest, DataImpossivelNaoGravaNada) {
+    records::DadosAutorizacao dados = autorizacao({"000101", "000000101", "", ""});
+    dados.data = "31/02/2026";
+    EXPECT_THROW(records::registrarAutorizacao(banco(), tipo(), dados), std::invalid_argument);
+    EXPECT_NE(conhecimento("000101")->text("SITUAC_CTE"), "A");
+    EXPECT_FALSE(cte::builders::registroDoCTe(banco(), "000101", "001").encontrado);
+}
+
+TEST_P(RegistrosTest, UltimaRespostaFicaNoConhecimento) {
+    struct Caso {
+        const char* recibo;
+        int codigo;
+        const char* esperado;
+    };
+    for (const Caso& caso : {Caso{"351000000000001", 225, "225"}, Caso{"", 0, "0"}}) {
+        records::gravarRetornoAutoridade(banco(), tipo(), "101", "001", caso.recibo, caso.codigo);
+        auto linha = conhecimento("000101");
+        EXPECT_EQ(semPadding(linha->text("CTE_CD_RET")), caso.esperado);
+        EXPECT_EQ(semPadding(linha->text("CTE_RECIBO")), caso.recibo);
+    }
+    // Only the bill's row changes.
+    EXPECT_EQ(semPadding(conhecimento("000102")->text("CTE_CD_RET")), "");
+}
+
+TEST_P(RegistrosTest, ProximoLoteSegueOMaiorNumero) {
+    EXPECT_EQ(records::proximoLote(banco(), tipo()), "2");  // the demo's lot "1"
+    for (const char* lote : {"9", "10"}) {
+        banco().execute("INSERT INTO SICTEREG (CODIGO_CTE, SERIE_CTE, LOTE) VALUES (?, '001', ?)",
+                        {std::string("00000090") + lote[0], std::string(lote)});
+    }
+    // Compared as numbers: "9" sorts after "10" as text.
+    EXPECT_EQ(records::proximoLote(banco(), tipo()), "11");
+    banco().execute("DELETE FROM SICTEREG");
+    EXPECT_EQ(records::proximoLote(banco(), tipo()), dbf() ? "1" : "10");
+}
+
+TEST_P(RegistrosTest, CodigoNumericoGuardadoEntreTransmissoes) {
+    int gerados = 0;
+    const auto novoCodigo = [&gerados] {
+        ++gerados;
+        return std::string("2468") + std::to_string(1357 + gerados);
+    };
+    const auto primeiro =
+        records::codigoNumerico(banco(), tipo(), "000101", "001", "1", novoCodigo);
+    ASSERT_TRUE(primeiro.has_value());
+    EXPECT_EQ(*primeiro, "24681358");
+    EXPECT_EQ(semPadding(conhecimento("000101")->text("CHAVE_CTE")), "124681358");
+    // A retransmission after a rejection keeps the code, and so the access key.
+    const auto segundo = records::codigoNumerico(banco(), tipo(), "000101", "001", "1", novoCodigo);
+    EXPECT_EQ(segundo, primeiro);
+    EXPECT_EQ(gerados, 1);
+    // The demo's authorised bill already holds one.
+    EXPECT_EQ(records::codigoNumerico(banco(), tipo(), "000110", "001", "1", novoCodigo)
+                  .value_or("?")
+                  .size(),
+              8u);
+    EXPECT_EQ(gerados, 1);
+    EXPECT_FALSE(
+        records::codigoNumerico(banco(), tipo(), "999999", "001", "1", novoCodigo).has_value());
+    EXPECT_EQ(gerados, 1);
+}
+
+TEST_P(RegistrosTest, DataDaAutorizacaoSoComORecibo104) {
+    struct Caso {
+        int codigoStatus;
+        db::Date data;
+        const char* hora;
+    };
+    const platform::TDateTime recebido = platform::encodeDateTime({2026, 12, 11, 8, 5, 9, 0});
+    for (const Caso& caso :
+         {Caso{105, {2026, 12, 10}, "10:42:17"}, Caso{104, {2026, 12, 11}, "08:05:09"}}) {
+        std::string consultado;
+        operations::pegaDataCTE(banco(), "000110", "1", "351000098765432",
+                                [&](std::string_view recibo) {
+                                    consultado = recibo;
+                                    return operations::RespostaRecibo{caso.codigoStatus, recebido};
+                                });
+        EXPECT_EQ(consultado, "351000098765432");
+        auto linha = registro("000000110");
+        EXPECT_EQ(linha->date("DATA_AUTO"), caso.data);
+        EXPECT_EQ(semPadding(linha->text("HORA_AUTO")), caso.hora);
+    }
+}
+
+TEST(ReciboRegistrado, SoO318ViraO351) {
+    struct Caso {
+        const char* recebido;
+        const char* gravado;
+    };
+    for (const Caso& caso :
+         {Caso{"318000012345678", "351000012345678"}, Caso{"310000012345678", "310000012345678"},
+          Caso{"351318000000000", "351318000000000"}, Caso{"31", "31"}, Caso{"", ""}}) {
+        EXPECT_EQ(records::reciboRegistrado(caso.recebido), caso.gravado);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bancos, RegistrosTest,
+                         ::testing::ValuesIn(operations_teste::todosOsAlvos()),
+                         [](const auto& alvo) { return demo_testing::nomeDoAlvo(alvo.param); });
+
+}  // namespace

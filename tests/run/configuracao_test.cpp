@@ -1,0 +1,108 @@
+// Reading VeroviRI.ini: defaults written back, a blank serial asks for the certificate.
+#include "run/configuracao.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::gravarArquivo;
+using testing_support::lerArquivo;
+
+class ConfiguracaoTest : public ::testing::Test {
+  protected:
+    testing_support::PastaTemporaria unidade;
+    run::ContextoExecucao contexto =
+        run::derivarContexto({"\\QV\\FIRMA01", "1", "1", "1"}, unidade.str(), "/opt/QV/CTE/");
+    std::filesystem::path verovi() const { return unidade.caminho() / "QV/FIRMA01/VeroviRI.ini"; }
+    std::filesystem::path qvtalp() const { return unidade.caminho() / "QV/QVTALP.ini"; }
+};
+
+TEST_F(ConfiguracaoTest, ArquivoSoComSerieRecebeTodosOsPadroes) {
+    gravarArquivo(verovi(), "[CERTIFICADO]\r\nSerieCertificado=1A2B3C\r\n");
+    gravarArquivo(qvtalp(), "[GERAL]\r\nBDCS=1\r\n");
+    const run::Configuracao c = run::LerConfiguracao(contexto, nullptr);
+
+    EXPECT_EQ(lerArquivo(verovi()),
+              "[CERTIFICADO]\r\nSerieCertificado=1A2B3C\r\nAvisoVencCertificado=15\r\n"
+              "\r\n[CTe]\r\natualizado=\r\ngravarLogCTe=N\r\nNumCopias=1\r\n"
+              "ExibirDadosAutorizacao=\r\nExibirNomeFantasiaDacte=N\r\nOBS_CPG=N\r\n"
+              "visualizaStatus=\r\nDacteMeiaFolha=N\r\nSSLType=0\r\n"
+              "\r\n[PROXY]\r\nHOST=\r\nUSUARIO=\r\nSENHA=\r\nPORTA=\r\n"
+              "\r\n[NFE]\r\nemailBackUP=\r\n");
+    EXPECT_EQ(lerArquivo(qvtalp()), "[GERAL]\r\nBDCS=1\r\nDIRSERVIDOR=\r\n");
+    EXPECT_EQ(c.SerieCertificado, "1A2B3C");
+    EXPECT_EQ(c.AvisoVencCertificado, 15);
+    EXPECT_EQ(c.NumCopias, "1");
+    EXPECT_EQ(c.DiretorioXML, "");
+    EXPECT_EQ(contexto.BancoDados, db::Banco::Firebird);
+}
+
+TEST_F(ConfiguracaoTest, ChavesEmBrancoSaoSobrescritasEAsPreenchidasFicam) {
+    gravarArquivo(verovi(),
+                  "[certificado]\r\nserieCertificado=99\r\navisovenccertificado=   \r\n"
+                  "[cte]\r\n; coment\xE1rio do suporte\r\nGRAVARLOGCTE=s\r\nNumCopias=\r\n"
+                  "DiretorioXML=  /srv/xml  \r\n");
+    const run::Configuracao c = run::LerConfiguracao(contexto, nullptr);
+    const std::string texto = lerArquivo(verovi());
+    EXPECT_NE(texto.find("avisovenccertificado=15\r\n"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("; coment\xE1rio do suporte\r\nGRAVARLOGCTE=s\r\nNumCopias=1\r\n"),
+              std::string::npos)
+        << texto;
+    EXPECT_EQ(c.gravarLogCTe, "s");
+    EXPECT_EQ(c.DiretorioXML, "/srv/xml");
+}
+
+TEST_F(ConfiguracaoTest, SerieEmBrancoPedeOCertificadoEGravaOEscolhido) {
+    std::filesystem::create_directories(verovi().parent_path());
+    int perguntas = 0;
+    const run::Configuracao c = run::LerConfiguracao(contexto, [&] {
+        ++perguntas;
+        return std::string("00AB12");
+    });
+    EXPECT_EQ(perguntas, 1);
+    EXPECT_EQ(c.SerieCertificado, "00AB12");
+    EXPECT_NE(lerArquivo(verovi()).find("SerieCertificado=00AB12\r\n"), std::string::npos);
+}
+
+TEST_F(ConfiguracaoTest, ValorNaoInteiroAbandonaComMensagemClara) {
+    struct Caso {
+        const char* verovi;
+        const char* qvtalp;
+        const char* chave;
+    };
+    const Caso casos[] = {
+        {"[CERTIFICADO]\r\nSerieCertificado=1\r\nAvisoVencCertificado=quinze\r\n", "",
+         "AvisoVencCertificado"},
+        {"[CERTIFICADO]\r\nSerieCertificado=1\r\n", "[GERAL]\r\nBDCS=x1\r\n", "BDCS"},
+    };
+    for (const auto& caso : casos) {
+        gravarArquivo(verovi(), caso.verovi);
+        gravarArquivo(qvtalp(), caso.qvtalp);
+        try {
+            run::LerConfiguracao(contexto, nullptr);
+            ADD_FAILURE() << caso.chave;
+        } catch (const std::runtime_error& erro) {
+            EXPECT_NE(std::string(erro.what()).find(caso.chave), std::string::npos) << erro.what();
+            EXPECT_NE(std::string(erro.what()).find("não é um número inteiro"), std::string::npos);
+        }
+    }
+}
+
+// BDCS names one of the two engines; any other number is refused before a run starts.
+TEST_F(ConfiguracaoTest, BdcsForaDosDoisBancosAbandona) {
+    for (const char* valor : {"2", "-1"}) {
+        gravarArquivo(verovi(), "[CERTIFICADO]\r\nSerieCertificado=1\r\n");
+        gravarArquivo(qvtalp(), std::string("[GERAL]\r\nBDCS=") + valor + "\r\n");
+        try {
+            run::LerConfiguracao(contexto, nullptr);
+            ADD_FAILURE() << valor;
+        } catch (const std::runtime_error& erro) {
+            EXPECT_NE(std::string(erro.what()).find("BDCS"), std::string::npos) << erro.what();
+            EXPECT_NE(std::string(erro.what()).find("nem 1 (Firebird)"), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
