@@ -16,12 +16,12 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "cte/builders/consultas_conhecimento.h"
-#include "db/dbf/dbf_backend.h"
 #include "cte-tool/empresa_demo/empresa_demo.h"
 #include "cte-tool/empresa_demo/instalacao_dbf.h"
+#include "db/dbf/dbf_backend.h"
 #include "db/tables.h"
 #include "median_reporter.h"
+#include "records/consultas_conhecimento.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 // The real statement, or the same with every lookup column hidden from the planner (a unary
 // + on it), so no index serves any join or the filter.
 std::string consulta(bool forcarVarredura) {
-    std::string sql = cte::builders::comandoConsultaPrincipal();
+    std::string sql = records::comandoConsultaPrincipal();
     if (!forcarVarredura) {
         return sql;
     }
@@ -161,8 +161,7 @@ db::dbf::DbfFolders pastasDbf() {
 void consultaDbfComIndices(benchmark::State& state) {
     db::dbf::DbfBackend banco(pastasDbf());
     for (auto _ : state) {
-        const cte::builders::LinhaConsulta linha =
-            cte::builders::consultaSQLPrincipal(banco, kNumero, kSerie);
+        const records::LinhaConsulta linha = records::consultaSQLPrincipal(banco, kNumero, kSerie);
         if (!linha.encontrado) {
             state.SkipWithError("o conhecimento da consulta não existe");
             return;

@@ -4,7 +4,6 @@
 #include <exception>
 #include <stdexcept>
 
-#include "cte/builders/consultas_conhecimento.h"
 #include "dacte/relatorio_mensagem_retorno.h"
 #include "operations/impressao_cancelado.h"
 #include "operations/impressao_dacte.h"
@@ -12,6 +11,7 @@
 #include "operations/visualizacao_relatorio.h"
 #include "operations/xml_armazenado.h"
 #include "platform/shutdown.h"
+#include "records/consultas_conhecimento.h"
 #include "run/conf_componente_cte.h"
 
 namespace operations {
@@ -56,8 +56,8 @@ void visualizarConsultaRecibo(run::Execucao& execucao) {
         return;
     }
     const run::ContextoExecucao& ctx = execucao.contexto;
-    const cte::builders::LinhaConsulta registro =
-        cte::builders::registroDoCTe(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
+    const records::LinhaConsulta registro =
+        records::registroDoCTe(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
     const std::string cancelada =
         registro.encontrado ? trim(registro.linha->text("CANCELADA")) : std::string();
     if (cancelada == "S") {

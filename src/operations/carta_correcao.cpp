@@ -10,7 +10,6 @@
 
 #include <fmt/format.h>
 
-#include "cte/builders/consultas_conhecimento.h"
 #include "cte/sefaz/componente_cte.h"
 #include "cte/xml/digits.h"
 #include "operations/arquivo_texto.h"
@@ -24,6 +23,7 @@
 #include "platform/paths.h"
 #include "platform/shutdown.h"
 #include "records/cartas_correcao.h"
+#include "records/consultas_conhecimento.h"
 #include "run/conf_componente_cte.h"
 
 namespace operations {

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "cte/builders/consultas_conhecimento.h"
 #include "cte/sefaz/componente_cte.h"
 #include "db/backend.h"
 #include "platform/date_time.h"
+#include "records/consultas_conhecimento.h"
 #include "run/codigo_operacao.h"
 #include "ui/port/user_interface.h"
 

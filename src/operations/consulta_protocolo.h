@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "cte/builders/consultas_conhecimento.h"
 #include "db/backend.h"
 #include "records/consulta_registros.h"
+#include "records/consultas_conhecimento.h"
 #include "run/execucao.h"
 #include "ui/port/janela_consulta_protocolo.h"
 

@@ -38,8 +38,8 @@ void evento(run::Execucao& execucao, std::string_view texto) {
 }
 
 bool jaRegistrado(run::Execucao& execucao) {
-    return cte::builders::registroDoCTe(*execucao.bancoDados, execucao.contexto.NumeroCTe,
-                                        execucao.contexto.SerieCTe)
+    return records::registroDoCTe(*execucao.bancoDados, execucao.contexto.NumeroCTe,
+                                  execucao.contexto.SerieCTe)
         .encontrado;
 }
 
@@ -105,7 +105,7 @@ bool TentativaEnvio(run::Execucao& execucao) {
             platform::formatDateTime("hh:nn:ss", execucao.logEventos.relogio()->now());
         records::renovarHoraGeracao(*execucao.bancoDados, tipo, ctx.NumeroCTe, ctx.SerieCTe, hora);
         execucao.conhecimento =
-            cte::builders::consultaSQLPrincipal(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
+            records::consultaSQLPrincipal(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
     }
     tempo(execucao, "Fim: Consulta SQL - Tentativa de Envio");
     return decisao != DecisaoEnvio::Consultar;

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "cte/builders/consultas_conhecimento.h"
+#include "records/consultas_conhecimento.h"
 
 namespace operations {
 

@@ -86,7 +86,7 @@ std::vector<ConhecimentoDaFaixa> consultarFaixa(run::Execucao& execucao,
                                                 const FiltrosEnvioLote& filtros) {
     std::vector<ConhecimentoDaFaixa> conhecimentos;
     try {
-        auto linhas = cte::builders::consultaSQLPrincipalFaixa(
+        auto linhas = records::consultaSQLPrincipalFaixa(
             *execucao.bancoDados, ZerosEsquerda(filtros.CodCTeIni, 6),
             ZerosEsquerda(filtros.CodCteFim, 6), trim(filtros.SerieCTe));
         while (linhas->next()) {
@@ -189,7 +189,7 @@ void EnvioLote::construirConhecimento(const ConhecimentoDaFaixa& conhecimento,
     escolherModeloContingencia(execucao_, kModeloContingencia,
                                numeroDoTexto(conhecimento.tipoEmissao));
     execucao_.conhecimento =
-        cte::builders::consultaSQLPrincipal(*execucao_.bancoDados, ctx_.NumeroCTe, ctx_.SerieCTe);
+        records::consultaSQLPrincipal(*execucao_.bancoDados, ctx_.NumeroCTe, ctx_.SerieCTe);
 
     const std::size_t antes = componente_.Conhecimentos.Count();
     std::vector<std::string> memo;

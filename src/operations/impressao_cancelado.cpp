@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "cte/xml/digits.h"
+#include "dacte/comprovante_cancelamento.h"
 #include "operations/visualizacao_relatorio.h"
 #include "platform/paths.h"
 #include "platform/zeros_esquerda.h"

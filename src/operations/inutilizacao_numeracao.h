@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "cte/builders/consultas_conhecimento.h"
 #include "cte/sefaz/componente_cte.h"
 #include "db/backend.h"
 #include "platform/date_time.h"
 #include "platform/texto_campo.h"
+#include "records/consultas_conhecimento.h"
 #include "run/execucao.h"
 #include "ui/port/janela_inutilizacao.h"
 #include "ui/port/user_interface.h"

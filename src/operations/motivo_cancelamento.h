@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "cte/builders/consultas_conhecimento.h"
+#include "records/consultas_conhecimento.h"
 #include "ui/port/janela_motivo.h"
 #include "ui/port/message_window.h"
 

@@ -61,8 +61,8 @@ void prepararConhecimento(run::Execucao& execucao) {
 // The key of the bill's registration: present once the CT-e is authorised.
 std::optional<std::string> chaveAutorizada(run::Execucao& execucao) {
     const run::ContextoExecucao& ctx = execucao.contexto;
-    const cte::builders::LinhaConsulta registro =
-        cte::builders::registroDoCTe(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
+    const records::LinhaConsulta registro =
+        records::registroDoCTe(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
     if (!registro.encontrado) {
         return std::nullopt;
     }

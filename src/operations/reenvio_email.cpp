@@ -22,8 +22,8 @@ void EnviarEmailEndereco(ContextoReenvioEmail& contexto, std::string_view endere
 
 void EnviarEmailCTe(ContextoReenvioEmail& contexto) {
     ui::MainWindow& janela = contexto.ui.principal;
-    const cte::builders::LinhaConsulta registro =
-        cte::builders::registroDoCTe(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe);
+    const records::LinhaConsulta registro =
+        records::registroDoCTe(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe);
     if (!registro.encontrado) {
         contexto.UltimaMensagem =
             std::string(" ") + "Conhecimento Transporte não encontrado na base de dados.";
@@ -33,12 +33,12 @@ void EnviarEmailCTe(ContextoReenvioEmail& contexto) {
     const std::string chave = trim(registro.linha->text("CHAVE"));
     const bool cancelado = trim(registro.linha->text("CANCELADA")) == "S";
 
-    cte::builders::FormaCurta conhecimento;
+    records::FormaCurta conhecimento;
     try {
-        conhecimento = cte::builders::exeSQLConhecimento(contexto.banco, contexto.NumeroCTe,
-                                                         contexto.SerieCTe);
+        conhecimento =
+            records::exeSQLConhecimento(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe);
     } catch (const db::Error& falha) {
-        contexto.UltimaMensagem = cte::builders::textoFalhaFormaCurta(falha.what());
+        contexto.UltimaMensagem = records::textoFalhaFormaCurta(falha.what());
         janela.adicionarMemo(contexto.UltimaMensagem);
         return;
     }

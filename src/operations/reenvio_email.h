@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "cte/builders/consultas_conhecimento.h"
 #include "db/backend.h"
+#include "records/consultas_conhecimento.h"
 #include "ui/port/user_interface.h"
 
 // Operation 8: the CT-e of the bill, authorised or cancelled, made ready for its recipients

@@ -1,7 +1,6 @@
 // Prints the run's authorised CT-e again from its stored XML, or its cancellation notice.
 #include "operations/reimpressao.h"
 
-#include "cte/builders/consultas_conhecimento.h"
 #include "operations/geracao_anterior.h"
 #include "operations/impressao_cancelado.h"
 #include "operations/impressao_dacte.h"
@@ -9,6 +8,7 @@
 #include "operations/xml_armazenado.h"
 #include "platform/paths.h"
 #include "platform/shutdown.h"
+#include "records/consultas_conhecimento.h"
 #include "run/conf_componente_cte.h"
 
 namespace operations {
@@ -33,8 +33,8 @@ std::string identificacao(const run::ContextoExecucao& ctx) {
 void imprimiPDF(run::Execucao& execucao) {
     run::ContextoExecucao& ctx = execucao.contexto;
     run::ComponenteExecucao& componente = *execucao.componente;
-    const cte::builders::LinhaConsulta registro =
-        cte::builders::registroDoCTe(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
+    const records::LinhaConsulta registro =
+        records::registroDoCTe(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
     if (!registro.encontrado) {
         encerrarComAviso(execucao, identificacao(ctx) +
                                        " sem o protocolo de autorização!\r"

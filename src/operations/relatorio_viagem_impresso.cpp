@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <exception>
 
-#include "cte/builders/consultas_conhecimento.h"
 #include "cte/xml/digits.h"
 #include "operations/texto_campo.h"
 #include "operations/visualizacao_relatorio.h"
 #include "platform/number_format.h"
 #include "platform/shutdown.h"
 #include "records/conhecimentos_autorizados.h"
+#include "records/consultas_conhecimento.h"
 #include "run/conf_componente_cte.h"
 #include "run/inicio_conhecimento.h"
 
@@ -53,8 +53,8 @@ void ImprimirRelatorioViagem(run::Execucao& execucao) {
 void operacaoRelatorioViagem(run::Execucao& execucao) {
     run::consultaConhecimento(execucao);
     if (!execucao.conhecimento.encontrado) {
-        execucao.guardarMensagemResultado(cte::builders::tituloConhecimentoNaoEncontrado(),
-                                          cte::builders::textoConhecimentoNaoEncontrado());
+        execucao.guardarMensagemResultado(records::tituloConhecimentoNaoEncontrado(),
+                                          records::textoConhecimentoNaoEncontrado());
         execucao.ui.principal.adicionarMemo(execucao.contexto.UltimaMensagem);
         return;
     }

@@ -51,7 +51,7 @@ const std::string& comandoCarta() {
     return sql;
 }
 
-dacte::ParteCarta parteDe(const db::ResultSet& linha, const char* prefixo) {
+ParteCarta parteDe(const db::ResultSet& linha, const char* prefixo) {
     const auto campo = [&](const char* nome) {
         return trim(linha.text(fmt::format("{}_{}", prefixo, nome)));
     };
@@ -71,16 +71,15 @@ dacte::ParteCarta parteDe(const db::ResultSet& linha, const char* prefixo) {
 
 }  // namespace
 
-std::optional<dacte::CartaCorrecaoImpressa> consultaCartaCorrecao(db::Backend& banco,
-                                                                  std::string_view chave,
-                                                                  int nroCor) {
+std::optional<CartaCorrecaoImpressa> consultaCartaCorrecao(db::Backend& banco,
+                                                           std::string_view chave, int nroCor) {
     auto linha =
         banco.select(comandoCarta(), {std::string(chave), static_cast<std::int64_t>(nroCor)});
     if (!linha->next()) {
         return std::nullopt;
     }
     const auto texto = [&linha](std::string_view coluna) { return trim(linha->text(coluna)); };
-    dacte::CartaCorrecaoImpressa carta;
+    CartaCorrecaoImpressa carta;
     carta.fatCons = texto("FAT_CONS");
     carta.remetente = parteDe(*linha, "REM");
     carta.destinatario = parteDe(*linha, "DES");

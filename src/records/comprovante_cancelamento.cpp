@@ -52,15 +52,16 @@ std::string cnpjOuCpf(const db::ResultSet& linha, std::string_view cnpj, std::st
 
 }  // namespace
 
-std::optional<dacte::ComprovanteCancelamento> consultaComprovanteCancelamento(
-    db::Backend& banco, std::string_view numero, std::string_view serie) {
+std::optional<ComprovanteCancelamento> consultaComprovanteCancelamento(db::Backend& banco,
+                                                                       std::string_view numero,
+                                                                       std::string_view serie) {
     const std::unique_ptr<db::ResultSet> linha =
         banco.select(comandoComprovante(), chaveRegistro(numero, serie));
     if (!linha->next()) {
         return std::nullopt;
     }
     const auto texto = [&linha](std::string_view coluna) { return trim(linha->text(coluna)); };
-    return dacte::ComprovanteCancelamento{
+    return ComprovanteCancelamento{
         .empresa = {},
         .cnpjEmpresa = {},
         .codigo_crt = texto("CODIGO_CRT"),

@@ -3,10 +3,10 @@
 #include <memory>
 #include <string_view>
 
-#include "cte/builders/consultas_conhecimento.h"
 #include "cte/builders/dados_empresa.h"
 #include "cte/builders/verificacao_cte_os.h"
 #include "db/backend.h"
+#include "records/consultas_conhecimento.h"
 #include "run/configuracao.h"
 #include "run/contexto_execucao.h"
 #include "run/log_eventos.h"
@@ -31,7 +31,7 @@ struct Execucao {
     std::unique_ptr<db::Backend> bancoDados;           // open once start-up has reached it
     cte::builders::DadosEmpresa dadosEmpresa;          // the emitter, loaded at start-up
     std::string ErrosCadastro;                         // emitter and party registration errors
-    cte::builders::LinhaConsulta conhecimento;         // the bill-of-lading query, on its first row
+    records::LinhaConsulta conhecimento;               // the bill-of-lading query, on its first row
     cte::builders::PercursoCTeOS percursoCTeOS;        // model 67: states of origin and destination
     const ValidadeCertificado* certificado = nullptr;  // the company certificate, when known
     ComponenteExecucao* componente = nullptr;          // the CT-e component, owned by main

@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "cte/builders/carga_dados_empresa.h"
-#include "cte/builders/consultas_conhecimento.h"
 #include "cte/builders/verificacao_cte_os.h"
+#include "records/consultas_conhecimento.h"
 #include "run/conf_componente_cte.h"
 
 namespace run {
@@ -49,19 +49,18 @@ void consultaConhecimento(Execucao& execucao) {
     ContextoExecucao& ctx = execucao.contexto;
     db::Backend& banco = bancoAberto(execucao);
     try {
-        execucao.conhecimento =
-            cte::builders::consultaSQLPrincipal(banco, ctx.NumeroCTe, ctx.SerieCTe);
-    } catch (const cte::builders::FalhaConsultaPrincipal& falha) {
+        execucao.conhecimento = records::consultaSQLPrincipal(banco, ctx.NumeroCTe, ctx.SerieCTe);
+    } catch (const records::FalhaConsultaPrincipal& falha) {
         ctx.UltimaMensagem = falha.what();
         abandonar(execucao);
     }
     if (ctx.BancoDados == db::Banco::Dbf) {
         ctx.ModeloCTe = execucao.conhecimento.encontrado
-                            ? cte::builders::modeloDoConhecimento(*execucao.conhecimento.linha)
+                            ? records::modeloDoConhecimento(*execucao.conhecimento.linha)
                             : "57";
     } else if (!execucao.conhecimento.encontrado) {
-        execucao.guardarMensagemResultado(cte::builders::tituloConhecimentoNaoEncontrado(),
-                                          cte::builders::textoConhecimentoNaoEncontrado());
+        execucao.guardarMensagemResultado(records::tituloConhecimentoNaoEncontrado(),
+                                          records::textoConhecimentoNaoEncontrado());
         abandonar(execucao);
     }
 }
@@ -83,8 +82,8 @@ void verificaCTeOS(Execucao& execucao) {
 std::int64_t exeSQLConhecimento(Execucao& execucao) {
     const ContextoExecucao& ctx = execucao.contexto;
     try {
-        cte::builders::FormaCurta curta =
-            cte::builders::exeSQLConhecimento(bancoAberto(execucao), ctx.NumeroCTe, ctx.SerieCTe);
+        records::FormaCurta curta =
+            records::exeSQLConhecimento(bancoAberto(execucao), ctx.NumeroCTe, ctx.SerieCTe);
         execucao.conhecimento = std::move(curta.conhecimento);
         if (execucao.componente != nullptr) {
             const bool producao = execucao.dadosEmpresa.CFG_CTE == "P";
@@ -95,7 +94,7 @@ std::int64_t exeSQLConhecimento(Execucao& execucao) {
         }
         return curta.linhas;
     } catch (const std::exception& falha) {
-        execucao.guardarMensagemResultado(" ", cte::builders::textoFalhaFormaCurta(falha.what()));
+        execucao.guardarMensagemResultado(" ", records::textoFalhaFormaCurta(falha.what()));
         return 0;
     }
 }

@@ -66,7 +66,7 @@ CargaEmpresa carregaDadosEmpresa(db::Backend& banco, db::Banco tipo, const Regis
     marca("Fim: inicializando variáveis globais DADOSSIS");
 
     marca("Início: inicializando variável Código Município SICEP");
-    const LinhaConsulta cep = municipioPorCep(banco, carga.dados.CEP);
+    const records::LinhaConsulta cep = records::municipioPorCep(banco, carga.dados.CEP);
     if (cep.encontrado) {
         carga.dados.CodigoMunicipioEmitente = cep.linha->text("COMUNICIPI");
     } else {

@@ -3,9 +3,9 @@
 #include <functional>
 #include <string>
 
-#include "cte/builders/consultas_conhecimento.h"
 #include "cte/builders/dados_empresa.h"
 #include "db/backend.h"
+#include "records/consultas_conhecimento.h"
 
 namespace cte::builders {
 

@@ -2,11 +2,11 @@
 #include "cte/builders/carga_documentos.h"
 
 #include "cte/builders/campos_linha.h"
-#include "cte/builders/consultas_conhecimento.h"
 #include "cte/builders/identificacao.h"
 #include "cte/builders/valores_linha.h"
 #include "cte/builders/variante_valores_carga.h"
 #include "platform/texto_campo.h"
+#include "records/consultas_conhecimento.h"
 
 #include <algorithm>
 
@@ -147,8 +147,8 @@ void preencherDocumentos(ContextoConstrucao& contexto, model::InfDoc& documentos
     if ((complementar(linha) && !variante.cargaEmComplemento) || emBranco(linha.text("COD_REM"))) {
         return;
     }
-    auto notas = notasDoConhecimento(contexto.banco, contexto.BancoDados, linha.text("CODIGO_CRT"),
-                                     linha.text("SERIE_CRT"));
+    auto notas = records::notasDoConhecimento(contexto.banco, contexto.BancoDados,
+                                              linha.text("CODIGO_CRT"), linha.text("SERIE_CRT"));
     bool algumaNota = false;
     while (notas->next()) {
         algumaNota = true;

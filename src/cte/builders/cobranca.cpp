@@ -2,12 +2,12 @@
 #include "cte/builders/cobranca.h"
 
 #include "cte/builders/campos_linha.h"
-#include "cte/builders/consultas_conhecimento.h"
 #include "cte/builders/valores_linha.h"
 #include "cte/builders/variante_valores_carga.h"
 #include "platform/date_time.h"
 #include "platform/number_format.h"
 #include "platform/texto_campo.h"
+#include "records/consultas_conhecimento.h"
 
 #include <fmt/format.h>
 
@@ -67,7 +67,7 @@ std::string textoParcelasNota(db::Backend& banco, const std::string& numero,
         return {};
     }
     try {
-        auto nota = parcelasDaNota(banco, numero, serie);
+        auto nota = records::parcelasDaNota(banco, numero, serie);
         if (!nota->next()) {
             return {};
         }
@@ -95,7 +95,7 @@ std::string textoParcelasNota(db::Backend& banco, const std::string& numero,
 }
 
 void preencherCobranca(ContextoConstrucao& contexto, model::CTe& cte) {
-    auto parcelas = faturaEParcelas(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe);
+    auto parcelas = records::faturaEParcelas(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe);
     const std::string lista = preencherFaturaEParcelas(*parcelas, cte.infCTeNorm.cobr);
     if (!varianteValoresCargaDe(contexto).textoParcelasNaObservacao ||
         platform::trim(contexto.OBS_CPG) != "S") {

@@ -2,10 +2,10 @@
 #include "cte/builders/complemento.h"
 
 #include "cte/builders/campos_linha.h"
-#include "cte/builders/consultas_conhecimento.h"
 #include "cte/builders/variante_construcao.h"
 #include "cte/xml/digits.h"
 #include "platform/texto_campo.h"
+#include "records/consultas_conhecimento.h"
 
 namespace cte::builders {
 
@@ -108,8 +108,8 @@ void preencherCamposContribuinte(ContextoConstrucao& contexto,
     }
     const std::string contrato = textoCampo(linha, "NO_CONTRA");
     if (!emBranco(contrato)) {
-        const std::string eixos =
-            platform::trim(quantidadeEixos(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe));
+        const std::string eixos = platform::trim(
+            records::quantidadeEixos(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe));
         const std::string eixosDoVeiculo = platform::trim(textoCampo(linha, "NO_EIXOS"));
         if (!eixos.empty()) {
             acrescentarCampo(campos, "Quantidade_Eixos", eixos);

@@ -2,10 +2,10 @@
 #include "cte/builders/identificacao.h"
 
 #include "cte/builders/campos_linha.h"
-#include "cte/builders/consultas_conhecimento.h"
 #include "cte/builders/municipio_cep.h"
 #include "platform/texto_campo.h"
 #include "platform/version.h"
+#include "records/consultas_conhecimento.h"
 
 namespace cte::builders {
 
@@ -99,8 +99,8 @@ int tipoServicoDaLinha(const db::ResultSet& linha) {
 
 platform::TDateTime dataHoraEmissao(ContextoConstrucao& contexto) {
     if (ehConsulta(contexto.Operacao)) {
-        const LinhaConsulta registro =
-            registroDoCTe(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe);
+        const records::LinhaConsulta registro =
+            records::registroDoCTe(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe);
         if (registro.encontrado) {
             return dataComHora(*registro.linha, "DATA_AUTO",
                                textoCampo(*registro.linha, "HORA_AUTO"), "HORA_AUTO");

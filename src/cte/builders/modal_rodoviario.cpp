@@ -2,10 +2,10 @@
 #include "cte/builders/modal_rodoviario.h"
 
 #include "cte/builders/campos_linha.h"
-#include "cte/builders/consultas_conhecimento.h"
 #include "cte/builders/variante_valores_carga.h"
 #include "cte/xml/digits.h"
 #include "platform/texto_campo.h"
+#include "records/consultas_conhecimento.h"
 
 #include <fmt/format.h>
 
@@ -97,7 +97,8 @@ void acrescentarVeiculos(ContextoConstrucao& contexto, model::Rodo& rodo) {
         if (emBranco(placa)) {
             continue;
         }
-        const LinhaConsulta cadastro = reboquePorPlaca(contexto.banco, placaGravada);
+        const records::LinhaConsulta cadastro =
+            records::reboquePorPlaca(contexto.banco, placaGravada);
         auto& reboque = rodo.veic.Add();
         reboque.placa = placa;
         reboque.UF = textoCampo(linha, kReboques[i].uf);

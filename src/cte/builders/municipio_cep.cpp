@@ -2,7 +2,7 @@
 #include "cte/builders/municipio_cep.h"
 
 #include "cte/builders/campos_linha.h"
-#include "cte/builders/consultas_conhecimento.h"
+#include "records/consultas_conhecimento.h"
 
 namespace cte::builders {
 
@@ -11,7 +11,7 @@ bool cepDoExterior(std::string_view cep) {
 }
 
 std::optional<Municipio> municipioDoCep(db::Backend& banco, std::string_view cep) {
-    const LinhaConsulta consulta = municipioPorCep(banco, cep);
+    const records::LinhaConsulta consulta = records::municipioPorCep(banco, cep);
     if (!consulta.encontrado) {
         return std::nullopt;
     }

@@ -1,7 +1,7 @@
 // Checks a CT-e OS bill before the run: route states, TAF and state registrations.
 #include "cte/builders/verificacao_cte_os.h"
 
-#include "cte/builders/consultas_conhecimento.h"
+#include "records/consultas_conhecimento.h"
 
 namespace cte::builders {
 
@@ -19,7 +19,7 @@ std::string aparado(const std::string& texto) {
 std::string estadoDoCep(db::Backend& banco, const std::string& cep, const char* qual,
                         std::vector<std::string>& avisos) {
     const std::string prefixo = cep.substr(0, 5);
-    const LinhaConsulta linha = municipioPorCep(banco, prefixo);
+    const records::LinhaConsulta linha = records::municipioPorCep(banco, prefixo);
     if (linha.encontrado) {
         return linha.linha->text("ESTADO");
     }

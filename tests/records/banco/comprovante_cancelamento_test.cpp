@@ -77,8 +77,8 @@ TEST_P(ComprovanteCancelamentoTest, SemRegistroNaoHaComprovante) {
 }
 
 TEST_P(ComprovanteCancelamentoTest, ValoresDoRelatorioDeViagem) {
-    const cte::builders::LinhaConsulta conhecimento =
-        cte::builders::consultaSQLPrincipal(banco(), "000101", "001");
+    const records::LinhaConsulta conhecimento =
+        records::consultaSQLPrincipal(banco(), "000101", "001");
     ASSERT_TRUE(conhecimento.encontrado);
     const dacte::RelatorioViagem v = operations::dadosRelatorioViagem(
         *conhecimento.linha, "TRANSPORTES SERRA AZUL LTDA", "000101");

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "cte/builders/consultas_conhecimento.h"
 #include "db/banco.h"
 #include "db/dbf/dbf_backend.h"
 #include "db/dbf/dbf_test_support.h"
+#include "records/consultas_conhecimento.h"
 #include "tools/empresa_demo/banco_demo.h"
 
 // The demo company on one back-end, fresh for each test. On DBF the host's separate

@@ -101,7 +101,7 @@ TEST_P(RegistrosTest, GravaSICTEREGComOsFormatosDeCadaBanco) {
         EXPECT_EQ(linha->date("DATA_AUTO"), (db::Date{2026, 12, 14}));
         EXPECT_EQ(semPadding(linha->text("HORA_AUTO")), "10:35:07");
         EXPECT_EQ(semPadding(linha->text("USUARIO")), dbf() ? "1412000103" : "000007");
-        EXPECT_TRUE(cte::builders::registroDoCTe(banco(), caso.numero, "1").encontrado);
+        EXPECT_TRUE(records::registroDoCTe(banco(), caso.numero, "1").encontrado);
     }
     if (!dbf()) {
         return;
@@ -128,7 +128,7 @@ TEST_P(RegistrosTest, DataImpossivelNaoGravaNada) {
     dados.data = "31/02/2026";
     EXPECT_THROW(records::registrarAutorizacao(banco(), tipo(), dados), std::invalid_argument);
     EXPECT_NE(conhecimento("000101")->text("SITUAC_CTE"), "A");
-    EXPECT_FALSE(cte::builders::registroDoCTe(banco(), "000101", "001").encontrado);
+    EXPECT_FALSE(records::registroDoCTe(banco(), "000101", "001").encontrado);
 }
 
 TEST_P(RegistrosTest, UltimaRespostaFicaNoConhecimento) {

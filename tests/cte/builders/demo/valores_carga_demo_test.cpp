@@ -5,8 +5,8 @@
 #include "cte/builders/carga_ate_modal.h"
 #include "cte/builders/carga_dados_empresa.h"
 #include "cte/builders/carga_documentos.h"
-#include "cte/builders/consultas_conhecimento.h"
 #include "cte/builders/valores_impostos.h"
+#include "records/consultas_conhecimento.h"
 #include "tools/empresa_demo/banco_demo.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ Resultado construir(Alvo alvo, const std::string& numero) {
     db::Backend& banco = bancoCom(alvo);
     const db::Banco tipo = alvo == Alvo::Dbf ? db::Banco::Dbf : db::Banco::Firebird;
     const CargaEmpresa empresa = carregaDadosEmpresa(banco, tipo, [](const std::string&) {});
-    auto conhecimento = consultaSQLPrincipal(banco, numero, "001");
+    auto conhecimento = records::consultaSQLPrincipal(banco, numero, "001");
     EXPECT_TRUE(conhecimento.encontrado) << numero;
     Resultado resultado;
     ComponenteCTe componente;

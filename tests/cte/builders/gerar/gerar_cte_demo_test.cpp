@@ -2,7 +2,6 @@
 // normal bills build to the end with nothing to report, faulty ones stop with their message.
 
 #include "cte/builders/carga_dados_empresa.h"
-#include "cte/builders/consultas_conhecimento.h"
 #include "cte/builders/gerar_cte.h"
 #include "cte/builders/gerar_cte_os.h"
 #include "cte/sefaz/dfe_ssl.h"
@@ -13,9 +12,10 @@
 #include "cte/xml/carregar_conhecimentos.h"
 #include "cte/xml/dfe_exception.h"
 #include "cte/xml/gerar_xml_conhecimento.h"
-#include "tools/empresa_demo/banco_demo.h"
 #include "platform/process.h"
+#include "records/consultas_conhecimento.h"
 #include "support/temp_dir.h"
+#include "tools/empresa_demo/banco_demo.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ Resultado gerar(Alvo alvo, const std::string& numero,
     const db::Banco tipo = alvo == Alvo::Dbf ? db::Banco::Dbf : db::Banco::Firebird;
     const CargaEmpresa empresa = carregaDadosEmpresa(banco, tipo, [](const std::string&) {});
     EXPECT_EQ(empresa.ErrosCadastro, "");
-    auto conhecimento = consultaSQLPrincipal(banco, numero, "001");
+    auto conhecimento = records::consultaSQLPrincipal(banco, numero, "001");
     EXPECT_TRUE(conhecimento.encontrado) << numero;
     Resultado resultado;
     resultado.componente.ambiente = ambiente;
@@ -82,7 +82,7 @@ Resultado gerar(Alvo alvo, const std::string& numero,
             [&resultado](ContextoConstrucao&) { ++resultado.finalizacoesContingencia; },
         .paises = &paises()};
     // As create-and-send chooses: the CT-e OS builder for a model 67 bill on DBF.
-    if (tipo == db::Banco::Dbf && modeloDoConhecimento(*conhecimento.linha) == "67") {
+    if (tipo == db::Banco::Dbf && records::modeloDoConhecimento(*conhecimento.linha) == "67") {
         GerarCTeOS(contexto);
     } else {
         GerarCTe2(contexto);

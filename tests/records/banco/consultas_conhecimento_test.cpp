@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cte/builders/consultas_conhecimento.h"
+#include "records/consultas_conhecimento.h"
 #include "tools/empresa_demo/banco_demo.h"
 
 namespace {
@@ -175,7 +175,7 @@ class ConsultaConhecimento : public ::testing::TestWithParam<Alvo> {
 };
 
 TEST_P(ConsultaConhecimento, ColunasComOsNomesQueOsConstrutoresLeem) {
-    auto aberto = cte::builders::consultaSQLPrincipal(banco(), "000101", "001");
+    auto aberto = records::consultaSQLPrincipal(banco(), "000101", "001");
     ASSERT_TRUE(aberto.encontrado);
     std::vector<std::string> esperadas = kColunasPrincipais;
     for (const std::string& nome : colunasDasPartes()) {
@@ -192,8 +192,8 @@ TEST_P(ConsultaConhecimento, MesmasColunasEValoresQueOsDbf) {
     ASSERT_GE(todos.size(), 13u);
     for (const Conhecimento& c : todos) {
         SCOPED_TRACE(c.numero + "/" + c.serie);
-        auto referencia = cte::builders::consultaSQLPrincipal(bancoCom(Alvo::Dbf), c.numero, c.serie);
-        auto obtido = cte::builders::consultaSQLPrincipal(banco(), c.numero, c.serie);
+        auto referencia = records::consultaSQLPrincipal(bancoCom(Alvo::Dbf), c.numero, c.serie);
+        auto obtido = records::consultaSQLPrincipal(banco(), c.numero, c.serie);
         ASSERT_TRUE(referencia.encontrado);
         ASSERT_TRUE(obtido.encontrado);
         const std::vector<std::string> colunas = referencia.linha->columns();
@@ -242,14 +242,14 @@ TEST_P(ConsultaConhecimento, SubstitutosDasPartesEDoTipoDeUnidade) {
     };
     for (const ValorEsperado& caso : casos) {
         SCOPED_TRACE(std::string(caso.numero) + " " + caso.coluna);
-        auto aberto = cte::builders::consultaSQLPrincipal(banco(), caso.numero, caso.serie);
+        auto aberto = records::consultaSQLPrincipal(banco(), caso.numero, caso.serie);
         ASSERT_TRUE(aberto.encontrado);
         EXPECT_EQ(semBrancosFinais(aberto.linha->text(caso.coluna)), caso.valor);
     }
 }
 
 TEST_P(ConsultaConhecimento, EntregaSemClienteDeixaAsColunasNulas) {
-    auto aberto = cte::builders::consultaSQLPrincipal(banco(), "900001", "1");
+    auto aberto = records::consultaSQLPrincipal(banco(), "900001", "1");
     ASSERT_TRUE(aberto.encontrado);
     for (const char* coluna : {"COD_ENT", "NOME_ENT", "CNPJ_CPF_ENT", "CONT_ENT"}) {
         EXPECT_TRUE(aberto.linha->isNull(coluna)) << coluna;
@@ -261,10 +261,10 @@ TEST_P(ConsultaConhecimento, ModeloSoE67QuandoMOD_FREDizIsso) {
     const std::pair<const char*, const char*> casos[] = {
         {"000108", "67"}, {"000101", "57"}, {"900001", "57"}};
     for (const auto& [numero, modelo] : casos) {
-        auto aberto = cte::builders::consultaSQLPrincipal(
-            banco(), numero, std::string(numero) == "900001" ? "1" : "001");
+        auto aberto = records::consultaSQLPrincipal(banco(), numero,
+                                                    std::string(numero) == "900001" ? "1" : "001");
         ASSERT_TRUE(aberto.encontrado) << numero;
-        EXPECT_EQ(cte::builders::modeloDoConhecimento(*aberto.linha), modelo) << numero;
+        EXPECT_EQ(records::modeloDoConhecimento(*aberto.linha), modelo) << numero;
     }
 }
 
@@ -281,12 +281,12 @@ TEST_P(ConsultaConhecimento, ValoresDeForaNaoMudamOComando) {
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(std::string(caso.numero) + "/" + caso.serie);
-        EXPECT_FALSE(cte::builders::consultaSQLPrincipal(banco(), caso.numero, caso.serie).encontrado);
+        EXPECT_FALSE(records::consultaSQLPrincipal(banco(), caso.numero, caso.serie).encontrado);
     }
 }
 
 TEST_P(ConsultaConhecimento, FormaCurtaContaEFicaNaPrimeiraLinha) {
-    auto curta = cte::builders::exeSQLConhecimento(banco(), "000102", "001");
+    auto curta = records::exeSQLConhecimento(banco(), "000102", "001");
     EXPECT_EQ(curta.linhas, 1);
     ASSERT_TRUE(curta.conhecimento.encontrado);
     EXPECT_EQ(semBrancosFinais(curta.conhecimento.linha->text("EMAIL2_REM")), "");
@@ -297,7 +297,7 @@ TEST_P(ConsultaConhecimento, FormaCurtaContaEFicaNaPrimeiraLinha) {
          {"FRETE_PESO", "TAF_TRA", "CONS_FIN", "CONT_REM", "EMAIL2_EXP", "COD_EDA", "BCUFDEST"}) {
         EXPECT_EQ(std::count(colunas.begin(), colunas.end(), ausente), 0) << ausente;
     }
-    EXPECT_EQ(cte::builders::exeSQLConhecimento(banco(), "000999", "001").linhas, 0);
+    EXPECT_EQ(records::exeSQLConhecimento(banco(), "000999", "001").linhas, 0);
 }
 
 TEST_P(ConsultaConhecimento, FaixaDoEnvioEmLote) {
@@ -317,12 +317,12 @@ TEST_P(ConsultaConhecimento, FaixaDoEnvioEmLote) {
     for (const Caso& caso : casos) {
         SCOPED_TRACE(std::string(caso.inicial) + "-" + caso.final + "/" + caso.serie);
         auto linhas =
-            cte::builders::consultaSQLPrincipalFaixa(banco(), caso.inicial, caso.final, caso.serie);
+            records::consultaSQLPrincipalFaixa(banco(), caso.inicial, caso.final, caso.serie);
         std::vector<std::string> numeros;
         while (linhas->next()) {
             numeros.push_back(linhas->text("CODIGO_CRT"));
             EXPECT_EQ(linhas->columns(),
-                      cte::builders::consultaSQLPrincipal(banco(), "000101", "001").linha->columns());
+                      records::consultaSQLPrincipal(banco(), "000101", "001").linha->columns());
         }
         std::sort(numeros.begin(), numeros.end());
         std::vector<std::string> esperados = caso.numeros;
@@ -341,11 +341,11 @@ TEST_P(ConsultaConhecimento, NomeRepetidoLeAPrimeiraColuna) {
 }
 
 TEST_P(ConsultaConhecimento, NotasDoConhecimentoJuntamSICRTCESICTENF) {
-    auto aberto = cte::builders::consultaSQLPrincipal(banco(), "000102", "001");
+    auto aberto = records::consultaSQLPrincipal(banco(), "000102", "001");
     ASSERT_TRUE(aberto.encontrado);
-    auto notas = cte::builders::notasDoConhecimento(banco(), tipoDe(GetParam()),
-                                                 aberto.linha->text("CODIGO_CRT"),
-                                                 aberto.linha->text("SERIE_CRT"));
+    auto notas =
+        records::notasDoConhecimento(banco(), tipoDe(GetParam()), aberto.linha->text("CODIGO_CRT"),
+                                     aberto.linha->text("SERIE_CRT"));
     std::vector<std::string> numeros;
     while (notas->next()) {
         numeros.push_back(semBrancosFinais(notas->text("NFISCAL")));
@@ -353,27 +353,27 @@ TEST_P(ConsultaConhecimento, NotasDoConhecimentoJuntamSICRTCESICTENF) {
     std::sort(numeros.begin(), numeros.end());
     EXPECT_EQ(numeros, (std::vector<std::string>{"123456", "123457"}));
     const auto colunas = maiusculas(
-        cte::builders::notasDoConhecimento(banco(), tipoDe(GetParam()), "000102", "001")->columns());
+        records::notasDoConhecimento(banco(), tipoDe(GetParam()), "000102", "001")->columns());
     EXPECT_EQ(std::count(colunas.begin(), colunas.end(), "DT_P_ENT"),
               GetParam() == Alvo::Dbf ? 1 : 0);
 }
 
 TEST_P(ConsultaConhecimento, ReboquePorPlaca) {
-    auto reboque = cte::builders::reboquePorPlaca(banco(), "DEF-4G56");
+    auto reboque = records::reboquePorPlaca(banco(), "DEF-4G56");
     ASSERT_TRUE(reboque.encontrado);
     EXPECT_EQ(semBrancosFinais(reboque.linha->text("CODIGO_TRA")), "000002");
     EXPECT_EQ(reboque.linha->integer("TP_UN_TRA"), 1);
     EXPECT_EQ(semBrancosFinais(reboque.linha->text("INSC_TRA_CA")), "244123456119");
     EXPECT_EQ(semBrancosFinais(reboque.linha->text("RENAVAM_CA")), "01122334455");
-    auto deTerceiro = cte::builders::reboquePorPlaca(banco(), "JKL-0M12");
+    auto deTerceiro = records::reboquePorPlaca(banco(), "JKL-0M12");
     ASSERT_TRUE(deTerceiro.encontrado);
     EXPECT_EQ(semBrancosFinais(deTerceiro.linha->text("INSC_TRA_CA")), "ISENTO");
     // Neither type nor registration: traction and "ISENTO" on both back-ends.
-    auto semDados = cte::builders::reboquePorPlaca(banco(), "ZZZ-0001");
+    auto semDados = records::reboquePorPlaca(banco(), "ZZZ-0001");
     ASSERT_TRUE(semDados.encontrado);
     EXPECT_EQ(semDados.linha->integer("TP_UN_TRA"), 0);
     EXPECT_EQ(semBrancosFinais(semDados.linha->text("INSC_TRA_CA")), "ISENTO");
-    EXPECT_FALSE(cte::builders::reboquePorPlaca(banco(), "ZZZ-9999").encontrado);
+    EXPECT_FALSE(records::reboquePorPlaca(banco(), "ZZZ-9999").encontrado);
 }
 
 TEST_P(ConsultaConhecimento, EixosSomamCadaPlacaUmaVez) {
@@ -383,12 +383,12 @@ TEST_P(ConsultaConhecimento, EixosSomamCadaPlacaUmaVez) {
         {"000999", ""},
     };
     for (const auto& [numero, eixos] : casos) {
-        EXPECT_EQ(cte::builders::quantidadeEixos(banco(), numero, "001"), eixos) << numero;
+        EXPECT_EQ(records::quantidadeEixos(banco(), numero, "001"), eixos) << numero;
     }
 }
 
 TEST_P(ConsultaConhecimento, FaturaParcelasCepERegistro) {
-    auto fatura = cte::builders::faturaEParcelas(banco(), "000102", "001");
+    auto fatura = records::faturaEParcelas(banco(), "000102", "001");
     int parcelas = 0;
     while (fatura->next()) {
         ++parcelas;
@@ -396,19 +396,19 @@ TEST_P(ConsultaConhecimento, FaturaParcelasCepERegistro) {
     }
     EXPECT_EQ(parcelas, 3);
 
-    auto nffat = cte::builders::parcelasDaNota(banco(), "102", "1");
+    auto nffat = records::parcelasDaNota(banco(), "102", "1");
     ASSERT_TRUE(nffat->next());
     EXPECT_DOUBLE_EQ(nffat->real("VALOR3"), 412.34);
 
-    auto cep = cte::builders::municipioPorCep(banco(), "13010-100");
+    auto cep = records::municipioPorCep(banco(), "13010-100");
     ASSERT_TRUE(cep.encontrado);
     EXPECT_EQ(semBrancosFinais(cep.linha->text("COMUNICIPI")), "3509502");
-    EXPECT_FALSE(cte::builders::municipioPorCep(banco(), "99999-999").encontrado);
+    EXPECT_FALSE(records::municipioPorCep(banco(), "99999-999").encontrado);
 
-    auto registro = cte::builders::registroDoCTe(banco(), "000110", "1");
+    auto registro = records::registroDoCTe(banco(), "000110", "1");
     ASSERT_TRUE(registro.encontrado);
     EXPECT_EQ(semBrancosFinais(registro.linha->text("PROT_CTE")), "135260004567891");
-    EXPECT_FALSE(cte::builders::registroDoCTe(banco(), "000101", "001").encontrado);
+    EXPECT_FALSE(records::registroDoCTe(banco(), "000101", "001").encontrado);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, ConsultaConhecimento,

@@ -13,7 +13,7 @@
 // parties, carrier, observations and payment terms), its short form, and the look-ups the
 // builders run while they fill the document. Number and series always travel as bound
 // parameters.
-namespace cte::builders {
+namespace records {
 
 // A query result kept open, on its first row when `encontrado`.
 struct LinhaConsulta {
@@ -100,4 +100,4 @@ LinhaConsulta municipioPorCep(db::Backend& banco, std::string_view cep);
 // `encontrado` false when the bill was never transmitted.
 LinhaConsulta registroDoCTe(db::Backend& banco, std::string_view numero, std::string_view serie);
 
-}  // namespace cte::builders
+}  // namespace records

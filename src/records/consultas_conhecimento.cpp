@@ -1,5 +1,5 @@
 // The bill-of-lading queries builders read, with number and series as bound parameters.
-#include "cte/builders/consultas_conhecimento.h"
+#include "records/consultas_conhecimento.h"
 
 #include <fmt/format.h>
 
@@ -10,7 +10,7 @@
 
 #include "platform/zeros_esquerda.h"
 
-namespace cte::builders {
+namespace records {
 
 namespace {
 
@@ -428,4 +428,4 @@ LinhaConsulta registroDoCTe(db::Backend& banco, std::string_view numero, std::st
         sql, numeroESerie(platform::ZerosEsquerda(numero, 9), platform::ZerosEsquerda(serie, 3))));
 }
 
-}  // namespace cte::builders
+}  // namespace records
