@@ -158,8 +158,7 @@ void FrmPrincipal::prepararPastasEModelos() {
     }
     if (subsistemas_.salvarModelosDACTE) {
         subsistemas_.salvarModelosDACTE(execucao_);
-        if (!platform::fileExists(
-                platform::normalizePath(ctx.Unidade + "/QV/CTE/Report/DACTE_3_02.fr3"))) {
+        if (!platform::fileExists(ctx.PastaPrograma + "Report/DACTE_3_02.fr3")) {
             execucao_.guardarMensagemResultado(
                 " ",
                 "Arquivo de impressão do DACTe não encontrado no diretório específico.\r\n"

@@ -22,7 +22,9 @@ Subsistemas subsistemasDoPrograma(run::ComponenteExecucao& componente, ui::Selec
     subsistemas.criarTabelaCTEENV = run::criarTabelaCTEENV;
     subsistemas.salvarModelosDACTE = [](run::Execucao& execucao) {
         try {
-            dacte::salvarModelosDACTE(execucao.contexto.Unidade + "/QV/CTE/Report/");
+            // Where the renderer reads them: the program's own folder, which is <root>/QV/CTE/
+            // in an installation the host laid out and may be elsewhere in a packaged one.
+            dacte::salvarModelosDACTE(execucao.contexto.PastaPrograma + "Report/");
         } catch (const report::ReportError& falha) {
             execucao.ui.principal.adicionarMemo(falha.what());
         }
