@@ -42,15 +42,19 @@ confere "nenhuma tabela de serviços que mascare a embutida" test ! -e "$program
   --razao "TRANSPORTES SERRA AZUL LTDA" --pasta "$raiz/QV/CERT" >"$trabalho/certificado.txt"
 serie=$(sed -n 's/^Número de série: //p' "$trabalho/certificado.txt")
 sed -i "s/^SerieCertificado=.*/SerieCertificado=$serie\r/" "$raiz/QV/FIRMA01/VeroviRI.ini"
-# A proof copy reads the templates, schemas and country table from the installed folder; run
-# from elsewhere with no QVCTE_UNIDADE, the program finds its root from where it lives.
-saida=$(cd / && env -u QVCTE_UNIDADE "$programa/VAREr2" '\QV\FIRMA01' 22 000101 001 000001 \
-  --console 2>&1 </dev/null)
-pdf=$(sed -n 's/.*gravado em \(.*\.pdf\).*/\1/p' <<<"$saida" | head -n 1)
-confere "a prova do DACTE sai da instalação ($saida)" test -s "$pdf"
-if [ -s "$pdf" ]; then
-  confere "a prova é o DACTE da empresa" contem "$(pdftotext "$pdf" -)" "TRANSPORTES SERRA AZUL LTDA"
-fi
+# prova <VAREr2> [env...]: a proof copy of the demo bill, which reads the templates, schemas and
+# country table from the program's folder; its PDF must be the company's DACTE.
+prova() {
+  local varer2=$1
+  shift
+  local saida pdf
+  saida=$(cd / && env "$@" "$varer2" '\QV\FIRMA01' 22 000101 001 000001 --console 2>&1 </dev/null)
+  pdf=$(sed -n 's/.*gravado em \(.*\.pdf\).*/\1/p' <<<"$saida" | head -n 1)
+  [ -s "$pdf" ] && grep -qF "TRANSPORTES SERRA AZUL LTDA" <(pdftotext "$pdf" -) ||
+    { echo "$saida" >&2; return 1; }
+}
+# Run from elsewhere with no QVCTE_UNIDADE, the program finds its root from where it lives.
+confere "a prova do DACTE sai da instalação" prova "$programa/VAREr2" -u QVCTE_UNIDADE
 
 # --- the Debian package, unpacked in a clean folder
 cpack --config "$build/CPackConfig.cmake" -B "$trabalho/pacote" >"$trabalho/cpack.log" 2>&1 ||
@@ -68,6 +72,11 @@ confere "cte-tool no PATH" test "$(readlink "$trabalho/x/usr/bin/cte-tool")" = /
 confere "cte-tool no prefixo" test -x "$instalado/cte-tool"
 confere "templates no pacote" test -s "$instalado/Report/DACTE_3_02.fr3"
 confere "operação 99 do pacote" contem "$(cd / && "$instalado/VAREr2" 99 </dev/null)" "1 - Cria e Envia XML"
+# The packaged program serves a company folder elsewhere, named by QVCTE_UNIDADE; a template
+# missing from its folder is written back where it is read.
+rm "$instalado/Report/DACTE_3_02.fr3"
+confere "a prova do DACTE sai do pacote" prova "$instalado/VAREr2" QVCTE_UNIDADE="$raiz"
+confere "o template que faltava volta à pasta do programa" test -s "$instalado/Report/DACTE_3_02.fr3"
 confere "chave verificar do pacote" \
   contem "$("$instalado/cte-tool" chave verificar 35261223456789000195570010000001011833171316)" \
   "Chave válida"
