@@ -8,11 +8,11 @@
 namespace cte::sefaz {
 
 void ValidarCNPJCertificado(std::string_view cnpjDocumento, std::string_view cnpjCertificado) {
-    const std::string documento = xml::SomenteDigitos(cnpjDocumento);
+    const std::string documento = xml::DocumentoCNPJCPF(cnpjDocumento);
     if (documento.size() != 14) {
         return;
     }
-    const std::string certificado = xml::SomenteDigitos(cnpjCertificado);
+    const std::string certificado = xml::DocumentoCNPJCPF(cnpjCertificado);
     if (certificado.size() != 14) {
         return;
     }

@@ -144,7 +144,7 @@ std::string CNPJDoSubject(std::string_view subjectName) {
         return {};
     }
     const std::string_view candidato = resto.substr(doisPontos + 1, 14);
-    const std::string digitos = xml::SomenteDigitos(candidato);
+    const std::string digitos = xml::DocumentoCNPJCPF(candidato);
     return xml::ValidarCNPJ(digitos) || xml::ValidarCPF(digitos) ? digitos : std::string{};
 }
 

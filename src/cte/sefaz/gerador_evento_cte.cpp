@@ -101,7 +101,7 @@ EventoEscrito GerarEventoCTe(const InfEvento& evento, std::string_view versaoDad
     }
     gerador.wCampo(TipoCampo::tcInt, "EP05", "cOrgao", 1, 2, 1, orgao);
     gerador.wCampo(TipoCampo::tcStr, "EP06", "tpAmb", 1, 1, 1, CodigoAmbiente(evento.tpAmb));
-    const std::string documento = xml::SomenteDigitos(evento.CNPJ);
+    const std::string documento = xml::DocumentoCNPJCPF(evento.CNPJ);
     if (documento.size() == 11) {
         gerador.wCampo(TipoCampo::tcStr, "EP07", "CPF", 11, 11, 1, documento);
         if (!xml::ValidarCPF(documento)) {

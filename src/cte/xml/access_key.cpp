@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -29,6 +30,14 @@ std::string_view trecho(std::string_view digitos, std::size_t posicao, std::size
         return {};
     }
     return digitos.substr(posicao - 1, largura);
+}
+
+// Where an alphanumeric CNPJ may put letters: its first twelve characters, key positions 7 to 18.
+bool formaDaChave(std::string_view chave) {
+    return SoDigitos(chave.substr(0, 6)) &&
+           std::all_of(chave.begin() + 6, chave.begin() + 18,
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }) &&
+           SoDigitos(chave.substr(18));
 }
 
 int numero(std::string_view digitos) {
@@ -60,23 +69,27 @@ std::string MontarChaveAcesso(const DadosChaveAcesso& dados) {
     const int codigo = ResolverCodigoNumerico(dados.cCT);
     recusarNegativos(dados);
     std::string chave = campo(dados.cUF, 2) + platform::formatDateTime("yymm", dados.dhEmi) +
-                        AjustarLargura(SomenteDigitos(dados.CNPJ), 14) + campo(dados.modelo, 2) +
+                        AjustarLargura(DocumentoCNPJCPF(dados.CNPJ), 14) + campo(dados.modelo, 2) +
                         campo(dados.serie, 3) + campo(dados.nCT, 9) + campo(dados.tpEmis, 1) +
                         campo(codigo, 8);
     return chave + std::to_string(DigitoModulo11(chave));
 }
 
 std::optional<int> DigitoChaveAcesso(std::string_view chaveSemDigito) {
-    if (chaveSemDigito.size() != tamanhoChave - 1 || !SoDigitos(chaveSemDigito)) {
+    if (chaveSemDigito.size() != tamanhoChave - 1 || !formaDaChave(chaveSemDigito)) {
         return std::nullopt;
     }
     return DigitoModulo11(std::string(chaveSemDigito));
 }
 
 std::optional<std::string> ProblemaChaveAcesso(std::string_view texto) {
-    const std::string chave = SomenteDigitos(texto);
+    const std::string chave = CaracteresDaChave(texto);
     if (chave.size() != tamanhoChave) {
         return fmt::format("A chave de acesso deve ter 44 dígitos; tem {}.", chave.size());
+    }
+    if (!formaDaChave(chave)) {
+        return fmt::format("A chave de acesso só admite letras no CNPJ (posições 7 a 18): {}.",
+                           chave);
     }
     const int calculado = *DigitoChaveAcesso(std::string_view(chave).substr(0, 43));
     if (calculado != chave[43] - '0') {
@@ -108,23 +121,23 @@ bool ConferirChaveAcesso(std::string_view texto) {
 }
 
 int ChaveExtrairUF(std::string_view chave) {
-    return numero(trecho(SomenteDigitos(chave), 1, 2));
+    return numero(trecho(CaracteresDaChave(chave), 1, 2));
 }
 
 std::string ChaveExtrairModelo(std::string_view chave) {
     if (!ConferirChaveAcesso(chave)) {
         return {};
     }
-    return std::string(trecho(SomenteDigitos(chave), 21, 2));
+    return std::string(trecho(CaracteresDaChave(chave), 21, 2));
 }
 
 int ChaveExtrairCodigo(std::string_view chave) {
-    return numero(trecho(SomenteDigitos(chave), 36, 8));
+    return numero(trecho(CaracteresDaChave(chave), 36, 8));
 }
 
 int ChaveExtrairDigito(std::string_view chave) {
-    const std::string digitos = SomenteDigitos(chave);
-    return digitos.empty() ? 0 : digitos.back() - '0';
+    const std::string caracteres = CaracteresDaChave(chave);
+    return caracteres.empty() ? 0 : caracteres.back() - '0';
 }
 
 }  // namespace cte::xml

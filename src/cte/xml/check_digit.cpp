@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "cte/xml/digits.h"
+
 namespace cte::xml {
 
 namespace {
@@ -32,7 +34,7 @@ void CalcDigito::Calcular() {
 
     soma_ = 0;
     for (auto c = Documento.rbegin(); c != Documento.rend(); ++c) {
-        const int valor = (*c >= '0' && *c <= '9') ? *c - '0' : 0;
+        const int valor = ValorDoCaractere(*c);
         int produto = valor * peso;
         if (Formula == FormulaDigito::frModulo10 && produto > 9) {
             produto = somaDosAlgarismos(produto);

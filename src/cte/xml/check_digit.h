@@ -11,7 +11,7 @@ enum class FormulaDigito { frModulo11, frModulo10PIS, frModulo10 };
 // restarting at MultIni once MultFim is passed.
 class CalcDigito {
   public:
-    std::string Documento;  // a non-digit character counts as 0
+    std::string Documento;  // a capital letter counts its code less 48, any other non-digit 0
     int MultIni = 2;
     int MultFim = 9;
     // Weight of the last character when it lies between MultIni and MultFim; otherwise the

@@ -28,8 +28,20 @@ std::optional<std::string> digitosDoNumero(std::string_view texto, std::size_t t
     return digitos;
 }
 
+// The alphanumeric CNPJ the text spells with its usual punctuation, or nothing.
+std::optional<std::string> caracteresDoCNPJ(std::string_view texto) {
+    std::string caracteres = DocumentoCNPJCPF(texto);
+    if (caracteres.size() != 14 || SoDigitos(caracteres)) {
+        return std::nullopt;
+    }
+    return caracteres;
+}
+
 // Each of the two check digits covers everything before it.
 bool digitosVerificadoresConferem(const std::string& digitos, int multFim) {
+    if (!SoDigitos(std::string_view(digitos).substr(digitos.size() - 2))) {
+        return false;
+    }
     CalcDigito calculo;
     calculo.MultFim = multFim;
     for (std::size_t posicao = digitos.size() - 2; posicao < digitos.size(); ++posicao) {
@@ -46,7 +58,8 @@ bool digitosVerificadoresConferem(const std::string& digitos, int multFim) {
 
 bool ValidarCNPJ(std::string_view cnpj) {
     const auto digitos = digitosDoNumero(cnpj, 14);
-    return digitos && digitosVerificadoresConferem(*digitos, 9);
+    const auto caracteres = digitos ? digitos : caracteresDoCNPJ(cnpj);
+    return caracteres && digitosVerificadoresConferem(*caracteres, 9);
 }
 
 bool ValidarCPF(std::string_view cpf) {

@@ -379,7 +379,7 @@ void Gerador::wCampo(TipoCampo tipo, std::string_view id, std::string_view tag, 
 
 void Gerador::wCampoCNPJCPF(std::string_view id1, std::string_view id2, std::string_view documento,
                             bool obrigatorio, bool preencher) {
-    std::string digitos = SomenteDigitos(Aparar(documento));
+    std::string digitos = DocumentoCNPJCPF(Aparar(documento));
     const int ocorrencias = obrigatorio ? 1 : 0;
     if (digitos.empty() || digitos.size() > 11) {
         if (preencher && (obrigatorio || !digitos.empty()) && digitos.size() != 14) {
@@ -411,7 +411,7 @@ void Gerador::wCampoCNPJ(std::string_view id, std::string_view documento, bool o
         wCampo(TipoCampo::tcStr, id, "CNPJ", 0, 14, 1, "", "CNPJ(MF)");
         return;
     }
-    const std::string digitos = SomenteDigitos(documento);
+    const std::string digitos = DocumentoCNPJCPF(documento);
     wCampo(TipoCampo::tcEsp, id, "CNPJ", 14, 14, obrigatorio ? 1 : 0, digitos, "CNPJ(MF)");
     if (!digitos.empty() && !ValidarCNPJ(digitos)) {
         wAlerta(id, "CNPJ", kMsgConteudoInvalido, "CNPJ(MF)");

@@ -87,6 +87,30 @@ TEST(NomesSchema, PastaSemSchemas) {
     EXPECT_NE(nomes.GerarNomeArqSchema(LayOutCTe::LayCTeRecepcao, 3.00), "");
 }
 
+// The 4.00 package ships beside 3.00: each schema compiles here (with DFeTiposBasicos and the
+// signature schema it includes) and tells a valid request from one with a field out of place.
+TEST(ValidarXml, PacoteDaVersao400) {
+    const fs::path pasta = pastaSchemas().parent_path() / "V400";
+    const std::string schema = (pasta / "consStatServCTe_v4.00.xsd").string();
+    std::string mensagem;
+    EXPECT_TRUE(
+        ValidarXml("<consStatServCTe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/"
+                   "cte\"><tpAmb>2</tpAmb><cUF>35</cUF><xServ>STATUS</xServ>"
+                   "</consStatServCTe>",
+                   schema, mensagem))
+        << mensagem;
+    EXPECT_FALSE(
+        ValidarXml("<consStatServCTe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/"
+                   "cte\"><tpAmb>2</tpAmb><xServ>STATUS</xServ></consStatServCTe>",
+                   schema, mensagem));
+    for (const char* principal :
+         {"cte_v4.00.xsd", "cteOS_v4.00.xsd", "eventoCTe_v4.00.xsd", "procCTe_v4.00.xsd",
+          "consSitCTe_v4.00.xsd", "cteModalRodoviario_v4.00.xsd", "evCancCTe_v4.00.xsd",
+          "evCCeCTe_v4.00.xsd", "evEPECCTe_v4.00.xsd"}) {
+        EXPECT_NO_THROW(ValidarXml("<a/>", (pasta / principal).string(), mensagem)) << principal;
+    }
+}
+
 TEST(ValidarXml, ArquivoDeSchemaInexistente) {
     std::string mensagem;
     EXPECT_EQ(erroDe([&] { ValidarXml("<a/>", "/nao/existe/cte_v3.00.xsd", mensagem); }),

@@ -1,4 +1,4 @@
-// The 44-digit access key: built from its parts, checked, and its pieces extracted.
+// The 44-character access key: built from its parts, checked, and its pieces extracted.
 #include "cte/xml/access_key.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +52,13 @@ const CasoChave casosChave[] = {
     {"FS-DA no Distrito Federal",
      {53, emissao(2025, 7), cnpjEmitente, 57, 0, 1, 5, 1},
      "53250711222333000181570000000000015000000013"},
+    // Letters count their code less 48 in the key's digit: "A" is 17.
+    {"CNPJ alfanumérico com pontuação",
+     {35, emissao(2026, 12), "12.ABC.345/01DE-35", 57, 1, 123, 1, 12345678},
+     "35261212ABC34501DE35570010000001231123456789"},
+    {"CNPJ alfanumérico em minúsculas, CT-e OS em EPEC",
+     {35, emissao(2026, 12), "12abc34501de35", 67, 1, 1, 4, 87654321},
+     "35261212ABC34501DE35670010000000014876543217"},
 };
 
 TEST(MontarChaveAcesso, TabelaDeChaves) {
@@ -143,6 +150,18 @@ TEST(ConferirChaveAcesso, TabelaDeChaves) {
          "CNPJ do emitente inválido: 00011144477735."},
         {"35261200011144477735579700000000011000000013",
          "CNPJ do emitente inválido: 00011144477735."},
+        {"35261212ABC34501DE35570010000001231123456789", nullptr},
+        {"CTe35261212ABC34501DE35670010000000014876543217", nullptr},
+        {"35261212ABC34501DE35570010000001231123456788",
+         "Dígito verificador inválido: calculado 9, informado 8."},
+        {"35261212ABC34501DE36570010000001231123456780",
+         "CNPJ do emitente inválido: 12ABC34501DE36."},
+        {"35261212ABC34501DE3557001000000123112345678A",
+         "A chave de acesso só admite letras no CNPJ (posições 7 a 18): "
+         "35261212ABC34501DE3557001000000123112345678A."},
+        {"3526AB12ABC34501DE35570010000001231123456789",
+         "A chave de acesso só admite letras no CNPJ (posições 7 a 18): "
+         "3526AB12ABC34501DE35570010000001231123456789."},
     };
     for (const auto& caso : casos) {
         const auto problema = ProblemaChaveAcesso(caso.texto);
@@ -163,6 +182,8 @@ TEST(DigitoChaveAcesso, SoQuarentaETresDigitos) {
     EXPECT_FALSE(DigitoChaveAcesso("35261211222333000181570010000001231123456788"));
     EXPECT_FALSE(DigitoChaveAcesso("352612112223330001815700100000012311234567X"));
     EXPECT_FALSE(DigitoChaveAcesso("CTe3526121122233300018157001000000123112345"));
+    EXPECT_EQ(DigitoChaveAcesso("35261212ABC34501DE3557001000000123112345678"), 9);
+    EXPECT_FALSE(DigitoChaveAcesso("35261212ABC34501DE355700100000012311234567A"));
 }
 
 TEST(ExtratoresDaChave, ComESemPrefixoEMalformadas) {
@@ -178,6 +199,7 @@ TEST(ExtratoresDaChave, ComESemPrefixoEMalformadas) {
         {"CTe35261211222333000181670010000001231123456780", 35, "67", 12345678, 0},
         {"CTe43260111222333000181571231234567891123456781", 43, "57", 12345678, 1},
         {"CTe35261200011144477735579200000000551876543210", 35, "57", 87654321, 0},
+        {"CTe35261212ABC34501DE35670010000000014876543217", 35, "67", 87654321, 7},
         // A key failing its check still gives its parts, except the model.
         {"35261211222333000181570010000001231123456787", 35, "", 12345678, 7},
         {"3526121122233300018157001000000123112345", 35, "", 0, 5},  // too short for a code

@@ -31,6 +31,15 @@ TEST(ValidarCNPJ, RegrasFederais) {
         {"112223330001810", false},
         {"", false},
         {"11222333000181X", false},  // a letter is not punctuation
+        // The alphanumeric CNPJ: letters in the first twelve, worth their code less 48.
+        {"12ABC34501DE35", true},
+        {"12.ABC.345/01DE-35", true},
+        {"12abc34501de35", true},
+        {"12ABC34501DE36", false},  // wrong second digit
+        {"12ABC34501DE45", false},  // wrong first digit
+        {"12ABC34501DEA5", false},  // a check digit is never a letter
+        {"12ABC34501D?35", false},
+        {"AAAAAAAAAAAAAA", false},
         {"11,222,333/0001-81", false},
         {"11144477735", false},  // a CPF is not a CNPJ
     };
