@@ -29,6 +29,7 @@ raiz=$trabalho/raiz
 cmake --install "$build" --prefix "$raiz" --component programa >/dev/null
 programa=$raiz/QV/CTE
 for item in VAREr2 cte-tool paises_bacen.csv CTeServicos.ini.modelo Schemas/V300/cte_v3.00.xsd \
+  Schemas/V400/cte_v4.00.xsd Schemas/V400/DFeTiposBasicos_v1.00.xsd \
   Schemas/V300/enviCTe_v3.00.xsd; do
   confere "$item instalado" test -s "$programa/$item"
 done
