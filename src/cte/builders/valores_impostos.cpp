@@ -126,7 +126,16 @@ void preencherICMS(ContextoConstrucao& contexto, model::ICMS& icms) {
             icms.ICMS90.vICMS = arredondado(linha, "VR_ICMS");
             break;
         default:
-            break;  // no group of its own: the document keeps cst00 with zeros
+            // Written as ICMS00 with zeros it would declare a tax the bill does not hold; a
+            // Simples Nacional company's document carries no CST, so only the others stop.
+            if (!simplesNacional(contexto.empresa)) {
+                avisarEAbandonar(contexto, tituloAviso(41),
+                                 "\r\n O CST " + cst +
+                                     " do Conhecimento de Transporte não tem grupo de ICMS no "
+                                     "CT-e (use 00, 20, 40, 41, 51, 60 ou 90). Favor corrigir o "
+                                     "CST na aba F2!");
+            }
+            break;
     }
     if (simplesNacional(contexto.empresa)) {
         icms.SituTrib = CSTIcms::cstICMSSN;
