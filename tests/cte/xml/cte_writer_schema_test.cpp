@@ -104,7 +104,7 @@ model::CTe consumidorFinal() {
     fim.pFCPUFFim = cte_exemplos::reais(2.00);
     fim.pICMSUFFim = cte_exemplos::reais(19.50);
     fim.pICMSInter = cte_exemplos::reais(12.00);
-    fim.pICMSInterPart = cte_exemplos::reais(100.00);
+    fim.pICMSInterPart = model::Currency();  // the group goes out on its base alone
     fim.vFCPUFFim = cte_exemplos::reais(37.00);
     fim.vICMSUFFim = cte_exemplos::reais(138.75);
     fim.vICMSUFIni = model::Currency();

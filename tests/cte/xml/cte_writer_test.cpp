@@ -408,6 +408,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "pICMSOutraUF><vICMSOutraUF>70.00</vICMSOutraUF></ICMSOutraUF>"},
         CasoICMS{model::CSTIcms::cstICMSSN, "<ICMSSN><CST>90</CST><indSN>1</indSN></ICMSSN>"}));
 
+TEST_F(CTeWTest, PartilhaEscritaQuandoABaseEPositiva) {
+    using cte_exemplos::reais;
+    struct Caso {
+        model::Currency base, partilha;
+        bool escrita;
+    };
+    const Caso casos[] = {
+        {reais(1850), model::Currency(), true},  // the sharing rate plays no part
+        {reais(1850), reais(100), true},
+        {model::Currency(), reais(100), false},
+    };
+    for (const Caso& caso : casos) {
+        model::CTe cte = cteRodoviario();
+        cte.imp.ICMSUFFim.vBCUFFim = caso.base;
+        cte.imp.ICMSUFFim.pICMSInterPart = caso.partilha;
+        const std::string grupo = elemento(escrever(cte), "ICMSUFFim");
+        EXPECT_EQ(!grupo.empty(), caso.escrita) << caso.base.toString();
+        EXPECT_EQ(grupo.find("pICMSInterPart"), std::string::npos);
+    }
+}
+
 struct CasoAssinatura {
     TipoGerarTagAssinatura modo;
     bool completa;
