@@ -104,13 +104,17 @@ void acrescentarNotaEletronica(ContextoConstrucao& contexto, const db::ResultSet
     item.PIN.clear();
 }
 
-void acrescentarOutroDocumento(const db::ResultSet& nota, model::InfDoc& documentos) {
+void acrescentarOutroDocumento(const ContextoConstrucao& contexto, const db::ResultSet& nota,
+                               model::InfDoc& documentos) {
     auto& item = documentos.infOutros.Add();
     item.tpDoc = model::TipoDocumento::tdOutros;
     item.nDoc = textoCampo(nota, "NFISCAL");
     item.dEmi = dataOuZero(nota, "DTEM_NF");
     item.vDocFisc = arredondado(nota, "VALOR");
-    item.dPrev = dataOuZero(nota, "DT_P_ENT");
+    // Firebird's notes carry no delivery date; the element is optional.
+    if (!contexto.firebird()) {
+        item.dPrev = dataOuZero(nota, "DT_P_ENT");
+    }
 }
 
 }  // namespace
@@ -159,8 +163,8 @@ void preencherDocumentos(ContextoConstrucao& contexto, model::InfDoc& documentos
             acrescentarNotaPapel(contexto, *notas, model::ModeloNF::moNFProdutor, documentos);
         } else if (modelo == "55") {
             acrescentarNotaEletronica(contexto, *notas, documentos);
-        } else if (modelo == "99" && variante.notasOutrosDocumentos) {
-            acrescentarOutroDocumento(*notas, documentos);
+        } else if (modelo == "99") {
+            acrescentarOutroDocumento(contexto, *notas, documentos);
         }
     }
     if (!algumaNota) {

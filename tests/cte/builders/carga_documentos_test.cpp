@@ -239,12 +239,16 @@ TEST(Documentos, WhenTheyAreNotLookedFor) {
     }
 }
 
-TEST(Documentos, FirebirdSkipsOtherDocuments) {
+TEST(Documentos, FirebirdKeepsOtherDocumentsWithoutTheirDeliveryDate) {
     Registro semEntrega = nota("99", "DCL-1");
     semEntrega.erase("DT_P_ENT");  // the Firebird form has no such column
     Documentos caso({semEntrega, nota("01", "1")}, kFirebird);
     caso.preencher();
-    EXPECT_EQ(caso.documentos.infOutros.Count(), 0u);
+    ASSERT_EQ(caso.documentos.infOutros.Count(), 1u);
+    EXPECT_EQ(caso.documentos.infOutros[0].tpDoc, model::TipoDocumento::tdOutros);
+    EXPECT_EQ(caso.documentos.infOutros[0].nDoc, "DCL-1");
+    EXPECT_EQ(caso.documentos.infOutros[0].vDocFisc, *Currency::parse("1000.12"));
+    EXPECT_EQ(caso.documentos.infOutros[0].dPrev, 0.0);
     EXPECT_EQ(caso.documentos.infNF.Count(), 1u);
 }
 
