@@ -125,6 +125,13 @@ model::CTe osComProprietario() {
     return cte;
 }
 
+model::CTe complementoOS() {
+    model::CTe cte = cte_exemplos::cteOS();
+    cte.ide.tpCTe = model::TipoCTe::tcComplemento;
+    cte.infCteComp.chave = "35261223456789000195670010000001081000001089";
+    return cte;
+}
+
 model::CTe anulacao() {
     model::CTe cte = cte_exemplos::cteComplemento();
     cte.ide.tpCTe = model::TipoCTe::tcAnulacao;
@@ -234,7 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Exemplo{"ContingenciaFSDA", contingenciaFSDA},
                       Exemplo{"ExportacaoComOutroTomador", exportacaoComOutroTomador},
                       Exemplo{"ConsumidorFinal", consumidorFinal},
-                      Exemplo{"OSComProprietario", osComProprietario}, Exemplo{"Aereo", aereo},
+                      Exemplo{"OSComProprietario", osComProprietario},
+                      Exemplo{"ComplementoOS", complementoOS}, Exemplo{"Aereo", aereo},
                       Exemplo{"Aquaviario", aquaviario}, Exemplo{"Ferroviario", ferroviario},
                       Exemplo{"Dutoviario", dutoviario}, Exemplo{"Multimodal", multimodal},
                       Exemplo{"Anulacao", anulacao}, Exemplo{"Substituto", substituto}),
