@@ -171,6 +171,19 @@ TEST_F(CTeWTest, DestinatarioEstrangeiro) {
     EXPECT_FALSE(alertou("<dest>")) << ::testing::PrintToString(alertas_);
 }
 
+TEST_F(CTeWTest, TerminoNoExteriorTemNomeEUFDoExterior) {
+    model::CTe cte = cteRodoviario();
+    cte.ide.cMunFim = 9999999;
+    cte.ide.xMunFim = "BUENOS AIRES";
+    cte.ide.UFFim = "";
+    const std::string xml = escrever(cte);
+    EXPECT_NE(xml.find("<cMunFim>9999999</cMunFim><xMunFim>EXTERIOR</xMunFim><UFFim>EX</UFFim>"),
+              std::string::npos)
+        << elemento(xml, "ide");
+    EXPECT_FALSE(alertou("UFFim")) << ::testing::PrintToString(alertas_);
+    EXPECT_EQ(cte.ide.xMunFim, "BUENOS AIRES");
+}
+
 TEST_F(CTeWTest, PaisZeroPassaASerBrasilNoDocumento) {
     model::CTe cte = cteRodoviario();
     cte.receb.enderReceb.cPais = 0;
@@ -594,6 +607,16 @@ TEST_F(CTeWTest, CTeOSTomadorTributosFederaisERodoOS) {
               std::string::npos)
         << xml;
     EXPECT_TRUE(alertas_.empty()) << ::testing::PrintToString(alertas_);
+}
+
+TEST_F(CTeWTest, CTeOSEmHomologacaoTrocaONomeDoTomadorComoNoModelo57) {
+    model::CTe cte = cte_exemplos::cteOS();
+    cte.ide.tpAmb = model::TipoAmbiente::taHomologacao;
+    cte.toma.xNome = "CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO – SEM VALOR FISCAL";  // en dash
+    EXPECT_NE(
+        elemento(escrever(cte), "toma")
+            .find("<xNome>CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL</xNome>"),
+        std::string::npos);
 }
 
 TEST_F(CTeWTest, CTeOSExigeINSSDeTomadorPessoaJuridicaEmTransporteDePessoas) {
