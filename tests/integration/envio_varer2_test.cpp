@@ -11,6 +11,7 @@
 
 #include "cte/sefaz/schema_validation.h"
 #include "integration/teste_varer2.h"
+#include "platform/date_time.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -266,6 +267,27 @@ TEST_P(EnvioServidorEmUTC, DatasComOFusoDoEstado) {
         texto, (fs::path(QV_PROGRAM_DIR) / "Schemas" / "V300" / "procCTe_v3.00.xsd").string(),
         erro))
         << erro;
+}
+
+// The refreshed generation time is São Paulo's (the clock of this test process), not the UTC
+// of the server, which would date the CT-e three hours ahead and meet 212 again.
+TEST_P(EnvioServidorEmUTC, Retorno212RenovaComAHoraDoEstado) {
+    ambienteAdicional = {"TZ=UTC"};
+    banco()->execute(
+        "UPDATE SICRTC SET CTE_CD_RET = '212', CTE_RECIBO = '351000000000099', HORA_GER = "
+        "'00:00:00' WHERE CODIGO_CRT = ?",
+        {std::string("000101")});
+    const double antes = platform::now();
+    const std::string saida = executar("1", "000101");
+    const double depois = platform::now();
+    EXPECT_EQ(situacao("000101").CTE_CD_RET, "100") << saida;
+    const std::string hora =
+        campo("SELECT HORA_GER FROM SICRTC WHERE CODIGO_CRT = ?", "000101", "HORA_GER");
+    const auto noDia = [](double momento) { return platform::formatDateTime("hh:nn:ss", momento); };
+    if (noDia(antes) <= noDia(depois)) {  // not across midnight
+        EXPECT_GE(hora, noDia(antes)) << saida;
+        EXPECT_LE(hora, noDia(depois)) << saida;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, EnvioServidorEmUTC, ::testing::Values(BaseDemo::Dbf),
