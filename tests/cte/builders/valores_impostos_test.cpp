@@ -234,6 +234,26 @@ TEST(GrupoICMS, CstWithoutAGroupAbandonsNamingTheCst) {
     }
 }
 
+TEST(GrupoICMS, CteOsHasNoGroupForCst60) {
+    Construcao construcao(linhaICMS("60"));
+    construcao.empresa.EmpTipoCST = "1";
+    auto contexto = construcao.contexto();
+    model::ICMS icms;
+    EXPECT_THROW(preencherICMSOS(contexto, icms), AbandonoConstrucao);
+    EXPECT_EQ(construcao.UltimaMensagem,
+              std::string(41, ' ') +
+                  "A V I S O\r\n\r\n O CST 60 do Conhecimento de Transporte não tem grupo de ICMS "
+                  "no CT-e OS (use 00, 20, 40, 41, 51 ou 90). Favor corrigir o CST na aba "
+                  "F2!\r\n\r\n");
+
+    Construcao noventa(linhaICMS("90"));
+    auto contexto90 = noventa.contexto();
+    model::ICMS icms90;
+    preencherICMSOS(contexto90, icms90);
+    EXPECT_EQ(icms90.SituTrib, model::CSTIcms::cst90);
+    EXPECT_EQ(noventa.UltimaMensagem, "");
+}
+
 TEST(GrupoICMS, CstThatIsNotANumberIsAnErrorNamingTheColumn) {
     Construcao construcao(linhaICMS("2A"));
     auto contexto = construcao.contexto();
