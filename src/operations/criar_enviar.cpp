@@ -5,8 +5,10 @@
 
 #include "cte/builders/gerar_cte.h"
 #include "cte/builders/gerar_cte_os.h"
+#include "cte/xml/fuso_horario.h"
 #include "cte/xml/gerar_xml_conhecimento.h"
 #include "cte/xml/numeric_code.h"
+#include "cte/xml/state_codes.h"
 #include "operations/construcao_execucao.h"
 #include "operations/decisao_envio.h"
 #include "operations/documento_assinado.h"
@@ -15,6 +17,7 @@
 #include "operations/impressao_dacte.h"
 #include "operations/texto_campo.h"
 #include "platform/shutdown.h"
+#include "platform/texto_campo.h"
 #include "records/codigo_numerico.h"
 #include "records/proximo_lote.h"
 #include "records/retorno_autoridade.h"
@@ -101,8 +104,12 @@ bool TentativaEnvio(run::Execucao& execucao) {
                                      ? decisaoEnvio(tipo, retorno->codigoStatus, retorno->recibo)
                                      : DecisaoEnvio::Transmitir;
     if (decisao == DecisaoEnvio::RenovarHoraETransmitir) {
-        const std::string hora =
-            platform::formatDateTime("hh:nn:ss", execucao.logEventos.relogio()->now());
+        // The bill holds the state's wall-clock time; this server's clock may run on another zone.
+        const std::string hora = platform::formatDateTime(
+            "hh:nn:ss", cte::xml::HoraDoDocumento(
+                            execucao.logEventos.relogio()->now(),
+                            cte::xml::UFparaCodigo(platform::trim(execucao.dadosEmpresa.UF)),
+                            cte::xml::ConfiguracaoFusoHorario()));
         records::renovarHoraGeracao(*execucao.bancoDados, tipo, ctx.NumeroCTe, ctx.SerieCTe, hora);
         execucao.conhecimento =
             records::consultaSQLPrincipal(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);

@@ -29,6 +29,9 @@ struct Configuracao {
     // CNPJs of the companies offered the travel report after a send, separated by ";".
     std::string EmitentesRelatorioViagem;
     std::string DirServidor;  // QVTALP.ini: folder of the Firebird database
+    // Ours, read only: a DIRSERVIDOR without a host opens the file in this process instead of
+    // through the local server (tests and single-user installations).
+    bool FirebirdEmbarcado = false;
 };
 
 // Lets the user pick the company certificate; returns its serial number, empty when cancelled.

@@ -34,7 +34,8 @@ void abrirFirebird(Execucao& execucao) {
     const platform::IniFile qvtalp(caminhoQvtalp(ctx));
     try {
         execucao.bancoDados = db::firebird::configuraConexaoBD(
-            caminhoBancoFirebird(ctx.Unidade, execucao.configuracao.DirServidor, ctx.NomeBaseFDB),
+            caminhoBancoFirebird(ctx.Unidade, execucao.configuracao.DirServidor, ctx.NomeBaseFDB,
+                                 execucao.configuracao.FirebirdEmbarcado),
             db::firebird::kUsuarioPadrao,
             db::firebird::senhaConfigurada(qvtalp.readString("GERAL", "SENHAFB")));
     } catch (const db::Error& falha) {
@@ -49,10 +50,12 @@ void abrirFirebird(Execucao& execucao) {
 }  // namespace
 
 std::string caminhoBancoFirebird(const std::string& unidade, const std::string& dirServidor,
-                                 const std::string& nomeBase) {
+                                 const std::string& nomeBase, bool embarcado) {
     const std::string arquivo = nomeBase + ".fdb";
+    const std::string servidorLocal = embarcado ? "" : "localhost:";
     if (comLetraDeUnidade(dirServidor)) {
-        return platform::normalizePath(unidade + "/" + dirServidor.substr(2) + "/" + arquivo);
+        return servidorLocal +
+               platform::normalizePath(unidade + "/" + dirServidor.substr(2) + "/" + arquivo);
     }
     if (dirServidor.find(':') != std::string::npos) {
         const char separador = dirServidor.find('/') != std::string::npos ? '/' : '\\';
@@ -60,7 +63,7 @@ std::string caminhoBancoFirebird(const std::string& unidade, const std::string& 
             !dirServidor.empty() && (dirServidor.back() == '/' || dirServidor.back() == '\\');
         return dirServidor + (terminaComSeparador ? "" : std::string(1, separador)) + arquivo;
     }
-    return platform::normalizePath(dirServidor + "/" + arquivo);
+    return servidorLocal + platform::normalizePath(dirServidor + "/" + arquivo);
 }
 
 void abrirBancoDados(Execucao& execucao) {

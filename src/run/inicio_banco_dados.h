@@ -18,8 +18,10 @@ void abrirBancoDados(Execucao& execucao);
 void criarTabelaCTEENV(Execucao& execucao);
 
 // The Firebird database path: a drive-letter folder ("C:\QV\DADOS") is taken on the
-// installation volume, a server folder ("host:path") is kept as it is.
+// installation volume, a server folder ("host:path") is kept as it is. A folder without a host
+// is reached through the local server ("localhost:" + path), since the host's own server holds
+// the database open; `embarcado` opens the file in this process instead.
 std::string caminhoBancoFirebird(const std::string& unidade, const std::string& dirServidor,
-                                 const std::string& nomeBase);
+                                 const std::string& nomeBase, bool embarcado);
 
 }  // namespace run

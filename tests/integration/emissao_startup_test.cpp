@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <string>
 
-#include "cte/sefaz/test_certificate.h"
-#include "db/dbf/dbf_backend.h"
 #include "cte-tool/empresa_demo/empresa_demo.h"
 #include "cte-tool/empresa_demo/gravador_firebird.h"
 #include "cte-tool/empresa_demo/instalacao_dbf.h"
+#include "cte/sefaz/test_certificate.h"
+#include "db/dbf/dbf_backend.h"
 #include "db/firebird/conexao.h"
 #include "platform/ini_file.h"
 #include "support/run_program.h"
@@ -66,10 +66,10 @@ class EmissaoVarer2 : public ::testing::TestWithParam<Base> {
         programa_ = instalarEmpresa(raiz.caminho(), empresa);
         if (GetParam() == Base::Firebird) {
             demo::gravaBancoFirebird(bancoFirebird(), db::firebird::kUsuarioPadrao,
-                                         db::firebird::senhaConfigurada(""), empresa);
+                                     db::firebird::senhaConfigurada(""), empresa);
             testing_support::gravarArquivo(
                 raiz.caminho() / "QV" / "QVTALP.ini",
-                "[GERAL]\r\nBDCS=1\r\nDIRSERVIDOR=" + raiz.str() + "\r\n");
+                "[GERAL]\r\nBDCS=1\r\nDIRSERVIDOR=" + raiz.str() + "\r\nFirebirdEmbarcado=S\r\n");
         }
     }
 

@@ -11,6 +11,7 @@
 
 #include "cte/sefaz/schema_validation.h"
 #include "integration/teste_varer2.h"
+#include "platform/date_time.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -244,6 +245,73 @@ TEST_P(EnvioVarer2, DuplicidadeComOutraChaveGuardaOReciboDaAutoridade) {
 INSTANTIATE_TEST_SUITE_P(Bases, EnvioVarer2,
                          ::testing::Values(BaseDemo::Dbf, BaseDemo::Firebird,
                                            BaseDemo::FirebirdServidor),
+                         testing_support::nomeDaBase);
+
+// A server whose clock runs on UTC still issues an SP company's CT-e on São Paulo's offset.
+class EnvioServidorEmUTC : public EnvioVarer2 {};
+
+TEST_P(EnvioServidorEmUTC, DatasComOFusoDoEstado) {
+    ambienteAdicional = {"TZ=UTC"};
+    const std::string saida = executar("1", "000101");
+    const Situacao depois = situacao("000101");
+    ASSERT_EQ(depois.CTE_CD_RET, "100") << saida;
+    const std::string texto =
+        testing_support::lerArquivo(arquivoCTe("XML", depois.CH_CTE, "-cte.xml"));
+    std::smatch emissao;
+    ASSERT_TRUE(std::regex_search(texto, emissao, std::regex("<dhEmi>([^<]*)</dhEmi>"))) << texto;
+    EXPECT_TRUE(std::regex_match(emissao[1].str(),
+                                 std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}-03:00")))
+        << emissao[1];
+    std::string erro;
+    EXPECT_TRUE(cte::sefaz::ValidarXml(
+        texto, (fs::path(QV_PROGRAM_DIR) / "Schemas" / "V300" / "procCTe_v3.00.xsd").string(),
+        erro))
+        << erro;
+}
+
+// The refreshed generation time is São Paulo's (the clock of this test process), not the UTC
+// of the server, which would date the CT-e three hours ahead and meet 212 again.
+TEST_P(EnvioServidorEmUTC, Retorno212RenovaComAHoraDoEstado) {
+    ambienteAdicional = {"TZ=UTC"};
+    banco()->execute(
+        "UPDATE SICRTC SET CTE_CD_RET = '212', CTE_RECIBO = '351000000000099', HORA_GER = "
+        "'00:00:00' WHERE CODIGO_CRT = ?",
+        {std::string("000101")});
+    const double antes = platform::now();
+    const std::string saida = executar("1", "000101");
+    const double depois = platform::now();
+    EXPECT_EQ(situacao("000101").CTE_CD_RET, "100") << saida;
+    const std::string hora =
+        campo("SELECT HORA_GER FROM SICRTC WHERE CODIGO_CRT = ?", "000101", "HORA_GER");
+    const auto noDia = [](double momento) { return platform::formatDateTime("hh:nn:ss", momento); };
+    if (noDia(antes) <= noDia(depois)) {  // not across midnight
+        EXPECT_GE(hora, noDia(antes)) << saida;
+        EXPECT_LE(hora, noDia(depois)) << saida;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, EnvioServidorEmUTC, ::testing::Values(BaseDemo::Dbf),
+                         testing_support::nomeDaBase);
+
+// DIRSERVIDOR names a folder without a host while the host's server holds the database open:
+// the program goes through the local server instead of opening the file itself.
+class EnvioPelaPastaDoServidor : public EnvioVarer2 {};
+
+TEST_P(EnvioPelaPastaDoServidor, AutorizaComOBancoAbertoNoServidor) {
+    const auto hospedeiro = banco();  // the host's own connection, open all along
+    const std::string saida = executar("1", "000101");
+    const Situacao depois = situacao("000101");
+    EXPECT_EQ(depois.SITUAC_CTE, "A") << saida;
+    EXPECT_EQ(depois.CTE_CD_RET, "100") << saida;
+    EXPECT_EQ(registros("000101"), 1);
+    auto linha = hospedeiro->select("SELECT SITUAC_CTE FROM SICRTC WHERE CODIGO_CRT = ?",
+                                    {std::string("000101")});
+    ASSERT_TRUE(linha->next());
+    EXPECT_EQ(trim(linha->text("SITUAC_CTE")), "A");
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, EnvioPelaPastaDoServidor,
+                         ::testing::Values(BaseDemo::FirebirdPastaDoServidor),
                          testing_support::nomeDaBase);
 
 }  // namespace

@@ -26,6 +26,7 @@ struct BaseFirebirdDemo {
     std::string banco;        // the database the demo rows are written to
     std::string senha;        // SYSDBA's
     std::string dirServidor;  // QVTALP.ini DIRSERVIDOR
+    bool embarcado = false;   // QVTALP.ini FirebirdEmbarcado: the file opened in the program
 };
 
 struct InstalacaoVarer2 {
@@ -65,7 +66,8 @@ inline InstalacaoVarer2 instalarVarer2(const std::filesystem::path& raiz,
         demo::gravaBancoFirebird(firebird->banco, db::firebird::kUsuarioPadrao, firebird->senha,
                                  empresa);
         gravarArquivo(raiz / "QV" / "QVTALP.ini",
-                      "[GERAL]\r\nBDCS=1\r\nDIRSERVIDOR=" + firebird->dirServidor + "\r\n");
+                      "[GERAL]\r\nBDCS=1\r\nDIRSERVIDOR=" + firebird->dirServidor + "\r\n" +
+                          (firebird->embarcado ? "FirebirdEmbarcado=S\r\n" : ""));
     }
     InstalacaoVarer2 instalacao{
         .programa = (pastaPrograma / "VAREr2").string(),

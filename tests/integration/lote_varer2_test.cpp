@@ -140,7 +140,13 @@ TEST_P(LoteVarer2, ProblemaNaGeracaoNaoImpedeOsOutros) {
 }
 
 TEST_P(LoteVarer2, DocumentoForaDoSchemaNaoImpedeOsOutros) {
-    // 000107's previous paper document no longer passes the schema.
+    // 000107 redispatches 000106's previous CT-e under a CFOP the schema does not have.
+    const std::string anterior =
+        campo("SELECT CTE_REDESP FROM SICRTC WHERE CODIGO_CRT = ?", "000106", "CTE_REDESP");
+    ASSERT_EQ(anterior.size(), 44u) << anterior;
+    banco()->execute(
+        "UPDATE SICRTC SET CTE_REDESP = ?, CDFIS_CRT = '9.999' WHERE CODIGO_CRT = '000107'",
+        {anterior});
     const std::string saida = enviarLote("106", "107");
     EXPECT_TRUE(contem(saida, " - 000107 - 001 : CT-e não enviado: ")) << saida;
     EXPECT_TRUE(contem(saida, " - 000106 - 001 : Autorizado")) << saida;

@@ -24,9 +24,10 @@
 
 namespace testing_support {
 
-// Where the demo company's tables are: DBF files, a local Firebird database file, or a
-// database on the private server scripts/firebird-server started.
-enum class BaseDemo { Dbf, Firebird, FirebirdServidor };
+// Where the demo company's tables are: DBF files, a local Firebird database file the program
+// opens itself, or a database on the private server scripts/firebird-server started, named
+// with its host or by its folder alone (which the program reaches through the local server).
+enum class BaseDemo { Dbf, Firebird, FirebirdServidor, FirebirdPastaDoServidor };
 
 // File names compared as the program finds them, whatever their case.
 inline std::string minusculas(std::string texto) {
@@ -37,14 +38,16 @@ inline std::string minusculas(std::string texto) {
 
 // Names the instantiations of a suite by their back-end.
 inline std::string nomeDaBase(const ::testing::TestParamInfo<BaseDemo>& base) {
-    constexpr const char* kNomes[] = {"Dbf", "Firebird", "FirebirdServidor"};
+    constexpr const char* kNomes[] = {"Dbf", "Firebird", "FirebirdServidor",
+                                      "FirebirdPastaDoServidor"};
     return kNomes[static_cast<int>(base.param)];
 }
 
-// The private server: "127.0.0.1/<port>:<its folder>" and its SYSDBA password; nothing when
-// the test runs without one.
+// The private server: "127.0.0.1/<port>:<its folder>", the folder, and its SYSDBA password;
+// nothing when the test runs without one.
 struct ServidorFirebird {
     std::string prefixo;
+    std::string pasta;
     std::string senha;
 };
 
@@ -62,7 +65,7 @@ inline std::optional<ServidorFirebird> servidorFirebirdDeTeste() {
             senha = linha.substr(6);
         }
     }
-    return ServidorFirebird{"127.0.0.1/" + porta + ":" + pasta, senha};
+    return ServidorFirebird{"127.0.0.1/" + porta + ":" + pasta, pasta, senha};
 }
 
 // Suites that run on one back-end only derive from this and call instalar() in SetUp.
@@ -73,29 +76,37 @@ class InstalacaoTesteVarer2 : public ::testing::Test {
     // Skips the test when the back-end is the private server and none runs.
     void instalar(BaseDemo base) {
         base_ = base;
-        if (base == BaseDemo::FirebirdServidor) {
+        if (servidor()) {
             const auto servidor = servidorFirebirdDeTeste();
             if (!servidor) {
                 GTEST_SKIP() << "sem servidor Firebird de teste (scripts/firebird-server run)";
             }
-            dirServidor_ = servidor->prefixo;
+            pastaBanco_ = servidor->prefixo;
+            dirServidor_ = base == BaseDemo::FirebirdServidor ? servidor->prefixo : servidor->pasta;
             senha_ = servidor->senha;
+            // The client's settings of the private server: "localhost:" then means its port.
+            confServidor_ = servidor->pasta + "/conf";
             // Tests share the server's folder: each gets a database of its own.
             nomeBase_ += raiz.caminho().filename().string().substr(6);
         } else {
-            dirServidor_ = raiz.str();
+            pastaBanco_ = dirServidor_ = raiz.str();
             senha_ = db::firebird::senhaConfigurada("");
         }
         std::optional<BaseFirebirdDemo> firebird;
         if (base != BaseDemo::Dbf) {
-            firebird = BaseFirebirdDemo{bancoFirebird(), senha_, dirServidor_};
+            firebird =
+                BaseFirebirdDemo{bancoFirebird(), senha_, dirServidor_, base == BaseDemo::Firebird};
         }
         instalacao_ = instalarVarer2(raiz.caminho(), firebird);
     }
 
     bool dbf() const { return base_ == BaseDemo::Dbf; }
+    bool servidor() const {
+        return base_ == BaseDemo::FirebirdServidor || base_ == BaseDemo::FirebirdPastaDoServidor;
+    }
     std::filesystem::path pastaEmpresa() const { return pastaEmpresaDemo(raiz.caminho()); }
-    std::string bancoFirebird() const { return dirServidor_ + "/" + nomeBase_ + ".fdb"; }
+    // The database as this test process reaches it.
+    std::string bancoFirebird() const { return pastaBanco_ + "/" + nomeBase_ + ".fdb"; }
     const simulador::Simulador& autoridade() const { return *instalacao_.simulador; }
 
     std::unique_ptr<db::Backend> banco() const {
@@ -123,9 +134,11 @@ class InstalacaoTesteVarer2 : public ::testing::Test {
                                             "000001",        nomeBase_, "--console"};
         argumentos.insert(argumentos.end(), extras.begin(), extras.end());
         std::vector<std::string> ambiente{"QVCTE_UNIDADE=" + raiz.str()};
-        if (base_ == BaseDemo::FirebirdServidor) {
+        if (servidor()) {
             ambiente.push_back("QVCTE_FIREBIRD_SENHA=" + senha_);
+            ambiente.push_back("FIREBIRD=" + confServidor_);
         }
+        ambiente.insert(ambiente.end(), ambienteAdicional.begin(), ambienteAdicional.end());
         const auto saida =
             executarPrograma(instalacao_.programa, argumentos, ambiente, entrada.string());
         EXPECT_EQ(saida.status, 0);
@@ -162,9 +175,14 @@ class InstalacaoTesteVarer2 : public ::testing::Test {
         return linha->next() ? platform::trim(linha->text(nome)) : std::string("(sem linha)");
     }
 
+    // Variables the next runs of the program get besides the installation's.
+    std::vector<std::string> ambienteAdicional;
+
   private:
     BaseDemo base_ = BaseDemo::Dbf;
-    std::string dirServidor_;  // QVTALP.ini DIRSERVIDOR
+    std::string pastaBanco_;    // the database's folder as this process reaches it
+    std::string dirServidor_;   // QVTALP.ini DIRSERVIDOR
+    std::string confServidor_;  // the private server's configuration folder
     std::string senha_;
     std::string nomeBase_ = "DEMO";
     InstalacaoVarer2 instalacao_;

@@ -37,6 +37,24 @@ TEST_F(ConfiguracaoTest, ArquivoSoComSerieRecebeTodosOsPadroes) {
     EXPECT_EQ(c.NumCopias, "1");
     EXPECT_EQ(c.DiretorioXML, "");
     EXPECT_EQ(contexto.BancoDados, db::Banco::Firebird);
+    EXPECT_FALSE(c.FirebirdEmbarcado) << "o servidor local, a menos que se peça";
+}
+
+TEST_F(ConfiguracaoTest, FirebirdEmbarcadoSoQuandoPedidoENuncaGravado) {
+    struct Caso {
+        const char* valor;
+        bool embarcado;
+    };
+    gravarArquivo(verovi(), "[CERTIFICADO]\r\nSerieCertificado=1A2B3C\r\n");
+    for (const Caso caso : {Caso{"S", true}, Caso{"1", true}, Caso{"N", false}, Caso{"", false}}) {
+        const std::string texto =
+            std::string("[GERAL]\r\nBDCS=1\r\nDIRSERVIDOR=/srv\r\nFirebirdEmbarcado=") +
+            caso.valor + "\r\n";
+        gravarArquivo(qvtalp(), texto);
+        EXPECT_EQ(run::LerConfiguracao(contexto, nullptr).FirebirdEmbarcado, caso.embarcado)
+            << caso.valor;
+        EXPECT_EQ(lerArquivo(qvtalp()), texto);
+    }
 }
 
 TEST_F(ConfiguracaoTest, ChavesEmBrancoSaoSobrescritasEAsPreenchidasFicam) {

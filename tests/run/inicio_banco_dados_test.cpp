@@ -15,19 +15,23 @@ namespace {
 TEST(CaminhoBancoFirebird, PastaLocalOuDoServidor) {
     struct Caso {
         const char* dirServidor;
+        bool embarcado;
         const char* esperado;
     };
     const Caso casos[] = {
-        {"C:\\QV\\DADOS", "/mnt/c/QV/DADOS/EMPRESA.fdb"},
-        {"c:/qv/dados/", "/mnt/c/qv/dados/EMPRESA.fdb"},
-        {"/srv/firebird", "/srv/firebird/EMPRESA.fdb"},
-        {"servidor:C:\\QV\\DADOS", "servidor:C:\\QV\\DADOS\\EMPRESA.fdb"},
-        {"servidor/3051:/srv/dados", "servidor/3051:/srv/dados/EMPRESA.fdb"},
-        {"servidor:/srv/dados/", "servidor:/srv/dados/EMPRESA.fdb"},
+        {"C:\\QV\\DADOS", false, "localhost:/mnt/c/QV/DADOS/EMPRESA.fdb"},
+        {"c:/qv/dados/", false, "localhost:/mnt/c/qv/dados/EMPRESA.fdb"},
+        {"/srv/firebird", false, "localhost:/srv/firebird/EMPRESA.fdb"},
+        {"C:\\QV\\DADOS", true, "/mnt/c/QV/DADOS/EMPRESA.fdb"},
+        {"/srv/firebird", true, "/srv/firebird/EMPRESA.fdb"},
+        {"servidor:C:\\QV\\DADOS", false, "servidor:C:\\QV\\DADOS\\EMPRESA.fdb"},
+        {"servidor/3051:/srv/dados", false, "servidor/3051:/srv/dados/EMPRESA.fdb"},
+        {"servidor:/srv/dados/", true, "servidor:/srv/dados/EMPRESA.fdb"},
     };
     for (const Caso& caso : casos) {
-        EXPECT_EQ(run::caminhoBancoFirebird("/mnt/c", caso.dirServidor, "EMPRESA"), caso.esperado)
-            << caso.dirServidor;
+        EXPECT_EQ(run::caminhoBancoFirebird("/mnt/c", caso.dirServidor, "EMPRESA", caso.embarcado),
+                  caso.esperado)
+            << caso.dirServidor << " " << caso.embarcado;
     }
 }
 

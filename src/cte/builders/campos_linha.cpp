@@ -111,18 +111,6 @@ int inteiroObrigatorio(std::string_view texto, std::string_view campo) {
     return *valor;
 }
 
-std::string primeirosCaracteres(std::string_view texto, std::size_t quantidade) {
-    std::size_t fim = 0;
-    for (std::size_t contados = 0; fim < texto.size() && contados < quantidade; ++contados) {
-        ++fim;
-        // Continuation bytes belong to the character just counted.
-        while (fim < texto.size() && (static_cast<unsigned char>(texto[fim]) & 0xC0) == 0x80) {
-            ++fim;
-        }
-    }
-    return std::string(texto.substr(0, fim));
-}
-
 platform::TDateTime dataComHora(const db::ResultSet& linha, std::string_view colunaData,
                                 std::string_view hora, std::string_view campoHora) {
     const auto data = linha.date(colunaData);

@@ -35,9 +35,6 @@ int inteiroObrigatorio(std::string_view texto, std::string_view campo);
 // leave a default).
 std::optional<int> inteiroOpcional(std::string_view texto);
 
-// The first `quantidade` characters (not bytes) of a UTF-8 text.
-std::string primeirosCaracteres(std::string_view texto, std::size_t quantidade);
-
 // The date column with the time of day of a "hh:mm[:ss]" text (blank: midnight). A blank or
 // unreadable date, or a time that is not one, throws std::invalid_argument naming the fields.
 platform::TDateTime dataComHora(const db::ResultSet& linha, std::string_view colunaData,

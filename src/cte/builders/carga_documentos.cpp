@@ -104,13 +104,17 @@ void acrescentarNotaEletronica(ContextoConstrucao& contexto, const db::ResultSet
     item.PIN.clear();
 }
 
-void acrescentarOutroDocumento(const db::ResultSet& nota, model::InfDoc& documentos) {
+void acrescentarOutroDocumento(const ContextoConstrucao& contexto, const db::ResultSet& nota,
+                               model::InfDoc& documentos) {
     auto& item = documentos.infOutros.Add();
     item.tpDoc = model::TipoDocumento::tdOutros;
     item.nDoc = textoCampo(nota, "NFISCAL");
     item.dEmi = dataOuZero(nota, "DTEM_NF");
     item.vDocFisc = arredondado(nota, "VALOR");
-    item.dPrev = dataOuZero(nota, "DT_P_ENT");
+    // Firebird's notes carry no delivery date; the element is optional.
+    if (!contexto.firebird()) {
+        item.dPrev = dataOuZero(nota, "DT_P_ENT");
+    }
 }
 
 }  // namespace
@@ -159,8 +163,8 @@ void preencherDocumentos(ContextoConstrucao& contexto, model::InfDoc& documentos
             acrescentarNotaPapel(contexto, *notas, model::ModeloNF::moNFProdutor, documentos);
         } else if (modelo == "55") {
             acrescentarNotaEletronica(contexto, *notas, documentos);
-        } else if (modelo == "99" && variante.notasOutrosDocumentos) {
-            acrescentarOutroDocumento(*notas, documentos);
+        } else if (modelo == "99") {
+            acrescentarOutroDocumento(contexto, *notas, documentos);
         }
     }
     if (!algumaNota) {
@@ -200,11 +204,13 @@ void preencherDocumentosAnteriores(ContextoConstrucao& contexto, model::DocAnt& 
         }
         return;
     }
-    auto& papel = documento.idDocAntPap.Add();
-    papel.tpDoc = model::TipoDocumentoAnterior::daCTRC;
-    papel.serie = textoCampo(linha, "DOCANT_SER");
-    papel.nDoc = textoCampo(linha, "DOCANT_NUM");
-    papel.dEmi = dataOuZero(linha, "DOCANT_DT");
+    // The bill can only name a paper CTRC, a type the 3.00 layout no longer has: the authority
+    // would refuse the CT-e for its schema, so the clerk is told what to fill instead.
+    avisarEAbandonar(contexto, tituloAviso(40) + "\r\n",
+                     " Documento anterior em papel (CTRC " +
+                         platform::trim(textoCampo(linha, "DOCANT_NUM")) + " série " +
+                         platform::trim(textoCampo(linha, "DOCANT_SER")) +
+                         ") não é aceito no CT-e 3.00. Informe a chave do CT-e anterior!");
 }
 
 void preencherSeguro(const db::ResultSet& linha, model::Collection<model::SegCollectionItem>& seg) {

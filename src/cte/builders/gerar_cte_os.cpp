@@ -1,6 +1,7 @@
 // Builds one CT-e OS (model 67) from the current bill-of-lading row.
 #include "cte/builders/gerar_cte_os.h"
 
+#include "cte/builders/carga_ate_modal.h"
 #include "cte/builders/construcao_documento.h"
 #include "cte/builders/identificacao.h"
 #include "cte/builders/modal_rodoviario_os.h"
@@ -26,6 +27,7 @@ void montar(ContextoConstrucao& contexto, model::CTe& cte) {
     const bool interestadual = cte.ide.UFIni != cte.ide.UFFim;
     preencherRodoviarioOS(contexto, interestadual, norm.rodoOS);
     preencherDocumentoESeguroOS(contexto.linha, norm);
+    preencherReferenciaComplemento(contexto.linha, cte.infCteComp);
 }
 
 }  // namespace

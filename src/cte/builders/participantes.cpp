@@ -4,6 +4,7 @@
 #include "cte/builders/campos_linha.h"
 #include "cte/builders/colunas_parte.h"
 #include "cte/builders/complemento.h"
+#include "cte/builders/email_documento.h"
 #include "cte/builders/municipio_cep.h"
 #include "cte/builders/variante_construcao.h"
 #include "cte/xml/digits.h"
@@ -108,7 +109,7 @@ void preencherExpedidor(ContextoConstrucao& contexto, model::CTe& cte) {
     exped.xNome = expedidor("NOME");
     exped.fone = platform::trim(expedidor("FONE"));
     exped.enderExped = expedidor.endereco(contexto);
-    exped.email = expedidor("EMAIL");
+    exped.email = emailDoDocumento(expedidor("EMAIL"));
     exped.enderExped.cMun = municipioObrigatorio(contexto, "EXPEDIDOR", expedidor);
     if (emBranco(textoCampo(contexto.linha, "COD_REM"))) {
         cte.ide.cMunIni = exped.enderExped.cMun;
@@ -138,7 +139,7 @@ void preencherDestinatario(ContextoConstrucao& contexto, model::CTe& cte) {
     dest.xNome = nomeParaAmbiente(contexto, destinatario("NOME"));
     dest.fone = platform::trim(destinatario("FONE"));
     dest.enderDest = destinatario.endereco(contexto);
-    dest.email = primeirosCaracteres(destinatario("EMAIL"), 60);
+    dest.email = emailDoDocumento(destinatario("EMAIL"));
     cte.compl_.destCalc = destinatario("CIDADE");
     dest.enderDest.cMun = municipioOuExterior(contexto, "DESTINATÁRIO", destinatario);
 

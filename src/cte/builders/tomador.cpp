@@ -3,6 +3,7 @@
 
 #include "cte/builders/campos_linha.h"
 #include "cte/builders/colunas_parte.h"
+#include "cte/builders/email_documento.h"
 #include "cte/builders/municipio_cep.h"
 #include "cte/builders/variante_construcao.h"
 #include "platform/texto_campo.h"
@@ -45,7 +46,7 @@ void preencherOutroTomador(ContextoConstrucao& contexto, model::Toma4& toma4) {
     toma4.xNome = outro("NOME");
     toma4.xFant = outro("FANT");
     toma4.fone = platform::trim(outro("FONE"));
-    toma4.email = outro("EMAIL");
+    toma4.email = emailDoDocumento(outro("EMAIL"));
     toma4.enderToma = outro.endereco(contexto);
 
     const std::string cep = outro("CEP");
@@ -87,12 +88,16 @@ void preencherTomador(ContextoConstrucao& contexto, model::Ide& ide) {
         contexto.UltimaMensagem.append(
             "<TOMADOR> : código do tomador (FAT_CONS) não informado\r\n");
     }
-    if (varianteDe(contexto).leIndicadorIEToma) {
-        ide.indIEToma = papel != nullptr ? indicadorIE(textoCampo(linha, papel->flagContribuinte))
-                                         : model::IndIEDest::inNaoContribuinte;
-    }
-    if (!emBranco(textoCampo(linha, "COD_OUT")) && fatCons == "O") {
-        preencherOutroTomador(contexto, ide.toma4);
+    ide.indIEToma = papel != nullptr ? indicadorIE(textoCampo(linha, papel->flagContribuinte))
+                                     : model::IndIEDest::inNaoContribuinte;
+    if (fatCons == "O") {
+        if (emBranco(textoCampo(linha, "COD_OUT"))) {
+            // Without its registration the document would name a taker it cannot describe.
+            contexto.UltimaMensagem.append(
+                "<TOMADOR> : código do outro tomador (COD_OUT) não informado\r\n");
+        } else {
+            preencherOutroTomador(contexto, ide.toma4);
+        }
     }
 }
 

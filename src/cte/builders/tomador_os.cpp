@@ -3,6 +3,7 @@
 
 #include "cte/builders/campos_linha.h"
 #include "cte/builders/colunas_parte.h"
+#include "cte/builders/email_documento.h"
 #include "cte/builders/participantes.h"
 #include "platform/texto_campo.h"
 
@@ -19,7 +20,7 @@ void preencherTomadorOS(ContextoConstrucao& contexto, model::Toma& toma) {
     toma.xNome = nomeParaAmbiente(contexto, destinatario("NOME"));
     toma.fone = platform::trim(destinatario("FONE"));
     toma.enderToma = destinatario.endereco(contexto);
-    toma.email = primeirosCaracteres(destinatario("EMAIL"), 60);
+    toma.email = emailDoDocumento(destinatario("EMAIL"));
     toma.enderToma.cMun = municipioOuExterior(contexto, "DESTINATÁRIO", destinatario);
 }
 

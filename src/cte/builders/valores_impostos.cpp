@@ -46,6 +46,20 @@ bool simplesNacional(const DadosEmpresa& empresa) {
     return regime == "5" || regime == "6";
 }
 
+// Written as ICMS00 with zeros (or a group the model lacks) it would declare a tax the bill does
+// not hold; a Simples Nacional company's document carries no CST, so only the others stop.
+void recusarSemGrupo(ContextoConstrucao& contexto, const std::string& cst, bool modeloOS) {
+    if (simplesNacional(contexto.empresa)) {
+        return;
+    }
+    avisarEAbandonar(contexto, tituloAviso(41),
+                     "\r\n O CST " + cst +
+                         " do Conhecimento de Transporte não tem grupo de ICMS no " +
+                         (modeloOS ? "CT-e OS (use 00, 20, 40, 41, 51 ou 90)"
+                                   : "CT-e (use 00, 20, 40, 41, 51, 60 ou 90)") +
+                         ". Favor corrigir o CST na aba F2!");
+}
+
 }  // namespace
 
 void preencherValorPrestacao(const db::ResultSet& linha, model::VPrest& vPrest) {
@@ -74,7 +88,9 @@ void preencherValorPrestacao(const db::ResultSet& linha, model::VPrest& vPrest) 
     }
 }
 
-void preencherICMS(ContextoConstrucao& contexto, model::ICMS& icms) {
+namespace {
+
+void preencherICMSDoModelo(ContextoConstrucao& contexto, model::ICMS& icms, bool modeloOS) {
     using model::CSTIcms;
     const db::ResultSet& linha = contexto.linha;
     const std::string cst = platform::trim(linha.text("CST_ICMS"));
@@ -111,6 +127,10 @@ void preencherICMS(ContextoConstrucao& contexto, model::ICMS& icms) {
             icms.ICMS45.CST = CSTIcms::cst51;
             break;
         case 60:
+            if (modeloOS) {
+                recusarSemGrupo(contexto, cst, modeloOS);
+                break;
+            }
             icms.SituTrib = CSTIcms::cst60;
             icms.ICMS60.CST = CSTIcms::cst60;
             icms.ICMS60.vBCSTRet = arredondado(linha, "BC_ICMSST");
@@ -126,12 +146,23 @@ void preencherICMS(ContextoConstrucao& contexto, model::ICMS& icms) {
             icms.ICMS90.vICMS = arredondado(linha, "VR_ICMS");
             break;
         default:
-            break;  // no group of its own: the document keeps cst00 with zeros
+            recusarSemGrupo(contexto, cst, modeloOS);
+            break;
     }
     if (simplesNacional(contexto.empresa)) {
         icms.SituTrib = CSTIcms::cstICMSSN;
         icms.ICMSSN.indSN = 1;
     }
+}
+
+}  // namespace
+
+void preencherICMS(ContextoConstrucao& contexto, model::ICMS& icms) {
+    preencherICMSDoModelo(contexto, icms, false);
+}
+
+void preencherICMSOS(ContextoConstrucao& contexto, model::ICMS& icms) {
+    preencherICMSDoModelo(contexto, icms, true);
 }
 
 void preencherPartilhaConsumidorFinal(const db::ResultSet& linha, model::ICMSUFFim& partilha) {

@@ -17,7 +17,12 @@ void preencherValorPrestacao(const db::ResultSet& linha, model::VPrest& vPrest);
 
 // The ICMS group chosen by CST_ICMS, then the Simples Nacional override of the emitter's tax
 // regime. Empty CST_ICMS abandons the build; one that is not a number is an error.
+// A CST without a group of the model stops the build with a message naming it, unless the
+// emitter is in the Simples Nacional.
 void preencherICMS(ContextoConstrucao& contexto, model::ICMS& icms);
+
+// The same for a CT-e OS, whose layout has no ICMS60.
+void preencherICMSOS(ContextoConstrucao& contexto, model::ICMS& icms);
 
 // The final-consumer interstate sharing, as stored (four decimals), when CONS_FIN is "S".
 void preencherPartilhaConsumidorFinal(const db::ResultSet& linha, model::ICMSUFFim& partilha);

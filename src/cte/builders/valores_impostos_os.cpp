@@ -47,7 +47,7 @@ std::string textoRetencoes(const db::ResultSet& linha) {
 void preencherValoresEImpostosOS(ContextoConstrucao& contexto, model::CTe& cte) {
     const db::ResultSet& linha = contexto.linha;
     preencherValorPrestacaoOS(linha, cte.vPrest);
-    preencherICMS(contexto, cte.imp.ICMS);
+    preencherICMSOS(contexto, cte.imp.ICMS);
     preencherPartilhaConsumidorFinal(linha, cte.imp.ICMSUFFim);
     auto& federais = cte.imp.infTribFed;
     federais.vINSS = arredondado(linha, "R_VINSS");

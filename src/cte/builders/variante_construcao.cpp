@@ -9,7 +9,6 @@ constexpr FormaAvisoMunicipio kAvisoDbf{"    ",
                                         "Nome:", "CEP :", "Código município não encontrado"};
 
 constexpr VarianteConstrucao kDbf{
-    .leIndicadorIEToma = true,
     .inicioFimPeloCep = true,
     .camposContribuinte = true,
     .motoristaNaObservacao = false,
@@ -23,7 +22,6 @@ constexpr FormaAvisoMunicipio kAvisoFirebird{
     "    ", "Nome: ", "CEP : ", "Código município não encontrado!"};
 
 const VarianteConstrucao kFirebird{
-    .leIndicadorIEToma = false,
     .inicioFimPeloCep = false,
     .camposContribuinte = false,
     .motoristaNaObservacao = true,

@@ -19,7 +19,6 @@ struct FormaAvisoMunicipio {
 };
 
 struct VarianteConstrucao {
-    bool leIndicadorIEToma;      // indIEToma from the taker's contributor flag
     bool inicioFimPeloCep;       // CEP_ORIG and CEP_DEST override start and end
     bool camposContribuinte;     // compl.ObsCont: driver, plates, axles, contract, DT
     bool motoristaNaObservacao;  // LOTACAO "N": driver, plate and state in xObs

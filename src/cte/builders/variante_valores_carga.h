@@ -13,7 +13,6 @@ struct VarianteValoresCarga {
     bool transparenciaCampoUnico;    // "Lei da Transparencia" is the only taxpayer field
     bool cargaEmComplemento;         // cargo and documents even for a complementary CT-e
     bool quantidadesFixas;           // always gross weight, measured weight and volumes
-    bool notasOutrosDocumentos;      // invoice rows of model 99 become infOutros
     bool chaveAnteriorEmChCTe;       // previous CT-e key in chCTe whatever the layout marker
     bool textoParcelasNaObservacao;  // instalment texts appended to xObs
     bool rodoviarioSemLayoutAntigo;  // delivery forecast and vehicles whatever the marker

@@ -117,8 +117,12 @@ EventoEscrito GerarEventoCTe(const InfEvento& evento, std::string_view versaoDad
     if (!xml::ConferirChaveAcesso(evento.chCTe)) {
         gerador.wAlerta("EP08", "chCTe", "Chave de CTe inválida", "chCTe");
     }
+    // The event's moment is read from this server's clock, which may not run in the state's zone.
+    const platform::TDateTime momento =
+        layout300 ? xml::HoraDoDocumento(evento.dhEvento, orgao, xml::ConfiguracaoFusoHorario())
+                  : evento.dhEvento;
     gerador.wCampo(TipoCampo::tcStr, "EP09", "dhEvento", 1, 27, 1,
-                   dataHoraEvento(evento.dhEvento, orgao, layout300));
+                   dataHoraEvento(momento, orgao, layout300));
     gerador.wCampo(TipoCampo::tcInt, "EP10", "tpEvento", 6, 6, 1,
                    CodigoTipoEvento(evento.tpEvento));
     gerador.wCampo(TipoCampo::tcInt, "EP11", "nSeqEvento", 1, 2, 1, evento.nSeqEvento);

@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "cte/model/enum_codes.h"
+#include "cte/xml/codigo_municipio.h"
 #include "cte/xml/cte_writer.h"
 #include "cte/xml/state_codes.h"
 #include "cte/xml/xml_text.h"
@@ -24,15 +25,19 @@ void CTeW::gerarMunicipioIde(std::string_view sufixo, int cMun, const std::strin
     const std::string tagMunicipio = fmt::format("cMun{}", sufixo);
     const std::string tagUF = fmt::format("UF{}", sufixo);
     const int ocorrencias = obrigatorio ? 1 : 0;
+    // Abroad, name and state follow the code as the parties' addresses do, whatever the
+    // foreign city the bill names.
+    const bool exterior = cMun == kMunicipioExterior;
     campo(TipoCampo::tcInt, tagMunicipio, 7, 7, ocorrencias, cMun, "Código do Município");
     if (obrigatorio) {
         conferirMunicipio(tagMunicipio, cMun);
     }
-    campo(TipoCampo::tcStr, fmt::format("xMun{}", sufixo), 2, 60, ocorrencias, xMun,
-          "Nome do Município");
-    campo(TipoCampo::tcStr, tagUF, 2, 2, ocorrencias, UF, "Sigla da UF");
+    campo(TipoCampo::tcStr, fmt::format("xMun{}", sufixo), 2, 60, ocorrencias,
+          exterior ? std::string("EXTERIOR") : xMun, "Nome do Município");
+    const std::string uf = exterior ? std::string("EX") : UF;
+    campo(TipoCampo::tcStr, tagUF, 2, 2, ocorrencias, uf, "Sigla da UF");
     if (obrigatorio) {
-        conferirUF(tagUF, UF);
+        conferirUF(tagUF, uf);
     }
 }
 

@@ -276,7 +276,7 @@ void CTeW::gerarToma() {
     gerador.wGrupo("toma");
     gerarDocumentoParte(toma.CNPJCPF, toma.enderToma.cPais);
     gerarIE(toma.IE);
-    campo(TipoCampo::tcStr, "xNome", 2, 60, 1, toma.xNome, "Razão Social ou Nome");
+    gerarNomeParte(toma.xNome);
     campo(TipoCampo::tcStr, "xFant", 2, 60, 0, toma.xFant, "Nome Fantasia");
     gerarFone(toma.fone);
     gerarEndereco("enderToma", toma.enderToma);

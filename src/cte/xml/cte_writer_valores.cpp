@@ -49,7 +49,7 @@ void CTeW::gerarImp() {
           "Valor total dos tributos");
     campo(TipoCampo::tcStr, "infAdFisco", 1, 2000, 0, imp.infAdFisco,
           "Informações adicionais de interesse do Fisco");
-    if (imp.ICMSUFFim.pICMSInterPart != Currency()) {
+    if (positivo(imp.ICMSUFFim.vBCUFFim)) {
         gerarICMSUFFim();
     }
     if (modeloOS()) {
@@ -148,8 +148,8 @@ void CTeW::gerarICMS() {
     gerador.wGrupo("/ICMS");
 }
 
-// The published schema in force has no pICMSInterPart any more (the whole difference goes to
-// the destination state), so the rate only decides whether the group is written.
+// Written when the sharing has a base. The schema has no pICMSInterPart any more (the whole
+// difference goes to the destination state), so that rate is neither written nor a condition.
 void CTeW::gerarICMSUFFim() {
     const model::ICMSUFFim& fim = cte_.imp.ICMSUFFim;
     gerador.wGrupo("ICMSUFFim");

@@ -82,7 +82,7 @@ bool adotaHorarioDeVerao(std::string_view uf) {
     return false;
 }
 
-std::string fusoDoEstado(platform::TDateTime data, int codigoUF) {
+long segundosDoEstado(platform::TDateTime data, int codigoUF) {
     std::string uf = CodigoParaUF(codigoUF);
     if (uf.empty()) {
         uf = "DF";
@@ -91,7 +91,35 @@ std::string fusoDoEstado(platform::TDateTime data, int codigoUF) {
     if (adotaHorarioDeVerao(uf) && HorarioDeVerao(data)) {
         ++horas;
     }
-    return formatarFuso(horas * 3600L);
+    return horas * 3600L;
+}
+
+long segundosDoSistema(platform::TDateTime data) {
+    const platform::DateTimeParts partes = platform::decodeDateTime(data);
+    std::tm local{};
+    local.tm_year = partes.year - 1900;
+    local.tm_mon = partes.month - 1;
+    local.tm_mday = partes.day;
+    local.tm_hour = partes.hour;
+    local.tm_min = partes.minute;
+    local.tm_sec = partes.second;
+    local.tm_isdst = -1;
+    std::time_t instante = std::mktime(&local);
+    std::tm resolvido{};
+    if (instante == static_cast<std::time_t>(-1) || localtime_r(&instante, &resolvido) == nullptr) {
+        // A moment the C library cannot place: the offset of now.
+        instante = std::time(nullptr);
+        localtime_r(&instante, &resolvido);
+    }
+    return resolvido.tm_gmtoff;
+}
+
+// "-03:00" as seconds; the form was checked when the setting was made.
+long segundosDoTexto(std::string_view fuso) {
+    const long horas = (fuso[1] - '0') * 10 + (fuso[2] - '0');
+    const long minutos = (fuso[4] - '0') * 10 + (fuso[5] - '0');
+    const long total = horas * 3600 + minutos * 60;
+    return fuso[0] == '-' ? -total : total;
 }
 
 }  // namespace
@@ -137,29 +165,34 @@ void DefinirConfiguracaoFusoHorario(const TimeZoneConf& configuracao) {
 }
 
 std::string FusoHorarioDoSistema(platform::TDateTime data) {
-    const platform::DateTimeParts partes = platform::decodeDateTime(data);
-    std::tm local{};
-    local.tm_year = partes.year - 1900;
-    local.tm_mon = partes.month - 1;
-    local.tm_mday = partes.day;
-    local.tm_hour = partes.hour;
-    local.tm_min = partes.minute;
-    local.tm_sec = partes.second;
-    local.tm_isdst = -1;
-    std::time_t instante = std::mktime(&local);
-    std::tm resolvido{};
-    if (instante == static_cast<std::time_t>(-1) || localtime_r(&instante, &resolvido) == nullptr) {
-        // A moment the C library cannot place: the offset of now.
-        instante = std::time(nullptr);
-        localtime_r(&instante, &resolvido);
+    return formatarFuso(segundosDoSistema(data));
+}
+
+platform::TDateTime HoraDoDocumento(platform::TDateTime horaDoServidor, int codigoUF,
+                                    const TimeZoneConf& configuracao) {
+    const auto dias = [](long segundos) { return static_cast<double>(segundos) / 86400.0; };
+    const platform::TDateTime utc = horaDoServidor - dias(segundosDoSistema(horaDoServidor));
+    switch (configuracao.Modo()) {
+        case ModoDeteccao::tzPCN: {
+            // The standard offset first, so that the summer-time test sees the state's own day.
+            const platform::TDateTime padrao = utc + dias(segundosDoEstado(utc, codigoUF));
+            return utc + dias(segundosDoEstado(padrao, codigoUF));
+        }
+        case ModoDeteccao::tzManual:
+            if (!configuracao.TimeZoneStr().empty()) {
+                return utc + dias(segundosDoTexto(configuracao.TimeZoneStr()));
+            }
+            break;
+        case ModoDeteccao::tzSistema:
+            break;
     }
-    return formatarFuso(resolvido.tm_gmtoff);
+    return horaDoServidor;
 }
 
 std::string FusoHorario(platform::TDateTime data, int codigoUF, const TimeZoneConf& configuracao) {
     switch (configuracao.Modo()) {
         case ModoDeteccao::tzPCN:
-            return fusoDoEstado(data, codigoUF);
+            return formatarFuso(segundosDoEstado(data, codigoUF));
         case ModoDeteccao::tzManual:
             if (!configuracao.TimeZoneStr().empty()) {
                 return configuracao.TimeZoneStr();
@@ -178,8 +211,12 @@ std::string DataHoraComFuso(platform::TDateTime data, int codigoUF,
 }
 
 bool HorarioDeVerao(platform::TDateTime data) {
+    constexpr int kUltimoVerao = 2018;  // ended on 17 February 2019
     const platform::DateTimeParts partes = platform::decodeDateTime(data);
     const int anoDoInicio = partes.month < 10 ? partes.year - 1 : partes.year;
+    if (anoDoInicio > kUltimoVerao) {
+        return false;
+    }
     const long hoje = dia(data);
     return hoje >= inicioDoVerao(anoDoInicio) && hoje < fimDoVerao(anoDoInicio + 1);
 }

@@ -14,8 +14,9 @@ enum class ModoDeteccao {
     tzManual,   // a configured "-03:00"
 };
 
-// The time-zone setting the writers share. Setting a manual offset checks its form and raises
-// DFeException with the reason; an empty one means the system offset.
+// The time-zone setting the writers share: by default the emitter's state, since the server's
+// own zone (often UTC) says nothing about where the CT-e is issued. Setting a manual offset
+// checks its form and raises DFeException with the reason; an empty one means the system offset.
 class TimeZoneConf {
   public:
     ModoDeteccao Modo() const { return modo_; }
@@ -26,7 +27,7 @@ class TimeZoneConf {
     void setTimeZoneStr(std::string_view fuso);
 
   private:
-    ModoDeteccao modo_ = ModoDeteccao::tzSistema;
+    ModoDeteccao modo_ = ModoDeteccao::tzPCN;
     std::string timeZoneStr_;
 };
 
@@ -45,10 +46,16 @@ std::string DataHoraComFuso(platform::TDateTime data, int codigoUF,
 // The offset of the process time zone at the local date-time `data`.
 std::string FusoHorarioDoSistema(platform::TDateTime data);
 
+// A reading of this server's clock (local to the process time zone) as the wall-clock time of
+// the offset the documents carry, so that it names the same instant once written with
+// DataHoraComFuso: a server on UTC at 18:00 gives 15:00 for São Paulo. The system mode keeps it.
+platform::TDateTime HoraDoDocumento(platform::TDateTime horaDoServidor, int codigoUF,
+                                    const TimeZoneConf& configuracao);
+
 // Brazilian summer time as it was ruled: from the third Sunday of October (the first of
 // November from 2018 on) up to the third Sunday of February, moved one week later when that
 // Sunday is the Sunday of Carnival. True for the days from the first up to the day before
-// the last.
+// the last. Abolished in 2019: the summer of 2018-2019 was the last.
 bool HorarioDeVerao(platform::TDateTime data);
 
 // Easter Sunday by the Gauss rule, and the Sunday of Carnival 49 days before it.

@@ -33,8 +33,6 @@ TEST(CamposLinha, TextHelpers) {
     EXPECT_EQ(semCaractere("BRA-2E19", '-'), "BRA2E19");
     EXPECT_EQ(platform::trim(" \t X Y \r\n"), "X Y");
     EXPECT_TRUE(emBranco(" \t\r\n"));
-    EXPECT_EQ(primeirosCaracteres("ãéíõú", 3), "ãéí");
-    EXPECT_EQ(primeirosCaracteres("ab", 60), "ab");
 }
 
 }  // namespace

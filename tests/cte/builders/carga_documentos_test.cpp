@@ -239,12 +239,16 @@ TEST(Documentos, WhenTheyAreNotLookedFor) {
     }
 }
 
-TEST(Documentos, FirebirdSkipsOtherDocuments) {
+TEST(Documentos, FirebirdKeepsOtherDocumentsWithoutTheirDeliveryDate) {
     Registro semEntrega = nota("99", "DCL-1");
     semEntrega.erase("DT_P_ENT");  // the Firebird form has no such column
     Documentos caso({semEntrega, nota("01", "1")}, kFirebird);
     caso.preencher();
-    EXPECT_EQ(caso.documentos.infOutros.Count(), 0u);
+    ASSERT_EQ(caso.documentos.infOutros.Count(), 1u);
+    EXPECT_EQ(caso.documentos.infOutros[0].tpDoc, model::TipoDocumento::tdOutros);
+    EXPECT_EQ(caso.documentos.infOutros[0].nDoc, "DCL-1");
+    EXPECT_EQ(caso.documentos.infOutros[0].vDocFisc, *Currency::parse("1000.12"));
+    EXPECT_EQ(caso.documentos.infOutros[0].dPrev, 0.0);
     EXPECT_EQ(caso.documentos.infNF.Count(), 1u);
 }
 
@@ -270,23 +274,20 @@ TEST(DocumentosAnteriores, OnlyForSubcontractingRedispatchAndIntermediate) {
     }
 }
 
-TEST(DocumentosAnteriores, WithoutAKeyThePaperDocumentIsACtrc) {
-    Anteriores caso({{"TIPOSERV", texto("2")}, {"CTE_REDESP", texto("   ")}});
-    caso.preencher();
-    ASSERT_EQ(caso.anteriores.emiDocAnt.Count(), 1u);
-    const auto& emitente = caso.anteriores.emiDocAnt[0];
-    EXPECT_EQ(emitente.CNPJCPF, "11222333000181");
-    EXPECT_EQ(emitente.IE, "110042490114");
-    EXPECT_EQ(emitente.UF, "SP");
-    EXPECT_EQ(emitente.xNome, "TRANSPORTADORA ANTERIOR");
-    ASSERT_EQ(emitente.idDocAnt.Count(), 1u);
-    ASSERT_EQ(emitente.idDocAnt[0].idDocAntPap.Count(), 1u);
-    EXPECT_EQ(emitente.idDocAnt[0].idDocAntEle.Count(), 0u);
-    const auto& papel = emitente.idDocAnt[0].idDocAntPap[0];
-    EXPECT_EQ(papel.tpDoc, model::TipoDocumentoAnterior::daCTRC);
-    EXPECT_EQ(papel.serie, "1");
-    EXPECT_EQ(papel.nDoc, "4567");
-    EXPECT_EQ(papel.dEmi, platform::encodeDateTime({.year = 2026, .month = 12, .day = 1}));
+TEST(DocumentosAnteriores, WithoutAKeyThePaperCtrcStopsWithAPlainMessage) {
+    for (const db::Banco banco : {kDbf, kFirebird}) {
+        Anteriores caso({{"TIPOSERV", texto("2")}, {"CTE_REDESP", texto("   ")}}, banco);
+        EXPECT_THROW(caso.preencher(), AbandonoConstrucao);
+        EXPECT_EQ(caso.construcao.UltimaMensagem,
+                  std::string(40, ' ') +
+                      "A V I S O\r\n\r\n Documento anterior em papel (CTRC 4567 série 1) não é "
+                      "aceito no CT-e 3.00. Informe a chave do CT-e anterior!\r\n\r\n");
+        ASSERT_EQ(caso.anteriores.emiDocAnt.Count(), 1u);
+        const auto& emitente = caso.anteriores.emiDocAnt[0];
+        EXPECT_EQ(emitente.CNPJCPF, "11222333000181");
+        EXPECT_EQ(emitente.xNome, "TRANSPORTADORA ANTERIOR");
+        EXPECT_EQ(emitente.idDocAnt[0].idDocAntPap.Count(), 0u) << "no type 00 is written";
+    }
 }
 
 TEST(DocumentosAnteriores, TheKeyGoesToChCTeUnlessAnOlderLayoutOnDbf) {

@@ -260,6 +260,17 @@ TEST(GerarCTeOS, TakerOutsideProductionAndAbroad) {
     EXPECT_EQ(cte.toma.enderToma.cMun, 9999999);
 }
 
+TEST(GerarCTeOS, ComplementNamesTheComplementedCTe) {
+    const std::string chave = "35261223456789000195670010000001081000001089";
+    GerarOS os(com(linhaCTeOS(), {{"SITUACAO", texto("T")}, {"CTE_REF", chave}}));
+    const model::CTe& cte = os.gerar();
+    EXPECT_EQ(cte.ide.tpCTe, model::TipoCTe::tcComplemento);
+    EXPECT_EQ(cte.infCteComp.chave, chave);
+
+    GerarOS normal(linhaCTeOS());
+    EXPECT_EQ(normal.gerar().infCteComp.chave, "");
+}
+
 TEST(GerarCTeOS, TakerWhosePostalCodeSicepLacksStopsTheBuild) {
     Registro linha = linhaCTeOS();
     acrescentarParte(linha, "DES", "000002", "ARAUCÁRIA LTDA", "66666-000", "Belém", "PA");

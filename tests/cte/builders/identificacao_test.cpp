@@ -163,19 +163,20 @@ const CasoTomador casosTomador[] = {
     {"C", "CONT_EXE", "2", Tomador::tmExpedidor, IndIEDest::inIsento},
     {"P", "CONT_REC", "9", Tomador::tmRecebedor, IndIEDest::inNaoContribuinte},
     {"D", "CONT_DEST", "N", Tomador::tmDestinatario, IndIEDest::inIsento},
-    {"O", "CONT_OUT", "", Tomador::tmOutros, IndIEDest::inNaoContribuinte},
     // Another letter: toma03 keeps its default and no flag is read.
     {"X", "CONT_REM", "1", Tomador::tmRemetente, IndIEDest::inNaoContribuinte},
     // Each letter reads its own party's flag, not the sender's.
     {"D", "CONT_REM", "2", Tomador::tmDestinatario, IndIEDest::inContribuinte},
 };
 
-class TabelaTomador : public testing::TestWithParam<CasoTomador> {};
+// Both back-ends read the taker's own contributor flag.
+class TabelaTomador : public testing::TestWithParam<std::tuple<CasoTomador, db::Banco>> {};
 
 TEST_P(TabelaTomador, LetterSelectsTakerAndFlag) {
-    const CasoTomador& caso = GetParam();
+    const auto& [caso, banco] = GetParam();
     Montagem montagem(com(linhaModelo57(), {{"FAT_CONS", std::string(caso.fatCons)},
-                                            {caso.coluna, std::string(caso.flag)}}));
+                                            {caso.coluna, std::string(caso.flag)}}),
+                      banco);
     auto contexto = montagem.contexto();
     model::Ide ide;
     preencherTomador(contexto, ide);
@@ -184,19 +185,25 @@ TEST_P(TabelaTomador, LetterSelectsTakerAndFlag) {
     EXPECT_EQ(montagem.UltimaMensagem, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, TabelaTomador, testing::ValuesIn(casosTomador));
+INSTANTIATE_TEST_SUITE_P(Casos, TabelaTomador,
+                         testing::Combine(testing::ValuesIn(casosTomador),
+                                          testing::Values(db::Banco::Dbf, db::Banco::Firebird)));
 
-TEST(Tomador, FirebirdReadsNoContributorFlag) {
-    Registro linha = com(linhaModelo57(), {{"FAT_CONS", std::string("D")}});
-    for (const char* flag : {"CONT_REM", "CONT_EXE", "CONT_REC", "CONT_DEST", "CONT_OUT"}) {
-        linha.erase(flag);  // a read would fail
+TEST(Tomador, OtherTakerWithoutItsCodeIsReportedLikeAnEmptyFatCons) {
+    for (const db::Banco banco : {db::Banco::Dbf, db::Banco::Firebird}) {
+        Montagem montagem(com(linhaModelo57(), {{"FAT_CONS", std::string("O")},
+                                                {"COD_OUT", std::string("  ")},
+                                                {"CONT_OUT", std::string("9")}}),
+                          banco);
+        auto contexto = montagem.contexto();
+        model::Ide ide;
+        preencherTomador(contexto, ide);
+        EXPECT_EQ(ide.toma03.Toma, Tomador::tmOutros);
+        EXPECT_EQ(ide.indIEToma, IndIEDest::inNaoContribuinte);
+        EXPECT_EQ(ide.toma4.xNome, "");
+        EXPECT_EQ(montagem.UltimaMensagem,
+                  "<TOMADOR> : código do outro tomador (COD_OUT) não informado\r\n");
     }
-    Montagem montagem(linha, db::Banco::Firebird);
-    auto contexto = montagem.contexto();
-    model::Ide ide;
-    preencherTomador(contexto, ide);
-    EXPECT_EQ(ide.toma03.Toma, Tomador::tmDestinatario);
-    EXPECT_EQ(ide.indIEToma, IndIEDest::inContribuinte);
 }
 
 TEST(Tomador, EmptyCodeIsReportedAndTheBuildGoesOn) {

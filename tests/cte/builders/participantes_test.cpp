@@ -1,5 +1,6 @@
 // The parties of a CT-e: their fields, homologation names, start and end of the service.
 #include "cte/builders/participantes.h"
+#include "cte/builders/tomador.h"
 
 #include "modelo57_teste.h"
 
@@ -71,14 +72,23 @@ TEST(Participantes, FieldsOfEveryParty) {
     EXPECT_EQ(montagem.UltimaMensagem, "");
 }
 
-TEST(Participantes, RecipientEmailKeepsSixtyCharacters) {
+TEST(Participantes, EveryPartysEmailIsCutAtTheLastWholeAddress) {
+    const std::string dois = "fiscal.recebimento@atacadao.com.br;compras.matriz@atacadao.com.br";
     const std::string longo =
-        "departamento.fiscal.recebimento.de.notas.eletronicas.e@atacadã.com.br";
-    Montagem montagem(com(linhaModelo57(), {{"EMAIL_DES", longo}}));
+        "departamento.fiscal.recebimento.de.notas.eletronicas.e@atacadão.com.br";
+    Registro linha = com(comTodasAsPartes(),
+                         {{"FAT_CONS", std::string("O")}, {"COD_OUT", std::string("000777")}});
+    acrescentarParte(linha, "OUT", "000777", "RODOBAND", "13010-300", "Campinas", "SP");
+    Montagem montagem(com(linha, {{"EMAIL_DES", dois},
+                                  {"EMAIL_EXP", longo},
+                                  {"EMAIL_OUT", "nfe@rodoband.com.br, " + dois}}));
     const model::CTe cte = construir(montagem);
-    EXPECT_EQ(cte.dest.email, "departamento.fiscal.recebimento.de.notas.eletronicas.e@ataca");
-    Montagem comAcento(com(linhaModelo57(), {{"EMAIL_DES", std::string(58, 'a') + "ãé@x"}}));
-    EXPECT_EQ(construir(comAcento).dest.email, std::string(58, 'a') + "ãé");
+    EXPECT_EQ(cte.dest.email, "fiscal.recebimento@atacadao.com.br");
+    EXPECT_EQ(cte.exped.email, "") << "an address longer than the field is left out whole";
+    auto contexto = montagem.contexto();
+    model::Ide ide;
+    preencherTomador(contexto, ide);
+    EXPECT_EQ(ide.toma4.email, "nfe@rodoband.com.br,fiscal.recebimento@atacadao.com.br");
 }
 
 TEST(Participantes, AbroadNeedsNoPostalCodeTable) {

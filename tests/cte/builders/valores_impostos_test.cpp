@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CasoICMS{"00", "1", CSTIcms::cst00}, CasoICMS{"20", "1", CSTIcms::cst20},
                     CasoICMS{"40", "1", CSTIcms::cst40}, CasoICMS{"41", "", CSTIcms::cst41},
                     CasoICMS{"51", "1", CSTIcms::cst51}, CasoICMS{"60", "1", CSTIcms::cst60},
-                    CasoICMS{"90", "3", CSTIcms::cst90}, CasoICMS{"10", "1", CSTIcms::cst00},
+                    CasoICMS{"90", "3", CSTIcms::cst90}, CasoICMS{"10", "5", CSTIcms::cstICMSSN},
                     CasoICMS{"20", "6", CSTIcms::cstICMSSN},
                     CasoICMS{"00", "5", CSTIcms::cstICMSSN},
                     CasoICMS{"45", "5", CSTIcms::cstICMSSN}));
@@ -217,6 +217,41 @@ TEST(GrupoICMS, BlankCstAbandonsWithTheWarning) {
                       "A V I S O\r\n\r\n Favor informar o CST do Conhecimento de Transporte na "
                       "aba F2!\r\n\r\n");
     }
+}
+
+TEST(GrupoICMS, CstWithoutAGroupAbandonsNamingTheCst) {
+    for (const char* cst : {"10", "30", "70", "45"}) {
+        Construcao construcao(linhaICMS(cst));
+        construcao.empresa.EmpTipoCST = "1";
+        auto contexto = construcao.contexto();
+        model::ICMS icms;
+        EXPECT_THROW(preencherICMS(contexto, icms), AbandonoConstrucao) << cst;
+        EXPECT_EQ(construcao.UltimaMensagem,
+                  std::string(41, ' ') + "A V I S O\r\n\r\n O CST " + cst +
+                      " do Conhecimento de Transporte não tem grupo de ICMS no CT-e (use 00, 20, "
+                      "40, 41, 51, 60 ou 90). Favor corrigir o CST na aba F2!\r\n\r\n");
+        EXPECT_EQ(icms.ICMS00.vBC, Currency()) << cst;
+    }
+}
+
+TEST(GrupoICMS, CteOsHasNoGroupForCst60) {
+    Construcao construcao(linhaICMS("60"));
+    construcao.empresa.EmpTipoCST = "1";
+    auto contexto = construcao.contexto();
+    model::ICMS icms;
+    EXPECT_THROW(preencherICMSOS(contexto, icms), AbandonoConstrucao);
+    EXPECT_EQ(construcao.UltimaMensagem,
+              std::string(41, ' ') +
+                  "A V I S O\r\n\r\n O CST 60 do Conhecimento de Transporte não tem grupo de ICMS "
+                  "no CT-e OS (use 00, 20, 40, 41, 51 ou 90). Favor corrigir o CST na aba "
+                  "F2!\r\n\r\n");
+
+    Construcao noventa(linhaICMS("90"));
+    auto contexto90 = noventa.contexto();
+    model::ICMS icms90;
+    preencherICMSOS(contexto90, icms90);
+    EXPECT_EQ(icms90.SituTrib, model::CSTIcms::cst90);
+    EXPECT_EQ(noventa.UltimaMensagem, "");
 }
 
 TEST(GrupoICMS, CstThatIsNotANumberIsAnErrorNamingTheColumn) {

@@ -193,7 +193,8 @@ TEST(EventoCTe, FusoDaConfiguracaoDoProcesso) {
     xml::DefinirConfiguracaoFusoHorario(manual);
     const std::string xml = GerarEventoCTe(cancelamento(), "3.00", true).XML;
     xml::DefinirConfiguracaoFusoHorario(anterior);
-    EXPECT_NE(xml.find("<dhEvento>2026-12-14T11:00:00-05:00</dhEvento>"), std::string::npos) << xml;
+    // 11:00 on this process's São Paulo clock is 09:00 at -05:00: the same instant.
+    EXPECT_NE(xml.find("<dhEvento>2026-12-14T09:00:00-05:00</dhEvento>"), std::string::npos) << xml;
 }
 
 TEST(EventoCTe, IdCurtoGeraAlerta) {

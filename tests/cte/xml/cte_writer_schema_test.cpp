@@ -104,7 +104,7 @@ model::CTe consumidorFinal() {
     fim.pFCPUFFim = cte_exemplos::reais(2.00);
     fim.pICMSUFFim = cte_exemplos::reais(19.50);
     fim.pICMSInter = cte_exemplos::reais(12.00);
-    fim.pICMSInterPart = cte_exemplos::reais(100.00);
+    fim.pICMSInterPart = model::Currency();  // the group goes out on its base alone
     fim.vFCPUFFim = cte_exemplos::reais(37.00);
     fim.vICMSUFFim = cte_exemplos::reais(138.75);
     fim.vICMSUFIni = model::Currency();
@@ -122,6 +122,13 @@ model::CTe osComProprietario() {
     dono.tpProp = model::TipoProp::tpTACIndependente;
     cte.infCTeNorm.rodoOS.infFretamento = {.tpFretamento = "1",
                                            .dhViagem = cte_exemplos::dataHora(2026, 12, 20, 6)};
+    return cte;
+}
+
+model::CTe complementoOS() {
+    model::CTe cte = cte_exemplos::cteOS();
+    cte.ide.tpCTe = model::TipoCTe::tcComplemento;
+    cte.infCteComp.chave = "35261223456789000195670010000001081000001089";
     return cte;
 }
 
@@ -234,7 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Exemplo{"ContingenciaFSDA", contingenciaFSDA},
                       Exemplo{"ExportacaoComOutroTomador", exportacaoComOutroTomador},
                       Exemplo{"ConsumidorFinal", consumidorFinal},
-                      Exemplo{"OSComProprietario", osComProprietario}, Exemplo{"Aereo", aereo},
+                      Exemplo{"OSComProprietario", osComProprietario},
+                      Exemplo{"ComplementoOS", complementoOS}, Exemplo{"Aereo", aereo},
                       Exemplo{"Aquaviario", aquaviario}, Exemplo{"Ferroviario", ferroviario},
                       Exemplo{"Dutoviario", dutoviario}, Exemplo{"Multimodal", multimodal},
                       Exemplo{"Anulacao", anulacao}, Exemplo{"Substituto", substituto}),

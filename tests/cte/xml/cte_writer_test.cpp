@@ -171,6 +171,19 @@ TEST_F(CTeWTest, DestinatarioEstrangeiro) {
     EXPECT_FALSE(alertou("<dest>")) << ::testing::PrintToString(alertas_);
 }
 
+TEST_F(CTeWTest, TerminoNoExteriorTemNomeEUFDoExterior) {
+    model::CTe cte = cteRodoviario();
+    cte.ide.cMunFim = 9999999;
+    cte.ide.xMunFim = "BUENOS AIRES";
+    cte.ide.UFFim = "";
+    const std::string xml = escrever(cte);
+    EXPECT_NE(xml.find("<cMunFim>9999999</cMunFim><xMunFim>EXTERIOR</xMunFim><UFFim>EX</UFFim>"),
+              std::string::npos)
+        << elemento(xml, "ide");
+    EXPECT_FALSE(alertou("UFFim")) << ::testing::PrintToString(alertas_);
+    EXPECT_EQ(cte.ide.xMunFim, "BUENOS AIRES");
+}
+
 TEST_F(CTeWTest, PaisZeroPassaASerBrasilNoDocumento) {
     model::CTe cte = cteRodoviario();
     cte.receb.enderReceb.cPais = 0;
@@ -408,6 +421,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "pICMSOutraUF><vICMSOutraUF>70.00</vICMSOutraUF></ICMSOutraUF>"},
         CasoICMS{model::CSTIcms::cstICMSSN, "<ICMSSN><CST>90</CST><indSN>1</indSN></ICMSSN>"}));
 
+TEST_F(CTeWTest, PartilhaEscritaQuandoABaseEPositiva) {
+    using cte_exemplos::reais;
+    struct Caso {
+        model::Currency base, partilha;
+        bool escrita;
+    };
+    const Caso casos[] = {
+        {reais(1850), model::Currency(), true},  // the sharing rate plays no part
+        {reais(1850), reais(100), true},
+        {model::Currency(), reais(100), false},
+    };
+    for (const Caso& caso : casos) {
+        model::CTe cte = cteRodoviario();
+        cte.imp.ICMSUFFim.vBCUFFim = caso.base;
+        cte.imp.ICMSUFFim.pICMSInterPart = caso.partilha;
+        const std::string grupo = elemento(escrever(cte), "ICMSUFFim");
+        EXPECT_EQ(!grupo.empty(), caso.escrita) << caso.base.toString();
+        EXPECT_EQ(grupo.find("pICMSInterPart"), std::string::npos);
+    }
+}
+
 struct CasoAssinatura {
     TipoGerarTagAssinatura modo;
     bool completa;
@@ -573,6 +607,16 @@ TEST_F(CTeWTest, CTeOSTomadorTributosFederaisERodoOS) {
               std::string::npos)
         << xml;
     EXPECT_TRUE(alertas_.empty()) << ::testing::PrintToString(alertas_);
+}
+
+TEST_F(CTeWTest, CTeOSEmHomologacaoTrocaONomeDoTomadorComoNoModelo57) {
+    model::CTe cte = cte_exemplos::cteOS();
+    cte.ide.tpAmb = model::TipoAmbiente::taHomologacao;
+    cte.toma.xNome = "CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO – SEM VALOR FISCAL";  // en dash
+    EXPECT_NE(
+        elemento(escrever(cte), "toma")
+            .find("<xNome>CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL</xNome>"),
+        std::string::npos);
 }
 
 TEST_F(CTeWTest, CTeOSExigeINSSDeTomadorPessoaJuridicaEmTransporteDePessoas) {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "cte/xml/dfe_exception.h"
@@ -58,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoVerao{"primeiro domingo de novembro de 2018", 2018, 11, 4, kSP, "-02:00"},
         CasoVerao{"véspera do fim em 2019", 2019, 2, 16, kSP, "-02:00"},
         CasoVerao{"terceiro domingo de fevereiro de 2019", 2019, 2, 17, kSP, "-03:00"},
+        CasoVerao{"abolido: novembro de 2019 já não inicia", 2019, 11, 10, kSP, "-03:00"},
+        CasoVerao{"abolido: janeiro de 2027", 2027, 1, 4, kSP, "-03:00"},
         CasoVerao{"domingo de Carnaval de 2012 ainda no verão", 2012, 2, 19, kSP, "-02:00"},
         CasoVerao{"véspera do fim adiado de 2012", 2012, 2, 25, kSP, "-02:00"},
         CasoVerao{"fim adiado de 2012", 2012, 2, 26, kSP, "-03:00"},
@@ -142,8 +145,69 @@ TEST_F(FusoDoSistema, OffsetDaDataNaZonaDoProcesso) {
     // São Paulo kept summer time until February 2019.
     EXPECT_EQ(FusoHorarioDoSistema(data(2018, 12, 1)), "-02:00");
     EXPECT_EQ(FusoHorarioDoSistema(data(2026, 12, 1)), "-03:00");
+}
+
+TEST(FusoPadrao, OEstadoDoEmitente) {
+    EXPECT_EQ(TimeZoneConf().Modo(), ModoDeteccao::tzPCN);
     EXPECT_EQ(DataHoraComFuso(data(2026, 12, 10, 14), kSP, TimeZoneConf()),
               "2026-12-10T14:00:00-03:00");
+    EXPECT_EQ(DataHoraComFuso(data(2026, 12, 10, 14), 13, TimeZoneConf()),
+              "2026-12-10T14:00:00-04:00");
+}
+
+// The zone of the server's clock for one test.
+class RelogioDoServidor : public ::testing::Test {
+  protected:
+    void zona(const char* tz) {
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+    void SetUp() override {
+        const char* atual = std::getenv("TZ");
+        anterior_ = atual == nullptr ? std::nullopt : std::optional<std::string>(atual);
+    }
+    void TearDown() override {
+        if (anterior_) {
+            setenv("TZ", anterior_->c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+    std::optional<std::string> anterior_;
+};
+
+TEST_F(RelogioDoServidor, HoraDoServidorViraAHoraDoEstado) {
+    struct Caso {
+        const char* tz;
+        int hora;
+        int codigoUF;
+        const char* escrito;
+    };
+    const Caso casos[] = {
+        {"UTC", 18, kSP, "2026-12-10T15:00:00-03:00"},
+        {"UTC", 1, kSP, "2026-12-09T22:00:00-03:00"},  // the state is still on the day before
+        {"UTC", 18, 12, "2026-12-10T13:00:00-05:00"},
+        {"America/Sao_Paulo", 18, kSP, "2026-12-10T18:00:00-03:00"},
+        {"Europe/Lisbon", 18, kMS, "2026-12-10T14:00:00-04:00"},
+    };
+    for (const Caso& caso : casos) {
+        zona(caso.tz);
+        const platform::TDateTime servidor = data(2026, 12, 10, caso.hora);
+        EXPECT_EQ(DataHoraComFuso(HoraDoDocumento(servidor, caso.codigoUF, porEstado()),
+                                  caso.codigoUF, porEstado()),
+                  caso.escrito)
+            << caso.tz << " " << caso.hora;
+    }
+    zona("UTC");
+    TimeZoneConf manual;
+    manual.setModo(ModoDeteccao::tzManual);
+    manual.setTimeZoneStr("+05:30");
+    EXPECT_EQ(DataHoraComFuso(HoraDoDocumento(data(2026, 12, 10, 18), kSP, manual), kSP, manual),
+              "2026-12-10T23:30:00+05:30");
+    TimeZoneConf sistema;
+    sistema.setModo(ModoDeteccao::tzSistema);
+    EXPECT_EQ(HoraDoDocumento(data(2026, 12, 10, 18), kSP, sistema), data(2026, 12, 10, 18));
 }
 
 TEST_F(FusoDoSistema, ManualVazioUsaOSistemaESairDoManualLimpa) {

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "cte/sefaz/test_certificate.h"
 #include "cte-tool/empresa_demo/empresa_demo.h"
 #include "cte-tool/empresa_demo/gravador_firebird.h"
 #include "cte-tool/empresa_demo/instalacao_dbf.h"
+#include "cte/sefaz/test_certificate.h"
 #include "db/firebird/conexao.h"
 #include "platform/ini_file.h"
 #include "support/run_program.h"
@@ -42,11 +42,11 @@ class Operacao8 : public ::testing::TestWithParam<Base> {
             .writeString("CERTIFICADO", "SerieCertificado", certificado.NumeroSerie);
         if (GetParam() == Base::Firebird) {
             demo::gravaBancoFirebird((raiz_.caminho() / "DEMO.fdb").string(),
-                                         db::firebird::kUsuarioPadrao,
-                                         db::firebird::senhaConfigurada(""), empresa);
+                                     db::firebird::kUsuarioPadrao,
+                                     db::firebird::senhaConfigurada(""), empresa);
             testing_support::gravarArquivo(
                 raiz_.caminho() / "QV" / "QVTALP.ini",
-                "[GERAL]\r\nBDCS=1\r\nDIRSERVIDOR=" + raiz_.str() + "\r\n");
+                "[GERAL]\r\nBDCS=1\r\nDIRSERVIDOR=" + raiz_.str() + "\r\nFirebirdEmbarcado=S\r\n");
         }
     }
 

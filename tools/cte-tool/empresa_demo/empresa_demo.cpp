@@ -144,7 +144,7 @@ std::vector<Linha> clientesFixos(const TabelaHost& tabela) {
          "JARDIM IPAUSSURAMA", 1, "250", cnpjComDigitos(kRaizParceiro), "", "244581332110",
          "1932268800", "cte@rodoband.com.br", "1"},
         {"IMPORTADORA DEL PLATA S.A.", "DEL PLATA", "AV CORRIENTES", "1234", "SAN NICOLÁS", 0, "",
-         "", "", "", "541143215678", "compras@delplata.com.ar", "9"},
+         std::string(14, '0'), "", "", "541143215678", "compras@delplata.com.ar", "9"},
         {"CONSTRUTORA BAÍA DE TODOS OS SANTOS LTDA", "CONSTRUTORA BTS", "AV SETE DE SETEMBRO",
          "1420", "DOIS DE JULHO", 10, "060", cnpjComDigitos(15224781), "", "087451236",
          "7133216655", "suprimentos@construtorabts.com.br", "1"},
@@ -160,7 +160,8 @@ std::vector<Linha> clientesFixos(const TabelaHost& tabela) {
     for (const Cliente& cliente : clientes) {
         linhas.push_back(linhaCliente(tabela, ++codigo, cliente));
     }
-    // The foreign party: no Brazilian number, the host's "abroad" postal code and a country.
+    // The foreign party: a CNPJ of zeros (a company not established in Brazil), the host's
+    // "abroad" postal code and a country.
     Linha& estrangeiro = linhas[8];
     estrangeiro[indiceColuna(tabela, "CEP_CLI")] = texto("99999-999");
     estrangeiro[indiceColuna(tabela, "CIDADE_CLI")] = texto("BUENOS AIRES");

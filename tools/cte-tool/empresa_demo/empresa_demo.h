@@ -23,12 +23,12 @@
 //   000105  FS-DA contingency (CTE_CONTIG "S", TIPO_EMIS 5); a shipper
 //   000106  subcontracting (TIPOSERV 1): previous CT-e by key, its issuer in EMIDOCANT; the
 //           contracting carrier as the other taker
-//   000107  redispatch (TIPOSERV 2): previous paper document (DOCANT_*); a receiver. The
-//           paper CTRC type it gets is no longer accepted by the 3.00 schema, so its CT-e
-//           is refused at validation
+//   000107  redispatch (TIPOSERV 2): previous paper document (DOCANT_*); a receiver. A paper
+//           CTRC is no longer accepted by the 3.00 layout, so the build stops with a message
 //   000108  model 67 (passenger charter, TPSERV 6): CEP_ORIG/CEP_DEST in two states, a bus
 //           whose carrier row has TAF and state registration, federal retentions
-//   000109  foreign recipient (CEP 99999-999, country 0639 ARGENTINA); export CFOP, CST 41
+//   000109  export: a foreign recipient company (CNPJ of zeros, CEP 99999-999, country 0639
+//           ARGENTINA); export CFOP, CST 41
 //   000110  already authorised: SITUAC_CTE "A", access key, its SICTEREG row, and a queued
 //           CTEENV mail
 //   000111  full load with a truck and three trailers (PLACAC/2/3), contract and DT numbers,

@@ -105,10 +105,15 @@ const Esperado kConhecimentos[] = {
     {"000104", "", {}},
     {"000105", "", {}},
     {"000106", "", {}},
-    {"000107", "", {}},
+    // Its previous document is a paper CTRC, a type the 3.00 layout no longer has.
+    {"000107",
+     std::string(40, ' ') +
+         "A V I S O\r\n\r\n Documento anterior em papel (CTRC 0000058214 série 1) "
+         "não é aceito no CT-e 3.00. Informe a chave do CT-e anterior!\r\n\r\n",
+     {"Operação abortada"}},
     {"000108", "", {}},
-    // The foreign recipient has no CNPJ or CPF: reported, built to the end, not sent.
-    {"000109", "<DESTINATÁRIO> : IMPORTADORA DEL PLATA S.A.\r\n    CNPJ-CPF Inválido\r\n", {}},
+    // Export to a company abroad, whose CNPJ is zeros.
+    {"000109", "", {}},
     {"000110", "", {}},
     {"000111", "", {}},
     {"000112",
@@ -223,15 +228,12 @@ struct Validacao {
     bool validoFirebird;
 };
 
-// Bills that build without a message. 000107's previous paper CTRC has a type the 3.00 schema
-// no longer lists; on Firebird 000103 carries only a model 99 document, which that form skips,
-// so its CT-e has no documents at all, and the passenger charter 000108, a CT-e OS on DBF, is
-// built there as a model 57 CT-e with no documents either. The schema check is what stops them.
+// Bills that build without a message. The passenger charter 000108, a CT-e OS on DBF, is built
+// on Firebird as a model 57 CT-e with no documents. The schema check is what stops it.
 const Validacao kValidacoes[] = {
-    {"000101", true, true},   {"000102", true, true},  {"000103", true, false},
-    {"000104", true, true},   {"000105", true, true},  {"000106", true, true},
-    {"000107", false, false}, {"000108", true, false}, {"000110", true, true},
-    {"000111", true, true},
+    {"000101", true, true}, {"000102", true, true}, {"000103", true, true},  {"000104", true, true},
+    {"000105", true, true}, {"000106", true, true}, {"000108", true, false}, {"000109", true, true},
+    {"000110", true, true}, {"000111", true, true},
 };
 
 TEST_P(GerarCTeDemo, BuiltBillsReadBackAndAreSignedAndCheckedAgainstTheSchemas) {
