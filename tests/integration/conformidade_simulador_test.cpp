@@ -406,17 +406,23 @@ Caso ctEDivergente(const char* nome, std::function<void(CamposChave&)> ajuste, c
             cStat};
 }
 
-// An event for a CT-e authorised first (issued two hours ago).
+// An event for a CT-e authorised first (issued two hours ago); with `registradoAntes` the same
+// event is registered once before.
 Caso eventoDeAutorizado(const char* nome,
                         std::function<void(CamposEvento&, const std::string&)> ajuste,
-                        const char* cStat, const char* servico = "RecepcaoEvento") {
+                        const char* cStat, const char* servico = "RecepcaoEvento",
+                        bool registradoAntes = false) {
     return {nome,
-            [ajuste, servico](ConformidadeSimulador& t, CamposChave base) {
+            [ajuste, servico, registradoAntes](ConformidadeSimulador& t, CamposChave base) {
                 base.dhEmi = agora(-7200);
                 const std::string nProt = t.autorizar(base);
                 CamposEvento e = eventoCancelamento(base.chave(), nProt);
                 ajuste(e, nProt);
-                return pedido(servico, t.assinar(e.xml(), "eventoCTe"));
+                const Pedido p = pedido(servico, t.assinar(e.xml(), "eventoCTe"));
+                if (registradoAntes) {
+                    EXPECT_EQ(t.enviar(p).cStat, "135");
+                }
+                return p;
             },
             cStat};
 }
@@ -469,6 +475,11 @@ const Caso kCasos[] = {
      400, "cteCabecMsg"},
     {"EnvelopeMalFormado", [](auto&, auto&) { return status("<consStatServCte><tpAmb>2"); }, "",
      400, "Mal-formado"},
+    {"ServicoInexistente",
+     [](auto&, auto&) {
+         return comAjuste(status(), [](Pedido& p) { p.servico = "CTeInexistente"; });
+     },
+     "", 404, "Serviço desconhecido"},
     // The message as a whole.
     {"MensagemAcimaDe512KB",
      [](auto&, auto&) {
@@ -530,6 +541,36 @@ const Caso kCasos[] = {
         "FormaDeEmissaoDiferenteDaChave", [](CamposChave& c) { c.tpEmis = 7; }, "227"),
     ctEDivergente(
         "CNPJDiferenteDaChave", [](CamposChave& c) { c.CNPJ = "11222333000262"; }, "227"),
+    ctEDivergente(
+        "EmitenteDeOutroCertificado", [](CamposChave& c) { c.CNPJ = "11444777000161"; }, "213"),
+    {"AlteradoDepoisDeAssinado",
+     [](ConformidadeSimulador& t, const CamposChave& base) {
+         return pedido("CTeRecepcao", substituir(t.lote(t.conhecimento(base, base)),
+                                                 "PRESTACAO DE SERVICO", "PRESTACAO DE SERVICOS"));
+     },
+     "297"},
+    {"MesmaChaveDuasVezes",
+     [](ConformidadeSimulador& t, const CamposChave& base) {
+         t.autorizar(base);
+         return pedido("CTeRecepcao", t.lote(t.conhecimento(base, base)));
+     },
+     "204"},
+    {"MesmoNumeroOutraChave",
+     [](ConformidadeSimulador& t, const CamposChave& base) {
+         t.autorizar(base);
+         CamposChave outra = base;
+         outra.cCT = "87654321";
+         return pedido("CTeRecepcao", t.lote(t.conhecimento(outra, outra)));
+     },
+     "539", 200, "[chCTe:"},
+    {"ReciboDesconhecido",
+     [](auto&, auto&) {
+         return pedido(
+             "CTeRetRecepcao",
+             std::string("<consReciCTe xmlns=\"") + kNsCTe +
+                 "\" versao=\"3.00\"><tpAmb>2</tpAmb><nRec>351000000009999</nRec></consReciCTe>");
+     },
+     "106"},
     ctEDivergente(
         "UFDiferenteDoCabecalho", [](CamposChave& c) { c.cUF = 31; }, "226"),
     {"UFDoCTeDiferenteDaChave",
@@ -601,6 +642,23 @@ const Caso kCasos[] = {
             e.detalhe = kCartaCorrecao;
         },
         "530", "RecepcaoEventoAN"),
+    {"EventoDeCTeDesconhecido",
+     [](ConformidadeSimulador& t, const CamposChave& base) {
+         return pedido(
+             "RecepcaoEvento",
+             t.assinar(eventoCancelamento(base.chave(), "135260000000001").xml(), "eventoCTe"));
+     },
+     "217"},
+    eventoDeAutorizado(
+        "CancelamentoDeCTeCancelado", [](CamposEvento&, const std::string&) {}, "218",
+        "RecepcaoEvento", true),
+    eventoDeAutorizado(
+        "MesmaCartaDeCorrecaoDuasVezes",
+        [](CamposEvento& e, const std::string&) {
+            e.tpEvento = "110110";
+            e.detalhe = kCartaCorrecao;
+        },
+        "631", "RecepcaoEvento", true),
     {"UFDoEventoDiferenteDoCabecalho",
      [](ConformidadeSimulador& t, CamposChave base) {
          const std::string nProt = t.autorizar(base);
@@ -629,6 +687,14 @@ const Caso kCasos[] = {
      },
      "638"},
     // Consultation and voiding.
+    {"ConsultaDeChaveDesconhecida",
+     [](ConformidadeSimulador&, const CamposChave& base) {
+         return pedido("CTeConsultaProtocolo",
+                       std::string("<consSitCTe xmlns=\"") + kNsCTe +
+                           "\" versao=\"3.00\"><tpAmb>2</tpAmb><xServ>CONSULTAR</xServ><chCTe>" +
+                           base.chave() + "</chCTe></consSitCTe>");
+     },
+     "217"},
     {"ConsultaDeOutraUF",
      [](ConformidadeSimulador&, const CamposChave& base) {
          return pedido("CTeConsultaProtocolo",
@@ -648,6 +714,15 @@ const Caso kCasos[] = {
                            chave + "</chCTe></consSitCTe>");
      },
      "236"},
+    {"MesmaFaixaInutilizadaDuasVezes",
+     [](ConformidadeSimulador& t, const CamposChave&) {
+         const Pedido p = pedido(
+             "CTeInutilizacao",
+             t.assinar(semDeclaracao(sefaz_testing::fixture("inutilizacao.xml")), "inutCTe"));
+         EXPECT_EQ(t.enviar(p).cStat, "102");
+         return p;
+     },
+     "682"},
     {"InutilizacaoDeOutraUF",
      [](ConformidadeSimulador& t, const CamposChave&) {
          const std::string inut = semDeclaracao(sefaz_testing::fixture("inutilizacao.xml"));
