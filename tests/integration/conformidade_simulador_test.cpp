@@ -388,10 +388,14 @@ Pedido status(std::string dados = statusServico()) {
     return pedido("CTeStatusServico", std::move(dados));
 }
 
+// A status request with one fault put in by `ajuste`.
 template <typename Ajuste>
-Pedido comAjuste(Pedido pedido, Ajuste ajuste) {
-    ajuste(pedido);
-    return pedido;
+auto statusCom(Ajuste ajuste) {
+    return [ajuste](ConformidadeSimulador&, const CamposChave&) {
+        Pedido p = status();
+        ajuste(p);
+        return p;
+    };
 }
 
 // A lot with one CT-e whose ide says what `ajuste` changes while its key keeps the fields of
@@ -444,61 +448,31 @@ Caso epecCaso(const char* nome, std::function<void(CamposChave&, CamposEvento&)>
 
 const Caso kCasos[] = {
     // The SOAP 1.2 binding of each service.
-    {"SOAP11TextXml",
-     [](auto&, auto&) {
-         return comAjuste(status(), [](Pedido& p) { p.tipoConteudo = "text/xml; charset=utf-8"; });
-     },
-     "", 415, "application/soap+xml"},
+    {"SOAP11TextXml", statusCom([](Pedido& p) { p.tipoConteudo = "text/xml; charset=utf-8"; }), "",
+     415, "application/soap+xml"},
     {"EnvelopeSOAP11",
-     [](auto&, auto&) {
-         return comAjuste(status(), [](Pedido& p) {
-             p.nsEnvelope = "http://schemas.xmlsoap.org/soap/envelope/";
-         });
-     },
-     "", 500, "SOAP 1.2"},
+     statusCom([](Pedido& p) { p.nsEnvelope = "http://schemas.xmlsoap.org/soap/envelope/"; }), "",
+     500, "SOAP 1.2"},
     {"AcaoDeOutroServico",
-     [](auto&, auto&) {
-         return comAjuste(
-             status(), [](Pedido& p) { p.acao = nameSpace("CTeRecepcao") + "/cteRecepcaoLote"; });
-     },
-     "", 400, "desconhecida"},
-    {"SemAcao", [](auto&, auto&) { return comAjuste(status(), [](Pedido& p) { p.acao = ""; }); },
-     "", 400, "não informada"},
+     statusCom([](Pedido& p) { p.acao = nameSpace("CTeRecepcao") + "/cteRecepcaoLote"; }), "", 400,
+     "desconhecida"},
+    {"SemAcao", statusCom([](Pedido& p) { p.acao = ""; }), "", 400, "não informada"},
     {"NamespaceDeOutroServico",
-     [](auto&, auto&) {
-         return comAjuste(status(),
-                          [](Pedido& p) { p.nsServico = nameSpace("CTeConsultaProtocolo"); });
-     },
-     "", 400, "Namespace"},
-    {"SemCabecalho",
-     [](auto&, auto&) { return comAjuste(status(), [](Pedido& p) { p.semCabecalho = true; }); }, "",
-     400, "cteCabecMsg"},
+     statusCom([](Pedido& p) { p.nsServico = nameSpace("CTeConsultaProtocolo"); }), "", 400,
+     "Namespace"},
+    {"SemCabecalho", statusCom([](Pedido& p) { p.semCabecalho = true; }), "", 400, "cteCabecMsg"},
     {"EnvelopeMalFormado", [](auto&, auto&) { return status("<consStatServCte><tpAmb>2"); }, "",
      400, "Mal-formado"},
-    {"ServicoInexistente",
-     [](auto&, auto&) {
-         return comAjuste(status(), [](Pedido& p) { p.servico = "CTeInexistente"; });
-     },
-     "", 404, "Serviço desconhecido"},
+    {"ServicoInexistente", statusCom([](Pedido& p) { p.servico = "CTeInexistente"; }), "", 404,
+     "Serviço desconhecido"},
     // The message as a whole.
     {"MensagemAcimaDe512KB",
-     [](auto&, auto&) {
-         return comAjuste(status(), [](Pedido& p) {
-             p.cabecalhoExtra = "<!--" + std::string(530 * 1024, 'x') + "-->";
-         });
-     },
+     statusCom([](Pedido& p) { p.cabecalhoExtra = "<!--" + std::string(530 * 1024, 'x') + "-->"; }),
      "214"},
-    {"VersaoDosDados",
-     [](auto&, auto&) { return comAjuste(status(), [](Pedido& p) { p.versaoDados = "2.00"; }); },
-     "239"},
-    {"UFDoCabecalhoInexistente",
-     [](auto&, auto&) { return comAjuste(status(), [](Pedido& p) { p.cUF = 99; }); }, "410"},
+    {"VersaoDosDados", statusCom([](Pedido& p) { p.versaoDados = "2.00"; }), "239"},
+    {"UFDoCabecalhoInexistente", statusCom([](Pedido& p) { p.cUF = 99; }), "410"},
     {"CodificacaoISO88591",
-     [](auto&, auto&) {
-         return comAjuste(status(), [](Pedido& p) {
-             p.declaracao = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
-         });
-     },
+     statusCom([](Pedido& p) { p.declaracao = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"; }),
      "402"},
     {"NamespaceEstranho",
      [](auto&, auto&) {
