@@ -304,9 +304,11 @@ std::string cancelamento(const std::string& nProt) {
            "</nProt><xJust>Erro na digitacao do valor do frete</xJust></evCancCTe>";
 }
 
+// The EPEC of the fixture CT-e: its values, taker (the sender), modal and route.
 std::string epec(const std::string& dhEmi) {
     return "<evEPECCTe><descEvento>EPEC</descEvento><xJust>Problemas de conexao com a "
-           "internet</xJust><vICMS>12.00</vICMS><vTPrest>100.00</vTPrest><vCarga>1000.00</vCarga>"
+           "internet</xJust><vICMS>180.00</vICMS><vTPrest>1500.00</vTPrest><vCarga>25000.00</"
+           "vCarga>"
            "<toma4><toma>0</toma><UF>SP</UF><CNPJ>22333444000181</CNPJ><IE>222333444555</IE>"
            "</toma4><modal>01</modal><UFIni>SP</UFIni><UFFim>RJ</UFFim><tpCTe>0</tpCTe><dhEmi>" +
            dhEmi + "</dhEmi></evEPECCTe>";
@@ -442,6 +444,24 @@ Caso epecCaso(const char* nome, std::function<void(CamposChave&, CamposEvento&)>
                 ajuste(base, e);
                 e.chave = base.chave();
                 return pedido(servico, t.assinar(e.xml(), "eventoCTe"));
+            },
+            cStat};
+}
+
+// An EPEC whose detail `mexerEPEC` changes is registered, then the CT-e it declares (changed
+// by `mexerCTe` before signing) is sent.
+Caso epecEDepoisCTe(const char* nome, std::function<void(std::string&)> mexerEPEC,
+                    const char* cStat, std::function<void(std::string&)> mexerCTe = {}) {
+    return {nome,
+            [mexerEPEC, mexerCTe](ConformidadeSimulador& t, CamposChave base) {
+                base.tpEmis = 4;
+                CamposEvento e = eventoEPEC(base.chave(), base.dhEmi);
+                if (mexerEPEC)
+                    mexerEPEC(e.detalhe);
+                EXPECT_EQ(
+                    t.enviar(pedido("RecepcaoEventoAN", t.assinar(e.xml(), "eventoCTe"))).cStat,
+                    "136");
+                return pedido("CTeRecepcao", t.lote(t.conhecimento(base, base, mexerCTe)));
             },
             cStat};
 }
@@ -660,6 +680,42 @@ const Caso kCasos[] = {
          return pedido("RecepcaoEventoAN", t.assinar(e.xml(), "eventoCTe"));
      },
      "638"},
+    // The CT-e issued in EPEC against what its EPEC declared.
+    epecEDepoisCTe(
+        "ValorDaPrestacaoDiferenteDoEPEC",
+        [](std::string& d) { d = substituir(d, "<vTPrest>1500.00", "<vTPrest>1400.00"); }, "642"),
+    epecEDepoisCTe(
+        "TomadorDiferenteDoEPEC",
+        [](std::string& d) { d = substituir(d, "<toma>0</toma>", "<toma>3</toma>"); }, "643"),
+    epecEDepoisCTe(
+        "ModalDiferenteDoEPEC",
+        [](std::string& d) { d = substituir(d, "<modal>01</modal>", "<modal>02</modal>"); }, "644"),
+    epecEDepoisCTe(
+        "UFDeFimDiferenteDoEPEC",
+        [](std::string& d) { d = substituir(d, "<UFFim>RJ</UFFim>", "<UFFim>MG</UFFim>"); }, "645"),
+    epecEDepoisCTe(
+        "EmissaoDiferenteDoEPEC",
+        [](std::string& d) {
+            d = std::regex_replace(d, std::regex("<dhEmi>[^<]*</dhEmi>"),
+                                   "<dhEmi>" + agora(-7200) + "</dhEmi>");
+        },
+        "756"),
+    epecEDepoisCTe(
+        "CTeEPECDeSubstituicao", {}, "720",
+        [](std::string& cte) { cte = substituir(cte, "<tpCTe>0</tpCTe>", "<tpCTe>3</tpCTe>"); }),
+    {"CTeEmitidoDepoisDoEPEC",
+     [](ConformidadeSimulador& t, CamposChave base) {
+         // Issued a minute after its EPEC was registered: within the clock's tolerance.
+         base.dhEmi = agora(60);
+         base.tpEmis = 4;
+         EXPECT_EQ(
+             t.enviar(pedido("RecepcaoEventoAN",
+                             t.assinar(eventoEPEC(base.chave(), base.dhEmi).xml(), "eventoCTe")))
+                 .cStat,
+             "136");
+         return pedido("CTeRecepcao", t.lote(t.conhecimento(base, base)));
+     },
+     "697"},
     // Consultation and voiding.
     {"ConsultaDeChaveDesconhecida",
      [](ConformidadeSimulador&, const CamposChave& base) {

@@ -6,6 +6,7 @@
 #include "cte/xml/access_key.h"
 #include "data_hora.h"
 #include "documento_xml.h"
+#include "epec_declarado.h"
 #include "servico_simulado.h"
 
 #include <fmt/format.h>
@@ -208,6 +209,17 @@ std::string MotivoDoStatus(int cStat) {
         case 641:
             return "Rejeição: O evento prévio deste CTe não foi autorizado na SVC ou ainda não foi "
                    "sincronizado.";
+        case 642:
+            return "Rejeição: Os valores de ICMS, ICMS ST, Prestação e Total da Carga do CTe devem "
+                   "ser iguais aos informados no EPEC.";
+        case 643:
+            return "Rejeição: As informações do tomador de serviço do CTe devem ser iguais as "
+                   "informadas no EPEC";
+        case 644:
+            return "Rejeição: A informação do modal do CTe deve ser igual a informada no EPEC";
+        case 645:
+            return "Rejeição: A UF de início e fim de prestação do CTe devem ser iguais as "
+                   "informadas no EPEC.";
         case 653:
             return "Rejeição: Tipo de evento não é permitido em ambiente de autorização Normal";
         case 677:
@@ -216,6 +228,12 @@ std::string MotivoDoStatus(int cStat) {
             return "Rejeição: Tipo de Emissão diferente de EPEC";
         case 682:
             return "Rejeição: Já existe pedido de Inutilização com a mesma faixa de inutilização";
+        case 697:
+            return "Rejeição: CTe com emissão anterior ao evento prévio (EPEC)";
+        case 720:
+            return "Rejeição: CTe EPEC deve ser do tipo Normal";
+        case 756:
+            return "Rejeição: Data de emissão do CTe deve ser igual à data de emissão da EPEC";
         default:
             return fmt::format("Rejeição: Código {} simulado", cStat);
     }
@@ -319,11 +337,15 @@ int Autoridade::regraDoConhecimento(xmlNodePtr cte, const Requisicao& r, const C
         return 212;
     if (auto rejeicao = c.Rejeicao(chave))
         return *rejeicao;
-    const std::optional<std::string> epec = estado_.ChaveEPEC(chave);
-    if (formaDaChave(chave) == '4' && epec != chave)
-        return 641;
-    if (formaDaChave(chave) != '4' && epec) {
-        complemento = fmt::format(" [chCTe:{}]", *epec);
+    const std::optional<EventoRegistrado> epec = estado_.EPECDoNumero(chave);
+    if (formaDaChave(chave) == '4') {
+        if (!epec || epec->chave != chave)
+            return 641;
+        const DocumentoXml declarado(epec->procEvento);
+        if (const int divergencia = DivergenciaDoEPEC(infCte, declarado.raiz()))
+            return divergencia;
+    } else if (epec) {
+        complemento = fmt::format(" [chCTe:{}]", epec->chave);
         return 640;
     }
     if (estado_.BuscarCTe(chave))

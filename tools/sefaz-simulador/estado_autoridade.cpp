@@ -181,13 +181,13 @@ std::vector<std::string> EstadoAutoridade::Eventos(const std::string& chave) {
     return eventos;
 }
 
-std::optional<std::string> EstadoAutoridade::ChaveEPEC(const std::string& chave) {
+std::optional<EventoRegistrado> EstadoAutoridade::EPECDoNumero(const std::string& chave) {
     Comando c(banco_,
-              "SELECT chave FROM evento WHERE tpevento = '110113' AND substr(chave, 7, 28) = ?1 "
-              "ORDER BY ordem");
+              "SELECT chave, proc FROM evento WHERE tpevento = '110113' AND "
+              "substr(chave, 7, 28) = ?1 ORDER BY ordem");
     if (!c.texto(1, numeroDaChave(chave)).passo())
         return std::nullopt;
-    return c.coluna(0);
+    return EventoRegistrado{c.coluna(0), c.coluna(1)};
 }
 
 bool EstadoAutoridade::GuardarInutilizacao(const std::string& cnpj, const std::string& modelo,

@@ -17,6 +17,11 @@ struct CTeAutorizado {
     std::string dhEmi;   // of its ide
 };
 
+struct EventoRegistrado {
+    std::string chave;
+    std::string procEvento;  // the signed event followed by the answer that registered it
+};
+
 // What the authority remembers, in an SQLite file in the simulator's folder, so that a
 // consultation after a restart still finds the CT-e.
 class EstadoAutoridade {
@@ -46,8 +51,8 @@ class EstadoAutoridade {
     void GuardarEvento(const std::string& chave, const std::string& tpEvento,
                        const std::string& nSeq, const std::string& procEvento);
     std::vector<std::string> Eventos(const std::string& chave);
-    // The key of an EPEC registered for the same emitter, model, series and number.
-    std::optional<std::string> ChaveEPEC(const std::string& chave);
+    // The EPEC registered for the same emitter, model, series and number.
+    std::optional<EventoRegistrado> EPECDoNumero(const std::string& chave);
 
     // False when a voided range of the same emitter, model, series and year overlaps.
     bool GuardarInutilizacao(const std::string& cnpj, const std::string& modelo,
