@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <cctype>
 #include <condition_variable>
 #include <fstream>
 #include <sstream>
@@ -171,12 +172,18 @@ struct Simulador::Impl {
         Requisicao r;
         r.servico = servico;
         r.tpAmb = ambiente == "P" ? 1 : 2;
-        r.cUF = std::atoi(Texto(envelope.cabecalho, "cUF").c_str());
+        // Two digits or nothing: "35x" is no state code.
+        const std::string cUF = Texto(envelope.cabecalho, "cUF");
+        r.cUF = cUF.size() == 2 && std::isdigit(static_cast<unsigned char>(cUF[0])) &&
+                        std::isdigit(static_cast<unsigned char>(cUF[1]))
+                    ? std::stoi(cUF)
+                    : 0;
         r.dados = PrimeiroFilhoElemento(envelope.dadosMsg);
         r.cnpjCertificado = cnpjDoCliente(req);
         if (r.dados == nullptr) {
             res.status = 400;
-            res.set_content(falhaSoap("cteDadosMsg sem mensagem", "soap:Sender"), kMimeSoap);
+            res.set_content(falhaSoap("Elemento cteDadosMsg sem mensagem", "soap:Sender"),
+                            kMimeSoap);
             return;
         }
         if (req.body.size() > kLimiteMensagem)
