@@ -180,13 +180,18 @@ class ConformidadeSimulador : public ::testing::Test {
         cliente_->set_read_timeout(20, 0);
     }
 
-    Resultado enviar(const Pedido& p) {
+    // The HTTP answer to one request: its status and body.
+    httplib::Result postar(const Pedido& p) {
         httplib::Headers cabecalhos;
-        const Servico s = descricao(p.servico);
-        const std::string acao = p.acao.value_or(nameSpace(p.servico) + "/" + s.metodo);
+        const std::string acao =
+            p.acao.value_or(nameSpace(p.servico) + "/" + descricao(p.servico).metodo);
         if (!acao.empty())
             cabecalhos.emplace("SOAPAction", "\"" + acao + "\"");
-        auto resposta = cliente_->Post("/H/" + p.servico, cabecalhos, envelope(p), p.tipoConteudo);
+        return cliente_->Post("/H/" + p.servico, cabecalhos, envelope(p), p.tipoConteudo);
+    }
+
+    Resultado enviar(const Pedido& p) {
+        auto resposta = postar(p);
         if (!resposta)
             return {-1, "", httplib::to_string(resposta.error())};
         Resultado r{resposta->status, primeiro(resposta->body, "cStat"),
@@ -195,18 +200,13 @@ class ConformidadeSimulador : public ::testing::Test {
         if (r.cStat.empty() &&
             std::regex_search(resposta->body, falha, std::regex("<soap:Text[^>]*>([^<]*)<")))
             r.texto = falha[1];
-        const std::string recibo = primeiro(resposta->body, "nRec");
         if (p.servico == "CTeRecepcao" && r.cStat == "103") {
-            Pedido consulta =
-                pedido("CTeRetRecepcao", std::string("<consReciCTe xmlns=\"") + kNsCTe +
-                                             "\" versao=\"3.00\"><tpAmb>2</tpAmb><nRec>" + recibo +
-                                             "</nRec></consReciCTe>");
-            const auto protocolo =
-                cliente_->Post("/H/CTeRetRecepcao",
-                               httplib::Headers{{"SOAPAction", "\"" + nameSpace("CTeRetRecepcao") +
-                                                                   "/cteRetRecepcao\""}},
-                               envelope(consulta), kMime);
-            const std::string corpo = protocolo ? protocolo->body : "";
+            // The lot was received: the CT-e's own answer is in the protocol of its receipt.
+            const auto protocolos = postar(pedido(
+                "CTeRetRecepcao", std::string("<consReciCTe xmlns=\"") + kNsCTe +
+                                      "\" versao=\"3.00\"><tpAmb>2</tpAmb><nRec>" +
+                                      primeiro(resposta->body, "nRec") + "</nRec></consReciCTe>"));
+            const std::string corpo = protocolos ? protocolos->body : "";
             const auto prot = corpo.find("<protCTe");
             r.cStat = prot == std::string::npos ? "" : primeiro(corpo.substr(prot), "cStat");
             r.texto = prot == std::string::npos ? corpo : primeiro(corpo.substr(prot), "xMotivo");
@@ -247,22 +247,17 @@ class ConformidadeSimulador : public ::testing::Test {
                cte + "</enviCTe>";
     }
 
-    // A CT-e of number `nCT` issued at `dhEmi` and authorised now; its protocol.
+    // The CT-e of these fields, authorised now; its protocol number.
     std::string autorizar(const CamposChave& campos) {
         Pedido p = pedido("CTeRecepcao", lote(conhecimento(campos, campos)));
         const Resultado r = enviar(p);
         EXPECT_EQ(r.cStat, "100") << r.texto;
         // The protocol is read back by consulting the key.
-        Pedido consulta = pedido("CTeConsultaProtocolo",
-                                 std::string("<consSitCTe xmlns=\"") + kNsCTe +
-                                     "\" versao=\"3.00\"><tpAmb>2</tpAmb><xServ>CONSULTAR</xServ>"
-                                     "<chCTe>" +
-                                     campos.chave() + "</chCTe></consSitCTe>");
-        const auto resposta = cliente_->Post(
-            "/H/CTeConsultaProtocolo",
-            httplib::Headers{
-                {"SOAPAction", "\"" + nameSpace("CTeConsultaProtocolo") + "/cteConsultaCT\""}},
-            envelope(consulta), kMime);
+        const auto resposta = postar(
+            pedido("CTeConsultaProtocolo", std::string("<consSitCTe xmlns=\"") + kNsCTe +
+                                               "\" versao=\"3.00\"><tpAmb>2</tpAmb><xServ>CONSULTAR"
+                                               "</xServ><chCTe>" +
+                                               campos.chave() + "</chCTe></consSitCTe>"));
         return resposta ? primeiro(resposta->body, "nProt") : "";
     }
 
