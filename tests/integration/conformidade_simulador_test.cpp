@@ -516,6 +516,12 @@ const Caso kCasos[] = {
     {"AmbienteDoPedido",
      [](auto&, auto&) { return status(statusServico("<tpAmb>1</tpAmb><xServ>STATUS</xServ>")); },
      "252"},
+    {"CTeIndentado",
+     [](ConformidadeSimulador& t, const CamposChave& base) {
+         const std::string lote = t.lote(t.conhecimento(base, base));
+         return pedido("CTeRecepcao", std::regex_replace(lote, std::regex("><"), ">\n  <"));
+     },
+     "599"},
     // The CT-e against its key.
     ctEDivergente(
         "NumeroDiferenteDaChave", [](CamposChave& c) { c.nCT += 1; }, "227"),
