@@ -86,8 +86,9 @@ bool construirConhecimento(run::Execucao& execucao) {
     cte::sefaz::ComponenteCTe& componente = execucao.componente->componente;
     cte::sefaz::ConfiguracoesCTe& conf = componente.Configuracoes;
     const db::Banco tipo = ctx.BancoDados;
-    const std::string tipoEmissao = trim(execucao.conhecimento.linha->text("TIPO_EMIS"));
-    // The key the EPEC declares is the one the bill keeps for its later transmission.
+    // The key the EPEC declares is the one the bill keeps for its later transmission: a code
+    // drawn now is kept with the form it is declared in (EPEC).
+    const std::string tipoEmissao(cte::model::enumToCode(cte::model::TipoEmissao::teDPEC));
     ctx.CodigoNumerico =
         records::codigoNumerico(*execucao.bancoDados, tipo, ctx.NumeroCTe, ctx.SerieCTe,
                                 tipoEmissao, [] { return cte::xml::GeraNumeroAleatorio(); })
@@ -100,7 +101,12 @@ bool construirConhecimento(run::Execucao& execucao) {
     construcao.CodigoNumerico = ctx.CodigoNumerico;
     construcao.NumeroLote = records::proximoLote(*execucao.bancoDados, tipo);
     cte::builders::GerarCTe2(construcao);
-    conf.Geral.FormaEmissao = valores.formaEmissao;
+    // The CT-e an EPEC declares is issued in EPEC: its tpEmis, and so its key, say 4; the
+    // authority refuses an EPEC for a key of any other form.
+    conf.Geral.FormaEmissao = cte::model::TipoEmissao::teDPEC;
+    if (componente.Conhecimentos.Count() > 0) {
+        componente.Conhecimentos[0].CTe.ide.tpEmis = cte::model::TipoEmissao::teDPEC;
+    }
     for (const std::string& linha : falhas) {
         execucao.ui.principal.adicionarMemo(linha);
     }

@@ -150,7 +150,9 @@ TEST_P(ContingenciaVarer2, EPECRegistradoEDuplicidadeRecusada) {
     ASSERT_FALSE(pedido.empty()) << saida;
     const std::string chave = pedido.filename().string().substr(0, 44);
     EXPECT_EQ(chave.substr(34, 9), codigo);
-    EXPECT_TRUE(fs::exists(pastaXml() / (chave + "-cte.xml")));
+    EXPECT_EQ(chave[34], '4') << "a chave do EPEC é de um CT-e emitido em EPEC";
+    const std::string conhecimento = testing_support::lerArquivo(pastaXml() / (chave + "-cte.xml"));
+    EXPECT_TRUE(contem(conhecimento, "<tpEmis>4</tpEmis>")) << conhecimento;
     const std::string evento = testing_support::lerArquivo(pedido);
     EXPECT_TRUE(contem(evento, "<tpEvento>110113</tpEvento>")) << evento;
     EXPECT_TRUE(contem(evento, "<CNPJ>23456789000195</CNPJ>")) << evento;
@@ -161,13 +163,13 @@ TEST_P(ContingenciaVarer2, EPECRegistradoEDuplicidadeRecusada) {
     EXPECT_TRUE(contem(repetido, "Duplicidade de evento")) << repetido;
 }
 
-// An EPEC for a CT-e the authority already holds is linked to it (135): not what was asked.
+// An EPEC for a number the authority already authorised is refused (638): not a success.
 TEST_P(ContingenciaVarer2, EPECDeCTeJaAutorizadoNaoEhSucesso) {
     executar("1", "000101");
     ASSERT_EQ(sicrtc("CTE_CD_RET", "000101"), "100");
     const std::string saida = executar("12", "000101");
-    EXPECT_TRUE(contem(saida, "Ocorreu o seguinte erro ao enviar o EPEC:")) << saida;
-    EXPECT_TRUE(contem(saida, "Código:135")) << saida;
+    EXPECT_TRUE(contem(saida, "Erro ao gerar o XML do evento EPEC!")) << saida;
+    EXPECT_TRUE(contem(saida, "Já existe CTe autorizado com esta numeração")) << saida;
     EXPECT_FALSE(contem(saida, " EPEC Enviado com Sucesso!"));
 }
 

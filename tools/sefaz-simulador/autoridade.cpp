@@ -1,14 +1,19 @@
-// What a state authority does with each CT-e request: checks, protocols, events.
+// What a state authority does with each CT-e request: its rules, protocols and events.
 #include "autoridade.h"
 
 #include "cte/sefaz/schema_validation.h"
 #include "cte/sefaz/signature_verification.h"
 #include "cte/xml/access_key.h"
+#include "data_hora.h"
 #include "documento_xml.h"
+#include "epec_declarado.h"
+#include "servico_simulado.h"
 
 #include <fmt/format.h>
 
-#include <ctime>
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <stdexcept>
 
 namespace simulador {
@@ -17,24 +22,30 @@ namespace {
 
 constexpr const char* kVerAplic = "QV-SIMULADOR-1.0";
 constexpr const char* kNs = "http://www.portalfiscal.inf.br/cte";
+// How far the authorities let a client's clock run ahead of (or behind) theirs.
+constexpr std::time_t kToleranciaRelogio = 5 * 60;
+constexpr const char* kEPEC = "110113";
+constexpr const char* kCancelamento = "110111";
+constexpr const char* kCartaCorrecao = "110110";
 
-// Local date-time with its UTC offset, as the authorities write them.
-std::string agora() {
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    long offset = local.tm_gmtoff / 60;
-    char sinal = offset < 0 ? '-' : '+';
-    offset = offset < 0 ? -offset : offset;
-    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}{}{:02}:{:02}", local.tm_year + 1900,
-                       local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                       sinal, offset / 60, offset % 60);
+constexpr std::array<int, 27> kCodigosUF{11, 12, 13, 14, 15, 16, 17, 21, 22, 23, 24, 25, 26, 27,
+                                         28, 29, 31, 32, 33, 35, 41, 42, 43, 50, 51, 52, 53};
+
+bool ufValida(int cUF) {
+    return std::find(kCodigosUF.begin(), kCodigosUF.end(), cUF) != kCodigosUF.end();
 }
 
-int anoCom2Digitos() {
-    std::time_t t = std::time(nullptr);
+std::optional<int> inteiro(std::string_view texto) {
+    int valor = 0;
+    auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), valor);
+    if (texto.empty() || erro != std::errc() || fim != texto.data() + texto.size())
+        return std::nullopt;
+    return valor;
+}
+
+int anoCom2Digitos(std::time_t instante) {
     std::tm local{};
-    localtime_r(&t, &local);
+    localtime_r(&instante, &local);
     return local.tm_year % 100;
 }
 
@@ -44,6 +55,64 @@ std::string cnpjBase(const std::string& cnpj) {
 
 std::string chaveDoId(const std::string& id) {
     return id.size() > 3 && id.starts_with("CTe") ? id.substr(3) : id;
+}
+
+bool soDigitos(std::string_view texto, std::size_t tamanho) {
+    return texto.size() == tamanho &&
+           std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A number of the layout left-padded with zeros to its width in the key; empty when the
+// field does not fit.
+std::string campoDaChave(const std::string& valor, std::size_t largura) {
+    if (valor.empty() || valor.size() > largura || !soDigitos(valor, valor.size()))
+        return "";
+    return std::string(largura - valor.size(), '0') + valor;
+}
+
+// The key the fields of ide and emit spell: cUF, AAMM of dhEmi, CNPJ, mod, serie, nCT,
+// tpEmis, cCT and cDV.
+std::string chaveDosCampos(xmlNodePtr ide, xmlNodePtr emit) {
+    const std::string dhEmi = Texto(ide, "dhEmi");
+    const std::string aamm = dhEmi.size() >= 7 ? dhEmi.substr(2, 2) + dhEmi.substr(5, 2) : "";
+    const std::array<std::string, 9> partes{
+        campoDaChave(Texto(ide, "cUF"), 2),    soDigitos(aamm, 4) ? aamm : "",
+        campoDaChave(Texto(emit, "CNPJ"), 14), campoDaChave(Texto(ide, "mod"), 2),
+        campoDaChave(Texto(ide, "serie"), 3),  campoDaChave(Texto(ide, "nCT"), 9),
+        campoDaChave(Texto(ide, "tpEmis"), 1), campoDaChave(Texto(ide, "cCT"), 8),
+        campoDaChave(Texto(ide, "cDV"), 1)};
+    std::string chave;
+    for (const std::string& parte : partes) {
+        if (parte.empty())
+            return "";
+        chave += parte;
+    }
+    return chave;
+}
+
+bool digitoValido(const std::string& chave) {
+    if (!soDigitos(chave, 44))
+        return false;
+    const auto digito = cte::xml::DigitoChaveAcesso(chave.substr(0, 43));
+    return digito && *digito == chave.back() - '0';
+}
+
+// The form of emission a key carries (its 35th digit).
+char formaDaChave(const std::string& chave) {
+    return chave.size() == 44 ? chave[34] : ' ';
+}
+
+// The organ that registers an event: the key's state at its own authority; the contingency
+// authority serving that state (SVC-RS 43 or SVC-SP 35) for the EPEC service.
+int orgaoDoServico(const std::string& servico, const std::string& chave) {
+    const int uf = inteiro(chave.substr(0, 2)).value_or(0);
+    if (servico != "RecepcaoEventoAN")
+        return uf;
+    return uf == 26 || uf == 35 || uf == 50 || uf == 51 ? 43 : 35;
+}
+
+std::optional<std::time_t> instante(xmlNodePtr no, std::string_view nome) {
+    return LerDataHora(Texto(no, nome));
 }
 
 }  // namespace
@@ -76,24 +145,95 @@ std::string MotivoDoStatus(int cStat) {
             return "Rejeição: Data de emissão CT-e posterior a data de recebimento";
         case 213:
             return "Rejeição: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital";
+        case 214:
+            return "Rejeição: Tamanho da mensagem excedeu o limite estabelecido";
         case 215:
             return "Rejeição: Falha no schema XML";
         case 217:
             return "Rejeição: CT-e não consta na base de dados da SEFAZ";
         case 218:
             return "Rejeição: CT-e já está cancelado na base de dados da SEFAZ";
+        case 222:
+            return "Rejeição: Protocolo de Autorização de Uso difere do cadastrado";
+        case 226:
+            return "Rejeição: Código da UF do Emitente diverge da UF autorizadora";
+        case 227:
+            return "Rejeição: Erro na composição do Campo ID";
+        case 236:
+            return "Rejeição: Chave de Acesso inválida";
+        case 239:
+            return "Rejeição: Versão informada para o CTe não suportada";
         case 252:
             return "Rejeição: Ambiente informado diverge do Ambiente de recebimento";
         case 253:
             return "Rejeição: Digito Verificador da chave de acesso composta inválida";
         case 297:
             return "Rejeição: Assinatura difere do calculado";
+        case 402:
+            return "Rejeição: XML da área de dados com codificação diferente de UTF-8";
+        case 404:
+            return "Rejeição: Uso de prefixo de namespace não permitido";
+        case 410:
+            return "Rejeição: UF não atendida pelo WebService";
+        case 530:
+            return "Rejeição: Se ambiente SVC, rejeitar eventos diferentes de EPEC, Liberação EPEC "
+                   "e Cancelamento";
         case 539:
             return "Rejeição: Duplicidade de CT-e, com diferença na Chave de Acesso";
+        case 598:
+            return "Rejeição: Usar somente o namespace padrão do CTe";
+        case 599:
+            return "Rejeição: Não é permitida a presença de caracteres de edição no início/fim da "
+                   "mensagem ou entre as tags da mensagem";
+        case 628:
+            return "Rejeição: Erro Atributo ID do evento não corresponde a concatenação dos campos "
+                   "(\"ID\" + tpEvento + chCTe + nSeqEvento)";
+        case 630:
+            return "Rejeição: Falha no Schema XML específico para o evento";
         case 631:
             return "Rejeição: Duplicidade de evento";
+        case 634:
+            return "Rejeição: A data do evento não pode ser menor que a data de emissão do CTe";
+        case 635:
+            return "Rejeição: A data do evento não pode ser maior que a data do processamento";
+        case 636:
+            return "Rejeição: O número sequencial do evento é maior que o permitido";
+        case 637:
+            return "Rejeição: A data do evento não pode ser menor que a data de autorização do "
+                   "CTe";
+        case 638:
+            return "Rejeição: Já existe CTe autorizado com esta numeração";
+        case 640:
+            return "Rejeição: Tipo de emissão do CTe difere de EPEC com EPEC autorizado na SVC-XX "
+                   "para este documento.";
+        case 641:
+            return "Rejeição: O evento prévio deste CTe não foi autorizado na SVC ou ainda não foi "
+                   "sincronizado.";
+        case 642:
+            return "Rejeição: Os valores de ICMS, ICMS ST, Prestação e Total da Carga do CTe devem "
+                   "ser iguais aos informados no EPEC.";
+        case 643:
+            return "Rejeição: As informações do tomador de serviço do CTe devem ser iguais as "
+                   "informadas no EPEC";
+        case 644:
+            return "Rejeição: A informação do modal do CTe deve ser igual a informada no EPEC";
+        case 645:
+            return "Rejeição: A UF de início e fim de prestação do CTe devem ser iguais as "
+                   "informadas no EPEC.";
+        case 653:
+            return "Rejeição: Tipo de evento não é permitido em ambiente de autorização Normal";
+        case 677:
+            return "Rejeição: Órgão de recepção do evento inválido";
+        case 680:
+            return "Rejeição: Tipo de Emissão diferente de EPEC";
         case 682:
             return "Rejeição: Já existe pedido de Inutilização com a mesma faixa de inutilização";
+        case 697:
+            return "Rejeição: CTe com emissão anterior ao evento prévio (EPEC)";
+        case 720:
+            return "Rejeição: CTe EPEC deve ser do tipo Normal";
+        case 756:
+            return "Rejeição: Data de emissão do CTe deve ser igual à data de emissão da EPEC";
         default:
             return fmt::format("Rejeição: Código {} simulado", cStat);
     }
@@ -111,24 +251,28 @@ Autoridade::Autoridade(std::filesystem::path pasta, std::filesystem::path pastaS
       autoridadeClientesPEM_(std::move(autoridadeClientesPEM)),
       estado_(pasta_) {}
 
-Resposta Autoridade::Atender(const Requisicao& r) {
+std::string Autoridade::Atender(const Requisicao& pedido) {
     const std::lock_guard guarda(trava_);
+    agora_ = std::time(nullptr);
     Cenario cenario = Cenario::Ler(pasta_);
+    Requisicao r = pedido;
+    if (!r.rejeicao && !ufValida(r.cUF))
+        r.rejeicao = 410;
     const std::string& s = r.servico;
     if (s == "CTeStatusServico")
-        return {"cteStatusServicoCTResult", "CteStatusServico", status(r, cenario)};
+        return status(r, cenario);
     if (s == "CTeRecepcao")
-        return {"cteRecepcaoLoteResult", "CteRecepcao", recepcao(r, cenario)};
+        return recepcao(r, cenario);
     if (s == "CTeRetRecepcao")
-        return {"cteRetRecepcaoResult", "CteRetRecepcao", retRecepcao(r, cenario)};
+        return retRecepcao(r, cenario);
     if (s == "CTeRecepcaoOS")
-        return {"cteRecepcaoOSResult", "CteRecepcaoOS", recepcaoOS(r, cenario)};
+        return recepcaoOS(r, cenario);
     if (s == "CTeConsultaProtocolo")
-        return {"cteConsultaCTResult", "CteConsulta", consulta(r)};
+        return consulta(r);
     if (s == "CTeInutilizacao")
-        return {"cteInutilizacaoCTResult", "CteInutilizacao", inutilizacao(r)};
+        return inutilizacao(r);
     if (s == "RecepcaoEvento" || s == "RecepcaoEventoAN")
-        return {"cteRecepcaoEventoResult", "CteRecepcaoEvento", evento(r, cenario)};
+        return evento(r, cenario);
     throw std::invalid_argument("Serviço desconhecido: " + s);
 }
 
@@ -146,13 +290,15 @@ bool Autoridade::assinaturaValida(xmlNodePtr elemento) const {
 }
 
 std::string Autoridade::novoProtocolo(int cUF) {
-    return fmt::format("1{:02}{:02}{:010}", cUF % 100, anoCom2Digitos(),
+    return fmt::format("1{:02}{:02}{:010}", cUF % 100, anoCom2Digitos(agora_),
                        estado_.Proximo("protocolo") % 10000000000LL);
 }
 
 std::string Autoridade::status(const Requisicao& r, const Cenario& c) {
     int cStat = 107;
-    if (falhaSchema(r.dados, "consStatServCTe_v3.00.xsd"))
+    if (r.rejeicao)
+        cStat = *r.rejeicao;
+    else if (falhaSchema(r.dados, "consStatServCTe_v3.00.xsd"))
         cStat = 215;
     else if (Texto(r.dados, "tpAmb") != std::to_string(r.tpAmb))
         cStat = 252;
@@ -160,52 +306,79 @@ std::string Autoridade::status(const Requisicao& r, const Cenario& c) {
         "<retConsStatServCte xmlns=\"{}\" versao=\"3.00\"><tpAmb>{}</tpAmb><verAplic>{}</verAplic>"
         "<cStat>{}</cStat><xMotivo>{}</xMotivo><cUF>{}</cUF><dhRecbto>{}</dhRecbto>"
         "<tMed>{}</tMed></retConsStatServCte>",
-        kNs, r.tpAmb, kVerAplic, cStat, MotivoDoStatus(cStat), r.cUF, agora(), c.tempoMedio);
+        kNs, r.tpAmb, kVerAplic, cStat, MotivoDoStatus(cStat), r.cUF, DataHoraLocal(agora_),
+        c.tempoMedio);
+}
+
+// The rules one CT-e (or CT-e OS) of a request must pass, in the order the authorities apply
+// them: signature and emitter, environment, the key against the fields it encodes, the
+// emission date, the EPEC that may precede it, duplicates.
+int Autoridade::regraDoConhecimento(xmlNodePtr cte, const Requisicao& r, const Cenario& c,
+                                    std::string& complemento) {
+    xmlNodePtr infCte = Procurar(cte, "infCte");
+    xmlNodePtr ide = Procurar(infCte, "ide");
+    xmlNodePtr emit = Procurar(infCte, "emit");
+    const std::string id = Atributo(infCte, "Id");
+    const std::string chave = chaveDoId(id);
+    if (!assinaturaValida(cte))
+        return 297;
+    if (cnpjBase(Texto(emit, "CNPJ")) != cnpjBase(r.cnpjCertificado))
+        return 213;
+    if (Texto(ide, "tpAmb") != std::to_string(r.tpAmb))
+        return 252;
+    if (inteiro(Texto(ide, "cUF")) != r.cUF)
+        return 226;
+    if (!id.starts_with("CTe") || chave.size() != 44 || chave != chaveDosCampos(ide, emit))
+        return 227;
+    if (!digitoValido(chave))
+        return 253;
+    if (const auto emissao = instante(ide, "dhEmi");
+        emissao && *emissao > agora_ + kToleranciaRelogio)
+        return 212;
+    if (auto rejeicao = c.Rejeicao(chave))
+        return *rejeicao;
+    const std::optional<EventoRegistrado> epec = estado_.EPECDoNumero(chave);
+    if (formaDaChave(chave) == '4') {
+        if (!epec || epec->chave != chave)
+            return 641;
+        const DocumentoXml declarado(epec->procEvento);
+        if (const int divergencia = DivergenciaDoEPEC(infCte, declarado.raiz()))
+            return divergencia;
+    } else if (epec) {
+        complemento = fmt::format(" [chCTe:{}]", epec->chave);
+        return 640;
+    }
+    if (estado_.BuscarCTe(chave))
+        return 204;
+    if (auto outro = estado_.MesmoNumero(chave)) {
+        // The authorities name the CT-e already kept and the receipt it came with.
+        complemento = fmt::format(" [chCTe:{}]", outro->chave);
+        if (!outro->recibo.empty())
+            complemento += fmt::format("[nRec:{}]", outro->recibo);
+        return 539;
+    }
+    return 100;
 }
 
 // Decides one CT-e (or CT-e OS) and keeps it when authorised, with the receipt of its lot.
 Autoridade::Protocolo Autoridade::autorizar(xmlNodePtr cte, const std::string& recibo,
                                             const Requisicao& r, const Cenario& c) {
     xmlNodePtr infCte = Procurar(cte, "infCte");
-    std::string chave = chaveDoId(Atributo(infCte, "Id"));
-    std::string digVal = Texto(cte, "DigestValue");
-    auto digito =
-        chave.size() == 44 ? cte::xml::DigitoChaveAcesso(chave.substr(0, 43)) : std::nullopt;
-    xmlNodePtr emit = Procurar(infCte, "emit");
-
-    int cStat = 100;
-    std::string motivo;
-    if (!digito || *digito != chave.back() - '0')
-        cStat = 253;
-    else if (Texto(Procurar(infCte, "ide"), "tpAmb") != std::to_string(r.tpAmb))
-        cStat = 252;
-    else if (!assinaturaValida(cte))
-        cStat = 297;
-    else if (cnpjBase(Texto(emit, "CNPJ")) != cnpjBase(r.cnpjCertificado))
-        cStat = 213;
-    else if (auto rejeicao = c.Rejeicao(chave))
-        cStat = *rejeicao;
-    else if (estado_.BuscarCTe(chave))
-        cStat = 204;
-    else if (auto outro = estado_.MesmoNumero(chave)) {
-        cStat = 539;
-        // The authorities name the CT-e already kept and the receipt it came with.
-        motivo = fmt::format(" [chCTe:{}]", outro->chave);
-        if (!outro->recibo.empty())
-            motivo += fmt::format("[nRec:{}]", outro->recibo);
-    }
-
-    std::string nProt = cStat == 100 ? novoProtocolo(r.cUF) : "";
-    std::string xml = fmt::format(
+    const std::string chave = chaveDoId(Atributo(infCte, "Id"));
+    const std::string digVal = Texto(cte, "DigestValue");
+    std::string complemento;
+    const int cStat = regraDoConhecimento(cte, r, c, complemento);
+    const std::string nProt = cStat == 100 ? novoProtocolo(r.cUF) : "";
+    const std::string xml = fmt::format(
         "<protCTe versao=\"3.00\"><infProt{}><tpAmb>{}</tpAmb><verAplic>{}</verAplic>"
         "<chCTe>{}</chCTe><dhRecbto>{}</dhRecbto>{}{}<cStat>{}</cStat><xMotivo>{}</xMotivo>"
         "</infProt></protCTe>",
         nProt.empty() ? "" : " Id=\"CTe" + nProt + "\"", r.tpAmb, kVerAplic, Escapar(chave),
-        agora(), nProt.empty() ? "" : "<nProt>" + nProt + "</nProt>",
+        DataHoraLocal(agora_), nProt.empty() ? "" : "<nProt>" + nProt + "</nProt>",
         digVal.empty() ? "" : "<digVal>" + Escapar(digVal) + "</digVal>", cStat,
-        MotivoDoStatus(cStat) + motivo);
+        Escapar(MotivoDoStatus(cStat) + complemento));
     if (cStat == 100)
-        estado_.GuardarCTe(chave, recibo, xml);
+        estado_.GuardarCTe(chave, recibo, xml, Texto(Procurar(infCte, "ide"), "dhEmi"));
     return {cStat, xml};
 }
 
@@ -216,6 +389,8 @@ std::string Autoridade::recepcao(const Requisicao& r, const Cenario& c) {
             "<verAplic>{}</verAplic><cStat>{}</cStat><xMotivo>{}</xMotivo>",
             kNs, r.tpAmb, r.cUF, kVerAplic, cStat, MotivoDoStatus(cStat));
     };
+    if (r.rejeicao)
+        return cabecalho(*r.rejeicao) + "</retEnviCte>";
     if (falhaSchema(r.dados, "enviCTe_v3.00.xsd"))
         return cabecalho(215) + "</retEnviCte>";
     const std::string recibo =
@@ -228,16 +403,18 @@ std::string Autoridade::recepcao(const Requisicao& r, const Cenario& c) {
            fmt::format(
                "<infRec><nRec>{}</nRec><dhRecbto>{}</dhRecbto><tMed>{}</tMed></infRec>"
                "</retEnviCte>",
-               recibo, agora(), c.tempoMedio);
+               recibo, DataHoraLocal(agora_), c.tempoMedio);
 }
 
 std::string Autoridade::retRecepcao(const Requisicao& r, const Cenario& c) {
     std::string recibo = Texto(r.dados, "nRec");
     int cStat = 104;
     std::string protocolos;
-    if (falhaSchema(r.dados, "consReciCTe_v3.00.xsd")) {
-        cStat = 215;
+    if (r.rejeicao || falhaSchema(r.dados, "consReciCTe_v3.00.xsd")) {
+        cStat = r.rejeicao.value_or(215);
         recibo = "000000000000000";
+    } else if (Texto(r.dados, "tpAmb") != std::to_string(r.tpAmb)) {
+        cStat = 252;
     } else if (auto achado = estado_.ConsultarRecibo(recibo, r.tpAmb)) {
         if (achado->second < c.respostas105)
             cStat = 105;
@@ -254,9 +431,9 @@ std::string Autoridade::retRecepcao(const Requisicao& r, const Cenario& c) {
 }
 
 std::string Autoridade::recepcaoOS(const Requisicao& r, const Cenario& c) {
-    int cStat = 215;
+    int cStat = r.rejeicao.value_or(215);
     std::string protocolo;
-    if (!falhaSchema(r.dados, "cteOS_v3.00.xsd")) {
+    if (!r.rejeicao && !falhaSchema(r.dados, "cteOS_v3.00.xsd")) {
         Protocolo p = autorizar(r.dados, "", r, c);
         cStat = p.cStat;
         protocolo = p.xml;
@@ -268,11 +445,19 @@ std::string Autoridade::recepcaoOS(const Requisicao& r, const Cenario& c) {
 }
 
 std::string Autoridade::consulta(const Requisicao& r) {
-    std::string chave = Texto(r.dados, "chCTe");
+    const std::string chave = Texto(r.dados, "chCTe");
     int cStat = 217;
     std::string conteudo;
-    if (falhaSchema(r.dados, "consSitCTe_v3.00.xsd")) {
+    if (r.rejeicao) {
+        cStat = *r.rejeicao;
+    } else if (falhaSchema(r.dados, "consSitCTe_v3.00.xsd")) {
         cStat = 215;
+    } else if (Texto(r.dados, "tpAmb") != std::to_string(r.tpAmb)) {
+        cStat = 252;
+    } else if (inteiro(chave.substr(0, 2)) != r.cUF) {
+        cStat = 226;
+    } else if (!digitoValido(chave)) {
+        cStat = 236;
     } else if (auto cte = estado_.BuscarCTe(chave)) {
         cStat = cte->cancelado ? 101 : 100;
         conteudo = cte->protocolo;
@@ -287,21 +472,25 @@ std::string Autoridade::consulta(const Requisicao& r) {
 
 std::string Autoridade::inutilizacao(const Requisicao& r) {
     xmlNodePtr inf = Procurar(r.dados, "infInut");
-    std::string cnpj = Texto(inf, "CNPJ");
-    std::string ano = Texto(inf, "ano");
-    std::string modelo = Texto(inf, "mod");
-    std::string serie = Texto(inf, "serie");
-    std::string inicio = Texto(inf, "nCTIni");
-    std::string fim = Texto(inf, "nCTFin");
+    const std::string cnpj = Texto(inf, "CNPJ");
+    const std::string ano = Texto(inf, "ano");
+    const std::string modelo = Texto(inf, "mod");
+    const std::string serie = Texto(inf, "serie");
+    const std::string inicio = Texto(inf, "nCTIni");
+    const std::string fim = Texto(inf, "nCTFin");
     int cStat = 102;
-    if (falhaSchema(r.dados, "inutCTe_v3.00.xsd"))
+    if (r.rejeicao)
+        cStat = *r.rejeicao;
+    else if (falhaSchema(r.dados, "inutCTe_v3.00.xsd"))
         cStat = 215;
-    else if (Texto(inf, "tpAmb") != std::to_string(r.tpAmb))
-        cStat = 252;
     else if (!assinaturaValida(r.dados))
         cStat = 297;
     else if (cnpjBase(cnpj) != cnpjBase(r.cnpjCertificado))
         cStat = 213;
+    else if (Texto(inf, "tpAmb") != std::to_string(r.tpAmb))
+        cStat = 252;
+    else if (inteiro(Texto(inf, "cUF")) != r.cUF)
+        cStat = 226;
     else if (!estado_.GuardarInutilizacao(cnpj, modelo, serie, ano, std::stoll(inicio),
                                           std::stoll(fim)))
         cStat = 682;
@@ -314,63 +503,118 @@ std::string Autoridade::inutilizacao(const Requisicao& r) {
             "<ano>{}</ano><CNPJ>{}</CNPJ><mod>{}</mod><serie>{}</serie><nCTIni>{}</nCTIni>"
             "<nCTFin>{}</nCTFin><dhRecbto>{}</dhRecbto><nProt>{}</nProt>",
             Escapar(ano), Escapar(cnpj), Escapar(modelo), Escapar(serie), Escapar(inicio),
-            Escapar(fim), agora(), novoProtocolo(r.cUF));
+            Escapar(fim), DataHoraLocal(agora_), novoProtocolo(r.cUF));
     return fmt::format(
         "<retInutCTe xmlns=\"{}\" versao=\"3.00\"><infInut>{}</infInut></retInutCTe>", kNs, corpo);
 }
 
+// The rules of an event after its schemas: the general ones (environment, state, organ,
+// signature, author, Id, key, service, dates against the clock and the CT-e), then those of
+// its type.
+int Autoridade::regraDoEvento(xmlNodePtr inf, const Requisicao& r, const Cenario& c,
+                              const std::optional<CTeAutorizado>& cte) {
+    const std::string chave = Texto(inf, "chCTe");
+    const std::string tpEvento = Texto(inf, "tpEvento");
+    const std::string nSeq = Texto(inf, "nSeqEvento");
+    const bool epec = tpEvento == kEPEC;
+    const int seq = inteiro(nSeq).value_or(0);
+    if (!assinaturaValida(r.dados))
+        return 297;
+    if (cnpjBase(Texto(inf, "CNPJ")) != cnpjBase(r.cnpjCertificado))
+        return 213;
+    if (Texto(inf, "tpAmb") != std::to_string(r.tpAmb))
+        return 252;
+    if (inteiro(chave.substr(0, 2)) != r.cUF)
+        return 226;
+    if (inteiro(Texto(inf, "cOrgao")) != orgaoDoServico(r.servico, chave))
+        return 677;
+    if (Atributo(inf, "Id") != fmt::format("ID{}{}{:02}", tpEvento, chave, seq))
+        return 628;
+    if (!digitoValido(chave))
+        return 236;
+    if (epec && r.servico != "RecepcaoEventoAN")
+        return 653;
+    if (!epec && tpEvento != kCancelamento && r.servico == "RecepcaoEventoAN")
+        return 530;
+    if (auto rejeicao = c.RejeicaoEvento(chave))
+        return *rejeicao;
+    const std::optional<std::time_t> dhEvento = instante(inf, "dhEvento");
+    if (dhEvento && *dhEvento > agora_ + kToleranciaRelogio)
+        return 635;
+    if (epec) {
+        if (seq > 1)
+            return 636;
+        if (formaDaChave(chave) != '4')
+            return 680;
+        if (cte || estado_.MesmoNumero(chave))
+            return 638;
+        if (const auto emissao = instante(inf, "dhEmi");
+            emissao && *emissao > agora_ + kToleranciaRelogio)
+            return 212;
+    } else if (!cte) {
+        return 217;
+    } else {
+        const DocumentoXml protocolo(cte->protocolo);
+        const auto emissao = LerDataHora(cte->dhEmi);
+        const auto autorizacao = instante(protocolo.raiz(), "dhRecbto");
+        if (dhEvento && emissao && *dhEvento < *emissao - kToleranciaRelogio)
+            return 634;
+        if (dhEvento && autorizacao && *dhEvento < *autorizacao - kToleranciaRelogio)
+            return 637;
+        if (cte->cancelado && (tpEvento == kCancelamento || tpEvento == kCartaCorrecao))
+            return 218;
+        if (tpEvento == kCancelamento &&
+            Texto(Procurar(inf, "detEvento"), "nProt") != Texto(protocolo.raiz(), "nProt"))
+            return 222;
+    }
+    if (estado_.EventoExiste(chave, tpEvento, nSeq))
+        return 631;
+    return 0;
+}
+
 std::string Autoridade::evento(const Requisicao& r, const Cenario& c) {
     xmlNodePtr inf = Procurar(r.dados, "infEvento");
-    std::string chave = Texto(inf, "chCTe");
-    std::string tpEvento = Texto(inf, "tpEvento");
-    std::string nSeq = Texto(inf, "nSeqEvento");
-    std::string cOrgao = Texto(inf, "cOrgao");
-    auto cte = estado_.BuscarCTe(chave);
-    const bool epec = tpEvento == "110113";
+    const std::string chave = Texto(inf, "chCTe");
+    const std::string tpEvento = Texto(inf, "tpEvento");
+    const std::string nSeq = Texto(inf, "nSeqEvento");
+    const std::string cOrgao = Texto(inf, "cOrgao");
+    const auto cte = estado_.BuscarCTe(chave);
+    const bool epec = tpEvento == kEPEC;
     // An EPEC comes before its CT-e: registered, but linked to nothing yet.
     const int registrado = epec && !cte ? 136 : 135;
+    const char* schemaDetalhe = tpEvento == kCancelamento    ? "evCancCTe_v3.00.xsd"
+                                : tpEvento == kCartaCorrecao ? "evCCeCTe_v3.00.xsd"
+                                : epec                       ? "evEPECCTe_v3.00.xsd"
+                                                             : nullptr;
     int cStat = registrado;
-    const char* schemaDetalhe = tpEvento == "110111"   ? "evCancCTe_v3.00.xsd"
-                                : tpEvento == "110110" ? "evCCeCTe_v3.00.xsd"
-                                : epec                 ? "evEPECCTe_v3.00.xsd"
-                                                       : nullptr;
-    if (falhaSchema(r.dados, "eventoCTe_v3.00.xsd"))
+    if (r.rejeicao)
+        cStat = *r.rejeicao;
+    else if (falhaSchema(r.dados, "eventoCTe_v3.00.xsd"))
         cStat = 215;
     else if (schemaDetalhe &&
              falhaSchema(PrimeiroFilhoElemento(Procurar(inf, "detEvento")), schemaDetalhe))
-        cStat = 215;
-    else if (Texto(inf, "tpAmb") != std::to_string(r.tpAmb))
-        cStat = 252;
-    else if (!assinaturaValida(r.dados))
-        cStat = 297;
-    else if (cnpjBase(Texto(inf, "CNPJ")) != cnpjBase(r.cnpjCertificado))
-        cStat = 213;
-    else if (auto rejeicao = c.RejeicaoEvento(chave))
-        cStat = *rejeicao;
-    else if (!cte && !epec)
-        cStat = 217;
-    else if (cte && cte->cancelado && tpEvento == "110111")
-        cStat = 218;
-    else if (estado_.EventoExiste(chave, tpEvento, nSeq))
-        cStat = 631;
+        cStat = 630;
+    else if (const int regra = regraDoEvento(inf, r, c, cte))
+        cStat = regra;
 
+    const bool formaRecusada = r.rejeicao || cStat == 215;
     std::string corpo = fmt::format(
         "<tpAmb>{}</tpAmb><verAplic>{}</verAplic><cOrgao>{}</cOrgao><cStat>{}</cStat>"
         "<xMotivo>{}</xMotivo>",
-        r.tpAmb, kVerAplic, cStat == 215 ? std::to_string(r.cUF) : Escapar(cOrgao), cStat,
+        r.tpAmb, kVerAplic, formaRecusada ? std::to_string(r.cUF) : Escapar(cOrgao), cStat,
         MotivoDoStatus(cStat));
     if (cStat == registrado) {
-        std::string xEvento = tpEvento == "110111"   ? "Cancelamento"
-                              : tpEvento == "110110" ? "Carta de Correcao"
-                              : epec                 ? "EPEC"
-                                                     : "Evento";
+        const std::string xEvento = tpEvento == kCancelamento    ? "Cancelamento"
+                                    : tpEvento == kCartaCorrecao ? "Carta de Correcao"
+                                    : epec                       ? "EPEC"
+                                                                 : "Evento";
         corpo += fmt::format(
             "<chCTe>{}</chCTe><tpEvento>{}</tpEvento><xEvento>{}</xEvento>"
             "<nSeqEvento>{}</nSeqEvento><dhRegEvento>{}</dhRegEvento><nProt>{}</nProt>",
-            Escapar(chave), Escapar(tpEvento), xEvento, Escapar(nSeq), agora(),
+            Escapar(chave), Escapar(tpEvento), xEvento, Escapar(nSeq), DataHoraLocal(agora_),
             novoProtocolo(r.cUF));
     }
-    std::string ret = fmt::format(
+    const std::string ret = fmt::format(
         "<retEventoCTe xmlns=\"{}\" versao=\"3.00\"><infEvento>{}</infEvento></retEventoCTe>", kNs,
         corpo);
     if (cStat == registrado) {
@@ -378,7 +622,7 @@ std::string Autoridade::evento(const Requisicao& r, const Cenario& c) {
                               fmt::format("<procEventoCTe xmlns=\"{}\" versao=\"3.00\">{}{}"
                                           "</procEventoCTe>",
                                           kNs, Serializar(r.dados), ret));
-        if (tpEvento == "110111" && cte)
+        if (tpEvento == kCancelamento && cte)
             estado_.MarcarCancelado(chave);
     }
     return ret;

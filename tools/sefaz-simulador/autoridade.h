@@ -5,8 +5,10 @@
 
 #include <libxml/tree.h>
 
+#include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace simulador {
@@ -18,24 +20,21 @@ struct Requisicao {
     int cUF = 0;                  // of the SOAP header
     xmlNodePtr dados = nullptr;   // the message inside cteDadosMsg
     std::string cnpjCertificado;  // of the client certificate
+    // A rule of the message as a whole already broken (size, version, form of the data area):
+    // the service answers it before its own rules.
+    std::optional<int> rejeicao;
 };
 
-struct Resposta {
-    std::string elementoResultado;  // "cteStatusServicoCTResult"
-    std::string servicoWsdl;        // "CteStatusServico"
-    std::string documento;          // the answer document
-};
-
-// The behaviour of a state authority for the CT-e 3.00 services: request schema and
-// signature checks, the key's check digit, the emitter against the client certificate, the
-// environment, duplicates; receipts, protocols and dates.
+// The behaviour of a state authority for the CT-e 3.00 services: the rules of the taxpayer's
+// manual that a client can break, each answered with its code (README.md lists them),
+// receipts, protocols and dates.
 class Autoridade {
   public:
     Autoridade(std::filesystem::path pasta, std::filesystem::path pastaSchemas,
                std::string autoridadeClientesPEM);
 
-    // Throws std::invalid_argument for a service the table does not list.
-    Resposta Atender(const Requisicao& requisicao);
+    // The answer document. Throws std::invalid_argument for a service the table does not list.
+    std::string Atender(const Requisicao& requisicao);
     const std::filesystem::path& pasta() const { return pasta_; }
 
   private:
@@ -50,6 +49,10 @@ class Autoridade {
 
     Protocolo autorizar(xmlNodePtr cte, const std::string& recibo, const Requisicao& r,
                         const Cenario& c);
+    int regraDoConhecimento(xmlNodePtr cte, const Requisicao& r, const Cenario& c,
+                            std::string& complemento);
+    int regraDoEvento(xmlNodePtr inf, const Requisicao& r, const Cenario& c,
+                      const std::optional<CTeAutorizado>& cte);
     std::optional<std::string> falhaSchema(xmlNodePtr mensagem, const char* schema) const;
     bool assinaturaValida(xmlNodePtr elemento) const;
     std::string novoProtocolo(int cUF);
@@ -59,6 +62,7 @@ class Autoridade {
     std::string autoridadeClientesPEM_;
     std::mutex trava_;
     EstadoAutoridade estado_;
+    std::time_t agora_ = 0;  // the authority's clock for the request being answered
 };
 
 // The answer text of a status code as the authorities word it.

@@ -11,8 +11,14 @@ namespace simulador {
 DocumentoXml::DocumentoXml(std::string_view texto) {
     if (texto.size() > static_cast<std::size_t>(INT_MAX))
         return;
-    doc_.reset(xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nullptr, "UTF-8",
+    // The declared encoding is honoured, so a request that declares another one is read and
+    // then refused for it.
+    doc_.reset(xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nullptr, nullptr,
                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+}
+
+std::string DocumentoXml::codificacaoDeclarada() const {
+    return doc_ && doc_->encoding ? reinterpret_cast<const char*>(doc_->encoding) : "";
 }
 
 std::string NomeLocal(xmlNodePtr no) {

@@ -17,6 +17,8 @@ class DocumentoXml {
 
     bool valido() const { return doc_ != nullptr; }
     xmlNodePtr raiz() const { return doc_ ? xmlDocGetRootElement(doc_.get()) : nullptr; }
+    // The encoding of the XML declaration; empty without one.
+    std::string codificacaoDeclarada() const;
 
   private:
     struct Liberar {

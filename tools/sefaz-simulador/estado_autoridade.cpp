@@ -58,7 +58,7 @@ EstadoAutoridade::EstadoAutoridade(const std::filesystem::path& pasta) {
         CREATE TABLE IF NOT EXISTS sequencia(nome TEXT PRIMARY KEY, valor INTEGER NOT NULL);
         CREATE TABLE IF NOT EXISTS cte(chave TEXT PRIMARY KEY, numero TEXT NOT NULL,
             protocolo TEXT NOT NULL, cancelado INTEGER NOT NULL DEFAULT 0,
-            recibo TEXT NOT NULL DEFAULT '');
+            recibo TEXT NOT NULL DEFAULT '', dhemi TEXT NOT NULL DEFAULT '');
         CREATE TABLE IF NOT EXISTS recibo(nrec TEXT PRIMARY KEY, tpamb INTEGER NOT NULL,
             protocolos TEXT NOT NULL, consultas INTEGER NOT NULL DEFAULT 0);
         CREATE TABLE IF NOT EXISTS evento(chave TEXT, tpevento TEXT, nseq TEXT, proc TEXT,
@@ -69,6 +69,8 @@ EstadoAutoridade::EstadoAutoridade(const std::filesystem::path& pasta) {
     // A folder kept from before the receipt was stored with the CT-e.
     if (!Comando(banco_, "SELECT 1 FROM pragma_table_info('cte') WHERE name = 'recibo'").passo())
         executar("ALTER TABLE cte ADD COLUMN recibo TEXT NOT NULL DEFAULT ''");
+    if (!Comando(banco_, "SELECT 1 FROM pragma_table_info('cte') WHERE name = 'dhemi'").passo())
+        executar("ALTER TABLE cte ADD COLUMN dhemi TEXT NOT NULL DEFAULT ''");
 }
 
 EstadoAutoridade::~EstadoAutoridade() {
@@ -101,28 +103,31 @@ static std::string numeroDaChave(const std::string& chave) {
 }
 
 std::optional<CTeAutorizado> EstadoAutoridade::BuscarCTe(const std::string& chave) {
-    Comando c(banco_, "SELECT protocolo, cancelado, recibo FROM cte WHERE chave = ?1");
+    Comando c(banco_, "SELECT protocolo, cancelado, recibo, dhemi FROM cte WHERE chave = ?1");
     if (!c.texto(1, chave).passo())
         return std::nullopt;
-    return CTeAutorizado{chave, c.coluna(0), c.colunaInteira(1) != 0, c.coluna(2)};
+    return CTeAutorizado{chave, c.coluna(0), c.colunaInteira(1) != 0, c.coluna(2), c.coluna(3)};
 }
 
 std::optional<CTeAutorizado> EstadoAutoridade::MesmoNumero(const std::string& chave) {
     Comando c(banco_,
-              "SELECT chave, protocolo, cancelado, recibo FROM cte WHERE numero = ?1 AND "
+              "SELECT chave, protocolo, cancelado, recibo, dhemi FROM cte WHERE numero = ?1 AND "
               "chave <> ?2");
     if (!c.texto(1, numeroDaChave(chave)).texto(2, chave).passo())
         return std::nullopt;
-    return CTeAutorizado{c.coluna(0), c.coluna(1), c.colunaInteira(2) != 0, c.coluna(3)};
+    return CTeAutorizado{c.coluna(0), c.coluna(1), c.colunaInteira(2) != 0, c.coluna(3),
+                         c.coluna(4)};
 }
 
 void EstadoAutoridade::GuardarCTe(const std::string& chave, const std::string& recibo,
-                                  const std::string& protocolo) {
-    Comando(banco_, "INSERT INTO cte(chave, numero, protocolo, recibo) VALUES(?1, ?2, ?3, ?4)")
+                                  const std::string& protocolo, const std::string& dhEmi) {
+    Comando(banco_,
+            "INSERT INTO cte(chave, numero, protocolo, recibo, dhemi) VALUES(?1, ?2, ?3, ?4, ?5)")
         .texto(1, chave)
         .texto(2, numeroDaChave(chave))
         .texto(3, protocolo)
         .texto(4, recibo)
+        .texto(5, dhEmi)
         .passo();
 }
 
@@ -174,6 +179,15 @@ std::vector<std::string> EstadoAutoridade::Eventos(const std::string& chave) {
     while (c.passo())
         eventos.push_back(c.coluna(0));
     return eventos;
+}
+
+std::optional<EventoRegistrado> EstadoAutoridade::EPECDoNumero(const std::string& chave) {
+    Comando c(banco_,
+              "SELECT chave, proc FROM evento WHERE tpevento = '110113' AND "
+              "substr(chave, 7, 28) = ?1 ORDER BY ordem");
+    if (!c.texto(1, numeroDaChave(chave)).passo())
+        return std::nullopt;
+    return EventoRegistrado{c.coluna(0), c.coluna(1)};
 }
 
 bool EstadoAutoridade::GuardarInutilizacao(const std::string& cnpj, const std::string& modelo,

@@ -14,6 +14,12 @@ struct CTeAutorizado {
     std::string protocolo;  // the protCTe element
     bool cancelado = false;
     std::string recibo;  // of the lot it came in; blank for a synchronous CT-e OS
+    std::string dhEmi;   // of its ide
+};
+
+struct EventoRegistrado {
+    std::string chave;
+    std::string procEvento;  // the signed event followed by the answer that registered it
 };
 
 // What the authority remembers, in an SQLite file in the simulator's folder, so that a
@@ -32,7 +38,7 @@ class EstadoAutoridade {
     // Another CT-e with the same emitter, model, series and number.
     std::optional<CTeAutorizado> MesmoNumero(const std::string& chave);
     void GuardarCTe(const std::string& chave, const std::string& recibo,
-                    const std::string& protocolo);
+                    const std::string& protocolo, const std::string& dhEmi);
     void MarcarCancelado(const std::string& chave);
 
     void GuardarRecibo(const std::string& recibo, int tpAmb, const std::string& protocolos);
@@ -45,6 +51,8 @@ class EstadoAutoridade {
     void GuardarEvento(const std::string& chave, const std::string& tpEvento,
                        const std::string& nSeq, const std::string& procEvento);
     std::vector<std::string> Eventos(const std::string& chave);
+    // The EPEC registered for the same emitter, model, series and number.
+    std::optional<EventoRegistrado> EPECDoNumero(const std::string& chave);
 
     // False when a voided range of the same emitter, model, series and year overlaps.
     bool GuardarInutilizacao(const std::string& cnpj, const std::string& modelo,

@@ -5,12 +5,16 @@
 #include "cte/sefaz/certificate_data.h"
 #include "cte/sefaz/tabela_servicos.h"
 #include "documento_xml.h"
+#include "envelope_recebido.h"
+#include "forma_mensagem.h"
+#include "servico_simulado.h"
 
 #include <httplib.h>
 
 #include <fmt/format.h>
 
 #include <atomic>
+#include <cctype>
 #include <condition_variable>
 #include <fstream>
 #include <sstream>
@@ -27,22 +31,26 @@ constexpr const char* kAbertura =
     "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
     "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">";
 
-std::string falhaSoap(const std::string& motivo) {
-    return std::string(kAbertura) +
-           "<soap:Body><soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code>"
-           "<soap:Reason><soap:Text xml:lang=\"pt-BR\">" +
+// A SOAP 1.2 fault: Sender for a request the binding refuses, Receiver for the server's own
+// trouble, VersionMismatch for another SOAP version.
+std::string falhaSoap(const std::string& motivo, const char* codigo = "soap:Receiver") {
+    return std::string(kAbertura) + "<soap:Body><soap:Fault><soap:Code><soap:Value>" + codigo +
+           "</soap:Value></soap:Code><soap:Reason><soap:Text xml:lang=\"pt-BR\">" +
            Escapar(motivo) + "</soap:Text></soap:Reason></soap:Fault></soap:Body></soap:Envelope>";
 }
 
-std::string envelopeResposta(const Resposta& resposta, int cUF) {
-    std::string ns = "http://www.portalfiscal.inf.br/cte/wsdl/" + resposta.servicoWsdl;
+std::string envelopeResposta(const ServicoSimulado& servico, const std::string& documento,
+                             int cUF) {
+    const std::string ns = servico.nameSpace();
     return fmt::format(
         "{}<soap:Header><cteCabecMsg xmlns=\"{}\"><cUF>{}</cUF><versaoDados>3.00</versaoDados>"
         "</cteCabecMsg></soap:Header><soap:Body><{} xmlns=\"{}\">{}</{}></soap:Body>"
         "</soap:Envelope>",
-        kAbertura, ns, cUF, resposta.elementoResultado, ns, resposta.documento,
-        resposta.elementoResultado);
+        kAbertura, ns, cUF, servico.resultado, ns, documento, servico.resultado);
 }
+
+// The data area a request may carry, as the authorities publish it.
+constexpr std::size_t kLimiteMensagem = 512 * 1024;
 
 std::string cnpjDoCliente(const httplib::Request& req) {
     if (req.ssl == nullptr)
@@ -143,22 +151,49 @@ struct Simulador::Impl {
             case ModoResposta::Normal:
                 break;
         }
-        DocumentoXml envelope(req.body);
-        xmlNodePtr cabecalho = Procurar(envelope.raiz(), "cteCabecMsg");
-        xmlNodePtr corpo = Procurar(envelope.raiz(), "cteDadosMsg");
+        const std::optional<ServicoSimulado> descricao = ServicoDoEndereco(servico);
+        if (!descricao) {
+            res.status = 404;
+            res.set_content(falhaSoap("Serviço desconhecido: " + servico, "soap:Sender"),
+                            kMimeSoap);
+            return;
+        }
+        EnvelopeRecebido envelope =
+            LerEnvelope(req.get_header_value("Content-Type"), req.get_header_value("SOAPAction"),
+                        req.body, *descricao);
+        if (envelope.falha) {
+            res.status = envelope.falha->status;
+            res.set_content(
+                falhaSoap(envelope.falha->motivo,
+                          envelope.falha->versaoSoap ? "soap:VersionMismatch" : "soap:Sender"),
+                kMimeSoap);
+            return;
+        }
         Requisicao r;
         r.servico = servico;
         r.tpAmb = ambiente == "P" ? 1 : 2;
-        r.cUF = std::atoi(Texto(cabecalho, "cUF").c_str());
-        r.dados = PrimeiroFilhoElemento(corpo);
+        // Two digits or nothing: "35x" is no state code.
+        const std::string cUF = Texto(envelope.cabecalho, "cUF");
+        r.cUF = cUF.size() == 2 && std::isdigit(static_cast<unsigned char>(cUF[0])) &&
+                        std::isdigit(static_cast<unsigned char>(cUF[1]))
+                    ? std::stoi(cUF)
+                    : 0;
+        r.dados = PrimeiroFilhoElemento(envelope.dadosMsg);
         r.cnpjCertificado = cnpjDoCliente(req);
-        if (r.dados == nullptr || r.cUF <= 0 || Texto(cabecalho, "versaoDados") != "3.00") {
-            res.status = 500;
-            res.set_content(falhaSoap("Requisição SOAP inválida"), kMimeSoap);
+        if (r.dados == nullptr) {
+            res.status = 400;
+            res.set_content(falhaSoap("Elemento cteDadosMsg sem mensagem", "soap:Sender"),
+                            kMimeSoap);
             return;
         }
+        if (req.body.size() > kLimiteMensagem)
+            r.rejeicao = 214;
+        else if (Texto(envelope.cabecalho, "versaoDados") != "3.00")
+            r.rejeicao = 239;
+        else
+            r.rejeicao = FalhaDeForma(envelope.dadosMsg, envelope.documento.codificacaoDeclarada());
         try {
-            res.set_content(envelopeResposta(autoridade.Atender(r), r.cUF), kMimeSoap);
+            res.set_content(envelopeResposta(*descricao, autoridade.Atender(r), r.cUF), kMimeSoap);
         } catch (const std::exception& erro) {
             res.status = 500;
             res.set_content(falhaSoap(erro.what()), kMimeSoap);

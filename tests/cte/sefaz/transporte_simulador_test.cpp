@@ -5,12 +5,14 @@
 #include "cte/sefaz/schema_validation.h"
 #include "cte/sefaz/tabela_servicos.h"
 #include "cte/sefaz/transporte_curl.h"
+#include "data_hora.h"
 #include "sefaz_test_support.h"
 #include "simulador.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -332,9 +334,18 @@ INSTANTIATE_TEST_SUITE_P(
                                   return xml;
                               },
                               "103", "297"},
+                      // The key's digit no longer matches cDV: a key that differs from
+                      // the fields it encodes.
                       CasoCTe{"digito_da_chave_errado",
                               [](std::string xml) {
                                   substituir(xml, "1123456788\"", "1123456787\"");
+                                  return xml;
+                              },
+                              mesmo, "103", "227"},
+                      CasoCTe{"digito_verificador_errado_na_chave_e_no_cDV",
+                              [](std::string xml) {
+                                  substituir(xml, "1123456788\"", "1123456787\"");
+                                  substituir(xml, "<cDV>8</cDV>", "<cDV>7</cDV>");
                                   return xml;
                               },
                               mesmo, "103", "253"},
@@ -370,6 +381,8 @@ TEST_F(TransporteSimuladorTest, recibo105AntesDe104EDuplicidade) {
 
     std::string outroNumero = sefaz_testing::fixture("cte_rodoviario.xml");
     substituir(outroNumero, "570010000001231123456788", "570010000001231123456796");
+    substituir(outroNumero, "<cCT>12345678</cCT>", "<cCT>12345679</cCT>");
+    substituir(outroNumero, "<cDV>8</cDV>", "<cDV>6</cDV>");
     cenario("[Rejeicoes]\n35261211222333000181570010000001231123456796=212\n");
     std::string terceiro =
         consultarRecibo(campo(enviarLote({assinar(outroNumero, "CTe")}), "nRec"));
@@ -381,14 +394,19 @@ TEST_F(TransporteSimuladorTest, recibo105AntesDe104EDuplicidade) {
 TEST_F(TransporteSimuladorTest, consultaDepoisDoReinicioComEventos) {
     const std::string chave = "35261211222333000181570010000001231123456788";
     std::string cte = assinar(sefaz_testing::fixture("cte_rodoviario.xml"), "CTe");
-    consultarRecibo(campo(enviarLote({cte}), "nRec"));
+    const std::string nProt = campo(consultarRecibo(campo(enviarLote({cte}), "nRec")), "nProt");
+    // Events are dated after the authorisation and cancel its protocol, as the authority
+    // requires.
+    std::string pedido = sefaz_testing::fixture("evento_cancelamento.xml");
+    substituir(pedido, "2026-12-14T11:00:00-03:00", simulador::DataHoraLocal(std::time(nullptr)));
+    substituir(pedido, "<nProt>135260000000001</nProt>", "<nProt>" + nProt + "</nProt>");
 
-    std::string cce = sefaz_testing::fixture("evento_cancelamento.xml");
+    std::string cce = pedido;
     substituir(cce, "ID110111", "ID110110");
     substituir(cce, "<tpEvento>110111</tpEvento>", "<tpEvento>110110</tpEvento>");
     substituir(cce,
-               "<evCancCTe><descEvento>Cancelamento</descEvento><nProt>135260000000001</nProt>"
-               "<xJust>Erro na digitacao do valor do frete</xJust></evCancCTe>",
+               "<evCancCTe><descEvento>Cancelamento</descEvento><nProt>" + nProt +
+                   "</nProt><xJust>Erro na digitacao do valor do frete</xJust></evCancCTe>",
                "<evCCeCTe><descEvento>Carta de Correcao</descEvento><infCorrecao><grupoAlterado>"
                "ide</grupoAlterado><campoAlterado>natOp</campoAlterado><valorAlterado>FRETE"
                "</valorAlterado></infCorrecao><xCondUso>A Carta de Correcao e disciplinada pelo "
@@ -404,8 +422,7 @@ TEST_F(TransporteSimuladorTest, consultaDepoisDoReinicioComEventos) {
     validaNoSchema(retCCe, "retEventoCTe_v3.00.xsd");
     EXPECT_EQ(campo(retCCe, "cStat"), "135") << retCCe;
 
-    std::string cancelamento =
-        assinar(sefaz_testing::fixture("evento_cancelamento.xml"), "eventoCTe");
+    std::string cancelamento = assinar(pedido, "eventoCTe");
     EXPECT_EQ(campo(enviarEvento(cancelamento), "cStat"), "135");
     EXPECT_EQ(campo(enviarEvento(cancelamento), "cStat"), "218");
 
@@ -427,7 +444,8 @@ TEST_F(TransporteSimuladorTest, consultaDepoisDoReinicioComEventos) {
     for (const auto& evento : eventos)
         validaNoSchema(evento, "procEventoCTe_v3.00.xsd");
     EXPECT_NE(eventos[0].find("<tpEvento>110110</tpEvento>"), std::string::npos);
-    EXPECT_EQ(campo(consultarChave(chave.substr(0, 40) + "9999"), "cStat"), "217");
+    // A key whose check digit is wrong is refused before it is looked up.
+    EXPECT_EQ(campo(consultarChave(chave.substr(0, 40) + "9999"), "cStat"), "236");
 }
 
 // A voided range is homologated once; the same range again is refused.
@@ -465,6 +483,7 @@ TEST_F(TransporteSimuladorTest, loteComUmAutorizadoEUmRejeitado) {
     std::string outro = sefaz_testing::fixture("cte_rodoviario.xml");
     substituir(outro, "570010000001231123456788\"", "570010000001241123456780\"");
     substituir(outro, "<nCT>123</nCT>", "<nCT>124</nCT>");
+    substituir(outro, "<cDV>8</cDV>", "<cDV>0</cDV>");  // agrees with the key, wrongly
     std::string ret = consultarRecibo(campo(enviarLote({valido, assinar(outro, "CTe")}), "nRec"));
     validaNoSchema(ret, "retConsReciCTe_v3.00.xsd");
     std::regex status(
@@ -501,13 +520,13 @@ TEST_F(TransporteSimuladorTest, cteOSForaDoSchema) {
     EXPECT_EQ(campo(ret, "cStat"), "215");
 }
 
-// The detail of an event is checked against the schema of its type.
+// The detail of an event is checked against the schema of its type, with a code of its own.
 TEST_F(TransporteSimuladorTest, eventoComDetalheForaDoSchema) {
     std::string cancelamento = sefaz_testing::fixture("evento_cancelamento.xml");
     substituir(cancelamento, "<xJust>Erro na digitacao do valor do frete</xJust>", "");
     std::string ret = enviarEvento(assinar(cancelamento, "eventoCTe"));
     validaNoSchema(ret, "retEventoCTe_v3.00.xsd");
-    EXPECT_EQ(campo(ret, "cStat"), "215");
+    EXPECT_EQ(campo(ret, "cStat"), "630");
 }
 
 }  // namespace
