@@ -184,12 +184,16 @@ TEST_F(InicializacaoTest, CadaCodigoDoCatalogoChegaAoSeuFluxo) {
     }
 }
 
-TEST_F(InicializacaoTest, SeteEscritoDeOutraFormaNaoTemFluxo) {
+// "07" is the host's 7 with a zero before it: cancellation by key, the path of 6.
+TEST_F(InicializacaoTest, SeteComZeroAEsquerdaCancelaComoSeis) {
     criarEmpresaConfigurada();
     registrarOperacao(6, "cancelamento");
-    executar({"\\QV\\FIRMA01", "07", "1", "1"});
-    EXPECT_TRUE(chamadas.empty());
-    EXPECT_EQ(tela.memo(), kIndisponivel);
+    for (const char* codigo : {"7", "07", " 7"}) {
+        SCOPED_TRACE(codigo);
+        chamadas.clear();
+        executar({"\\QV\\FIRMA01", codigo, "1", "1"});
+        EXPECT_EQ(chamadas, std::vector<std::string>{"cancelamento"});
+    }
 }
 
 TEST_F(InicializacaoTest, ConsultaPelaChaveEmContingenciaSvcVaiPeloRecibo) {
