@@ -130,17 +130,12 @@ TEST_P(ProtocolosVarer2, ReimpressaoLoteDeixaDeForaOsCancelados) {
 }
 
 // An FS-DA bill prints on the installation's contingency template; without it the run ends.
-TEST_P(ProtocolosVarer2, ReimpressaoLoteEmContingenciaPedeOModeloDeContingencia) {
+TEST_P(ProtocolosVarer2, ReimpressaoLoteEmContingenciaUsaOModeloQueAInstalacaoLeva) {
     autorizar("000101");
     banco()->execute("UPDATE SICRTC SET TIPO_EMIS = '5' WHERE CODIGO_CRT = '000101'");
     removerPdfs();
-    const std::string semModelo = executar("19", "\n\n000101\n\n");
-    EXPECT_TRUE(contem(semModelo, "Arquivo 'DACTE_1_04-Contig.fr3' não encontrado no diretório: "))
-        << semModelo;
-    EXPECT_TRUE(pdfsEm("visualizar").empty());
-
-    const fs::path modelos = raiz.caminho() / "QV" / "CTE" / "Report";
-    fs::copy_file(modelos / "DACTE_3_00-Contig.fr3", modelos / "DACTE_1_04-Contig.fr3");
+    // The installation carries the template (the contingency layout): the run never ends for
+    // want of it.
     const std::string comModelo = executar("19", "\n\n000101\n\n");
     EXPECT_FALSE(contem(comModelo, "DACTE_1_04-Contig.fr3")) << comModelo;
     EXPECT_TRUE(contem(textoDosPdfs("visualizar"), "000.000.101")) << comModelo;
