@@ -164,6 +164,9 @@ void ConfComponenteCTe(ComponenteExecucao& destino, const EntradaConfComponente&
     }
     conf.WebServices.AjustaAguardaConsultaRet = true;
     conf.WebServices.Tentativas = 5;
+    // The authority's protocol of the key is taken as it comes: a digest that differs must not
+    // leave a CT-e it authorised unrecorded.
+    conf.Geral.ValidarDigest = false;
     switch (tipoEmissao.value_or(0)) {
         case 1:
             conf.Geral.FormaEmissao = TipoEmissao::teNormal;
