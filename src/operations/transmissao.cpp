@@ -18,6 +18,7 @@
 #include "operations/impressao_dacte.h"
 #include "operations/resposta_registrada.h"
 #include "operations/texto_campo.h"
+#include "records/consultas_conhecimento.h"
 #include "records/registro_autorizacao.h"
 #include "records/retorno_autoridade.h"
 #include "run/conf_componente_cte.h"
@@ -83,6 +84,7 @@ class Transmissao {
     void enviar(const std::string& lote, TransporteRegistrado& registro);
     void falhou(const std::string& falha);
     void jaAutorizado();
+    void informarJaAutorizado(const std::string& chave, const std::string& protocolo);
     void autorizado();
     void atualizarDataAutorizacao();
     void duplicidadeComChaveDiferente();
@@ -207,13 +209,19 @@ void Transmissao::jaAutorizado() {
     records::gravarReciboAutoridade(*execucao_.bancoDados, tipo_, ctx_.NumeroCTe, ctx_.SerieCTe,
                                     records::reciboRegistrado(reciboAutorizado));
     enfileirarEmail();
-    if (!falhaAposAutorizacao_) {
-        execucao_.guardarMensagemResultado(
-            " ", "CT-e nº " + ctx_.NumeroCTe +
-                     " já autorizado anteriormente.\r\nProtocolo de autorização: " +
-                     consulta.protocolo.Protocolo + " gravado.");
-    }
+    informarJaAutorizado(chave(), consulta.protocolo.Protocolo);
     imprimir(true);
+}
+
+// A duplicate settled by a consultation is a success: the clerk reads it instead of the
+// rejection, unless something failed after the authorisation.
+void Transmissao::informarJaAutorizado(const std::string& chave, const std::string& protocolo) {
+    if (falhaAposAutorizacao_) {
+        return;
+    }
+    execucao_.guardarMensagemResultado(
+        " ", "CT-e nº " + ctx_.NumeroCTe + " já autorizado anteriormente.\r\nChave de acesso: " +
+                 chave + "\r\nProtocolo de autorização: " + protocolo + " gravado.");
 }
 
 // The authorisation is recorded (XML, SICTEREG, SICRTC, mail queue) before anything that may
@@ -346,6 +354,14 @@ void Transmissao::duplicidadeComChaveDiferente() {
         consultas_.porRecibo(execucao_);
     } else if (!porRecibo && consultas_.porChave) {
         consultas_.porChave(execucao_, recibo());
+    }
+    // The bill had no registration before this send: one now means the consultation found the
+    // CT-e the authority holds and recorded it.
+    const records::LinhaConsulta registro =
+        records::registroDoCTe(*execucao_.bancoDados, ctx_.NumeroCTe, ctx_.SerieCTe);
+    if (registro.encontrado) {
+        informarJaAutorizado(trim(registro.linha->text("CHAVE")),
+                             trim(registro.linha->text("PROT_CTE")));
     }
 }
 

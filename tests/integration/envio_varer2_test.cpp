@@ -294,7 +294,7 @@ TEST_P(EnvioVarer2, DuplicidadeComOutraChaveGuardaOReciboDaAutoridade) {
         "CHAVE_CTE = '' WHERE CODIGO_CRT = ?",
         {std::string("000101")});
     const std::string saida = executar("1", "000101");
-    EXPECT_TRUE(contem(saida, "[nRec:" + primeira.CTE_RECIBO + "]")) << saida;
+    EXPECT_FALSE(contem(saida, "Erro ao enviar")) << "settled: the rejection is not the last word";
     const Situacao depois = situacao("000101");
     EXPECT_NE(depois.CHAVE_CTE, primeira.CHAVE_CTE) << "um novo código numérico";
     EXPECT_EQ(depois.CTE_RECIBO, primeira.CTE_RECIBO) << saida;
@@ -304,6 +304,9 @@ TEST_P(EnvioVarer2, DuplicidadeComOutraChaveGuardaOReciboDaAutoridade) {
     EXPECT_EQ(depois.SITUAC_CTE, "A");
     EXPECT_EQ(depois.CH_CTE, primeira.CH_CTE);
     EXPECT_EQ(registros("000101"), 1);
+    // Settled: the clerk's last word is the authorisation, not the rejection.
+    EXPECT_TRUE(contem(saida, "CT-e nº 000101 já autorizado anteriormente.")) << saida;
+    EXPECT_TRUE(contem(saida, "Chave de acesso: " + primeira.CH_CTE)) << saida;
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, EnvioVarer2,
