@@ -116,6 +116,28 @@ TEST_P(LoteVarer2, ConsultaPeloReciboTomaOProtocoloDoProprioConhecimento) {
               chave110);
 }
 
+// A default template the report engine cannot read: every CT-e of the lot is recorded and
+// queued all the same, and the summary says which DACTE is missing.
+TEST_P(LoteVarer2, ModeloIlegivelNaoImpedeORegistroDoLote) {
+    const fs::path report = raiz.caminho() / "QV" / "CTE" / "Report";
+    fs::create_directories(report);
+    testing_support::gravarArquivo(report / "DACTE_3_02.fr3", "<?xml version=\"1.0\"?><lixo");
+    const std::string saida = enviarLote("101", "102", "1");
+    for (const std::string numero : {"000101", "000102"}) {
+        SCOPED_TRACE(numero);
+        EXPECT_TRUE(contem(saida, " - " + numero + " - 001 : Autorizado")) << saida;
+        EXPECT_TRUE(contem(saida, "O CT-e nº " + numero +
+                                      " foi autorizado e gravado, mas o DACTE "
+                                      "não foi impresso"))
+            << saida;
+        EXPECT_EQ(situacao(numero), "A");
+        const std::optional<Registro> autorizado = registro(numero);
+        ASSERT_TRUE(autorizado) << saida;
+        EXPECT_EQ(emailsDe(autorizado->CHAVE), 1);
+    }
+    EXPECT_TRUE(contem(saida, "mas o PDF do DACTE não foi gerado")) << saida;
+}
+
 TEST_P(LoteVarer2, RecusadoNoLoteFicaParaReenvio) {
     // The proof copy fixes the bill's numeric code, so its key is known before the lot.
     executar("22", "000102", {"--respostas=N"});
