@@ -339,6 +339,21 @@ TEST_P(ConsultaProtocoloVarer2, DACTeRegistraAAutorizacaoDoXMLSalvo) {
     }
 }
 
+// The saved XML is recorded before the DACTE: a template that cannot be read leaves the
+// authorisation recorded and tells the clerk.
+TEST_P(ConsultaProtocoloVarer2, DACTeIlegivelNaoImpedeORegistro) {
+    banco()->execute(
+        "UPDATE SICTEREG SET CHAVE = '', PROT_CTE = '' WHERE CODIGO_CTE = '000000101'");
+    gravarArquivo(raiz.caminho() / "QV" / "CTE" / "Report" / "DACTE_3_02.fr3",
+                  "<?xml version=\"1.0\"?><lixo");
+    salvarDoPortal(processado_);
+    const std::string saida = executar("15", "101\n1\n2\n");
+    EXPECT_TRUE(contem(saida, "foi autorizado e gravado, mas o DACTE não foi impresso")) << saida;
+    EXPECT_EQ(situacao("000101"), "A");
+    EXPECT_EQ(registro("CHAVE"), chave_);
+    EXPECT_EQ(registro("PROT_CTE"), protocolo_);
+}
+
 // The key is computed as a normal emission; the XML of a CT-e issued in contingency carries
 // another emission type and is still this bill's.
 TEST_P(ConsultaProtocoloVarer2, DACTeAceitaOTipoDeEmissaoDaContingencia) {
