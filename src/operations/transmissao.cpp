@@ -84,6 +84,7 @@ class Transmissao {
     void enviar(const std::string& lote, TransporteRegistrado& registro);
     void falhou(const std::string& falha);
     void jaAutorizado();
+    std::string reciboQueAutorizou();
     void informarJaAutorizado(const std::string& chave, const std::string& protocolo);
     void autorizado();
     void atualizarDataAutorizacao();
@@ -201,8 +202,7 @@ void Transmissao::jaAutorizado() {
         execucao_.ui.mensagens.informacao("CT-e sem o protocolo de autorização!");
         return;
     }
-    // This lot only met the duplicate: the receipt kept is the one of the lot that authorised.
-    const std::string reciboAutorizado = reciboAnterior_.empty() ? recibo() : reciboAnterior_;
+    const std::string reciboAutorizado = reciboQueAutorizou();
     guardarXML();
     registrar(consulta.protocolo.Protocolo, consulta.retorno.xMotivo, consulta.protocolo.DhRecbto,
               reciboAutorizado);
@@ -211,6 +211,27 @@ void Transmissao::jaAutorizado() {
     enfileirarEmail();
     informarJaAutorizado(chave(), consulta.protocolo.Protocolo);
     imprimir(true);
+}
+
+// This lot only met the duplicate: the receipt kept is the one of the lot that authorised, the
+// bill's receipt before this send when its lot holds this key's authorisation; else this lot's.
+std::string Transmissao::reciboQueAutorizou() {
+    if (reciboAnterior_.empty() || reciboAnterior_ == recibo()) {
+        return recibo();
+    }
+    try {
+        const cte::sefaz::RetConsReciCTe anterior =
+            componente_.ConsultarRecibo(reciboAnterior_).retorno;
+        for (const cte::sefaz::ProtocoloRecebido& recebido : anterior.ProtCTe) {
+            if (cte::xml::SomenteDigitos(recebido.infProt.chCTe) == chave() &&
+                recebido.infProt.cStat == kAutorizado && !recebido.infProt.nProt.empty()) {
+                return reciboAnterior_;
+            }
+        }
+    } catch (const std::exception& falha) {
+        evento(std::string("Erro ao consultar o recibo anterior: ") + falha.what());
+    }
+    return recibo();
 }
 
 // A duplicate settled by a consultation is a success: the clerk reads it instead of the

@@ -238,6 +238,26 @@ TEST_P(EnvioVarer2, DuplicidadeGuardaOReciboDoLoteQueAutorizou) {
     EXPECT_EQ(registros("000101"), 1);
 }
 
+// The receipt the bill kept is of a lot that never held this CT-e (here 000102's): it is not
+// taken for the lot that authorised.
+TEST_P(EnvioVarer2, DuplicidadeNaoGuardaOReciboDeOutroLote) {
+    executar("1", "000102");
+    const std::string alheio = situacao("000102").CTE_RECIBO;
+    executar("1", "000101");
+    ASSERT_EQ(situacao("000101").CTE_CD_RET, "100");
+    banco()->execute("DELETE FROM SICTEREG WHERE CODIGO_CTE = ?", {std::string("000000101")});
+    banco()->execute(
+        "UPDATE SICRTC SET SITUAC_CTE = '', CH_CTE = '', CTE_CD_RET = '0', CTE_RECIBO = ? "
+        "WHERE CODIGO_CRT = ?",
+        {alheio, std::string("000101")});
+    const std::string saida = executar("1", "000101");
+    EXPECT_EQ(situacao("000101").SITUAC_CTE, "A") << saida;
+    const std::string recibo =
+        campo("SELECT RECIBO FROM SICTEREG WHERE CODIGO_CTE = ?", "000000101", "RECIBO");
+    EXPECT_EQ(recibo.size(), 15u) << saida;
+    EXPECT_NE(recibo, alheio);
+}
+
 // An emission type that picks no template (blank, or 4 for EPEC) prints on the default one.
 TEST_P(EnvioVarer2, SemTipoDeEmissaoImprimeNoModeloPadrao) {
     for (const char* tipo : {"", "4"}) {
