@@ -339,6 +339,17 @@ TEST_P(ConsultaProtocoloVarer2, DACTeRegistraAAutorizacaoDoXMLSalvo) {
     }
 }
 
+// An FS-DA bill prints on the contingency template the installation carries: the run goes on
+// to record it.
+TEST_P(ConsultaProtocoloVarer2, DACTeDeContingenciaFSDAUsaOModeloQueAInstalacaoLeva) {
+    banco()->execute("UPDATE SICRTC SET TIPO_EMIS = '5' WHERE CODIGO_CRT = '000101'");
+    salvarDoPortal(processado_);
+    const std::string saida = executar("15", "101\n1\n2\n");
+    EXPECT_FALSE(contem(saida, "não encontrado no diretório")) << saida;
+    EXPECT_TRUE(contem(saida, "CT-e autorizado com sucesso!")) << saida;
+    EXPECT_EQ(situacao("000101"), "A");
+}
+
 // The saved XML is recorded before the DACTE: a template that cannot be read leaves the
 // authorisation recorded and tells the clerk.
 TEST_P(ConsultaProtocoloVarer2, DACTeIlegivelNaoImpedeORegistro) {
