@@ -49,6 +49,19 @@ class EnvioVarer2 : public testing_support::TesteVarer2 {
         return quantos;
     }
 
+    // Operation 1 authorises the bill, then its answer is lost on our side: no registration row,
+    // and the bill's columns as `perdido` sets them (its ? bound to `valores`).
+    Situacao autorizarEPerder(const std::string& numero, const std::string& perdido,
+                              std::vector<db::Value> valores = {}) const {
+        executar("1", numero);
+        const Situacao autorizada = situacao(numero);
+        EXPECT_EQ(autorizada.CTE_CD_RET, "100");
+        banco()->execute("DELETE FROM SICTEREG WHERE CODIGO_CTE = ?", {"000" + numero});
+        valores.emplace_back(numero);
+        banco()->execute("UPDATE SICRTC SET " + perdido + " WHERE CODIGO_CRT = ?", valores);
+        return autorizada;
+    }
+
     fs::path arquivoCTe(const std::string& pasta, const std::string& chave,
                         const std::string& final) const {
         return pastaEmpresa() / "CTE" / pasta / (chave + final);
@@ -201,14 +214,8 @@ TEST_P(EnvioVarer2, Retorno212RenovaHoraEReenvia) {
 // The authorisation was lost on our side (no registration, no answer kept): the same key sent
 // again is answered 204 and the authorisation is recorded from a consultation.
 TEST_P(EnvioVarer2, DuplicidadeRegistraPelaConsulta) {
-    executar("1", "000101");
-    const Situacao primeira = situacao("000101");
-    ASSERT_EQ(primeira.CTE_CD_RET, "100");
-    banco()->execute("DELETE FROM SICTEREG WHERE CODIGO_CTE = ?", {std::string("000000101")});
-    banco()->execute(
-        "UPDATE SICRTC SET SITUAC_CTE = '', CH_CTE = '', CTE_CD_RET = '', CTE_RECIBO = '' "
-        "WHERE CODIGO_CRT = ?",
-        {std::string("000101")});
+    const Situacao primeira = autorizarEPerder(
+        "000101", "SITUAC_CTE = '', CH_CTE = '', CTE_CD_RET = '', CTE_RECIBO = ''");
     const std::string saida = executar("1", "000101");
     const Situacao depois = situacao("000101");
     EXPECT_EQ(depois.SITUAC_CTE, "A") << saida;
@@ -220,14 +227,9 @@ TEST_P(EnvioVarer2, DuplicidadeRegistraPelaConsulta) {
 // The first answer was lost after its receipt was kept: the retransmission meets 204, and the
 // consultation settles it as the success it is, with the receipt of the lot that authorised.
 TEST_P(EnvioVarer2, DuplicidadeGuardaOReciboDoLoteQueAutorizou) {
-    executar("1", "000101");
-    const Situacao primeira = situacao("000101");
-    ASSERT_EQ(primeira.CTE_CD_RET, "100");
-    banco()->execute("DELETE FROM SICTEREG WHERE CODIGO_CTE = ?", {std::string("000000101")});
-    banco()->execute(
-        "UPDATE SICRTC SET SITUAC_CTE = '', CH_CTE = '', CTE_CD_RET = '0' WHERE CODIGO_CRT = ?",
-        {std::string("000101")});
-    const std::string saida = executar("1", "000101", {}, "");
+    const Situacao primeira =
+        autorizarEPerder("000101", "SITUAC_CTE = '', CH_CTE = '', CTE_CD_RET = '0'");
+    const std::string saida = executar("1", "000101");
     EXPECT_TRUE(contem(saida, "CT-e nº 000101 já autorizado anteriormente.")) << saida;
     EXPECT_FALSE(contem(saida, "Erro ao enviar")) << saida;
     const Situacao depois = situacao("000101");
@@ -243,13 +245,8 @@ TEST_P(EnvioVarer2, DuplicidadeGuardaOReciboDoLoteQueAutorizou) {
 TEST_P(EnvioVarer2, DuplicidadeNaoGuardaOReciboDeOutroLote) {
     executar("1", "000102");
     const std::string alheio = situacao("000102").CTE_RECIBO;
-    executar("1", "000101");
-    ASSERT_EQ(situacao("000101").CTE_CD_RET, "100");
-    banco()->execute("DELETE FROM SICTEREG WHERE CODIGO_CTE = ?", {std::string("000000101")});
-    banco()->execute(
-        "UPDATE SICRTC SET SITUAC_CTE = '', CH_CTE = '', CTE_CD_RET = '0', CTE_RECIBO = ? "
-        "WHERE CODIGO_CRT = ?",
-        {alheio, std::string("000101")});
+    autorizarEPerder("000101", "SITUAC_CTE = '', CH_CTE = '', CTE_CD_RET = '0', CTE_RECIBO = ?",
+                     {alheio});
     const std::string saida = executar("1", "000101");
     EXPECT_EQ(situacao("000101").SITUAC_CTE, "A") << saida;
     const std::string recibo =
@@ -305,14 +302,8 @@ TEST_P(EnvioVarer2, ModeloIlegivelNaoImpedeORegistro) {
 // The bill was authorised under another key (its numeric code lost on our side): the answer
 // 539 names the receipt of the CT-e the authority holds, and the bill keeps that receipt.
 TEST_P(EnvioVarer2, DuplicidadeComOutraChaveGuardaOReciboDaAutoridade) {
-    executar("1", "000101");
-    const Situacao primeira = situacao("000101");
-    ASSERT_EQ(primeira.CTE_CD_RET, "100");
-    banco()->execute("DELETE FROM SICTEREG WHERE CODIGO_CTE = ?", {std::string("000000101")});
-    banco()->execute(
-        "UPDATE SICRTC SET SITUAC_CTE = '', CH_CTE = '', CTE_CD_RET = '', CTE_RECIBO = '', "
-        "CHAVE_CTE = '' WHERE CODIGO_CRT = ?",
-        {std::string("000101")});
+    const Situacao primeira = autorizarEPerder(
+        "000101", "SITUAC_CTE = '', CH_CTE = '', CTE_CD_RET = '', CTE_RECIBO = '', CHAVE_CTE = ''");
     const std::string saida = executar("1", "000101");
     EXPECT_FALSE(contem(saida, "Erro ao enviar")) << "settled: the rejection is not the last word";
     const Situacao depois = situacao("000101");
