@@ -6,7 +6,6 @@
 #include "cte/xml/carregar_conhecimentos.h"
 #include "cte/xml/digits.h"
 #include "operations/consulta_comum.h"
-#include "operations/protocolo_do_conhecimento.h"
 #include "operations/texto_campo.h"
 #include "platform/paths.h"
 #include "records/carimbo_usuario.h"
@@ -27,12 +26,7 @@ std::optional<ProtocoloCancelamento> protocoloDaConsulta(const ContextoConsulta&
                                                          std::string_view chave) {
     using run::CodigoOperacao;
     if (contexto.Operacao == CodigoOperacao::ConsultaRecibo) {
-        const std::optional<cte::model::ProcCTe> protocolo =
-            protocoloDoConhecimento(contexto.respostaRecibo.retorno, {.chave = std::string(chave),
-                                                                      .uf = contexto.UFEmitente,
-                                                                      .cnpj = contexto.CNPJEmitente,
-                                                                      .numero = contexto.NumeroCTe,
-                                                                      .serie = contexto.SerieCTe});
+        const std::optional<cte::model::ProcCTe> protocolo = protocoloDoRecibo(contexto, chave);
         if (!protocolo) {
             return std::nullopt;
         }

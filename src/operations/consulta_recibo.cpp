@@ -51,18 +51,12 @@ std::string relatorioRecibo(const ContextoConsulta& contexto,
 // Nothing when the lot holds protocols of other bills only: the clerk is told and nothing is
 // recorded.
 std::optional<cte::model::ProcCTe> protocoloProprio(const ContextoConsulta& contexto,
-                                                    const cte::sefaz::RetConsReciCTe& retorno,
                                                     std::string_view chave,
                                                     std::string_view recibo) {
-    if (retorno.ProtCTe.empty()) {
+    if (contexto.respostaRecibo.retorno.ProtCTe.empty()) {
         return cte::model::ProcCTe{};
     }
-    const std::optional<cte::model::ProcCTe> protocolo =
-        protocoloDoConhecimento(retorno, {.chave = std::string(chave),
-                                          .uf = contexto.UFEmitente,
-                                          .cnpj = contexto.CNPJEmitente,
-                                          .numero = contexto.NumeroCTe,
-                                          .serie = contexto.SerieCTe});
+    const std::optional<cte::model::ProcCTe> protocolo = protocoloDoRecibo(contexto, chave);
     if (!protocolo) {
         contexto.ui.principal.limparMemo();
         const std::string texto =
@@ -159,7 +153,7 @@ ResultadoConsultaCTe pelaLinhaDeRegistro(
         gravarRespostaRecibo(contexto, *retorno, registro.chave);
     }
     const std::optional<cte::model::ProcCTe> proprio =
-        protocoloProprio(contexto, *retorno, registro.chave, registro.recibo);
+        protocoloProprio(contexto, registro.chave, registro.recibo);
     if (!proprio) {
         return resultado;
     }
@@ -236,7 +230,7 @@ ResultadoConsultaCTe peloConhecimento(ContextoConsulta& contexto,
     ResultadoConsultaCTe resultado;
     resultado.respondida = true;
     const std::optional<cte::model::ProcCTe> proprio =
-        protocoloProprio(contexto, *retorno, conhecimento.chCte, conhecimento.recibo);
+        protocoloProprio(contexto, conhecimento.chCte, conhecimento.recibo);
     if (!proprio) {
         return resultado;
     }
