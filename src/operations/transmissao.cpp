@@ -290,7 +290,7 @@ void Transmissao::atualizarDataAutorizacao() {
     }
 }
 
-// The XML with its protocol kept in the company's folder and in DiretorioXML.
+// The XML kept in the company's folder and in DiretorioXML.
 void Transmissao::guardarXML() {
     const std::string arquivoXml = pastaXML() + chave() + "-cte.xml";
     tempo("Início: Salvando XML autorização - Função GravarXML=");
