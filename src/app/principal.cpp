@@ -9,6 +9,7 @@
 #include "platform/shutdown.h"
 #include "platform/texto_campo.h"
 #include "platform/version.h"
+#include "run/conf_componente_cte.h"
 
 namespace app {
 
@@ -87,8 +88,13 @@ void FrmPrincipal::iniciar() {
     ui::MainWindow& janela = execucao_.ui.principal;
 
     janela.definirTitulo("QV CTe - Versão: " + platform::programVersion());
-    if (platform::trim(ctx.OperacaoInformada) == "7") {
-        ctx.Operacao = run::CodigoOperacao::Cancelamento;  // by key runs the same path as by XML
+    if (execucao_.componente != nullptr) {
+        // A bill whose emission type picks no template (EPEC, blank) prints on this one.
+        execucao_.componente->dacte.Modelo = ctx.PastaPrograma + "Report/DACTE_3_02.fr3";
+    }
+    // By key runs the same path as by XML, whatever zeros the host put before the code.
+    if (ctx.Operacao == run::CodigoOperacao::CancelamentoPelaChave) {
+        ctx.Operacao = run::CodigoOperacao::Cancelamento;
     }
     aplicarSkinUsuario(ctx, janela);
 
@@ -240,7 +246,7 @@ void FrmPrincipal::encerrarEnvio(const operations::Desfecho& desfecho) {
         return;
     }
     const int status = desfecho.statusAutoridade;
-    if ((status >= 100 && status <= 104) || status == 206) {
+    if (((status >= 100 && status <= 104) || status == 206) && !desfecho.falhaAposAutorizacao) {
         fechar();
     }
     if (temMensagem) {
@@ -253,7 +259,8 @@ void FrmPrincipal::tratarFalha(const std::exception& falha) {
     run::ContextoExecucao& ctx = execucao_.contexto;
     ui::MainWindow& janela = execucao_.ui.principal;
     const auto* depoisDaResposta = dynamic_cast<const operations::FalhaComDesfecho*>(&falha);
-    if (depoisDaResposta != nullptr && depoisDaResposta->desfecho().statusAutoridade == 204) {
+    if (depoisDaResposta != nullptr && depoisDaResposta->desfecho().statusAutoridade == 204 &&
+        !depoisDaResposta->desfecho().falhaAposAutorizacao) {
         fechar();
     }
     execucao_.ui.espera.fechar();

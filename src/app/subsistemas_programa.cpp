@@ -4,6 +4,8 @@
 #include "dacte/modelos_dacte.h"
 #include "operations/autoridades_servidor.h"
 #include "operations/relatorio_viagem_impresso.h"
+#include "platform/paths.h"
+#include "report/atomic_file.h"
 #include "report/report_error.h"
 #include "run/inicio_banco_dados.h"
 #include "run/inicio_componente.h"
@@ -11,6 +13,28 @@
 #include "run/selecao_certificado.h"
 
 namespace app {
+
+namespace {
+
+// The FS-DA templates of earlier layouts that the lot send, the protocol consultation and the
+// lot reprint ask for: the carried contingency layout serves them, so an FS-DA bill never ends
+// the run for want of one. Copies the user already has stay as they are.
+void salvarModelosContingenciaAnteriores(const std::string& pastaReport) {
+    std::string_view contingencia;
+    for (const dacte::ModeloEmbutido& modelo : dacte::modelosDACTE()) {
+        if (modelo.nome == "DACTE_3_00-Contig.fr3") {
+            contingencia = modelo.texto;
+        }
+    }
+    for (const char* nome : {"DACTE_2_00-Contig.fr3", "DACTE_1_04-Contig.fr3"}) {
+        const std::string caminho = platform::normalizePath(pastaReport + nome);
+        if (!contingencia.empty() && !platform::fileExists(caminho)) {
+            report::writeFileAtomically(platform::resolvePath(caminho).string(), contingencia);
+        }
+    }
+}
+
+}  // namespace
 
 Subsistemas subsistemasDoPrograma(run::ComponenteExecucao& componente, ui::SelectionWindow& selecao,
                                   ui::MessageWindow& mensagens) {
@@ -21,10 +45,12 @@ Subsistemas subsistemasDoPrograma(run::ComponenteExecucao& componente, ui::Selec
     subsistemas.abrirBancoDados = run::abrirBancoDados;
     subsistemas.criarTabelaCTEENV = run::criarTabelaCTEENV;
     subsistemas.salvarModelosDACTE = [](run::Execucao& execucao) {
+        // Where the renderer reads them: the program's own folder, which is <root>/QV/CTE/
+        // in an installation the host laid out and may be elsewhere in a packaged one.
+        const std::string pasta = execucao.contexto.PastaPrograma + "Report/";
         try {
-            // Where the renderer reads them: the program's own folder, which is <root>/QV/CTE/
-            // in an installation the host laid out and may be elsewhere in a packaged one.
-            dacte::salvarModelosDACTE(execucao.contexto.PastaPrograma + "Report/");
+            dacte::salvarModelosDACTE(pasta);
+            salvarModelosContingenciaAnteriores(pasta);
         } catch (const report::ReportError& falha) {
             execucao.ui.principal.adicionarMemo(falha.what());
         }

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "cte/xml/carregar_conhecimentos.h"
+#include "cte/xml/digits.h"
 #include "operations/consulta_comum.h"
-#include "operations/consulta_relatorio.h"
 #include "operations/texto_campo.h"
 #include "platform/paths.h"
 #include "records/carimbo_usuario.h"
@@ -21,11 +21,16 @@ struct ProtocoloCancelamento {
     platform::TDateTime dataHora = 0;
 };
 
-std::optional<ProtocoloCancelamento> protocoloDaConsulta(const ContextoConsulta& contexto) {
+// By receipt, the protocol of the document's own key (a lot holds other CT-e too).
+std::optional<ProtocoloCancelamento> protocoloDaConsulta(const ContextoConsulta& contexto,
+                                                         std::string_view chave) {
     using run::CodigoOperacao;
     if (contexto.Operacao == CodigoOperacao::ConsultaRecibo) {
-        const cte::model::ProcCTe protocolo = primeiroProtocolo(contexto.respostaRecibo.retorno);
-        return ProtocoloCancelamento{protocolo.cStat, protocolo.nProt, protocolo.dhRecbto};
+        const std::optional<cte::model::ProcCTe> protocolo = protocoloDoRecibo(contexto, chave);
+        if (!protocolo) {
+            return std::nullopt;
+        }
+        return ProtocoloCancelamento{protocolo->cStat, protocolo->nProt, protocolo->dhRecbto};
     }
     if (contexto.Operacao == CodigoOperacao::ConsultaChave ||
         contexto.Operacao == CodigoOperacao::Cancelamento) {
@@ -36,7 +41,13 @@ std::optional<ProtocoloCancelamento> protocoloDaConsulta(const ContextoConsulta&
     return std::nullopt;
 }
 
-std::optional<cte::model::ProcCTe> protocoloDoDocumento(const std::string& caminhoXML) {
+// The saved document's key and the authorisation protocol it holds.
+struct DocumentoSalvo {
+    std::string chave;
+    cte::model::ProcCTe protocolo;
+};
+
+std::optional<DocumentoSalvo> lerDocumento(const std::string& caminhoXML) {
     cte::model::Conhecimentos lista;
     try {
         if (!cte::xml::LoadFromFile(lista, platform::resolvePath(caminhoXML)) ||
@@ -46,7 +57,9 @@ std::optional<cte::model::ProcCTe> protocoloDoDocumento(const std::string& camin
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    return lista[0].CTe.procCTe;
+    const cte::model::CTe& cte = lista[0].CTe;
+    const std::string chave = cte::xml::SomenteDigitos(cte.infCTe.Id);
+    return DocumentoSalvo{chave.empty() ? cte.procCTe.chCTe : chave, cte.procCTe};
 }
 
 // The registration never learnt of the cancellation: the user tells why it was made.
@@ -62,20 +75,21 @@ std::string pedirMotivo(const ContextoConsulta& contexto, ui::JanelaMotivo& jane
 
 bool GravarCancelamentoConsultado(ContextoConsulta& contexto, ui::JanelaMotivo& janela,
                                   const std::string& caminhoXML) {
-    const std::optional<ProtocoloCancelamento> consultado = protocoloDaConsulta(contexto);
-    if (!consultado || consultado->status != 101) {
+    const std::optional<DocumentoSalvo> salvo = lerDocumento(caminhoXML);
+    if (!salvo) {
         return false;
     }
-    const std::optional<cte::model::ProcCTe> documento = protocoloDoDocumento(caminhoXML);
-    if (!documento) {
+    const cte::model::ProcCTe& documento = salvo->protocolo;
+    const std::optional<ProtocoloCancelamento> consultado =
+        protocoloDaConsulta(contexto, salvo->chave);
+    if (!consultado || consultado->status != 101) {
         return false;
     }
     // The authorisation protocol the document holds is the last resort: the consultation's own
     // protocol is the cancellation's.
-    const std::string protocolo =
-        consultado->numero.empty() ? documento->nProt : consultado->numero;
+    const std::string protocolo = consultado->numero.empty() ? documento.nProt : consultado->numero;
     const platform::TDateTime dataHora =
-        consultado->numero.empty() ? documento->dhRecbto : consultado->dataHora;
+        consultado->numero.empty() ? documento.dhRecbto : consultado->dataHora;
 
     const std::optional<records::RegistroCancelamento> registro =
         records::lerRegistroCancelamento(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe);

@@ -21,6 +21,7 @@
 #include "operations/reimpressao_lote.h"
 #include "operations/relatorio_viagem_impresso.h"
 #include "operations/status_servico.h"
+#include "run/aviso_certificado.h"
 #include "run/selecao_certificado.h"
 
 namespace operations {
@@ -53,8 +54,30 @@ Desfecho configuracao(run::Execucao& execucao, ui::JanelasOperacao& janelas) {
     });
 }
 
+// The consultations the host asks for (2, 3, 23) open with the certificate's expiry warning;
+// those by receipt note their start in the event log first.
+void abrirConsulta(run::Execucao& execucao, bool porRecibo) {
+    if (porRecibo) {
+        execucao.logEventos.GravaLogCTe("Iniciando a consulta do CT-e pelo recibo");
+    }
+    run::AvisoVencimentoCertificado(execucao);
+}
+
 Desfecho consultaPorRecibo(run::Execucao& execucao, ui::JanelasOperacao& janelas) {
+    abrirConsulta(execucao, true);
     operacaoConsultaPorRecibo(execucao, &janelas.motivo);
+    return {};
+}
+
+Desfecho consultaPorChave(run::Execucao& execucao, ui::JanelasOperacao&) {
+    abrirConsulta(execucao, false);
+    operacaoConsultaPorChave(execucao);
+    return {};
+}
+
+Desfecho consultaPorReciboRegistro(run::Execucao& execucao, ui::JanelasOperacao&) {
+    abrirConsulta(execucao, true);
+    operacaoConsultaPorReciboRegistro(execucao);
     return {};
 }
 
@@ -106,11 +129,11 @@ std::vector<Operacao> montarCatalogo() {
     return {
         {CriaEnvia, "Cria e Envia XML", true, envio<CriaEnvia>},
         {ConsultaRecibo, "Consulta CTe pelo recibo", true, consultaPorRecibo},
-        {ConsultaChave, "Consulta CTe pela chave", true, semJanela<operacaoConsultaPorChave>},
+        {ConsultaChave, "Consulta CTe pela chave", true, consultaPorChave},
         {Configuracao, "Configuração CTe", true, configuracao},
         {DACTe, "DACTe", true, semJanela<imprimiPDF>},
         {Cancelamento, "Cancela CTe pelo xml", true, cancelamento},
-        // "7" itself runs as 6 from start-up; only other spellings of it get here.
+        // "7", whatever zeros come before it, runs as 6 from start-up.
         {CancelamentoPelaChave, "Cancela CTe pelo Chave", true, {}},
         {ReenvioEmail, "", true, semJanela<operacaoReenvioEmail>},
         {EnvioContingencia, "Envio de CTe Contingência", false, contingencia},
@@ -128,7 +151,7 @@ std::vector<Operacao> montarCatalogo() {
         {RelatorioViagem, "", false, semJanela<operacaoRelatorioViagem>},
         {CartaCorrecao, "Carta de Correção - CTe", true, cartaCorrecao},
         {ProvaCTe, "", true, envio<ProvaCTe>},
-        {ConsultaReciboRegistro, "", true, semJanela<operacaoConsultaPorReciboRegistro>},
+        {ConsultaReciboRegistro, "", true, consultaPorReciboRegistro},
         {ProvaCTeOS, "", true, envio<ProvaCTeOS>},
         {Parametros, "Mostra estas informações", false, parametros},
     };

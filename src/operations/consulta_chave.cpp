@@ -154,17 +154,11 @@ ResultadoConsultaCTe ConsultaChaveRegistro(ContextoConsulta& contexto, std::stri
     }
     contexto.ui.principal.limparMemo();
     resultado.relatorio = resumoConsultaRegistro(consulta.retorno);
-    if (consulta.retorno.cStat == 100) {
+    // Without its protocol number an answer is no authorisation to record.
+    if (consulta.retorno.cStat == 100 && !trim(consulta.protocolo.Protocolo).empty()) {
         const auto conhecimento = records::lerConhecimentoConsultado(
             contexto.banco, contexto.tipo, contexto.NumeroCTe, contexto.SerieCTe);
         recriarDocumento(contexto, "10", chave);
-        if (!std::filesystem::exists(documento)) {
-            contexto.ui.principal.adicionarMemo("XML não encontrado no diretório específico");
-        } else if (contexto.imprimirDACTE &&
-                   contexto.ui.mensagens.Mensagem(kTituloCTe, "Deseja visualizar o DACTE?",
-                                                  ui::Botoes::SimNao)) {
-            contexto.imprimirDACTE(documento);
-        }
         records::atualizarRegistroAutorizado(
             contexto.banco, contexto.NumeroCTe, contexto.SerieCTe,
             {.chave = std::string(chave),
@@ -172,6 +166,13 @@ ResultadoConsultaCTe ConsultaChaveRegistro(ContextoConsulta& contexto, std::stri
              .mensagem = "Autorizado o uso do CT-e",
              .recibo = conhecimento ? conhecimento->recibo : std::string(),
              .protocolo = consulta.protocolo.Protocolo});
+        if (!std::filesystem::exists(documento)) {
+            contexto.ui.principal.adicionarMemo("XML não encontrado no diretório específico");
+        } else if (contexto.imprimirDACTE &&
+                   contexto.ui.mensagens.Mensagem(kTituloCTe, "Deseja visualizar o DACTE?",
+                                                  ui::Botoes::SimNao)) {
+            contexto.imprimirDACTE(documento);
+        }
         resultado.autorizada = true;
     }
     mensagemFinal(contexto, "\r\n", resultado.relatorio);

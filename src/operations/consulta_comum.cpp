@@ -10,6 +10,7 @@
 #include "cte/sefaz/servico_comum.h"
 #include "operations/arquivo_texto.h"
 #include "operations/falha_envio.h"
+#include "operations/protocolo_do_conhecimento.h"
 #include "operations/texto_campo.h"
 #include "platform/paths.h"
 
@@ -129,6 +130,15 @@ void relatarFalhaConsulta(const ContextoConsulta& contexto, std::string_view tit
     } else {
         adicionarMemo(contexto, {trim(falha)});
     }
+}
+
+std::optional<cte::model::ProcCTe> protocoloDoRecibo(const ContextoConsulta& contexto,
+                                                     std::string_view chave) {
+    return protocoloDoConhecimento(contexto.respostaRecibo.retorno, {.chave = std::string(chave),
+                                                                     .uf = contexto.UFEmitente,
+                                                                     .cnpj = contexto.CNPJEmitente,
+                                                                     .numero = contexto.NumeroCTe,
+                                                                     .serie = contexto.SerieCTe});
 }
 
 std::string lerTexto(const std::string& caminho) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,11 @@ bool documentoDaGeracaoAnterior(db::Banco tipo, std::string_view xml);
 // time-out or the failure's own text.
 void relatarFalhaConsulta(const ContextoConsulta& contexto, std::string_view titulo,
                           std::string_view falha);
+
+// The consulted bill's own protocol in the receipt answer the consultation got (see
+// protocoloDoConhecimento); `chave` is the key known for it, may be empty.
+std::optional<cte::model::ProcCTe> protocoloDoRecibo(const ContextoConsulta& contexto,
+                                                     std::string_view chave);
 
 // The text of a file, empty when it cannot be read.
 std::string lerTexto(const std::string& caminho);

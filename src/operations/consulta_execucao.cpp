@@ -6,6 +6,7 @@
 #include "operations/cancelamento_consultado.h"
 #include "operations/consulta_recriar_xml.h"
 #include "operations/geracao_anterior.h"
+#include "operations/impressao_apos_registro.h"
 #include "operations/impressao_dacte.h"
 #include "platform/paths.h"
 #include "run/conf_componente_cte.h"
@@ -40,13 +41,16 @@ void consultarPorChave(run::Execucao& execucao, const std::string& reciboEnvio) 
     });
 }
 
+// The consultation has recorded what it found: a print that fails is told in the memo.
 void imprimirDocumento(run::Execucao& execucao, const std::string& arquivo) {
-    cte::model::Conhecimentos& lista = execucao.componente->componente.Conhecimentos;
-    lista.Clear();
-    cte::xml::LoadFromFile(lista, platform::resolvePath(arquivo));
-    if (lista.Count() > 0) {
-        ImpressaoDACTE(execucao).imprimir(lista[0].CTe);
-    }
+    imprimirAposRegistro(execucao, execucao.contexto.NumeroCTe, [&] {
+        cte::model::Conhecimentos& lista = execucao.componente->componente.Conhecimentos;
+        lista.Clear();
+        cte::xml::LoadFromFile(lista, platform::resolvePath(arquivo));
+        if (lista.Count() > 0) {
+            ImpressaoDACTE(execucao).imprimir(lista[0].CTe);
+        }
+    });
 }
 
 }  // namespace

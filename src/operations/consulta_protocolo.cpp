@@ -6,6 +6,7 @@
 #include "cte/sefaz/arquivos_cte.h"
 #include "cte/xml/access_key.h"
 #include "cte/xml/state_codes.h"
+#include "operations/impressao_apos_registro.h"
 #include "operations/impressao_dacte.h"
 #include "operations/modelo_contingencia.h"
 #include "operations/numero_texto.h"
@@ -136,12 +137,7 @@ struct Consulta {
             execucao.ui.mensagens.erro(falha.what());
             return;
         }
-        if (componente.dacte.PastaPDF.empty()) {
-            componente.dacte.PastaPDF = execucao.contexto.caminhoEmpresa("CTe/PDF/");
-        }
-        ImpressaoDACTE impressao(execucao);
-        impressao.exportarPDF();
-        impressao.imprimirTodos();
+        // Recorded before the DACTE: a print that fails must not leave it unrecorded.
         const records::RegistroProtocolo registro =
             records::registrarProtocoloSalvo(banco(), tipo(), numero, serie,
                                              {.chave = protocolo.chCTe,
@@ -152,6 +148,17 @@ struct Consulta {
         if (!registro.gravado) {
             execucao.ui.mensagens.erro(registro.erro);
             return;
+        }
+        if (componente.dacte.PastaPDF.empty()) {
+            componente.dacte.PastaPDF = execucao.contexto.caminhoEmpresa("CTe/PDF/");
+        }
+        try {
+            ImpressaoDACTE impressao(execucao);
+            impressao.exportarPDF();
+            impressao.imprimirTodos();
+        } catch (const std::exception& falha) {
+            execucao.ui.espera.fechar();
+            execucao.ui.mensagens.erro(textoFalhaImpressao(numero, falha.what()));
         }
         if (registro.registroNovo && tipo() == db::Banco::Dbf) {
             informar("CT-e atualizado com sucesso!");

@@ -7,6 +7,8 @@
 #include "operations/consulta_comum.h"
 #include "operations/consulta_cte.h"
 #include "operations/consulta_relatorio.h"
+#include "operations/protocolo_do_conhecimento.h"
+#include "operations/texto_campo.h"
 #include "platform/paths.h"
 #include "records/consulta_registros.h"
 #include "records/registro_autorizacao.h"
@@ -24,9 +26,13 @@ bool banco(const ContextoConsulta& contexto, db::Banco tipo) {
     return contexto.tipo == tipo;
 }
 
-bool autorizadaNoProtocolo(int codigoStatus) {
-    return codigoStatus == 100 || codigoStatus == 204;
+// Only an authorisation with its number is recorded as one; a 204 says another lot authorised
+// the same CT-e, and its own message, date and time are the duplicate's.
+bool autorizadaNoProtocolo(const cte::model::ProcCTe& protocolo) {
+    return protocolo.cStat == 100 && !trim(protocolo.nProt).empty();
 }
+
+constexpr int kDuplicidade = 204;
 
 std::string tituloAutorizada(const ContextoConsulta& contexto) {
     return banco(contexto, db::Banco::Firebird)
@@ -35,9 +41,30 @@ std::string tituloAutorizada(const ContextoConsulta& contexto) {
 }
 
 std::string relatorioRecibo(const ContextoConsulta& contexto,
-                            const cte::sefaz::RetConsReciCTe& retorno, bool cancelada) {
-    return banco(contexto, db::Banco::Dbf) ? relatorioReciboDbf(retorno, cancelada)
-                                           : relatorioReciboFirebird(retorno);
+                            const cte::sefaz::RetConsReciCTe& retorno,
+                            const cte::model::ProcCTe& protocolo, bool cancelada) {
+    return banco(contexto, db::Banco::Dbf) ? relatorioReciboDbf(retorno, protocolo, cancelada)
+                                           : relatorioReciboFirebird(retorno, protocolo);
+}
+
+// The bill's own protocol among those of the lot; a lot that brought none gives a blank one.
+// Nothing when the lot holds protocols of other bills only: the clerk is told and nothing is
+// recorded.
+std::optional<cte::model::ProcCTe> protocoloProprio(const ContextoConsulta& contexto,
+                                                    std::string_view chave,
+                                                    std::string_view recibo) {
+    if (contexto.respostaRecibo.retorno.ProtCTe.empty()) {
+        return cte::model::ProcCTe{};
+    }
+    const std::optional<cte::model::ProcCTe> protocolo = protocoloDoRecibo(contexto, chave);
+    if (!protocolo) {
+        contexto.ui.principal.limparMemo();
+        const std::string texto =
+            textoSemProtocoloDoConhecimento(contexto.NumeroCTe, contexto.SerieCTe, recibo);
+        mensagemFinal(contexto, "Retorno consulta CTe", texto);
+        adicionarMemo(contexto, {"Retorno consulta CTe", " ", texto});
+    }
+    return protocolo;
 }
 
 // The receipt query; a failure is reported in the memo and gives nothing.
@@ -125,16 +152,22 @@ ResultadoConsultaCTe pelaLinhaDeRegistro(
     if (variante == Variante::ReciboRegistro) {
         gravarRespostaRecibo(contexto, *retorno, registro.chave);
     }
+    const std::optional<cte::model::ProcCTe> proprio =
+        protocoloProprio(contexto, registro.chave, registro.recibo);
+    if (!proprio) {
+        return resultado;
+    }
+    const cte::model::ProcCTe& protocolo = *proprio;
     const bool cancelada =
         registro.cancelada ||
         cancelamentoConsultado(contexto, documentoExistente(contexto, registro.chave));
     registrarEvento(contexto, "Consulta realizada");
     contexto.ui.principal.limparMemo();
-    resultado.relatorio = relatorioRecibo(contexto, *retorno, cancelada);
-    const cte::model::ProcCTe protocolo = primeiroProtocolo(*retorno);
+    resultado.relatorio = relatorioRecibo(contexto, *retorno, protocolo, cancelada);
     resultado.codigoStatus = protocolo.cStat;
     resultado.cancelada = cancelada;
-    if (!cancelada && autorizadaNoProtocolo(protocolo.cStat)) {
+    const bool duplicidade = protocolo.cStat == kDuplicidade;
+    if (!cancelada && (autorizadaNoProtocolo(protocolo) || duplicidade)) {
         const std::string chave = protocolo.chCTe.empty() ? registro.chave : protocolo.chCTe;
         recriarDocumento(contexto, registro.lote, chave,
                          conhecimento && conhecimento->tipoServico == "3");
@@ -143,12 +176,17 @@ ResultadoConsultaCTe pelaLinhaDeRegistro(
             contexto.banco, contexto.tipo, contexto.NumeroCTe, contexto.SerieCTe, chave,
             variante == Variante::ReciboRegistro ? std::optional<int>(protocolo.cStat)
                                                  : std::nullopt);
-        records::atualizarRegistroAutorizado(contexto.banco, contexto.NumeroCTe, contexto.SerieCTe,
-                                             {.chave = chave,
-                                              .dataHora = protocolo.dhRecbto,
-                                              .mensagem = protocolo.xMotivo,
-                                              .recibo = std::nullopt,
-                                              .protocolo = std::nullopt});
+        // The registration already holds the authorisation: a duplicate's message, date and
+        // time never replace it.
+        if (!duplicidade) {
+            records::atualizarRegistroAutorizado(contexto.banco, contexto.NumeroCTe,
+                                                 contexto.SerieCTe,
+                                                 {.chave = chave,
+                                                  .dataHora = protocolo.dhRecbto,
+                                                  .mensagem = protocolo.xMotivo,
+                                                  .recibo = std::nullopt,
+                                                  .protocolo = std::nullopt});
+        }
         if (banco(contexto, db::Banco::Firebird) && contexto.imprimirDACTE &&
             contexto.ui.mensagens.Mensagem(kTituloCTe, "Deseja visualizar o DACTE?",
                                            ui::Botoes::SimNao)) {
@@ -189,9 +227,14 @@ ResultadoConsultaCTe peloConhecimento(ContextoConsulta& contexto,
     }
     registrarEvento(contexto, "Consulta realizada");
     contexto.ui.principal.limparMemo();
-    const cte::model::ProcCTe protocolo = primeiroProtocolo(*retorno);
     ResultadoConsultaCTe resultado;
     resultado.respondida = true;
+    const std::optional<cte::model::ProcCTe> proprio =
+        protocoloProprio(contexto, conhecimento.chCte, conhecimento.recibo);
+    if (!proprio) {
+        return resultado;
+    }
+    const cte::model::ProcCTe& protocolo = *proprio;
     resultado.codigoStatus = protocolo.cStat;
     resultado.chave = protocolo.chCTe;
     if (variante == Variante::ReciboRegistro && !protocolo.chCTe.empty()) {
@@ -204,8 +247,12 @@ ResultadoConsultaCTe peloConhecimento(ContextoConsulta& contexto,
                                              retorno->cStat, retorno->xMotivo)});
         return resultado;
     }
-    resultado.relatorio = relatorioRecibo(contexto, *retorno, false);
-    if (autorizadaNoProtocolo(protocolo.cStat)) {
+    if (protocolo.cStat == kDuplicidade) {
+        // Another lot authorised this CT-e; its protocol is asked for by key.
+        return ConsultaPorChave(contexto, contexto.NumeroCTe, contexto.SerieCTe);
+    }
+    resultado.relatorio = relatorioRecibo(contexto, *retorno, protocolo, false);
+    if (autorizadaNoProtocolo(protocolo)) {
         recriarDocumento(contexto, "10", protocolo.chCTe);
         try {
             records::registrarAutorizacao(

@@ -37,8 +37,8 @@ cte::model::ProcCTe primeiroProtocolo(const cte::sefaz::RetConsReciCTe& retorno)
     return retorno.ProtCTe.empty() ? cte::model::ProcCTe{} : retorno.ProtCTe.front().infProt;
 }
 
-std::string relatorioReciboDbf(const cte::sefaz::RetConsReciCTe& retorno, bool cancelada) {
-    const cte::model::ProcCTe protocolo = primeiroProtocolo(retorno);
+std::string relatorioReciboDbf(const cte::sefaz::RetConsReciCTe& retorno,
+                               const cte::model::ProcCTe& protocolo, bool cancelada) {
     std::vector<std::string> linhas;
     if (retorno.cStat != 106) {
         linhas.push_back(fmt::format(" Situação: {} - {}", protocolo.cStat, protocolo.xMotivo));
@@ -57,8 +57,8 @@ std::string relatorioReciboDbf(const cte::sefaz::RetConsReciCTe& retorno, bool c
     return juntarLinhas(linhas);
 }
 
-std::string relatorioReciboFirebird(const cte::sefaz::RetConsReciCTe& retorno) {
-    const cte::model::ProcCTe protocolo = primeiroProtocolo(retorno);
+std::string relatorioReciboFirebird(const cte::sefaz::RetConsReciCTe& retorno,
+                                    const cte::model::ProcCTe& protocolo) {
     return juntarLinhas({
         fmt::format(" Código de retorno: {}", retorno.cStat),
         " Motivo: " + retorno.xMotivo,

@@ -18,12 +18,15 @@ cte::model::ProcCTe primeiroProtocolo(const cte::sefaz::RetConsReciCTe& retorno)
 
 // Report of a receipt answer on DBF: the CT-e's situation (unless the lot status is 106),
 // environment, key, protocol, authorisation date-time, digest, the cancelled line when the
-// registration says so, and a closing line of twenty blanks.
-std::string relatorioReciboDbf(const cte::sefaz::RetConsReciCTe& retorno, bool cancelada);
+// registration says so, and a closing line of twenty blanks. `protocolo` is the consulted
+// bill's own protocol among those of the lot.
+std::string relatorioReciboDbf(const cte::sefaz::RetConsReciCTe& retorno,
+                               const cte::model::ProcCTe& protocolo, bool cancelada);
 
 // Report of a receipt answer on Firebird: the lot's status, reason, receipt, environment and
-// state, then the first protocol's date-time, key, number and message.
-std::string relatorioReciboFirebird(const cte::sefaz::RetConsReciCTe& retorno);
+// state, then the bill's protocol: date-time, key, number and message.
+std::string relatorioReciboFirebird(const cte::sefaz::RetConsReciCTe& retorno,
+                                    const cte::model::ProcCTe& protocolo);
 
 // Report of a consultation by key; a cancelled CT-e (101) shows the cancelled line in place
 // of the digest.

@@ -5,6 +5,9 @@ namespace operations {
 // What an operation tells the main window when it ends.
 struct Desfecho {
     int statusAutoridade = 0;  // the authority's last status code; 0 when none was answered
+    // Something failed after the authority authorised the CT-e (its recording, the DACTE's
+    // print or PDF): the window stays open with the reason, whatever the status says.
+    bool falhaAposAutorizacao = false;
 };
 
 }  // namespace operations

@@ -2,6 +2,7 @@
 #include "operations/envio_lote.h"
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "operations/documento_assinado.h"
 #include "operations/fila_email.h"
 #include "operations/finalizacao_contingencia.h"
+#include "operations/impressao_apos_registro.h"
 #include "operations/impressao_dacte.h"
 #include "operations/modelo_contingencia.h"
 #include "operations/numero_texto.h"
@@ -135,6 +137,7 @@ class EnvioLote {
     void contingencia(std::size_t indice);
     void enfileirarEmail(std::size_t indice);
     void exportarPDFsAutorizados();
+    void imprimirRegistrado(std::string_view numero, const std::function<void()>& imprimir);
     cte::model::Conhecimento& documento(std::size_t indice) {
         return componente_.Conhecimentos[indice];
     }
@@ -293,7 +296,6 @@ void EnvioLote::registrarRespostas() {
             case kAutorizado:
                 resumo_.push_back(linha + " : " + documento(i).Msg());
                 autorizado(i);
-                enfileirarEmail(i);
                 break;
             case kDuplicidade:
                 execucao_.ui.espera.mostrar(
@@ -326,18 +328,33 @@ void EnvioLote::exportarPDFsAutorizados() {
         return;
     }
     componente_.Conhecimentos = std::move(autorizados);
-    ImpressaoDACTE(execucao_).exportarPDF();
+    try {
+        ImpressaoDACTE(execucao_).exportarPDF();
+    } catch (const std::exception& falha) {
+        execucao_.ui.espera.fechar();
+        resumo_.push_back(
+            emUmaLinha("Os CT-e autorizados foram gravados, mas o PDF do DACTE não foi gerado: " +
+                       std::string(falha.what())));
+    }
 }
 
-// The XML with its protocol, the print, the SICTEREG row and the answer on the bill.
+// The lot's CT-e are recorded before their DACTE: a print that fails is a line of the summary.
+void EnvioLote::imprimirRegistrado(std::string_view numero, const std::function<void()>& imprimir) {
+    try {
+        imprimir();
+    } catch (const std::exception& falha) {
+        execucao_.ui.espera.fechar();
+        resumo_.push_back(emUmaLinha(textoFalhaImpressao(numero, falha.what())));
+    }
+}
+
+// The XML with its protocol, the SICTEREG row, the answer on the bill and the mail queue, then
+// the print.
 void EnvioLote::autorizado(std::size_t indice) {
     cte::model::Conhecimento& autorizado = documento(indice);
     const ConhecimentoNoLote& conhecimento = noLote_[indice];
     cte::sefaz::GravarArquivo(ctx_.caminhoEmpresa("CTe/XML/") + chave(indice) + "-cte.xml",
                               autorizado.XMLOriginal, {});
-    if (visualizarDACTE_) {
-        ImpressaoDACTE(execucao_).imprimir(autorizado.CTe);
-    }
     const std::string recibo = envio_.retRecepcao.Recibo;
     const records::DadosAutorizacao dados =
         records::dadosAutorizacao({.chave = chave(indice),
@@ -359,6 +376,11 @@ void EnvioLote::autorizado(std::size_t indice) {
         // The authority holds the CT-e: the user must know this bill was not recorded.
         resumo_.push_back(identificacao(conhecimento.numero, conhecimento.serie) +
                           " : Erro ao Gravar os Dados da Autorização: " + falha.what());
+    }
+    enfileirarEmail(indice);
+    if (visualizarDACTE_) {
+        imprimirRegistrado(conhecimento.numero,
+                           [&] { ImpressaoDACTE(execucao_).imprimir(autorizado.CTe); });
     }
 }
 

@@ -120,6 +120,13 @@ Depois confirmar(ContextoInutilizacao& contexto, const CamposInutilizacao& campo
         mensagem(contexto, "Não é permitido inutilizar CT-e em contingência!");
         return Depois::Limpar;
     }
+    // A number the authority authorised is not unused: voiding it is refused.
+    if (records::usadoNaFaixa(contexto.banco, contexto.tipo, inicial, final, serie)) {
+        mensagem(contexto, "Não é permitido inutilizar CT-e autorizado ou registrado! A faixa " +
+                               inicial + " a " + final + " da série " + serie +
+                               " contém um CT-e já autorizado.");
+        return Depois::Limpar;
+    }
     const std::string justificativa = aparado(campos.Justificativa);
     if (cte::xml::ContarCaracteres(justificativa) < 15) {
         mensagem(contexto, "Justificativa deve conter no mínimo 15 caracteres!");

@@ -96,7 +96,7 @@ void enviarArquivo(run::Execucao& execucao, const ConsultasEnvio& consultas,
     ctx.SerieCTe = conhecimento.SerieCTe;
     linha = linhaConhecimento(ctx.NumeroCTe, ctx.SerieCTe);
     prepararConhecimento(execucao);
-    enviandoCTE(execucao, consultas);
+    const Desfecho desfecho = enviandoCTE(execucao, consultas);
     const std::optional<std::string> chave = chaveAutorizada(execucao);
     if (!chave) {
         // The clerk must still transmit it: the file stays for the next run.
@@ -107,6 +107,10 @@ void enviarArquivo(run::Execucao& execucao, const ConsultasEnvio& consultas,
     }
     marcarAutorizado(execucao);
     resumo.autorizados += linha + "\r\n";
+    if (desfecho.falhaAposAutorizacao) {
+        // Recorded, but the clerk must read what failed after it (the DACTE's print).
+        resumo.autorizados += "   " + trim(ctx.UltimaMensagem) + "\r\n";
+    }
     const std::string chaveDoArquivo = arquivo.filename().string().substr(0, kTamanhoChave);
     if (*chave != chaveDoArquivo) {
         // The bill changed after its form was printed: the form's key is not the authorised one.

@@ -14,9 +14,11 @@
 #include "operations/falha_com_desfecho.h"
 #include "operations/falha_envio.h"
 #include "operations/fila_email.h"
+#include "operations/impressao_apos_registro.h"
 #include "operations/impressao_dacte.h"
 #include "operations/resposta_registrada.h"
 #include "operations/texto_campo.h"
+#include "records/consultas_conhecimento.h"
 #include "records/registro_autorizacao.h"
 #include "records/retorno_autoridade.h"
 #include "run/conf_componente_cte.h"
@@ -82,13 +84,19 @@ class Transmissao {
     void enviar(const std::string& lote, TransporteRegistrado& registro);
     void falhou(const std::string& falha);
     void jaAutorizado();
+    std::string reciboQueAutorizou();
+    void informarJaAutorizado(const std::string& chave, const std::string& protocolo);
     void autorizado();
     void atualizarDataAutorizacao();
     void duplicidadeComChaveDiferente();
-    void guardarEImprimir(bool exportarAntes);
+    void guardarXML();
+    void imprimir(bool exportarAntes);
     void registrar(const std::string& protocolo, const std::string& mensagem,
                    platform::TDateTime recebimento, const std::string& recibo);
     void enfileirarEmail();
+    Desfecho desfecho() const {
+        return {.statusAutoridade = ultimoStatus_, .falhaAposAutorizacao = falhaAposAutorizacao_};
+    }
 
     run::Execucao& execucao_;
     run::ContextoExecucao& ctx_;
@@ -98,15 +106,25 @@ class Transmissao {
     Modelo modelo_;
     cte::sefaz::ResultadoEnvio envio_;  // what the authority answered, as far as it got
     int ultimoStatus_ = 0;              // status() as last taken, for the main window
+    // The bill's receipt before this transmission: the lot that authorised a CT-e the
+    // authority now calls a duplicate.
+    std::string reciboAnterior_;
+    bool falhaAposAutorizacao_ = false;
 };
 
 Desfecho Transmissao::executar(const std::string& lote) {
     try {
+        if (const auto anterior = records::lerUltimoRetorno(*execucao_.bancoDados, tipo_,
+                                                            ctx_.NumeroCTe, ctx_.SerieCTe)) {
+            reciboAnterior_ = trim(anterior->recibo);
+        }
         transmitir(lote);
     } catch (const std::exception& falha) {
-        throw FalhaComDesfecho(falha.what(), {.statusAutoridade = ultimoStatus_});
+        // Whatever failed once the authority had authorised keeps the window open to say so.
+        falhaAposAutorizacao_ = ultimoStatus_ == kAutorizado || ultimoStatus_ == kDuplicidade;
+        throw FalhaComDesfecho(falha.what(), desfecho());
     }
-    return {.statusAutoridade = ultimoStatus_};
+    return desfecho();
 }
 
 void Transmissao::transmitir(const std::string& lote) {
@@ -175,28 +193,67 @@ void Transmissao::falhou(const std::string& falha) {
 }
 
 // 204: authorised by an earlier transmission whose answer was lost; its protocol comes from a
-// consultation by key.
+// consultation by key. Only an authorisation with its protocol number settles it, and then the
+// clerk reads that the CT-e is authorised, not the duplicate's rejection.
 void Transmissao::jaAutorizado() {
     evento("Gravando os dados do XML já autorizado na SEFAZ e autualizando os dados do XML");
     const cte::sefaz::ResultadoConsulta consulta = componente_.Consultar();
-    if (consulta.protocolo.Protocolo.empty()) {
+    if (consulta.protocolo.Protocolo.empty() || consulta.retorno.cStat != kAutorizado) {
         execucao_.ui.mensagens.informacao("CT-e sem o protocolo de autorização!");
         return;
     }
-    guardarEImprimir(true);
+    const std::string reciboAutorizado = reciboQueAutorizou();
+    guardarXML();
     registrar(consulta.protocolo.Protocolo, consulta.retorno.xMotivo, consulta.protocolo.DhRecbto,
-              recibo());
+              reciboAutorizado);
+    records::gravarReciboAutoridade(*execucao_.bancoDados, tipo_, ctx_.NumeroCTe, ctx_.SerieCTe,
+                                    records::reciboRegistrado(reciboAutorizado));
     enfileirarEmail();
+    informarJaAutorizado(chave(), consulta.protocolo.Protocolo);
+    imprimir(true);
 }
 
+// This lot only met the duplicate: the receipt kept is the one of the lot that authorised, the
+// bill's receipt before this send when its lot holds this key's authorisation; else this lot's.
+std::string Transmissao::reciboQueAutorizou() {
+    if (reciboAnterior_.empty() || reciboAnterior_ == recibo()) {
+        return recibo();
+    }
+    try {
+        const cte::sefaz::RetConsReciCTe anterior =
+            componente_.ConsultarRecibo(reciboAnterior_).retorno;
+        for (const cte::sefaz::ProtocoloRecebido& recebido : anterior.ProtCTe) {
+            if (cte::xml::SomenteDigitos(recebido.infProt.chCTe) == chave() &&
+                recebido.infProt.cStat == kAutorizado && !recebido.infProt.nProt.empty()) {
+                return reciboAnterior_;
+            }
+        }
+    } catch (const std::exception& falha) {
+        evento(std::string("Erro ao consultar o recibo anterior: ") + falha.what());
+    }
+    return recibo();
+}
+
+// A duplicate settled by a consultation is a success: the clerk reads it instead of the
+// rejection, unless something failed after the authorisation.
+void Transmissao::informarJaAutorizado(const std::string& chave, const std::string& protocolo) {
+    if (falhaAposAutorizacao_) {
+        return;
+    }
+    execucao_.guardarMensagemResultado(
+        " ", "CT-e nº " + ctx_.NumeroCTe + " já autorizado anteriormente.\r\nChave de acesso: " +
+                 chave + "\r\nProtocolo de autorização: " + protocolo + " gravado.");
+}
+
+// The authorisation is recorded (XML, SICTEREG, SICRTC, mail queue) before anything that may
+// fail after it: a DACTE that cannot be printed must not leave an authorised CT-e unrecorded.
 void Transmissao::autorizado() {
     const cte::model::ProcCTe& protocolo = documento().CTe.procCTe;
     if (protocolo.nProt.empty()) {
         execucao_.ui.mensagens.informacao("CT-e sem o protocolo de autorização!");
         return;
     }
-    // The CT-e OS's PDF comes before its print.
-    guardarEImprimir(modelo_ == Modelo::CTeOS);
+    guardarXML();
     evento("Gravando os dados da autorização do CT-e na tabela SICTEREG");
     registrar(protocolo.nProt, protocolo.xMotivo, protocolo.dhRecbto, recibo());
     records::gravarRetornoAutoridade(*execucao_.bancoDados, tipo_, ctx_.NumeroCTe, ctx_.SerieCTe,
@@ -208,6 +265,8 @@ void Transmissao::autorizado() {
         chamaDEDIDA(ctx_.caminhoRaiz(""), execucao_.ui.mensagens);
     }
     enfileirarEmail();
+    // The CT-e OS's PDF comes before its print.
+    imprimir(modelo_ == Modelo::CTeOS);
 }
 
 // The lot's receipt queried again: the protocol it lists dates the authorisation.
@@ -231,30 +290,37 @@ void Transmissao::atualizarDataAutorizacao() {
     }
 }
 
-// The XML kept in the company's folder and in DiretorioXML, the PDF exported and the DACTE
-// printed.
-void Transmissao::guardarEImprimir(bool exportarAntes) {
+// The XML kept in the company's folder and in DiretorioXML.
+void Transmissao::guardarXML() {
     const std::string arquivoXml = pastaXML() + chave() + "-cte.xml";
     tempo("Início: Salvando XML autorização - Função GravarXML=");
     cte::sefaz::GravarArquivo(arquivoXml, documento().XMLOriginal, {});
     tempo("Fim: Salvando XML autorização - Função GravarXML");
-    ImpressaoDACTE impressao(execucao_);
-    const auto exportar = [&] {
-        tempo("Início: Exportação DACTe PDF - Função ExportarDactePDF");
-        impressao.exportarPDF();
-        tempo("Fim: Exportação DACTe PDF - Função ExportarDactePDF");
-    };
-    if (exportarAntes) {
-        exportar();
-    }
-    tempo("Início: Impressão DACTe - Função Imprimir=");
-    tempo("");
-    impressao.imprimir(documento().CTe);
-    tempo("Fim: Impressão DACTe - Função Imprimir");
-    if (!exportarAntes) {
-        exportar();
-    }
     copiarParaDiretorioXML(execucao_.configuracao.DiretorioXML, chave(), arquivoXml);
+}
+
+// The PDF exported and the DACTE printed, after the recording; a failure is told to the clerk
+// and keeps the window open.
+void Transmissao::imprimir(bool exportarAntes) {
+    const bool impresso = imprimirAposRegistro(execucao_, ctx_.NumeroCTe, [&] {
+        ImpressaoDACTE impressao(execucao_);
+        const auto exportar = [&] {
+            tempo("Início: Exportação DACTe PDF - Função ExportarDactePDF");
+            impressao.exportarPDF();
+            tempo("Fim: Exportação DACTe PDF - Função ExportarDactePDF");
+        };
+        if (exportarAntes) {
+            exportar();
+        }
+        tempo("Início: Impressão DACTe - Função Imprimir=");
+        tempo("");
+        impressao.imprimir(documento().CTe);
+        tempo("Fim: Impressão DACTe - Função Imprimir");
+        if (!exportarAntes) {
+            exportar();
+        }
+    });
+    falhaAposAutorizacao_ = falhaAposAutorizacao_ || !impresso;
     execucao_.ui.espera.fechar();
 }
 
@@ -274,10 +340,11 @@ void Transmissao::registrar(const std::string& protocolo, const std::string& men
     try {
         records::registrarAutorizacao(*execucao_.bancoDados, tipo_, dados);
     } catch (const std::exception& falha) {
-        ui::MainWindow& janela = execucao_.ui.principal;
-        janela.adicionarMemo("Erro ao Gravar os Dados da Autorização");
-        janela.adicionarMemo(" ");
-        janela.adicionarMemo(falha.what());
+        // The authority holds the CT-e: the clerk must read that it was not recorded.
+        execucao_.guardarMensagemResultado("Erro ao Gravar os Dados da Autorização",
+                                           " \r\n" + std::string(falha.what()));
+        execucao_.ui.principal.adicionarMemo(ctx_.UltimaMensagem);
+        falhaAposAutorizacao_ = true;
     }
 }
 
@@ -308,6 +375,14 @@ void Transmissao::duplicidadeComChaveDiferente() {
         consultas_.porRecibo(execucao_);
     } else if (!porRecibo && consultas_.porChave) {
         consultas_.porChave(execucao_, recibo());
+    }
+    // The bill had no registration before this send: one now means the consultation found the
+    // CT-e the authority holds and recorded it.
+    const records::LinhaConsulta registro =
+        records::registroDoCTe(*execucao_.bancoDados, ctx_.NumeroCTe, ctx_.SerieCTe);
+    if (registro.encontrado) {
+        informarJaAutorizado(trim(registro.linha->text("CHAVE")),
+                             trim(registro.linha->text("PROT_CTE")));
     }
 }
 

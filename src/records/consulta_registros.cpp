@@ -32,13 +32,14 @@ std::optional<ConhecimentoConsultado> lerConhecimentoConsultado(db::Backend& ban
                                                                 std::string_view numero,
                                                                 std::string_view serie) {
     auto linha = banco.select(
-        "SELECT CTE_RECIBO, CHAVE_CTE, TIPOSERV, DATA_CRT FROM SICRTC" + ondeConhecimento(),
+        "SELECT CTE_RECIBO, CHAVE_CTE, CH_CTE, TIPOSERV, DATA_CRT FROM SICRTC" + ondeConhecimento(),
         chaveConhecimento(tipo, numero, serie));
     if (!linha->next()) {
         return std::nullopt;
     }
     return ConhecimentoConsultado{trim(linha->text("CTE_RECIBO")), trim(linha->text("CHAVE_CTE")),
-                                  trim(linha->text("TIPOSERV")), linha->date("DATA_CRT")};
+                                  trim(linha->text("CH_CTE")), trim(linha->text("TIPOSERV")),
+                                  linha->date("DATA_CRT")};
 }
 
 void marcarConhecimentoAutorizado(db::Backend& banco, db::Banco tipo, std::string_view numero,

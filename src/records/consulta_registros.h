@@ -22,6 +22,7 @@ struct RegistroConsultado {
 struct ConhecimentoConsultado {
     std::string recibo;    // CTE_RECIBO
     std::string chaveCte;  // CHAVE_CTE: emission type digit + numeric code
+    std::string chCte;     // CH_CTE: the access key recorded for the bill, when any
     std::string tipoServico;
     std::optional<db::Date> data;  // DATA_CRT
 };

@@ -145,6 +145,27 @@ bool contingenciaNaFaixa(db::Backend& banco, std::string_view inicial, std::stri
         ->next();
 }
 
+bool usadoNaFaixa(db::Backend& banco, db::Banco tipo, std::string_view inicial,
+                  std::string_view final, std::string_view serie) {
+    const std::vector<db::Value> de = chaveConhecimento(tipo, inicial, serie);
+    const std::vector<db::Value> ate = chaveConhecimento(tipo, final, serie);
+    const bool autorizado =
+        banco
+            .select(fmt::format("SELECT CODIGO_CRT FROM SICRTC WHERE CODIGO_CRT BETWEEN {0} AND "
+                                "{0} AND SERIE_CRT = {0} AND SITUAC_CTE = 'A'",
+                                kTextoLivre),
+                    {de[0], ate[0], de[1]})
+            ->next();
+    return autorizado ||
+           banco
+               .select(
+                   fmt::format("SELECT CODIGO_CTE FROM SICTEREG WHERE CODIGO_CTE BETWEEN {0} "
+                               "AND {0} AND SERIE_CTE = {0}",
+                               kTextoLivre),
+                   {ZerosEsquerda(inicial, 9), ZerosEsquerda(final, 9), ZerosEsquerda(serie, 3)})
+               ->next();
+}
+
 std::optional<OrigemInutilizacao> conhecimentoInutilizado(db::Backend& banco, db::Banco tipo,
                                                           std::string_view inicial,
                                                           std::string_view serie) {

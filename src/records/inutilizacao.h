@@ -39,6 +39,11 @@ std::optional<InutilizacaoFeita> inutilizacaoFeita(db::Backend& banco, std::stri
 // Whether a bill of the number range is in contingency (CTE_CONTIG "S").
 bool contingenciaNaFaixa(db::Backend& banco, std::string_view inicial, std::string_view final);
 
+// Whether a bill of the number range and series is authorised (SICRTC.SITUAC_CTE "A") or has
+// its registration (SICTEREG): such a number is used and may not be voided.
+bool usadoNaFaixa(db::Backend& banco, db::Banco tipo, std::string_view inicial,
+                  std::string_view final, std::string_view serie);
+
 // What dates and places a range: the model, the environment and a date.
 struct OrigemInutilizacao {
     std::string modelo;

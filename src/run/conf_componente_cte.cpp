@@ -53,14 +53,28 @@ std::optional<int> inteiro(std::string_view texto) {
 std::optional<int> escolherModelo(ComponenteExecucao& destino,
                                   const EntradaConfComponente& entrada) {
     const ContextoExecucao& contexto = entrada.contexto;
-    const int operacao = contexto.Operacao ? static_cast<int>(*contexto.Operacao) : -1;
-    static const std::set<int> kPorOperacao = {4, 9, 11, 13, 18, 19, 20, 22, 24, 99};
-    if (kPorOperacao.count(operacao) != 0) {
-        const char* modelo = operacao == 9    ? kModeloContingencia
-                             : operacao == 20 ? "DACTE_3_02.fr3"
-                             : operacao == 22 ? "DACTE_Rascunho.fr3"
-                             : operacao == 24 ? "DACTE_OS_Rascunho.fr3"
-                                              : nullptr;
+    using enum CodigoOperacao;
+    static const std::set<CodigoOperacao> kPorOperacao = {
+        Configuracao,    EnvioContingencia, VisualizaStatus, Inutilizacao, EnvioLote,
+        ReimpressaoLote, RelatorioViagem,   ProvaCTe,        ProvaCTeOS,   Parametros};
+    if (contexto.Operacao && kPorOperacao.count(*contexto.Operacao) != 0) {
+        const char* modelo = nullptr;
+        switch (*contexto.Operacao) {
+            case EnvioContingencia:
+                modelo = kModeloContingencia;
+                break;
+            case RelatorioViagem:
+                modelo = "DACTE_3_02.fr3";
+                break;
+            case ProvaCTe:
+                modelo = "DACTE_Rascunho.fr3";
+                break;
+            case ProvaCTeOS:
+                modelo = "DACTE_OS_Rascunho.fr3";
+                break;
+            default:
+                break;  // the template stays as it was
+        }
         if (modelo != nullptr) {
             destino.dacte.Modelo = pastaModelos(contexto) + modelo;
         }
@@ -164,6 +178,9 @@ void ConfComponenteCTe(ComponenteExecucao& destino, const EntradaConfComponente&
     }
     conf.WebServices.AjustaAguardaConsultaRet = true;
     conf.WebServices.Tentativas = 5;
+    // The authority's protocol of the key is taken as it comes: a digest that differs must not
+    // leave a CT-e it authorised unrecorded.
+    conf.Geral.ValidarDigest = false;
     switch (tipoEmissao.value_or(0)) {
         case 1:
             conf.Geral.FormaEmissao = TipoEmissao::teNormal;

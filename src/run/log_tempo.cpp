@@ -5,6 +5,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/texto_campo.h"
 
 namespace run {
 
@@ -114,8 +115,9 @@ std::string LogTempo::resumo() {
 }
 
 // Only a first parameter of exactly "1" asks for the file; the normal command line never does.
+// Without its folder there is no place for it: never the root of the file system.
 void LogTempo::gravarArquivoTempo(std::string_view texto) const {
-    if (primeiroParametro_ != "1") {
+    if (primeiroParametro_ != "1" || platform::trim(ParametroEmpresa).empty()) {
         return;
     }
     try {

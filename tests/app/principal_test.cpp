@@ -184,12 +184,16 @@ TEST_F(InicializacaoTest, CadaCodigoDoCatalogoChegaAoSeuFluxo) {
     }
 }
 
-TEST_F(InicializacaoTest, SeteEscritoDeOutraFormaNaoTemFluxo) {
+// "07" is the host's 7 with a zero before it: cancellation by key, the path of 6.
+TEST_F(InicializacaoTest, SeteComZeroAEsquerdaCancelaComoSeis) {
     criarEmpresaConfigurada();
     registrarOperacao(6, "cancelamento");
-    executar({"\\QV\\FIRMA01", "07", "1", "1"});
-    EXPECT_TRUE(chamadas.empty());
-    EXPECT_EQ(tela.memo(), kIndisponivel);
+    for (const char* codigo : {"7", "07", " 7"}) {
+        SCOPED_TRACE(codigo);
+        chamadas.clear();
+        executar({"\\QV\\FIRMA01", codigo, "1", "1"});
+        EXPECT_EQ(chamadas, std::vector<std::string>{"cancelamento"});
+    }
 }
 
 TEST_F(InicializacaoTest, ConsultaPelaChaveEmContingenciaSvcVaiPeloRecibo) {
@@ -210,10 +214,18 @@ TEST_F(InicializacaoTest, FimDoEnvioConformeStatusEExibirDadosAutorizacao) {
         int cStat;
         const char* exibir;
         bool encerra;
+        bool falhaAposAutorizacao = false;  // e.g. the DACTE could not be printed
     };
     const Caso casos[] = {
-        {100, "", true},  {104, "", true},   {206, "", true}, {204, "", false},
-        {539, "", false}, {100, "S", false}, {0, "", false},
+        {100, "", true},
+        {104, "", true},
+        {206, "", true},
+        {204, "", false},
+        {539, "", false},
+        {100, "S", false},
+        {0, "", false},
+        // Authorised, but the clerk must read what failed after it.
+        {100, "", false, true},
     };
     for (const auto& caso : casos) {
         gravarArquivo(empresa() / "VeroviRI.ini",
@@ -222,7 +234,8 @@ TEST_F(InicializacaoTest, FimDoEnvioConformeStatusEExibirDadosAutorizacao) {
                           caso.exibir + "\r\n");
         operacao(1) = [&caso](run::Execucao& execucao, ui::JanelasOperacao&) {
             execucao.guardarMensagemResultado("Status", "resultado " + std::to_string(caso.cStat));
-            return operations::Desfecho{caso.cStat};
+            return operations::Desfecho{.statusAutoridade = caso.cStat,
+                                        .falhaAposAutorizacao = caso.falhaAposAutorizacao};
         };
         tela.limparMemo();
         tela.janelaMostrada = false;

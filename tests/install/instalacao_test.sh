@@ -36,6 +36,10 @@ done
 for modelo in "$fontes"/resources/Report/*.fr3; do
   confere "Report/$(basename "$modelo") instalado" cmp -s "$modelo" "$programa/Report/$(basename "$modelo")"
 done
+for anterior in DACTE_2_00-Contig.fr3 DACTE_1_04-Contig.fr3; do
+  confere "Report/$anterior instalado" \
+    cmp -s "$fontes/resources/Report/DACTE_3_00-Contig.fr3" "$programa/Report/$anterior"
+done
 confere "o simulador fica fora da instalação" test ! -e "$programa/sefaz-simulador"
 confere "nenhuma tabela de serviços que mascare a embutida" test ! -e "$programa/CTeServicos.ini"
 

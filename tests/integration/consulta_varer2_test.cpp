@@ -10,6 +10,7 @@
 
 #include "cte/sefaz/schema_validation.h"
 #include "integration/teste_varer2.h"
+#include "platform/ini_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -85,6 +86,29 @@ TEST_P(ConsultaVarer2, ChaveNuncaEnviadaNaoConstaNaAutoridade) {
         << saida;
     EXPECT_EQ(campo("SELECT CHAVE FROM SICTEREG WHERE CODIGO_CTE = ?", "000000102", "CHAVE"),
               "(sem linha)");
+}
+
+// The consultations the host asks for warn of a certificate close to expiring, and those by
+// receipt note their start in the event log.
+TEST_P(ConsultaVarer2, ConsultasAvisamDoCertificadoEAnotamOInicio) {
+    platform::IniFile ini((pastaEmpresa() / "VeroviRI.ini").string());
+    ini.writeString("CERTIFICADO", "AvisoVencCertificado", "400");
+    ini.writeString("CTe", "gravarLogCTe", "S");
+    const struct {
+        const char* operacao;
+        bool anotaInicio;
+    } casos[] = {{"2", true}, {"3", false}, {"23", true}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.operacao);
+        const fs::path log = pastaEmpresa() / "CTE" / "LogCTe" / "LogCTe.txt";
+        fs::remove(log);
+        const std::string saida = executar(caso.operacao, "000110", {"--respostas=N"});
+        EXPECT_NE(saida.find("Certificado Digital vencendo em: "), std::string::npos) << saida;
+        const std::string eventos = fs::exists(log) ? testing_support::lerArquivo(log) : "";
+        EXPECT_EQ(eventos.find("Iniciando a consulta do CT-e pelo recibo") != std::string::npos,
+                  caso.anotaInicio)
+            << eventos;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, ConsultaVarer2,

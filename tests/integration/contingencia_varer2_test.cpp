@@ -62,6 +62,23 @@ TEST_P(ContingenciaVarer2, ReenvioAutorizaMarcaEApagaOArquivo) {
     EXPECT_TRUE(contem(nada, " Nenhum CTe em Contingência encontrado!")) << nada;
 }
 
+// The contingency template broken after the form was printed: the resend records the CT-e
+// and its summary says the DACTE is missing.
+TEST_P(ContingenciaVarer2, ModeloIlegivelNaoImpedeORegistroDoReenvio) {
+    emitirEmContingencia("000105");
+    testing_support::gravarArquivo(
+        raiz.caminho() / "QV" / "CTE" / "Report" / "DACTE_3_00-Contig.fr3",
+        "<?xml version=\"1.0\"?><lixo");
+    const std::string saida = executar("9", "");
+    EXPECT_TRUE(contem(saida, " - Código: 000105    Série: 001")) << saida;
+    EXPECT_TRUE(contem(saida,
+                       "O CT-e nº 000105 foi autorizado e gravado, mas o DACTE não foi "
+                       "impresso"))
+        << saida;
+    EXPECT_EQ(sicrtc("SITUAC_CTE", "000105"), "A");
+    EXPECT_EQ(registro("000105"), sicrtc("CH_CTE", "000105"));
+}
+
 // Two bills on the form: both sent, both listed, the folder left with what is not a CT-e.
 TEST_P(ContingenciaVarer2, DoisArquivosEOQueNaoEhCTeFicaNaPasta) {
     banco()->execute("UPDATE SICRTC SET CTE_CONTIG = 'S', TIPO_EMIS = '5' WHERE CODIGO_CRT = ?",

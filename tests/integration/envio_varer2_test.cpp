@@ -50,6 +50,19 @@ class EnvioVarer2 : public testing_support::TesteVarer2 {
         return quantos;
     }
 
+    // Operation 1 authorises the bill, then its answer is lost on our side: no registration row,
+    // and the bill's columns as `perdido` sets them (its ? bound to `valores`).
+    Situacao autorizarEPerder(const std::string& numero, const std::string& perdido,
+                              std::vector<db::Value> valores = {}) const {
+        executar("1", numero);
+        const Situacao autorizada = situacao(numero);
+        EXPECT_EQ(autorizada.CTE_CD_RET, "100");
+        banco()->execute("DELETE FROM SICTEREG WHERE CODIGO_CTE = ?", {"000" + numero});
+        valores.emplace_back(numero);
+        banco()->execute("UPDATE SICRTC SET " + perdido + " WHERE CODIGO_CRT = ?", valores);
+        return autorizada;
+    }
+
     fs::path arquivoCTe(const std::string& pasta, const std::string& chave,
                         const std::string& final) const {
         return pastaEmpresa() / "CTE" / pasta / (chave + final);
@@ -202,14 +215,8 @@ TEST_P(EnvioVarer2, Retorno212RenovaHoraEReenvia) {
 // The authorisation was lost on our side (no registration, no answer kept): the same key sent
 // again is answered 204 and the authorisation is recorded from a consultation.
 TEST_P(EnvioVarer2, DuplicidadeRegistraPelaConsulta) {
-    executar("1", "000101");
-    const Situacao primeira = situacao("000101");
-    ASSERT_EQ(primeira.CTE_CD_RET, "100");
-    banco()->execute("DELETE FROM SICTEREG WHERE CODIGO_CTE = ?", {std::string("000000101")});
-    banco()->execute(
-        "UPDATE SICRTC SET SITUAC_CTE = '', CH_CTE = '', CTE_CD_RET = '', CTE_RECIBO = '' "
-        "WHERE CODIGO_CRT = ?",
-        {std::string("000101")});
+    const Situacao primeira = autorizarEPerder(
+        "000101", "SITUAC_CTE = '', CH_CTE = '', CTE_CD_RET = '', CTE_RECIBO = ''");
     const std::string saida = executar("1", "000101");
     const Situacao depois = situacao("000101");
     EXPECT_EQ(depois.SITUAC_CTE, "A") << saida;
@@ -218,19 +225,88 @@ TEST_P(EnvioVarer2, DuplicidadeRegistraPelaConsulta) {
     EXPECT_EQ(registros("000101"), 1);
 }
 
+// The first answer was lost after its receipt was kept: the retransmission meets 204, and the
+// consultation settles it as the success it is, with the receipt of the lot that authorised.
+TEST_P(EnvioVarer2, DuplicidadeGuardaOReciboDoLoteQueAutorizou) {
+    const Situacao primeira =
+        autorizarEPerder("000101", "SITUAC_CTE = '', CH_CTE = '', CTE_CD_RET = '0'");
+    const std::string saida = executar("1", "000101");
+    EXPECT_TRUE(contem(saida, "CT-e nº 000101 já autorizado anteriormente.")) << saida;
+    EXPECT_FALSE(contem(saida, "Erro ao enviar")) << saida;
+    const Situacao depois = situacao("000101");
+    EXPECT_EQ(depois.SITUAC_CTE, "A");
+    EXPECT_EQ(depois.CTE_RECIBO, primeira.CTE_RECIBO);
+    EXPECT_EQ(campo("SELECT RECIBO FROM SICTEREG WHERE CODIGO_CTE = ?", "000000101", "RECIBO"),
+              primeira.CTE_RECIBO);
+    EXPECT_EQ(registros("000101"), 1);
+}
+
+// The receipt the bill kept is of a lot that never held this CT-e (here 000102's): it is not
+// taken for the lot that authorised.
+TEST_P(EnvioVarer2, DuplicidadeNaoGuardaOReciboDeOutroLote) {
+    executar("1", "000102");
+    const std::string alheio = situacao("000102").CTE_RECIBO;
+    autorizarEPerder("000101", "SITUAC_CTE = '', CH_CTE = '', CTE_CD_RET = '0', CTE_RECIBO = ?",
+                     {alheio});
+    const std::string saida = executar("1", "000101");
+    EXPECT_EQ(situacao("000101").SITUAC_CTE, "A") << saida;
+    const std::string recibo =
+        campo("SELECT RECIBO FROM SICTEREG WHERE CODIGO_CTE = ?", "000000101", "RECIBO");
+    EXPECT_EQ(recibo.size(), 15u) << saida;
+    EXPECT_NE(recibo, alheio);
+}
+
+// An emission type that picks no template (blank, or 4 for EPEC) prints on the default one.
+TEST_P(EnvioVarer2, SemTipoDeEmissaoImprimeNoModeloPadrao) {
+    for (const char* tipo : {"", "4"}) {
+        SCOPED_TRACE(std::string("TIPO_EMIS '") + tipo + "'");
+        banco()->execute("UPDATE SICRTC SET TIPO_EMIS = ? WHERE CODIGO_CRT = ?",
+                         {std::string(tipo), std::string(*tipo == 0 ? "000101" : "000102")});
+    }
+    for (const char* numero : {"000101", "000102"}) {
+        SCOPED_TRACE(numero);
+        const std::string saida = executar("1", numero);
+        const Situacao depois = situacao(numero);
+        EXPECT_EQ(depois.SITUAC_CTE, "A") << saida;
+        EXPECT_FALSE(contem(saida, "DACTE não foi impresso")) << saida;
+        EXPECT_TRUE(fs::exists(arquivoCTe("PDF", depois.CH_CTE, "-cte.pdf"))) << saida;
+    }
+}
+
+// An installation copied from an older one has a default template the report engine cannot
+// read: the authorisation is recorded all the same (bill, registration, mail queue, XML) and
+// the clerk reads why the DACTE is missing; the next run does not transmit again.
+TEST_P(EnvioVarer2, ModeloIlegivelNaoImpedeORegistro) {
+    const fs::path report = raiz.caminho() / "QV" / "CTE" / "Report";
+    fs::create_directories(report);
+    testing_support::gravarArquivo(report / "DACTE_3_02.fr3", "<?xml version=\"1.0\"?><lixo");
+    const std::string saida = executar("1", "000101");
+    const Situacao depois = situacao("000101");
+    EXPECT_EQ(depois.SITUAC_CTE, "A") << saida;
+    EXPECT_EQ(depois.CTE_CD_RET, "100");
+    EXPECT_EQ(registros("000101"), 1);
+    EXPECT_TRUE(fs::exists(arquivoCTe("XML", depois.CH_CTE, "-cte.xml")));
+    EXPECT_EQ(campo("SELECT COUNT(*) AS N FROM CTEENV WHERE CHAVE_CTE = ?", depois.CH_CTE, "N"),
+              "1");
+    EXPECT_TRUE(contem(saida,
+                       "O CT-e nº 000101 foi autorizado e gravado, mas o DACTE não foi "
+                       "impresso"))
+        << saida;
+
+    // The next run finds it authorised: nothing is transmitted or recorded twice.
+    executar("1", "000101");
+    EXPECT_EQ(registros("000101"), 1);
+    EXPECT_EQ(campo("SELECT COUNT(*) AS N FROM CTEENV WHERE CHAVE_CTE = ?", depois.CH_CTE, "N"),
+              "1");
+}
+
 // The bill was authorised under another key (its numeric code lost on our side): the answer
 // 539 names the receipt of the CT-e the authority holds, and the bill keeps that receipt.
 TEST_P(EnvioVarer2, DuplicidadeComOutraChaveGuardaOReciboDaAutoridade) {
-    executar("1", "000101");
-    const Situacao primeira = situacao("000101");
-    ASSERT_EQ(primeira.CTE_CD_RET, "100");
-    banco()->execute("DELETE FROM SICTEREG WHERE CODIGO_CTE = ?", {std::string("000000101")});
-    banco()->execute(
-        "UPDATE SICRTC SET SITUAC_CTE = '', CH_CTE = '', CTE_CD_RET = '', CTE_RECIBO = '', "
-        "CHAVE_CTE = '' WHERE CODIGO_CRT = ?",
-        {std::string("000101")});
+    const Situacao primeira = autorizarEPerder(
+        "000101", "SITUAC_CTE = '', CH_CTE = '', CTE_CD_RET = '', CTE_RECIBO = '', CHAVE_CTE = ''");
     const std::string saida = executar("1", "000101");
-    EXPECT_TRUE(contem(saida, "[nRec:" + primeira.CTE_RECIBO + "]")) << saida;
+    EXPECT_FALSE(contem(saida, "Erro ao enviar")) << "settled: the rejection is not the last word";
     const Situacao depois = situacao("000101");
     EXPECT_NE(depois.CHAVE_CTE, primeira.CHAVE_CTE) << "um novo código numérico";
     EXPECT_EQ(depois.CTE_RECIBO, primeira.CTE_RECIBO) << saida;
@@ -240,6 +316,9 @@ TEST_P(EnvioVarer2, DuplicidadeComOutraChaveGuardaOReciboDaAutoridade) {
     EXPECT_EQ(depois.SITUAC_CTE, "A");
     EXPECT_EQ(depois.CH_CTE, primeira.CH_CTE);
     EXPECT_EQ(registros("000101"), 1);
+    // Settled: the clerk's last word is the authorisation, not the rejection.
+    EXPECT_TRUE(contem(saida, "CT-e nº 000101 já autorizado anteriormente.")) << saida;
+    EXPECT_TRUE(contem(saida, "Chave de acesso: " + primeira.CH_CTE)) << saida;
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, EnvioVarer2,

@@ -87,6 +87,57 @@ TEST_P(LoteVarer2, TodosAutorizadosNoMesmoLote) {
     EXPECT_TRUE(contem(novamente, "Nenhum CT-e adicionado ao Lote")) << novamente;
 }
 
+// A consultation by the lot's receipt finds the consulted bill's own protocol among the
+// lot's, never the first one; a receipt whose lot does not hold the bill changes nothing.
+TEST_P(LoteVarer2, ConsultaPeloReciboTomaOProtocoloDoProprioConhecimento) {
+    const std::string saida = enviarLote("101", "103");
+    const std::optional<Registro> antes = registro("000102");
+    ASSERT_TRUE(antes) << saida;
+    ASSERT_EQ(antes->CHAVE.substr(25, 9), "000000102");
+
+    const std::string consulta = executar("2", "000102", {"--respostas=N"});
+    EXPECT_TRUE(contem(consulta, antes->CHAVE)) << consulta;
+    EXPECT_FALSE(contem(consulta, registro("000101")->CHAVE)) << consulta;
+    const std::optional<Registro> depois = registro("000102");
+    ASSERT_TRUE(depois);
+    EXPECT_EQ(depois->CHAVE, antes->CHAVE);
+    EXPECT_EQ(depois->PROT_CTE, antes->PROT_CTE);
+    EXPECT_EQ(campo("SELECT CH_CTE FROM SICRTC WHERE CODIGO_CRT = ?", "000102", "CH_CTE"),
+              antes->CHAVE);
+
+    // 000110's registration pointed at this lot: none of its protocols is 000110's.
+    const std::string chave110 =
+        campo("SELECT CHAVE FROM SICTEREG WHERE CODIGO_CTE = ?", "000000110", "CHAVE");
+    banco()->execute("UPDATE SICTEREG SET RECIBO = ? WHERE CODIGO_CTE = '000000110'",
+                     {antes->RECIBO});
+    const std::string alheio = executar("2", "000110", {"--respostas=N"});
+    EXPECT_TRUE(contem(alheio, "não traz o protocolo do CT-e nº 000110")) << alheio;
+    EXPECT_EQ(campo("SELECT CHAVE FROM SICTEREG WHERE CODIGO_CTE = ?", "000000110", "CHAVE"),
+              chave110);
+}
+
+// A default template the report engine cannot read: every CT-e of the lot is recorded and
+// queued all the same, and the summary says which DACTE is missing.
+TEST_P(LoteVarer2, ModeloIlegivelNaoImpedeORegistroDoLote) {
+    const fs::path report = raiz.caminho() / "QV" / "CTE" / "Report";
+    fs::create_directories(report);
+    testing_support::gravarArquivo(report / "DACTE_3_02.fr3", "<?xml version=\"1.0\"?><lixo");
+    const std::string saida = enviarLote("101", "102", "1");
+    for (const std::string numero : {"000101", "000102"}) {
+        SCOPED_TRACE(numero);
+        EXPECT_TRUE(contem(saida, " - " + numero + " - 001 : Autorizado")) << saida;
+        EXPECT_TRUE(contem(saida, "O CT-e nº " + numero +
+                                      " foi autorizado e gravado, mas o DACTE "
+                                      "não foi impresso"))
+            << saida;
+        EXPECT_EQ(situacao(numero), "A");
+        const std::optional<Registro> autorizado = registro(numero);
+        ASSERT_TRUE(autorizado) << saida;
+        EXPECT_EQ(emailsDe(autorizado->CHAVE), 1);
+    }
+    EXPECT_TRUE(contem(saida, "mas o PDF do DACTE não foi gerado")) << saida;
+}
+
 TEST_P(LoteVarer2, RecusadoNoLoteFicaParaReenvio) {
     // The proof copy fixes the bill's numeric code, so its key is known before the lot.
     executar("22", "000102", {"--respostas=N"});
@@ -154,17 +205,16 @@ TEST_P(LoteVarer2, DocumentoForaDoSchemaNaoImpedeOsOutros) {
     EXPECT_FALSE(registro("000107"));
 }
 
-// 000105 is an FS-DA bill: signed and kept for operation 9, nothing transmitted; without the
-// installation's contingency template the run ends before anything is built.
+// 000105 is an FS-DA bill: signed and kept for operation 9, nothing transmitted. The
+// installation carries the contingency template the lot asks for (the contingency layout), so
+// the run never ends for want of it.
 TEST_P(LoteVarer2, ContingenciaFSDAGuardaSemTransmitir) {
-    const std::string semModelo = enviarLote("105", "105");
-    EXPECT_TRUE(contem(semModelo, "Arquivo 'DACTE_2_00-Contig.fr3' não encontrado no diretório: "))
-        << semModelo;
-    EXPECT_FALSE(contem(semModelo, "Em Contingência FSDA")) << semModelo;
-
-    const fs::path modelos = raiz.caminho() / "QV" / "CTE" / "Report";
-    fs::copy_file(modelos / "DACTE_3_00-Contig.fr3", modelos / "DACTE_2_00-Contig.fr3");
     const std::string saida = enviarLote("105", "105");
+    EXPECT_FALSE(contem(saida, "não encontrado no diretório")) << saida;
+    const fs::path modelos = raiz.caminho() / "QV" / "CTE" / "Report";
+    EXPECT_EQ(testing_support::lerArquivo(modelos / "DACTE_2_00-Contig.fr3"),
+              testing_support::lerArquivo(modelos / "DACTE_3_00-Contig.fr3"));
+    EXPECT_TRUE(fs::exists(modelos / "DACTE_1_04-Contig.fr3"));
     EXPECT_TRUE(contem(saida, " - 000105 - 001 : Em Contingência FSDA.")) << saida;
     EXPECT_FALSE(contem(saida, "Enviando Lote")) << saida;
     EXPECT_EQ(situacao("000105"), "X");

@@ -130,17 +130,12 @@ TEST_P(ProtocolosVarer2, ReimpressaoLoteDeixaDeForaOsCancelados) {
 }
 
 // An FS-DA bill prints on the installation's contingency template; without it the run ends.
-TEST_P(ProtocolosVarer2, ReimpressaoLoteEmContingenciaPedeOModeloDeContingencia) {
+TEST_P(ProtocolosVarer2, ReimpressaoLoteEmContingenciaUsaOModeloQueAInstalacaoLeva) {
     autorizar("000101");
     banco()->execute("UPDATE SICRTC SET TIPO_EMIS = '5' WHERE CODIGO_CRT = '000101'");
     removerPdfs();
-    const std::string semModelo = executar("19", "\n\n000101\n\n");
-    EXPECT_TRUE(contem(semModelo, "Arquivo 'DACTE_1_04-Contig.fr3' não encontrado no diretório: "))
-        << semModelo;
-    EXPECT_TRUE(pdfsEm("visualizar").empty());
-
-    const fs::path modelos = raiz.caminho() / "QV" / "CTE" / "Report";
-    fs::copy_file(modelos / "DACTE_3_00-Contig.fr3", modelos / "DACTE_1_04-Contig.fr3");
+    // The installation carries the template (the contingency layout): the run never ends for
+    // want of it.
     const std::string comModelo = executar("19", "\n\n000101\n\n");
     EXPECT_FALSE(contem(comModelo, "DACTE_1_04-Contig.fr3")) << comModelo;
     EXPECT_TRUE(contem(textoDosPdfs("visualizar"), "000.000.101")) << comModelo;
@@ -342,6 +337,32 @@ TEST_P(ConsultaProtocoloVarer2, DACTeRegistraAAutorizacaoDoXMLSalvo) {
                        "000000101001 "));
         }
     }
+}
+
+// An FS-DA bill prints on the contingency template the installation carries: the run goes on
+// to record it.
+TEST_P(ConsultaProtocoloVarer2, DACTeDeContingenciaFSDAUsaOModeloQueAInstalacaoLeva) {
+    banco()->execute("UPDATE SICRTC SET TIPO_EMIS = '5' WHERE CODIGO_CRT = '000101'");
+    salvarDoPortal(processado_);
+    const std::string saida = executar("15", "101\n1\n2\n");
+    EXPECT_FALSE(contem(saida, "não encontrado no diretório")) << saida;
+    EXPECT_TRUE(contem(saida, "CT-e autorizado com sucesso!")) << saida;
+    EXPECT_EQ(situacao("000101"), "A");
+}
+
+// The saved XML is recorded before the DACTE: a template that cannot be read leaves the
+// authorisation recorded and tells the clerk.
+TEST_P(ConsultaProtocoloVarer2, DACTeIlegivelNaoImpedeORegistro) {
+    banco()->execute(
+        "UPDATE SICTEREG SET CHAVE = '', PROT_CTE = '' WHERE CODIGO_CTE = '000000101'");
+    gravarArquivo(raiz.caminho() / "QV" / "CTE" / "Report" / "DACTE_3_02.fr3",
+                  "<?xml version=\"1.0\"?><lixo");
+    salvarDoPortal(processado_);
+    const std::string saida = executar("15", "101\n1\n2\n");
+    EXPECT_TRUE(contem(saida, "foi autorizado e gravado, mas o DACTE não foi impresso")) << saida;
+    EXPECT_EQ(situacao("000101"), "A");
+    EXPECT_EQ(registro("CHAVE"), chave_);
+    EXPECT_EQ(registro("PROT_CTE"), protocolo_);
 }
 
 // The key is computed as a normal emission; the XML of a CT-e issued in contingency carries

@@ -162,6 +162,24 @@ TEST_P(StatusInutilizacaoVarer2, InutilizacaoRecusadaNaoGravaNada) {
     EXPECT_EQ(inutilizacoes().size(), 1u);
 }
 
+// A range holding a used number is refused before the authority is asked: 000110 is
+// authorised with its registration; 000103 is marked authorised on the bill only.
+TEST_P(StatusInutilizacaoVarer2, FaixaComCTeAutorizadoERecusada) {
+    banco()->execute("UPDATE SICRTC SET SITUAC_CTE = 'A' WHERE CODIGO_CRT = '000103'");
+    for (const char* faixa : {"000109\n\n000111", "000103\n\n000103"}) {
+        SCOPED_TRACE(faixa);
+        const std::string saida =
+            executar("13", "000101", {}, std::string(faixa) + "\n\n" + kJustificativa + "\n");
+        EXPECT_NE(saida.find("Não é permitido inutilizar CT-e autorizado ou registrado!"),
+                  std::string::npos)
+            << saida;
+        EXPECT_EQ(saida.find("Numeração Inutilizada com sucesso!"), std::string::npos) << saida;
+    }
+    EXPECT_EQ(situacao("000109"), "");
+    EXPECT_EQ(situacao("000110"), "A");
+    EXPECT_TRUE(inutilizacoes().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Bases, StatusInutilizacaoVarer2,
                          ::testing::Values(BaseDemo::Dbf, BaseDemo::Firebird),
                          testing_support::nomeDaBase);

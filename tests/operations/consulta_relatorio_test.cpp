@@ -52,14 +52,16 @@ TEST(ConsultaRelatorio, ReciboNoDbf) {
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.statusLote);
-        EXPECT_EQ(
-            operations::relatorioReciboDbf(retornoRecibo(caso.statusLote, 100), caso.cancelada),
-            caso.esperado);
+        const cte::sefaz::RetConsReciCTe retorno = retornoRecibo(caso.statusLote, 100);
+        EXPECT_EQ(operations::relatorioReciboDbf(retorno, operations::primeiroProtocolo(retorno),
+                                                 caso.cancelada),
+                  caso.esperado);
     }
 }
 
 TEST(ConsultaRelatorio, ReciboNoFirebird) {
-    EXPECT_EQ(operations::relatorioReciboFirebird(retornoRecibo(104, 100)),
+    const cte::sefaz::RetConsReciCTe retorno = retornoRecibo(104, 100);
+    EXPECT_EQ(operations::relatorioReciboFirebird(retorno, operations::primeiroProtocolo(retorno)),
               " Código de retorno: 104\r\n"
               " Motivo: Lote processado\r\n"
               " Nº Recibo: 351000000000077\r\n"
@@ -75,7 +77,7 @@ TEST(ConsultaRelatorio, LoteSemProtocoloNaoMostraDataInventada) {
     cte::sefaz::RetConsReciCTe retorno = retornoRecibo(105, 0);
     retorno.ProtCTe.clear();
     EXPECT_NE(
-        operations::relatorioReciboDbf(retorno, false).find(" Data/Hora de Autorização: \r\n"),
+        operations::relatorioReciboDbf(retorno, {}, false).find(" Data/Hora de Autorização: \r\n"),
         std::string::npos);
 }
 

@@ -234,6 +234,7 @@ TEST_F(ConfComponenteTest, PastasProxyECopias) {
     EXPECT_FALSE(conf().Geral.Salvar);
     EXPECT_TRUE(conf().WebServices.AjustaAguardaConsultaRet);
     EXPECT_EQ(conf().WebServices.Tentativas, 5);
+    EXPECT_FALSE(conf().Geral.ValidarDigest);
     EXPECT_EQ(conf().WebServices.ProxyHost, "proxy.local");
     EXPECT_EQ(conf().WebServices.ProxyPort, "3128");
     EXPECT_EQ(conf().WebServices.ProxyPass, "segredo");

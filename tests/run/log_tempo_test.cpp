@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/fake_clock.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -81,6 +82,28 @@ TEST(LogTempo, ResumoComTotalEMostradoSoComLogtempo) {
         EXPECT_NE(resumo.find("\r01:750 - Tempo Total Execução em segundos "), std::string::npos);
         EXPECT_TRUE(log.sMsgLogTempoGeral.empty());
         EXPECT_EQ(mostrados.size(), exibe ? 1u : 0u);
+    }
+}
+
+// The timing file goes to the folder it is given; with none (the program never sets one) it is
+// not written at all, least of all at the root of the file system.
+TEST(LogTempo, ArquivoSoNaPastaDada) {
+    namespace fs = std::filesystem;
+    const bool raizTinha = fs::exists("/logTempo");
+    const testing_support::PastaTemporaria pasta;
+    RelogioManual relogio(dezHoras());
+    run::LogTempo comPasta(relogio, "1", nullptr);
+    comPasta.ParametroEmpresa = pasta.str();
+    comPasta.ParametroNota = "nota";
+    comPasta.ZeraTempoLogGeral("Log Tempo");
+    EXPECT_TRUE(fs::exists(pasta.caminho() / "logTempo" / "nota.txt"));
+
+    run::LogTempo semPasta(relogio, "1", nullptr);
+    semPasta.ZeraTempoLogGeral("Log Tempo");
+    relogio.avancarMs(100);
+    semPasta.AdicionaTempoLog("Fim");
+    if (!raizTinha) {
+        EXPECT_FALSE(fs::exists("/logTempo"));
     }
 }
 

@@ -65,8 +65,11 @@ class EmpresaComDocumento {
 
     std::string documento() const { return (pasta_.caminho() / "doc-cte.xml").string(); }
 
-    void protocoloDoRecibo(int status) {
+    // The lot's protocol of `chave` (the stored document's unless told).
+    void protocoloDoRecibo(int status,
+                           std::string chave = "35261223456789000195570010000001101000000017") {
         cte::model::ProcCTe protocolo;
+        protocolo.chCTe = std::move(chave);
         protocolo.cStat = status;
         protocolo.nProt = kProtocoloCancelamento;
         protocolo.dhRecbto = platform::encodeDateTime(
@@ -189,6 +192,16 @@ TEST_P(CancelamentoSemMotivoTest, NadaEGravadoEOMemoDiz) {
     EXPECT_EQ(ui_.informacoes[0],
               "CT-e Cancelado, informação não foi gravada no sistema!\r \rInforme o motivo do "
               "cancelamento.");
+    const Estado depois = estado();
+    EXPECT_EQ(depois.PROT_CAN, "");
+    EXPECT_EQ(depois.SITUAC_CTE, "A");
+}
+
+// The lot holds another bill's cancellation: nothing of it is recorded on this one.
+TEST_P(CancelamentoSemMotivoTest, CancelamentoDeOutroConhecimentoDoLoteNaoEGravado) {
+    protocoloDoRecibo(101, "35261223456789000195570010000001111000000012");
+    std::deque<std::optional<std::string>> digitado;
+    EXPECT_FALSE(gravar("2", digitado));
     const Estado depois = estado();
     EXPECT_EQ(depois.PROT_CAN, "");
     EXPECT_EQ(depois.SITUAC_CTE, "A");

@@ -289,6 +289,65 @@ TEST_P(ConsultaCTeTest, ConsultaPorReciboReportaERepara) {
     }
 }
 
+// A lot holds several bills: only the consulted bill's own protocol counts. Another bill's
+// protocol, a duplicate's, or an authorisation without its number records nothing over what
+// the registration holds.
+TEST_P(ConsultaCTeTest, ConsultaPorReciboSoAceitaOProtocoloProprioEAutorizado) {
+    const std::string semNumero =
+        "<protCTe versao=\"3.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP-1</verAplic>"
+        "<chCTe>{}</chCTe><dhRecbto>2026-12-14T10:21:00-03:00</dhRecbto><cStat>100</cStat>"
+        "<xMotivo>Autorizado o uso do CT-e</xMotivo></infProt></protCTe>";
+    struct Caso {
+        const char* nome;
+        const char* numero;
+        bool daquele;    // the protocol is of the consulted bill
+        int status;      // of that protocol
+        bool comNumero;  // the protocol carries nProt
+        const char* noMemo;
+    };
+    const Caso casos[] = {
+        {"outro conhecimento do lote", "000110", false, 100, true,
+         "não traz o protocolo do CT-e nº 000110"},
+        {"duplicidade sobre o registro", "000110", true, 204, true, "204 - Rejeicao: Duplicidade"},
+        {"autorizado sem número", "000101", true, 100, false, "Erro ao Consultar o CT-e"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        novoCaso();
+        const bool registrado = caso.numero == std::string("000110");
+        const std::string proprio =
+            registrado ? chaveAutorizada(empresa_->banco()) : chaveNova(empresa_->banco());
+        const std::string chave =
+            caso.daquele ? proprio : (registrado ? chaveNova(empresa_->banco()) : proprio);
+        if (!registrado) {
+            empresa_->banco().execute(
+                "UPDATE SICRTC SET CTE_RECIBO = ? WHERE CODIGO_CRT = CAST(? AS VARCHAR(9))",
+                {std::string(kReciboConsultado), std::string(caso.numero)});
+        }
+        auto antes = registro(caso.numero);
+        const std::string mensagemAntes = antes ? semPadding(antes->text("MENSAGEM")) : "";
+        const auto dataAntes = antes ? antes->date("DATA_AUTO") : std::nullopt;
+        transporte_->respostas["/cteRetRecepcao"] = retornoRecibo(
+            104, "Lote processado",
+            caso.comNumero ? protocolo(chave, caso.status, "Rejeicao: Duplicidade de CT-e")
+                           : fmt::format(fmt::runtime(semNumero), chave));
+        auto c = contexto(caso.numero);
+        operations::ConsultaPorRecibo(c);
+
+        EXPECT_NE((ui_.memo() + ultimaMensagem_).find(caso.noMemo), std::string::npos)
+            << ui_.memo() << ultimaMensagem_;
+        auto depois = registro(caso.numero);
+        if (!registrado) {
+            EXPECT_EQ(depois, nullptr) << "sem número de protocolo não há autorização";
+            continue;
+        }
+        ASSERT_NE(depois, nullptr);
+        EXPECT_EQ(semPadding(depois->text("CHAVE")), proprio);
+        EXPECT_EQ(semPadding(depois->text("MENSAGEM")), mensagemAntes);
+        EXPECT_EQ(depois->date("DATA_AUTO"), dataAntes);
+    }
+}
+
 TEST_P(ConsultaCTeTest, ConsultaPorReciboRegistroGuardaARespostaEOCodigo) {
     const std::string chave = chaveAutorizada(empresa_->banco());
     empresa_->banco().execute(
