@@ -205,7 +205,7 @@ void Transmissao::autorizado() {
         atualizarDataAutorizacao();
     }
     if (ctx_.Operacao == run::CodigoOperacao::EnvioContingencia) {
-        chamaDEDIDA(ctx_.caminhoRaiz(""), execucao_.ui.mensagens);
+        chamaDEDIDA(ctx_, execucao_.ui.mensagens);
     }
     enfileirarEmail();
 }
