@@ -68,6 +68,13 @@ std::unique_ptr<db::Backend> abrirBanco(const run::ContextoExecucao& ctx,
         platform::resolvePath(ctx.CaminhoEmpresa), platform::resolvePath(ctx.caminhoRaiz(""))});
 }
 
+std::string pastaDaEmpresa(const run::ContextoExecucao& ctx) {
+    std::string pasta = ctx.caminhoEmpresa("");
+    if (pasta.empty() || pasta.back() != '/')
+        pasta += '/';
+    return pasta;
+}
+
 int segundosDeEspera(const platform::IniFile& qvtalp) {
     const std::string texto = qvtalp.readString(mail::kSecaoQvtalp, "ESPERA", "300");
     try {
@@ -114,9 +121,10 @@ int main(int argc, char** argv) {
         std::cerr << "Uso: DEDida <pasta da empresa> [<base Firebird>] [--unidade <raiz>]\n";
         return 2;
     }
-    const run::ContextoExecucao ctx = run::derivarContexto(
+    run::ContextoExecucao ctx = run::derivarContexto(
         {argumentos->pastaEmpresa, "", "", "", "", argumentos->nomeBase},
         argumentos->unidade.value_or(platform::unidade()), platform::programFolder());
+    ctx.CaminhoEmpresa = pastaDaEmpresa(ctx);
     const mail::LogDEDida log(ctx.CaminhoEmpresa);
     try {
         const std::optional<mail::TravaDEDida> trava =

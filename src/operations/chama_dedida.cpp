@@ -13,7 +13,7 @@ namespace operations {
 
 bool chamaDEDIDA(const run::ContextoExecucao& ctx, ui::MessageWindow& mensagens) {
     try {
-        if (mail::TravaDEDida::emExecucao(ctx.CaminhoEmpresa)) {
+        if (mail::TravaDEDida::emExecucao(ctx.caminhoEmpresa(""))) {
             return true;
         }
         // Always a path, never a bare name: PATH must not choose the program.

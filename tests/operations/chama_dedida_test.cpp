@@ -64,10 +64,10 @@ TEST(ChamaDEDIDA, NaoIniciaOutroQuandoOdaEmpresaRoda) {
     const PastaTemporaria raiz;
     instalarCorreioFalso(raiz.caminho());
     const run::ContextoExecucao ctx = contextoEm(raiz);
-    const auto trava = mail::TravaDEDida::adquirir(ctx.CaminhoEmpresa);
+    const auto trava = mail::TravaDEDida::adquirir(ctx.caminhoEmpresa(""));
     ASSERT_TRUE(trava);
-    EXPECT_FALSE(mail::TravaDEDida::adquirir(ctx.CaminhoEmpresa));
-    EXPECT_TRUE(mail::TravaDEDida::emExecucao(ctx.CaminhoEmpresa));
+    EXPECT_FALSE(mail::TravaDEDida::adquirir(ctx.caminhoEmpresa("")));
+    EXPECT_TRUE(mail::TravaDEDida::emExecucao(ctx.caminhoEmpresa("")));
     ui::ScriptedUi tela;
     EXPECT_TRUE(operations::chamaDEDIDA(ctx, tela));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
