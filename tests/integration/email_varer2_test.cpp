@@ -123,9 +123,9 @@ TEST_F(EmailVarer2, CartaDeCorrecaoChegaComXmlEPdf) {
     executar("1", "000101");
     smtp.aguardarMensagens(1);
     aguardarFimDoDEDida();
-    executar("21", "000101", {}, "I\n1\nnatOp\nPRESTACAO DE SERVICO DE TRANSPORTE\n\n\nENVIAR\n");
+    const std::string saidaCarta = executar("21", "000101", {}, "I\n1\nnatOp\nPRESTACAO DE SERVICO DE TRANSPORTE\n\nENVIAR\n");
     const auto recebidas = smtp.aguardarMensagens(2);
-    ASSERT_EQ(recebidas.size(), 2u) << log();
+    ASSERT_EQ(recebidas.size(), 2u) << log() << saidaCarta;
     const std::string carta = testing_support::lerMensagemRecebida(recebidas[1]);
     EXPECT_TRUE(contem(carta, "Subject: Carta de Correção 1 do CT-e 101 série 001")) << carta;
     EXPECT_TRUE(contem(carta, "anexo: 000000101_001_1.XML application/xml")) << carta;
