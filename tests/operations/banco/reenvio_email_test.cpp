@@ -9,6 +9,7 @@
 
 #include "cte/builders/verificacao_email.h"
 #include "operations/reenvio_email.h"
+#include "platform/paths.h"
 #include "platform/texto_campo.h"
 #include "records/banco/empresa_teste.h"
 #include "records/fila_email.h"
@@ -158,7 +159,9 @@ TEST_P(ReenvioEmailBancoTest, ArquivoAusenteNaoEnfileira) {
     operations::EnviarEmailCTe(ctx);
     const std::string esperado =
         " O e-mail não foi colocado na fila de envio: arquivo não encontrado: " +
-        (empresa_->empresa() / "CTE" / "XML" / (trim(chaveAutorizada()) + "-cte.xml")).string();
+        platform::resolvePath(empresa_->empresa().string() + "/CTe/XML/" + trim(chaveAutorizada()) +
+                              "-cte.xml")
+            .string();
     EXPECT_EQ(ultimaMensagem_, esperado);
     EXPECT_EQ(tela_.memo(), esperado);
     EXPECT_FALSE(tela_.esperaAberta);
