@@ -3,8 +3,9 @@
 //   DEDida <company folder> [<Firebird base>] [--unidade <installation root>]
 //
 // One instance per company; it ends once the queue has had nothing new for ESPERA seconds
-// (QVTALP.ini [DEDIDA_CONFIGMAIL], 300 unless told). The exit code is 0 unless the arguments
-// are wrong.
+// (QVTALP.ini [DEDIDA_CONFIGMAIL], 300 unless told); a row that failed is tried again after
+// NOVA_TENTATIVA seconds (60) while it runs, and by the next run. The exit code is 0 unless the
+// arguments are wrong.
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -75,12 +77,13 @@ std::string pastaDaEmpresa(const run::ContextoExecucao& ctx) {
     return pasta;
 }
 
-int segundosDeEspera(const platform::IniFile& qvtalp) {
-    const std::string texto = qvtalp.readString(mail::kSecaoQvtalp, "ESPERA", "300");
+// A number of seconds of [DEDIDA_CONFIGMAIL]; `padrao` when blank or not a number.
+std::chrono::seconds segundos(const platform::IniFile& qvtalp, std::string_view chave, int padrao) {
     try {
-        return std::max(0, std::stoi(texto));
+        return std::chrono::seconds(
+            std::max(0, std::stoi(qvtalp.readString(mail::kSecaoQvtalp, chave))));
     } catch (const std::exception&) {
-        return 300;
+        return std::chrono::seconds(padrao);
     }
 }
 
@@ -98,9 +101,9 @@ void executar(const run::ContextoExecucao& ctx, const mail::LogDEDida& log) {
     const mail::SmtpServer servidor = configuracao->servidor();
     mail::EnvioFilaEmail envio(
         *banco, ctx.CaminhoEmpresa, configuracao->LOGIN,
-        [&servidor](const mail::MailMessage& mensagem) { mail::sendMail(servidor, mensagem); },
-        log);
-    const auto espera = std::chrono::seconds(segundosDeEspera(qvtalp));
+        [&servidor](const mail::MailMessage& mensagem) { mail::sendMail(servidor, mensagem); }, log,
+        segundos(qvtalp, "NOVA_TENTATIVA", 60));
+    const auto espera = segundos(qvtalp, "ESPERA", 300);
     const auto intervalo = std::min<std::chrono::milliseconds>(espera, std::chrono::seconds(5));
     auto ultimaAtividade = std::chrono::steady_clock::now();
     for (;;) {

@@ -69,12 +69,36 @@ std::vector<std::string> enderecosValidos(const std::string& lista, const std::s
 }  // namespace
 
 EnvioFilaEmail::EnvioFilaEmail(db::Backend& banco, std::string caminhoEmpresa,
-                               std::string remetente, Enviar enviar, const LogDEDida& log)
+                               std::string remetente, Enviar enviar, const LogDEDida& log,
+                               std::chrono::milliseconds novaTentativa)
     : banco_(banco),
       caminhoEmpresa_(std::move(caminhoEmpresa)),
       remetente_(std::move(remetente)),
       enviar_(std::move(enviar)),
-      log_(log) {}
+      log_(log),
+      novaTentativa_(novaTentativa) {}
+
+bool EnvioFilaEmail::aguardaNovaTentativa(const std::string& marca) const {
+    const auto falha = falharam_.find(marca);
+    return falha != falharam_.end() &&
+           std::chrono::steady_clock::now() - falha->second < novaTentativa_;
+}
+
+void EnvioFilaEmail::falhou(const Item& item, const std::string& motivo,
+                            ResultadoPassagem& resultado) {
+    if (!falharam_.contains(item.marca))
+        ++resultado.novos;
+    falharam_[item.marca] = std::chrono::steady_clock::now();
+    ++resultado.falhas;
+    log_.escrever(item.identificacao +
+                  ": não enviado, fica na fila para nova tentativa. Motivo: " + motivo);
+}
+
+void EnvioFilaEmail::erroDeLeitura(const std::string& texto) {
+    if (texto != ultimoErroLeitura_)
+        log_.escrever(texto);
+    ultimoErroLeitura_ = texto;
+}
 
 ResultadoPassagem EnvioFilaEmail::passar() {
     ResultadoPassagem resultado;
@@ -84,8 +108,9 @@ ResultadoPassagem EnvioFilaEmail::passar() {
 }
 
 void EnvioFilaEmail::enviarItem(const Item& item, ResultadoPassagem& resultado) {
-    if (falharam_.contains(item.marca))
+    if (aguardaNovaTentativa(item.marca))
         return;
+    std::string para;
     try {
         MailMessage mensagem{.fromAddress = remetente_,
                              .fromName = "CT-e",
@@ -99,28 +124,31 @@ void EnvioFilaEmail::enviarItem(const Item& item, ResultadoPassagem& resultado) 
             throw std::runtime_error("nenhum endereço de e-mail válido na lista \"" +
                                      item.destinatarios + "\"");
         }
-        enviar_(mensagem);
-        std::string para;
-        for (const std::string& endereco : mensagem.to)
+        for (const std::string& endereco : mensagem.to) {
             para += (para.empty() ? "" : "; ") + endereco;
-        try {
-            item.marcar();
-        } catch (const std::exception& falha) {
-            // Sent but not marked: the next pass would send it again, so this run leaves it.
-            falharam_.insert(item.marca);
-            ++resultado.falhas;
-            log_.escrever(item.identificacao + ": enviado para " + para +
-                          ", mas não foi possível marcar o envio na fila: " + falha.what());
-            return;
         }
-        ++resultado.enviados;
-        log_.escrever(item.identificacao + ": enviado para " + para);
+        enviar_(mensagem);
     } catch (const std::exception& falha) {
-        falharam_.insert(item.marca);
-        ++resultado.falhas;
-        log_.escrever(item.identificacao +
-                      ": não enviado, fica na fila para nova tentativa. Motivo: " + falha.what());
+        falhou(item, falha.what(), resultado);
+        return;
     }
+    const bool novo = !falharam_.contains(item.marca);
+    try {
+        item.marcar();
+    } catch (const std::exception& falha) {
+        // Sent but not marked: tried again, it would reach the recipients twice. It stays
+        // pending for the next mailer run, which support can stop by marking it by hand.
+        falharam_[item.marca] = std::chrono::steady_clock::time_point::max() - novaTentativa_;
+        ++resultado.falhas;
+        if (novo)
+            ++resultado.novos;
+        log_.escrever(item.identificacao + ": enviado para " + para +
+                      ", mas não foi possível marcar o envio na fila: " + falha.what());
+        return;
+    }
+    falharam_.erase(item.marca);
+    ++resultado.enviados;
+    log_.escrever(item.identificacao + ": enviado para " + para);
 }
 
 void EnvioFilaEmail::passarConhecimentos(ResultadoPassagem& resultado) {
@@ -128,8 +156,7 @@ void EnvioFilaEmail::passarConhecimentos(ResultadoPassagem& resultado) {
     try {
         pendentes = records::emailsPendentes(banco_);
     } catch (const std::exception& falha) {
-        log_.escrever(std::string("Não foi possível ler a fila CTEENV: ") + falha.what());
-        ++resultado.falhas;
+        erroDeLeitura(std::string("Não foi possível ler a fila CTEENV: ") + falha.what());
         return;
     }
     for (const records::EmailPendente& email : pendentes) {
@@ -142,7 +169,7 @@ void EnvioFilaEmail::passarConhecimentos(ResultadoPassagem& resultado) {
                   .texto = {},
                   .anexos = {},
                   .marcar = [this, email] { records::marcarEmailEnviado(banco_, email); }};
-        if (falharam_.contains(item.marca))
+        if (aguardaNovaTentativa(item.marca))
             continue;
         try {
             const bool foiCancelado = cancelado(banco_, email);
@@ -161,10 +188,7 @@ void EnvioFilaEmail::passarConhecimentos(ResultadoPassagem& resultado) {
                     numero, email.serie, email.chave);
             }
         } catch (const std::exception& falha) {
-            falharam_.insert(item.marca);
-            ++resultado.falhas;
-            log_.escrever(item.identificacao +
-                          ": não enviado, fica na fila. Motivo: " + falha.what());
+            falhou(item, falha.what(), resultado);
             continue;
         }
         enviarItem(item, resultado);
@@ -187,8 +211,7 @@ void EnvioFilaEmail::passarCartas(ResultadoPassagem& resultado) {
     try {
         pendentes = records::cartasPendentes(arquivo);
     } catch (const std::exception& falha) {
-        log_.escrever(std::string("Não foi possível ler a fila CCEENV: ") + falha.what());
-        ++resultado.falhas;
+        erroDeLeitura(std::string("Não foi possível ler a fila CCEENV: ") + falha.what());
         return;
     }
     for (const records::CartaNaFila& carta : pendentes) {
