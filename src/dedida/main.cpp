@@ -77,6 +77,26 @@ std::string pastaDaEmpresa(const run::ContextoExecucao& ctx) {
     return pasta;
 }
 
+// A local Firebird database is the program's alone while it runs (the embedded engine): the
+// mailer started by it waits for it to end, a minute at most, before giving up for this run.
+std::unique_ptr<db::Backend> abrirBancoQuandoLivre(const run::ContextoExecucao& ctx,
+                                                   const platform::IniFile& qvtalp,
+                                                   const mail::LogDEDida& log) {
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (;;) {
+        try {
+            return abrirBanco(ctx, qvtalp);
+        } catch (const db::Error& falha) {
+            if (std::chrono::steady_clock::now() >= limite) {
+                log.escrever(std::string("Não foi possível abrir o banco de dados: ") +
+                             falha.what() + ". Os e-mails continuam na fila.");
+                return nullptr;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+}
+
 // A number of seconds of [DEDIDA_CONFIGMAIL]; `padrao` when blank or not a number.
 std::chrono::seconds segundos(const platform::IniFile& qvtalp, std::string_view chave, int padrao) {
     try {
@@ -97,7 +117,9 @@ void executar(const run::ContextoExecucao& ctx, const mail::LogDEDida& log) {
                      ". Os e-mails continuam na fila.");
         return;
     }
-    const std::unique_ptr<db::Backend> banco = abrirBanco(ctx, qvtalp);
+    const std::unique_ptr<db::Backend> banco = abrirBancoQuandoLivre(ctx, qvtalp, log);
+    if (!banco)
+        return;
     const mail::SmtpServer servidor = configuracao->servidor();
     mail::EnvioFilaEmail envio(
         *banco, ctx.CaminhoEmpresa, configuracao->LOGIN,

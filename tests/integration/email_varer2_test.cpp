@@ -1,4 +1,5 @@
-// Mail that leaves the machine, end to end on the demo company: operation 1 starts DEDida,
+// Mail that leaves the machine, end to end on the demo company (DBF, and Firebird through the
+// server): operation 1 starts DEDida,
 // which mails the CT-e's XML and DACTE to the recipients through a real SMTP server on
 // loopback with TLS and marks the row; a cancellation and a correction letter likewise; a
 // server that refuses leaves the row pending with the reason in the log, and the next run
@@ -27,10 +28,10 @@ using testing_support::ServidorSmtp;
 
 constexpr const char* kChaveSenha = "ChaveDaInstalacao-0123456789-abcdefghijklmnopqrstu";
 
-class EmailVarer2 : public testing_support::InstalacaoTesteVarer2 {
+class EmailVarer2 : public testing_support::TesteVarer2 {
   protected:
     void SetUp() override {
-        instalar(testing_support::BaseDemo::Dbf);
+        TesteVarer2::SetUp();
         fs::copy_file(fs::path(QV_BINARY_DIR) / "QV" / "DEDida", raiz.caminho() / "QV" / "DEDida");
     }
     void TearDown() override { aguardarFimDoDEDida(); }
@@ -60,9 +61,9 @@ class EmailVarer2 : public testing_support::InstalacaoTesteVarer2 {
 
     // The mailer run as the program starts it, to its end.
     void executarDEDida() const {
-        const auto saida =
-            testing_support::executarPrograma((raiz.caminho() / "QV" / "DEDida").string(),
-                                              {"\\QV\\FIRMA01", "", "--unidade", raiz.str()});
+        const auto saida = testing_support::executarPrograma(
+            (raiz.caminho() / "QV" / "DEDida").string(),
+            {"\\QV\\FIRMA01", nomeBase(), "--unidade", raiz.str()}, ambiente());
         EXPECT_EQ(saida.status, 0) << saida.err;
     }
 
@@ -80,7 +81,7 @@ class EmailVarer2 : public testing_support::InstalacaoTesteVarer2 {
     }
 };
 
-TEST_F(EmailVarer2, AutorizadoChegaComXmlEPdfEALinhaEMarcada) {
+TEST_P(EmailVarer2, AutorizadoChegaComXmlEPdfEALinhaEMarcada) {
     const ServidorSmtp smtp(
         OpcoesServidorSmtp{.starttls = true, .recusarLogin = false, .recusarDestinatario = ""});
     ASSERT_GT(smtp.porta(), 0) << smtp.erros();
@@ -116,14 +117,15 @@ TEST_F(EmailVarer2, AutorizadoChegaComXmlEPdfEALinhaEMarcada) {
     EXPECT_EQ(statusDaFila(chave), "S");
 }
 
-TEST_F(EmailVarer2, CartaDeCorrecaoChegaComXmlEPdf) {
+TEST_P(EmailVarer2, CartaDeCorrecaoChegaComXmlEPdf) {
     const ServidorSmtp smtp(
         OpcoesServidorSmtp{.starttls = true, .recusarLogin = false, .recusarDestinatario = ""});
     configurar(smtp);
     executar("1", "000101");
     smtp.aguardarMensagens(1);
     aguardarFimDoDEDida();
-    const std::string saidaCarta = executar("21", "000101", {}, "I\n1\nnatOp\nPRESTACAO DE SERVICO DE TRANSPORTE\n\nENVIAR\n");
+    const std::string saidaCarta =
+        executar("21", "000101", {}, "I\n1\nnatOp\nPRESTACAO DE SERVICO DE TRANSPORTE\n\nENVIAR\n");
     const auto recebidas = smtp.aguardarMensagens(2);
     ASSERT_EQ(recebidas.size(), 2u) << log() << saidaCarta;
     const std::string carta = testing_support::lerMensagemRecebida(recebidas[1]);
@@ -142,7 +144,7 @@ TEST_F(EmailVarer2, CartaDeCorrecaoChegaComXmlEPdf) {
     EXPECT_EQ(fila, "S\n");
 }
 
-TEST_F(EmailVarer2, ServidorQueRecusaDeixaNaFilaEAProximaVezEnvia) {
+TEST_P(EmailVarer2, ServidorQueRecusaDeixaNaFilaEAProximaVezEnvia) {
     struct Caso {
         const char* nome;
         OpcoesServidorSmtp opcoes;
@@ -187,7 +189,7 @@ TEST_F(EmailVarer2, ServidorQueRecusaDeixaNaFilaEAProximaVezEnvia) {
 }
 
 // A missing DACTE and an address the check refuses: the row waits, the reason is logged.
-TEST_F(EmailVarer2, AnexoAusenteEEnderecoInvalido) {
+TEST_P(EmailVarer2, AnexoAusenteEEnderecoInvalido) {
     const ServidorSmtp smtp(
         OpcoesServidorSmtp{.starttls = true, .recusarLogin = false, .recusarDestinatario = ""});
     executar("1", "000101");
@@ -211,5 +213,12 @@ TEST_F(EmailVarer2, AnexoAusenteEEnderecoInvalido) {
                        "To: fiscal@cliente.com.br\n"));
     EXPECT_EQ(statusDaFila(chave), "S");
 }
+
+INSTANTIATE_TEST_SUITE_P(Bases, EmailVarer2,
+                         // A local database is one process's alone (the embedded engine): the
+                         // program and its mailer share Firebird through the server.
+                         ::testing::Values(testing_support::BaseDemo::Dbf,
+                                           testing_support::BaseDemo::FirebirdServidor),
+                         testing_support::nomeDaBase);
 
 }  // namespace

@@ -96,6 +96,15 @@ class InstalacaoTesteVarer2 : public ::testing::Test {
     bool dbf() const { return base_ == BaseDemo::Dbf; }
     std::filesystem::path pastaEmpresa() const { return pastaEmpresaDemo(raiz.caminho()); }
     std::string bancoFirebird() const { return dirServidor_ + "/" + nomeBase_ + ".fdb"; }
+    // The sixth parameter the program is given, and the environment it runs with.
+    const std::string& nomeBase() const { return nomeBase_; }
+    std::vector<std::string> ambiente() const {
+        std::vector<std::string> variaveis{"QVCTE_UNIDADE=" + raiz.str()};
+        if (base_ == BaseDemo::FirebirdServidor) {
+            variaveis.push_back("QVCTE_FIREBIRD_SENHA=" + senha_);
+        }
+        return variaveis;
+    }
     const simulador::Simulador& autoridade() const { return *instalacao_.simulador; }
 
     std::unique_ptr<db::Backend> banco() const {
@@ -122,12 +131,8 @@ class InstalacaoTesteVarer2 : public ::testing::Test {
         std::vector<std::string> argumentos{"\\QV\\FIRMA01", operacao,  numero,     "001",
                                             "000001",        nomeBase_, "--console"};
         argumentos.insert(argumentos.end(), extras.begin(), extras.end());
-        std::vector<std::string> ambiente{"QVCTE_UNIDADE=" + raiz.str()};
-        if (base_ == BaseDemo::FirebirdServidor) {
-            ambiente.push_back("QVCTE_FIREBIRD_SENHA=" + senha_);
-        }
         const auto saida =
-            executarPrograma(instalacao_.programa, argumentos, ambiente, entrada.string());
+            executarPrograma(instalacao_.programa, argumentos, ambiente(), entrada.string());
         EXPECT_EQ(saida.status, 0);
         return saida.out + saida.err;
     }
