@@ -132,7 +132,9 @@ void executar(const run::ContextoExecucao& ctx, const mail::LogDEDida& log) {
         if (envio.passar().tentouAlgo()) {
             ultimaAtividade = std::chrono::steady_clock::now();
         }
-        if (std::chrono::steady_clock::now() - ultimaAtividade >= espera)
+        // A company folder taken away (an installation removed) has no queue left to send.
+        if (std::chrono::steady_clock::now() - ultimaAtividade >= espera ||
+            !platform::folderExists(ctx.CaminhoEmpresa))
             break;
         std::this_thread::sleep_for(std::max(intervalo, std::chrono::milliseconds(100)));
     }
@@ -150,6 +152,10 @@ int main(int argc, char** argv) {
         {argumentos->pastaEmpresa, "", "", "", "", argumentos->nomeBase},
         argumentos->unidade.value_or(platform::unidade()), platform::programFolder());
     ctx.CaminhoEmpresa = pastaDaEmpresa(ctx);
+    if (!platform::folderExists(ctx.CaminhoEmpresa)) {
+        std::cerr << "DEDida: a pasta da empresa " << ctx.CaminhoEmpresa << " não existe.\n";
+        return 0;
+    }
     const mail::LogDEDida log(ctx.CaminhoEmpresa);
     try {
         const std::optional<mail::TravaDEDida> trava =
