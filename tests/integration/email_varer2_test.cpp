@@ -82,8 +82,8 @@ class EmailVarer2 : public testing_support::TesteVarer2 {
 };
 
 TEST_P(EmailVarer2, AutorizadoChegaComXmlEPdfEALinhaEMarcada) {
-    const ServidorSmtp smtp(
-        OpcoesServidorSmtp{.starttls = true, .recusarLogin = false, .recusarDestinatario = ""});
+    const ServidorSmtp smtp(OpcoesServidorSmtp{
+        .starttls = true, .semTls = false, .recusarLogin = false, .recusarDestinatario = ""});
     ASSERT_GT(smtp.porta(), 0) << smtp.erros();
     configurar(smtp);
     executar("1", "000101");
@@ -118,8 +118,8 @@ TEST_P(EmailVarer2, AutorizadoChegaComXmlEPdfEALinhaEMarcada) {
 }
 
 TEST_P(EmailVarer2, CartaDeCorrecaoChegaComXmlEPdf) {
-    const ServidorSmtp smtp(
-        OpcoesServidorSmtp{.starttls = true, .recusarLogin = false, .recusarDestinatario = ""});
+    const ServidorSmtp smtp(OpcoesServidorSmtp{
+        .starttls = true, .semTls = false, .recusarLogin = false, .recusarDestinatario = ""});
     configurar(smtp);
     executar("1", "000101");
     smtp.aguardarMensagens(1);
@@ -157,10 +157,11 @@ TEST_P(EmailVarer2, ServidorQueRecusaDeixaNaFilaEAProximaVezEnvia) {
     EXPECT_EQ(statusDaFila(chave), "N");
     for (const Caso& caso :
          {Caso{"login",
-               {.starttls = true, .recusarLogin = true, .recusarDestinatario = ""},
+               {.starttls = true, .semTls = false, .recusarLogin = true, .recusarDestinatario = ""},
                "Usuário ou senha recusados"},
           Caso{"destinatário",
                {.starttls = true,
+               .semTls = false,
                .recusarLogin = false,
                .recusarDestinatario = "cte@serraazulcargas.com.br"},
                "recusou o destinatário"}}) {
@@ -179,8 +180,8 @@ TEST_P(EmailVarer2, ServidorQueRecusaDeixaNaFilaEAProximaVezEnvia) {
     EXPECT_TRUE(contem(log(), "Não foi possível conectar ao servidor de e-mail")) << log();
     EXPECT_EQ(statusDaFila(chave), "N");
 
-    const ServidorSmtp smtp(
-        OpcoesServidorSmtp{.starttls = true, .recusarLogin = false, .recusarDestinatario = ""});
+    const ServidorSmtp smtp(OpcoesServidorSmtp{
+        .starttls = true, .semTls = false, .recusarLogin = false, .recusarDestinatario = ""});
     configurar(smtp);
     executarDEDida();
     ASSERT_EQ(smtp.mensagens().size(), 1u) << log();
@@ -190,8 +191,8 @@ TEST_P(EmailVarer2, ServidorQueRecusaDeixaNaFilaEAProximaVezEnvia) {
 
 // A missing DACTE and an address the check refuses: the row waits, the reason is logged.
 TEST_P(EmailVarer2, AnexoAusenteEEnderecoInvalido) {
-    const ServidorSmtp smtp(
-        OpcoesServidorSmtp{.starttls = true, .recusarLogin = false, .recusarDestinatario = ""});
+    const ServidorSmtp smtp(OpcoesServidorSmtp{
+        .starttls = true, .semTls = false, .recusarLogin = false, .recusarDestinatario = ""});
     executar("1", "000101");
     const std::string chave = chaveDe("000101");
     aguardarFimDoDEDida();

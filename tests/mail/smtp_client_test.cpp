@@ -61,8 +61,10 @@ class ClienteSmtp : public ::testing::Test {
 
 TEST_F(ClienteSmtp, MensagemChegaInteiraNosDoisModos) {
     for (const bool starttls : {false, true}) {
-        const ServidorSmtp smtp(OpcoesServidorSmtp{
-            .starttls = starttls, .recusarLogin = false, .recusarDestinatario = ""});
+        const ServidorSmtp smtp(OpcoesServidorSmtp{.starttls = starttls,
+                                                   .semTls = false,
+                                                   .recusarLogin = false,
+                                                   .recusarDestinatario = ""});
         ASSERT_GT(smtp.porta(), 0) << smtp.erros();
         mail::SmtpServer servidor = servidorDe(smtp);
         servidor.security =
@@ -70,9 +72,7 @@ TEST_F(ClienteSmtp, MensagemChegaInteiraNosDoisModos) {
         mail::sendMail(servidor, mensagem());
         const auto recebidas = smtp.mensagens();
         ASSERT_EQ(recebidas.size(), 1u);
-        EXPECT_EQ(recebidas[0].find("intruso"), recebidas[0].find("Subject:") == std::string::npos
-                                                    ? std::string::npos
-                                                    : recebidas[0].find("intruso"));
+        // The line break typed in the subject never starts a header of its own.
         EXPECT_EQ(recebidas[0].find("\r\nBcc:"), std::string::npos);
         EXPECT_EQ(testing_support::lerMensagemRecebida(recebidas[0]),
                   "Subject: Relatório de Conhecimentos  Bcc: intruso@x.com\n"
@@ -100,14 +100,15 @@ int portaSemServidor() {
 
 TEST_F(ClienteSmtp, CadaFalhaComSeuTipo) {
     {
-        const ServidorSmtp smtp(
-            OpcoesServidorSmtp{.starttls = false, .recusarLogin = true, .recusarDestinatario = ""});
+        const ServidorSmtp smtp(OpcoesServidorSmtp{
+            .starttls = false, .semTls = false, .recusarLogin = true, .recusarDestinatario = ""});
         const auto erro = falha(servidorDe(smtp), mensagem());
         EXPECT_EQ(erro.kind(), mail::SmtpFailure::Authentication) << erro.what();
         EXPECT_TRUE(smtp.mensagens().empty());
     }
     {
         const ServidorSmtp smtp(OpcoesServidorSmtp{.starttls = false,
+                                                   .semTls = false,
                                                    .recusarLogin = false,
                                                    .recusarDestinatario = "fiscal@cliente.com.br"});
         const auto erro = falha(servidorDe(smtp), mensagem());
@@ -131,6 +132,16 @@ TEST_F(ClienteSmtp, CadaFalhaComSeuTipo) {
         EXPECT_EQ(erro.kind(), mail::SmtpFailure::Connection) << erro.what();
         EXPECT_NE(std::string(erro.what()).find("Não foi possível conectar"), std::string::npos)
             << erro.what();
+    }
+    {
+        // A server that cannot speak TLS never gets the password in the clear.
+        const ServidorSmtp smtp(OpcoesServidorSmtp{
+            .starttls = false, .semTls = true, .recusarLogin = false, .recusarDestinatario = ""});
+        mail::SmtpServer servidor = servidorDe(smtp);
+        servidor.security = mail::SmtpSecurity::StartTls;
+        const auto erro = falha(servidor, mensagem());
+        EXPECT_EQ(erro.kind(), mail::SmtpFailure::Connection) << erro.what();
+        EXPECT_TRUE(smtp.mensagens().empty());
     }
     {
         const ServidorSmtp smtp;

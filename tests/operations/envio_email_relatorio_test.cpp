@@ -137,7 +137,7 @@ TEST_F(EnvioRelatorio, EnviaComOsCamposDaJanela) {
 // Exported, then mailed for real with the settings of the root's QVTALP.ini (not on 465: STARTTLS).
 TEST(ExportarRelatorioPorEmail, ChegaAoServidorComOPdf) {
     const testing_support::ServidorSmtp smtp(
-        {.starttls = true, .recusarLogin = false, .recusarDestinatario = ""});
+        {.starttls = true, .semTls = false, .recusarLogin = false, .recusarDestinatario = ""});
     ASSERT_GT(smtp.porta(), 0) << smtp.erros();
     const PastaTemporaria raiz;
     const std::string chave = "ChaveDeTesteDoRelatorio-0123456789";

@@ -24,6 +24,7 @@ namespace testing_support {
 
 struct OpcoesServidorSmtp {
     bool starttls = false;
+    bool semTls = false;  // plain text only: a client must refuse it
     bool recusarLogin = false;
     std::string recusarDestinatario;
 };
@@ -47,7 +48,9 @@ class ServidorSmtp {
                                             "--chave",
                                             pasta + "/chave.pem",
                                             "--tls",
-                                            opcoes.starttls ? "starttls" : "implicito"};
+                                            opcoes.semTls     ? "nenhum"
+                                            : opcoes.starttls ? "starttls"
+                                                              : "implicito"};
         if (opcoes.recusarLogin)
             argumentos.push_back("--recusar-login");
         if (!opcoes.recusarDestinatario.empty()) {

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-# A loopback SMTP server for the tests and the demo: TLS from the first byte (--tls implicito)
-# or after STARTTLS (--tls starttls), LOGIN/PLAIN authentication against one account, and each
+# A loopback SMTP server for the tests and the demo: TLS from the first byte (--tls implicito),
+# after STARTTLS (--tls starttls) or none at all (--tls nenhum, to show a client refuses it), LOGIN/PLAIN authentication against one account, and each
 # accepted message kept as a numbered .eml file in --caixa. --recusar-login refuses every
 # login, --recusar-destinatario ADDRESS refuses that recipient. Prints "porta=N" once it
 # listens on a free port of 127.0.0.1.
@@ -40,7 +40,7 @@ def main():
     opcoes.add_argument("--caixa", required=True)
     opcoes.add_argument("--certificado", required=True)
     opcoes.add_argument("--chave", required=True)
-    opcoes.add_argument("--tls", choices=["implicito", "starttls"], default="implicito")
+    opcoes.add_argument("--tls", choices=["implicito", "starttls", "nenhum"], default="implicito")
     opcoes.add_argument("--login", default="cte@transportes.com.br")
     opcoes.add_argument("--senha", default="segredo")
     opcoes.add_argument("--recusar-login", action="store_true")
@@ -61,12 +61,13 @@ def main():
                           message="535 5.7.8 Authentication credentials invalid")
 
     implicito = args.tls == "implicito"
+    starttls = args.tls == "starttls"
 
     def fabrica():
         return SMTP(caixa, hostname="localhost", authenticator=autenticar, auth_required=True,
-                    auth_require_tls=not implicito,
-                    tls_context=None if implicito else contexto,
-                    require_starttls=not implicito)
+                    auth_require_tls=starttls,
+                    tls_context=contexto if starttls else None,
+                    require_starttls=starttls)
 
     async def servir():
         laco = asyncio.get_running_loop()
