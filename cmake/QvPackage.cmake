@@ -2,7 +2,7 @@
 # support tool on the PATH. The simulator is a test tool and stays out of it.
 # What an installation runs; `--target programa` builds just that.
 add_custom_target(programa)
-add_dependencies(programa VAREr2 cte-tool)
+add_dependencies(programa VAREr2 cte-tool DEDida)
 
 set(QV_PACKAGE_PREFIX /opt/qvcte CACHE STRING "Where the Debian package installs QV/CTE")
 

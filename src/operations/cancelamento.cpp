@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cte/xml/digits.h"
+#include "operations/chama_dedida.h"
 #include "operations/consulta_execucao.h"
 #include "operations/destinatarios.h"
 #include "operations/fila_email.h"
@@ -132,6 +133,8 @@ void cancelamentoRegistrado(run::Execucao& execucao, std::string_view chave,
     enfileirarEmail(execucao, chave);
     execucao.ui.espera.fechar();
     const bool impresso = imprimirComprovante(execucao);
+    // After the notice: the mailer attaches it.
+    chamaDEDIDA(execucao.contexto, execucao.ui.mensagens);
     // A failure stays on the screen: ending the run would hide that the records or the notice
     // are missing for a CT-e the authority has cancelled.
     if (execucao.configuracao.ExibirDadosAutorizacao != "S" && gravado && impresso) {

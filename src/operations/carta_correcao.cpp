@@ -206,7 +206,7 @@ class EnvioCarta {
             pasta(),
             {estado_.codigo_crt, estado_.serie_crt, estado_.chave, destinatarios, carta_.nroCor},
             mensagens);
-        chamaDEDIDA(execucao_.contexto.caminhoRaiz(""), mensagens);
+        chamaDEDIDA(execucao_.contexto, mensagens);
     }
 
     run::Execucao& execucao_;

@@ -1,28 +1,32 @@
-// Starts the installation's mailer (DEDida) unless it already runs for this user.
+// Starts the installation's mailer (DEDida) unless the company's mailer already runs.
 #include "operations/chama_dedida.h"
 
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 
+#include "mail/trava_dedida.h"
+#include "platform/detached_process.h"
 #include "platform/paths.h"
-#include "platform/process.h"
 
 namespace operations {
 
-bool chamaDEDIDA(std::string_view pastaRaiz, ui::MessageWindow& mensagens) {
-    if (platform::isProgramRunning(kProgramaEmail)) {
-        return false;
-    }
-    std::string caminho(pastaRaiz);
-    if (!caminho.empty() && caminho.back() != '/' && caminho.back() != '\\') {
-        caminho += '/';
-    }
-    caminho += kProgramaEmail;
+bool chamaDEDIDA(const run::ContextoExecucao& ctx, ui::MessageWindow& mensagens) {
     try {
-        // Always a path, never a bare name: PATH must not choose the program.
-        platform::startProgram(std::filesystem::absolute(platform::resolvePath(caminho)).string(),
-                               {}, false);
+        if (mail::TravaDEDida::emExecucao(ctx.caminhoEmpresa(""))) {
+            return true;
+        }
+        // Always a path, never a bare name: PATH must not choose the program. The ERP root's
+        // mailer first; a packaged program whose companies live elsewhere (QVCTE_UNIDADE) has
+        // its own beside its QV/CTE folder.
+        std::filesystem::path programa = platform::resolvePath(ctx.caminhoRaiz(kProgramaEmail));
+        const std::filesystem::path daInstalacao =
+            platform::resolvePath(ctx.PastaPrograma + "../" + std::string(kProgramaEmail));
+        if (!std::filesystem::exists(programa) && std::filesystem::exists(daInstalacao)) {
+            programa = daInstalacao;
+        }
+        platform::startDetached(std::filesystem::absolute(programa).string(),
+                                {ctx.PastaEmpresa, ctx.NomeBaseFDB, "--unidade", ctx.Unidade});
     } catch (const std::runtime_error& falha) {
         mensagens.erro(falha.what());
         return false;

@@ -2,17 +2,18 @@
 
 #include <string_view>
 
+#include "run/contexto_execucao.h"
 #include "ui/port/message_window.h"
 
 namespace operations {
 
 // The mailer program of the installation, in the host's root folder.
-inline constexpr std::string_view kProgramaEmail = "DEDida.exe";
+inline constexpr std::string_view kProgramaEmail = "DEDida";
 
-// Starts the mailer (`pastaRaiz` + "DEDida.exe", `pastaRaiz` being Unidade + RaizSistema)
-// without waiting, unless a process of that name already runs for this user. A mailer that
-// cannot be started is reported in an error box with the system's reason and the file's
-// name. Returns whether it was started.
-bool chamaDEDIDA(std::string_view pastaRaiz, ui::MessageWindow& mensagens);
+// Starts the company's mailer (Unidade + RaizSistema + "DEDida", with the company folder, the
+// Firebird base and the installation root) detached, unless the company's mailer already
+// runs. A mailer that cannot be started is reported in an error box with the system's reason
+// and the file's name. Returns whether the mailer runs now.
+bool chamaDEDIDA(const run::ContextoExecucao& ctx, ui::MessageWindow& mensagens);
 
 }  // namespace operations

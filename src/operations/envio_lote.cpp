@@ -12,6 +12,7 @@
 #include "cte/xml/gerar_xml_conhecimento.h"
 #include "cte/xml/numeric_code.h"
 #include "operations/autoridades_servidor.h"
+#include "operations/chama_dedida.h"
 #include "operations/codigos_status.h"
 #include "operations/construcao_execucao.h"
 #include "operations/destinatarios.h"
@@ -388,6 +389,7 @@ void EnvioLote::enfileirarEmail(std::size_t indice) {
     const ConhecimentoNoLote& conhecimento = noLote_[indice];
     GravarEmail(*execucao_.bancoDados, tipo_, conhecimento.numero, conhecimento.serie,
                 conhecimento.destinatarios, chave(indice), execucao_.ui.mensagens);
+    chamaDEDIDA(execucao_.contexto, execucao_.ui.mensagens);
 }
 
 void EnvioLote::contingencia(std::size_t indice) {

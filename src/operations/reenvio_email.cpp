@@ -1,24 +1,44 @@
-// Prepares an authorised or cancelled CT-e's mail to its recipients again.
+// Queues an authorised or cancelled CT-e's mail to its recipients again and starts the mailer.
 #include "operations/reenvio_email.h"
 
-#include <exception>
+#include <optional>
 #include <vector>
 
 #include "cte/builders/verificacao_email.h"
+#include "mail/anexos_conhecimento.h"
+#include "operations/fila_email.h"
 #include "operations/texto_campo.h"
+#include "records/fila_email.h"
 
 namespace operations {
 
-void EnviarEmailEndereco(ContextoReenvioEmail& contexto, std::string_view endereco,
-                         std::string_view chave, bool cancelado) {
-    contexto.ui.espera.fechar();
-    contexto.ui.espera.mostrar("Enviando arquivo para e-mail\r\n" + std::string(endereco), "");
-    if (contexto.prepararDocumento) {
-        contexto.prepararDocumento(
-            contexto.CaminhoEmpresa + "CTe/XML/" + std::string(chave) + "-cte.xml", cancelado);
+namespace {
+
+// The addresses the CT-e check accepts; the refused ones are told in the memo.
+std::string enderecosAceitos(const db::ResultSet& linha, ui::MainWindow& janela) {
+    std::vector<std::string> enderecos{trim(linha.text("EMAIL_DES"))};
+    if (std::string segundo = trim(linha.text("EMAIL2_DES")); !segundo.empty()) {
+        enderecos.push_back(std::move(segundo));
     }
-    contexto.ui.espera.fechar();
+    std::string aceitos;
+    for (const std::string& endereco : enderecos) {
+        const cte::builders::ResultadoEmail verificacao = cte::builders::verificarEmail(endereco);
+        if (!verificacao.aceito) {
+            janela.adicionarMemo(cte::builders::mensagemEmailInvalido(endereco, verificacao));
+            continue;
+        }
+        aceitos += (aceitos.empty() ? "" : ";") + endereco;
+    }
+    return aceitos;
 }
+
+void falhar(ContextoReenvioEmail& contexto, std::string texto) {
+    contexto.ui.espera.fechar();
+    contexto.UltimaMensagem = std::move(texto);
+    contexto.ui.principal.adicionarMemo(contexto.UltimaMensagem);
+}
+
+}  // namespace
 
 void EnviarEmailCTe(ContextoReenvioEmail& contexto) {
     ui::MainWindow& janela = contexto.ui.principal;
@@ -42,34 +62,42 @@ void EnviarEmailCTe(ContextoReenvioEmail& contexto) {
         janela.adicionarMemo(contexto.UltimaMensagem);
         return;
     }
-    // Without the bill there are no addresses: nothing was prepared, so no success is claimed.
+    // Without the bill there are no addresses: nothing was queued, so no success is claimed.
     if (!conhecimento.conhecimento.encontrado) {
         return;
     }
     contexto.ui.espera.mostrar(
         cancelado ? "Enviando Email (XML) Cancelado." : "Enviando Email (PDF - XML).", "");
-    const db::ResultSet& linha = *conhecimento.conhecimento.linha;
-    std::vector<std::string> enderecos{trim(linha.text("EMAIL_DES"))};
-    if (std::string segundo = trim(linha.text("EMAIL2_DES")); !segundo.empty()) {
-        enderecos.push_back(std::move(segundo));
+    const std::string destinatarios = enderecosAceitos(*conhecimento.conhecimento.linha, janela);
+    if (destinatarios.empty()) {
+        falhar(contexto,
+               " Nenhum e-mail válido do destinatário: o CT-e não foi colocado na fila de envio.");
+        return;
     }
-    for (const std::string& endereco : enderecos) {
-        const cte::builders::ResultadoEmail verificacao = cte::builders::verificarEmail(endereco);
-        if (!verificacao.aceito) {
-            janela.adicionarMemo(cte::builders::mensagemEmailInvalido(endereco, verificacao));
-            continue;
-        }
-        try {
-            EnviarEmailEndereco(contexto, endereco, chave, cancelado);
-        } catch (const std::exception& falha) {
-            // A CT-e whose XML cannot be prepared was not sent: say why instead of success.
-            contexto.ui.espera.fechar();
-            contexto.UltimaMensagem = falha.what();
-            janela.adicionarMemo(contexto.UltimaMensagem);
-            return;
-        }
+    // The mailer would keep a row it cannot send; the clerk can still fix a missing file now.
+    if (const auto faltando = mail::anexoFaltando(
+            mail::anexosDoConhecimento(contexto.CaminhoEmpresa, chave, cancelado))) {
+        falhar(contexto,
+               " O e-mail não foi colocado na fila de envio: arquivo não encontrado: " + *faltando);
+        return;
     }
-    contexto.guardarMensagemResultado("  ", " CTe Autorizado e Enviado com sucesso!");
+    std::string texto;
+    if (records::emailPendente(contexto.banco, chave)) {
+        texto = " O e-mail deste CT-e já está na fila de envio.";
+    } else if (GravarEmail(contexto.banco, contexto.tipo, contexto.NumeroCTe, contexto.SerieCTe,
+                           destinatarios, chave, contexto.ui.mensagens)) {
+        texto = std::string(cancelado ? " CTe Cancelado: " : " CTe Autorizado: ") +
+                "e-mail colocado na fila de envio para " + destinatarios + ".";
+    } else {
+        falhar(contexto, " Erro ao salvar o e-mail para o envio automático!");
+        return;
+    }
+    if (contexto.iniciarDEDida && !contexto.iniciarDEDida()) {
+        texto +=
+            " O programa de e-mail não pôde ser iniciado: o e-mail fica na fila até a "
+            "próxima vez que ele for iniciado.";
+    }
+    contexto.guardarMensagemResultado("  ", texto);
 }
 
 }  // namespace operations

@@ -1,11 +1,9 @@
-// Runs the e-mail resend with what the run knows: its tables, its bill, its component.
+// Runs the e-mail resend with what the run knows: its tables, its bill, its mailer.
 #include "operations/reenvio_email_execucao.h"
 
-#include "cte/xml/carregar_conhecimentos.h"
+#include "operations/chama_dedida.h"
 #include "operations/reenvio_email.h"
-#include "platform/paths.h"
 #include "run/aviso_certificado.h"
-#include "run/conf_componente_cte.h"
 
 namespace operations {
 
@@ -24,14 +22,8 @@ void operacaoReenvioEmail(run::Execucao& execucao) {
             [&execucao](std::string_view titulo, std::string_view texto) {
                 execucao.guardarMensagemResultado(titulo, texto);
             },
-        .prepararDocumento =
-            [&execucao](const std::string& arquivo, bool) {
-                if (execucao.componente != nullptr) {
-                    auto& lista = execucao.componente->componente.Conhecimentos;
-                    lista.Clear();
-                    cte::xml::LoadFromFile(lista, platform::resolvePath(arquivo));
-                }
-            }};
+        .iniciarDEDida =
+            [&execucao] { return chamaDEDIDA(execucao.contexto, execucao.ui.mensagens); }};
     EnviarEmailCTe(reenvio);
 }
 

@@ -6,6 +6,7 @@
 #include <exception>
 #include <vector>
 
+#include "operations/chama_dedida.h"
 #include "operations/fila_email.h"
 #include "operations/numero_texto.h"
 #include "operations/pesquisa_conhecimentos.h"
@@ -100,6 +101,8 @@ bool RegerarArquivoEnvioCTe(run::Execucao& execucao, const CamposRegeracao& camp
         }
         return false;
     }
+    // The rows just queued leave only with the mailer running.
+    chamaDEDIDA(execucao.contexto, execucao.ui.mensagens);
     mensagem(execucao,
              semEmail.empty()
                  ? "Arquivos gerados com sucesso!!"

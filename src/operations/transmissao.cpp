@@ -261,9 +261,6 @@ void Transmissao::autorizado() {
     if (modelo_ == Modelo::CTe) {
         atualizarDataAutorizacao();
     }
-    if (ctx_.Operacao == run::CodigoOperacao::EnvioContingencia) {
-        chamaDEDIDA(ctx_.caminhoRaiz(""), execucao_.ui.mensagens);
-    }
     enfileirarEmail();
     // The CT-e OS's PDF comes before its print.
     imprimir(modelo_ == Modelo::CTeOS);
@@ -354,6 +351,8 @@ void Transmissao::enfileirarEmail() {
                            execucao_.dadosEmpresa.EMAIL);
     GravarEmail(*execucao_.bancoDados, tipo_, ctx_.NumeroCTe, ctx_.SerieCTe, destinatarios, chave(),
                 execucao_.ui.mensagens);
+    // Every queued mail needs the mailer running, not only the contingency's.
+    chamaDEDIDA(ctx_, execucao_.ui.mensagens);
 }
 
 // 539: the authority holds this number with another key; its receipt is in the message.

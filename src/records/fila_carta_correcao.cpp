@@ -9,8 +9,11 @@
 #include "db/dbf/dbf_backend.h"
 #include "db/dbf/table.h"
 #include "platform/paths.h"
+#include "platform/texto_campo.h"
 
 namespace records {
+
+using platform::trim;
 
 namespace {
 
@@ -26,6 +29,13 @@ std::vector<db::dbf::FieldDescriptor> camposDaFila() {
             texto("EMAIL", 600),
             texto("COD_SIT", 1),
             db::dbf::FieldDescriptor{"NRO_COR", db::dbf::FieldType::Numeric, 0, 5, 0, 0}};
+}
+
+// The field that says whether the letter was mailed.
+const char* campoSituacao(const std::filesystem::path& arquivo) {
+    return db::dbf::Table::open(arquivo, db::dbf::OpenMode::ReadOnly).fieldIndex("STATUS")
+               ? "STATUS"
+               : "COD_SIT";
 }
 
 }  // namespace
@@ -46,14 +56,39 @@ std::filesystem::path abrirFilaCartas(const std::filesystem::path& pasta) {
 }
 
 void enfileirarCarta(const std::filesystem::path& arquivo, const CartaNaFila& carta) {
-    const bool temStatus =
-        db::dbf::Table::open(arquivo, db::dbf::OpenMode::ReadOnly).fieldIndex("STATUS").has_value();
+    const bool temStatus = campoSituacao(arquivo) == std::string_view("STATUS");
     db::dbf::DbfBackend fila(db::dbf::DbfFolders{arquivo.parent_path(), {}});
     fila.execute(fmt::format("INSERT INTO {} (CODIGO_CC, SERIE_CC, NRO_COR, CHAVE_CC, EMAIL, "
                              "{}) VALUES (?, ?, ?, ?, ?, 'N')",
                              kTabela, temStatus ? "STATUS" : "COD_SIT"),
                  {carta.codigo, carta.serie, static_cast<std::int64_t>(carta.nroCor), carta.chave,
                   carta.destinatarios});
+}
+
+std::vector<CartaNaFila> cartasPendentes(const std::filesystem::path& arquivo) {
+    db::dbf::DbfBackend fila(db::dbf::DbfFolders{arquivo.parent_path(), {}});
+    auto linha =
+        fila.select(fmt::format("SELECT CODIGO_CC, SERIE_CC, CHAVE_CC, EMAIL, NRO_COR "
+                                "FROM {} WHERE {} = 'N'",
+                                kTabela, campoSituacao(arquivo)));
+    std::vector<CartaNaFila> pendentes;
+    while (linha->next()) {
+        pendentes.push_back({.codigo = trim(linha->text("CODIGO_CC")),
+                             .serie = trim(linha->text("SERIE_CC")),
+                             .chave = trim(linha->text("CHAVE_CC")),
+                             .destinatarios = trim(linha->text("EMAIL")),
+                             .nroCor = static_cast<int>(linha->integer("NRO_COR"))});
+    }
+    return pendentes;
+}
+
+void marcarCartaEnviada(const std::filesystem::path& arquivo, const CartaNaFila& carta) {
+    const char* campo = campoSituacao(arquivo);
+    db::dbf::DbfBackend fila(db::dbf::DbfFolders{arquivo.parent_path(), {}});
+    fila.execute(fmt::format("UPDATE {0} SET {1} = 'S' WHERE CHAVE_CC = ? AND NRO_COR = ? AND "
+                             "CODIGO_CC = ? AND {1} = 'N'",
+                             kTabela, campo),
+                 {carta.chave, static_cast<std::int64_t>(carta.nroCor), carta.codigo});
 }
 
 }  // namespace records

@@ -30,6 +30,9 @@ void enfileirarEmail(db::Backend& banco, db::Banco tipo, std::string_view numero
     if (tipo == db::Banco::Dbf && trim(lista).empty()) {
         return;
     }
+    if (!trim(chave).empty() && emailPendente(banco, trim(chave))) {
+        return;
+    }
     banco.execute(
         "INSERT INTO CTEENV (CODIGO, CODIGO_CTE, SERIE_CTE, CHAVE_CTE, EMAIL, STATUS) "
         "VALUES (?, ?, ?, ?, ?, 'N')",
@@ -44,6 +47,35 @@ bool emailNaFila(db::Backend& banco, std::string_view codigoRegistro,
                     kTextoLivre),
         {std::string(codigoRegistro), std::string(serieRegistro)});
     return linha->next();
+}
+
+bool emailPendente(db::Backend& banco, std::string_view chave) {
+    auto linha = banco.select(
+        fmt::format("SELECT CODIGO FROM CTEENV WHERE CHAVE_CTE = {} AND STATUS = 'N'", kTextoLivre),
+        {std::string(chave)});
+    return linha->next();
+}
+
+std::vector<EmailPendente> emailsPendentes(db::Backend& banco) {
+    auto linha = banco.select(
+        "SELECT CODIGO, CODIGO_CTE, SERIE_CTE, CHAVE_CTE, EMAIL FROM CTEENV WHERE STATUS = 'N' "
+        "ORDER BY CODIGO");
+    std::vector<EmailPendente> pendentes;
+    while (linha->next()) {
+        pendentes.push_back({.codigo = linha->integer("CODIGO"),
+                             .codigoCTe = trim(linha->text("CODIGO_CTE")),
+                             .serie = trim(linha->text("SERIE_CTE")),
+                             .chave = trim(linha->text("CHAVE_CTE")),
+                             .destinatarios = trim(linha->text("EMAIL"))});
+    }
+    return pendentes;
+}
+
+void marcarEmailEnviado(db::Backend& banco, const EmailPendente& email) {
+    banco.execute(fmt::format("UPDATE CTEENV SET STATUS = 'S' WHERE CODIGO = ? AND CHAVE_CTE = {} "
+                              "AND STATUS = 'N'",
+                              kTextoLivre),
+                  {email.codigo, email.chave});
 }
 
 }  // namespace records

@@ -40,6 +40,7 @@ for anterior in DACTE_2_00-Contig.fr3 DACTE_1_04-Contig.fr3; do
   confere "Report/$anterior instalado" \
     cmp -s "$fontes/resources/Report/DACTE_3_00-Contig.fr3" "$programa/Report/$anterior"
 done
+confere "o DEDida na raiz do ERP" test -x "$raiz/QV/DEDida"
 confere "o simulador fica fora da instalação" test ! -e "$programa/sefaz-simulador"
 confere "nenhuma tabela de serviços que mascare a embutida" test ! -e "$programa/CTeServicos.ini"
 
@@ -76,6 +77,7 @@ instalado=$trabalho/x/opt/qvcte/QV/CTE
 confere "cte-tool no PATH" test "$(readlink "$trabalho/x/usr/bin/cte-tool")" = /opt/qvcte/QV/CTE/cte-tool
 confere "cte-tool no prefixo" test -x "$instalado/cte-tool"
 confere "templates no pacote" test -s "$instalado/Report/DACTE_3_02.fr3"
+confere "DEDida no pacote" test -x "$trabalho/x/opt/qvcte/QV/DEDida"
 confere "operação 99 do pacote" contem "$(cd / && "$instalado/VAREr2" 99 </dev/null)" "1 - Cria e Envia XML"
 # The packaged program serves a company folder elsewhere, named by QVCTE_UNIDADE; a template
 # missing from its folder is written back where it is read.

@@ -98,7 +98,9 @@ TEST_P(CancelamentoVarer2, AutorizadoCanceladoRegistradoImpressoEAvisado) {
     } else {
         EXPECT_EQ(depois.USUARIO, "000001");
     }
-    EXPECT_EQ(linhasNaFila(chave), 2) << "the authorisation's mail and the cancellation's";
+    // The authorisation's row still pending covers the cancellation: the mailer reads the
+    // CT-e's state when it sends.
+    EXPECT_EQ(linhasNaFila(chave), 1) << "one pending row per key";
     // The notice names the CT-e, its cancellation protocol and the reason.
     const auto aviso = testing_support::executarPrograma(
         "/usr/bin/pdftotext",
@@ -112,7 +114,7 @@ TEST_P(CancelamentoVarer2, AutorizadoCanceladoRegistradoImpressoEAvisado) {
     EXPECT_TRUE(contem(segunda, "Conhecimento Transporte já cancelado.")) << segunda;
     const Cancelamento aposSegunda = cancelamento("000101");
     EXPECT_EQ(aposSegunda.PROT_CAN, depois.PROT_CAN);
-    EXPECT_EQ(linhasNaFila(chave), 2);
+    EXPECT_EQ(linhasNaFila(chave), 1);
 }
 
 // With ExibirDadosAutorizacao "S" the window stays open with the summary of the cancellation.
@@ -150,7 +152,7 @@ TEST_P(CancelamentoVarer2, FalhaAoGravarFicaNaJanela) {
     EXPECT_TRUE(contem(saida, "Erro ao Gravar os Dados da Autorização")) << saida;
     EXPECT_TRUE(contem(saida, "Registro bloqueado pelo teste")) << saida;
     EXPECT_EQ(cancelamento("000101").CANCELADA, "");
-    EXPECT_EQ(linhasNaFila(chave), 2);
+    EXPECT_EQ(linhasNaFila(chave), 1);
     EXPECT_TRUE(fs::exists(pastaEmpresa() / "CTE" / "PDF" / (chave + "CAN.pdf")));
 }
 

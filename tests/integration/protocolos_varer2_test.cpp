@@ -188,8 +188,10 @@ TEST_P(ProtocolosVarer2, RegeracaoEnfileiraSoQuemNaoTemLinha) {
     EXPECT_TRUE(contem(saida, "Arquivos gerados com sucesso!!")) << saida;
     EXPECT_EQ(linhasNaFila(), antes);
 
-    // Without its queue row 000101 gets one, addressed to its recipient client.
-    banco()->execute("UPDATE CTEENV SET CODIGO_CTE = '000000999' WHERE CODIGO_CTE = '000000101'");
+    // Without its queue row 000101 gets one, addressed to its recipient client (the old row,
+    // renumbered, was sent: a pending one for the key would hold the new request).
+    banco()->execute(
+        "UPDATE CTEENV SET CODIGO_CTE = '000000999', STATUS = 'S' WHERE CODIGO_CTE = '000000101'");
     banco()->execute(
         "UPDATE CLIENTES SET EMAIL = '', EMAIL2 = 'compras@exemplo.com.br' WHERE CODIGO_CLI = "
         "(SELECT DESTINATA FROM SICRTC WHERE CODIGO_CRT = '000101')");

@@ -107,6 +107,17 @@ class InstalacaoTesteVarer2 : public ::testing::Test {
     std::filesystem::path pastaEmpresa() const { return pastaEmpresaDemo(raiz.caminho()); }
     // The database as this test process reaches it.
     std::string bancoFirebird() const { return pastaBanco_ + "/" + nomeBase_ + ".fdb"; }
+    // The sixth parameter the program is given, and the environment it runs with.
+    const std::string& nomeBase() const { return nomeBase_; }
+    std::vector<std::string> ambiente() const {
+        std::vector<std::string> variaveis{"QVCTE_UNIDADE=" + raiz.str()};
+        if (servidor()) {
+            variaveis.push_back("QVCTE_FIREBIRD_SENHA=" + senha_);
+            variaveis.push_back("FIREBIRD=" + confServidor_);
+        }
+        variaveis.insert(variaveis.end(), ambienteAdicional.begin(), ambienteAdicional.end());
+        return variaveis;
+    }
     const simulador::Simulador& autoridade() const { return *instalacao_.simulador; }
 
     std::unique_ptr<db::Backend> banco() const {
@@ -133,14 +144,8 @@ class InstalacaoTesteVarer2 : public ::testing::Test {
         std::vector<std::string> argumentos{"\\QV\\FIRMA01", operacao,  numero,     "001",
                                             "000001",        nomeBase_, "--console"};
         argumentos.insert(argumentos.end(), extras.begin(), extras.end());
-        std::vector<std::string> ambiente{"QVCTE_UNIDADE=" + raiz.str()};
-        if (servidor()) {
-            ambiente.push_back("QVCTE_FIREBIRD_SENHA=" + senha_);
-            ambiente.push_back("FIREBIRD=" + confServidor_);
-        }
-        ambiente.insert(ambiente.end(), ambienteAdicional.begin(), ambienteAdicional.end());
         const auto saida =
-            executarPrograma(instalacao_.programa, argumentos, ambiente, entrada.string());
+            executarPrograma(instalacao_.programa, argumentos, ambiente(), entrada.string());
         EXPECT_EQ(saida.status, 0);
         return saida.out + saida.err;
     }

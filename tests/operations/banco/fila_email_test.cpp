@@ -8,6 +8,7 @@
 
 #include "operations/fila_email.h"
 #include "records/banco/empresa_teste.h"
+#include "records/fila_email.h"
 #include "ui/scripted/scripted_ui.h"
 
 namespace {
@@ -41,9 +42,13 @@ class FilaEmailTest : public ::testing::TestWithParam<Alvo> {
         }
         empresa_.emplace(GetParam());
     }
+    // Each number its own CT-e: the number's digits end the key.
+    static std::string chaveDe(const char* numero) {
+        return std::string(kChave).substr(0, 38) + numero;
+    }
     bool gravar(const char* numero, const char* lista) {
         return operations::GravarEmail(empresa_->banco(), empresa_->tipo(), numero, "001", lista,
-                                       kChave, tela_);
+                                       chaveDe(numero), tela_);
     }
     std::vector<LinhaFila> linhas() {
         auto linha = empresa_->banco().select("SELECT * FROM CTEENV ORDER BY CODIGO");
@@ -74,14 +79,14 @@ TEST_P(FilaEmailTest, UmaLinhaPorCTeComOCodigoDeCadaBanco) {
     const std::string demo = "fiscal@nordesteeletros.com.br;cte@serraazulcargas.com.br";
     std::vector<LinhaFila> esperado = {
         {41, "000000110", "001", chaveDemo, demo, "N"},
-        {dbf ? 2 : 42, "000000101", "001", kChave, "des@a.com;rem@a.com;", "N"},
+        {dbf ? 2 : 42, "000000101", "001", chaveDe("000101"), "des@a.com;rem@a.com;", "N"},
     };
     if (dbf) {
         // A blank list queues nothing on DBF.
-        esperado.push_back({3, "000000103", "001", kChave, "a@b.com", "N"});
+        esperado.push_back({3, "000000103", "001", chaveDe("000103"), "a@b.com", "N"});
     } else {
-        esperado.push_back({43, "000000102", "001", kChave, "", "N"});
-        esperado.push_back({44, "000000103", "001", kChave, "a@b.com", "N"});
+        esperado.push_back({43, "000000102", "001", chaveDe("000102"), "", "N"});
+        esperado.push_back({44, "000000103", "001", chaveDe("000103"), "a@b.com", "N"});
     }
     std::sort(esperado.begin(), esperado.end(),
               [](const LinhaFila& a, const LinhaFila& b) { return a.codigo < b.codigo; });
@@ -94,11 +99,37 @@ TEST_P(FilaEmailTest, UmaLinhaPorCTeComOCodigoDeCadaBanco) {
     // EMAIL is 600 wide: only the Clipper reader takes character fields over 255.
     const std::string lido =
         operations_teste::lerComPython(empresa_->empresa() / "CTE" / "CTEENV.DBF", "clp");
-    EXPECT_NE(lido.find(R"({"chave_cte": ")" + kChave +
+    EXPECT_NE(lido.find(R"({"chave_cte": ")" + chaveDe("000101") +
                         R"(", "codigo": 2, "codigo_cte": "000000101", )"
                         R"("email": "des@a.com;rem@a.com;", "serie_cte": "001", "status": "N"})"),
               std::string::npos)
         << lido;
+}
+
+// One row per key while the mailer has not sent it; once sent, a new request queues again.
+TEST_P(FilaEmailTest, UmaLinhaPendentePorChave) {
+    EXPECT_TRUE(gravar("000101", "a@b.com"));
+    EXPECT_TRUE(gravar("000101", "outro@b.com"));
+    std::vector<records::EmailPendente> pendentes = records::emailsPendentes(empresa_->banco());
+    ASSERT_EQ(pendentes.size(), 2u);  // the demo's row and ours
+    const records::EmailPendente nosso = pendentes[1];
+    EXPECT_EQ(nosso.chave, chaveDe("000101"));
+    EXPECT_EQ(nosso.destinatarios, "a@b.com");
+    EXPECT_EQ(nosso.codigoCTe, "000000101");
+    EXPECT_TRUE(records::emailPendente(empresa_->banco(), chaveDe("000101")));
+
+    records::marcarEmailEnviado(empresa_->banco(), nosso);
+    EXPECT_FALSE(records::emailPendente(empresa_->banco(), chaveDe("000101")));
+    pendentes = records::emailsPendentes(empresa_->banco());
+    ASSERT_EQ(pendentes.size(), 1u);
+    EXPECT_NE(pendentes[0].chave, chaveDe("000101"));
+
+    EXPECT_TRUE(gravar("000101", "outro@b.com"));
+    const std::vector<LinhaFila> todas = linhas();
+    ASSERT_EQ(todas.size(), 3u);
+    EXPECT_EQ(todas[1].status, "S");
+    EXPECT_EQ(todas[2].email, "outro@b.com");
+    EXPECT_EQ(todas[2].status, "N");
 }
 
 TEST_P(FilaEmailTest, FalhaDoBancoEMostradaEOChamadorSegue) {

@@ -1,5 +1,6 @@
-// Operation 8: the registration found, the recipient's addresses checked, the document
-// prepared for each accepted one; a bill never transmitted is reported.
+// Operation 8: the registration found, the recipient's addresses checked, the accepted ones
+// queued once per key and the mailer started; a bill never transmitted, a missing file and a
+// row already pending are each told as they are.
 
 #include <gtest/gtest.h>
 
@@ -8,23 +9,18 @@
 
 #include "cte/builders/verificacao_email.h"
 #include "operations/reenvio_email.h"
+#include "platform/paths.h"
+#include "platform/texto_campo.h"
 #include "records/banco/empresa_teste.h"
+#include "records/fila_email.h"
+#include "support/temp_dir.h"
 #include "ui/scripted/scripted_ui.h"
 
 namespace {
 
 using operations_teste::Alvo;
 using operations_teste::EmpresaTeste;
-
-struct Preparado {
-    std::string arquivo;
-    bool cancelado;
-    friend bool operator==(const Preparado&, const Preparado&) = default;
-};
-
-void PrintTo(const Preparado& p, std::ostream* saida) {
-    *saida << p.arquivo << (p.cancelado ? " (cancelado)" : "");
-}
+using platform::trim;
 
 struct CasoReenvio {
     const char* nome;
@@ -55,7 +51,7 @@ class ReenvioEmailFixture : public ::testing::TestWithParam<Parametro> {
                 .tipo = empresa_->tipo(),
                 .NumeroCTe = numero,
                 .SerieCTe = "001",
-                .CaminhoEmpresa = "/empresa/",
+                .CaminhoEmpresa = empresa_->empresa().string() + "/",
                 .ui = tela_.port(),
                 .UltimaMensagem = ultimaMensagem_,
                 .guardarMensagemResultado =
@@ -64,11 +60,18 @@ class ReenvioEmailFixture : public ::testing::TestWithParam<Parametro> {
                         ultimaMensagem_ =
                             std::string(titulo) + "\r\n" + std::string(texto) + "\r\n\r\n";
                     },
-                .prepararDocumento =
-                    [this](const std::string& arquivo, bool cancelado) {
-                        EXPECT_TRUE(tela_.esperaAberta);
-                        preparados_.push_back({arquivo, cancelado});
+                .iniciarDEDida =
+                    [this] {
+                        ++iniciados_;
+                        return true;
                     }};
+    }
+    // The files the mail carries, as the send left them.
+    void criarArquivos(const std::string& chave, bool cancelado) {
+        const auto pasta = empresa_->empresa() / "CTe";
+        testing_support::gravarArquivo(pasta / "XML" / (chave + "-cte.xml"), "<cteProc/>");
+        testing_support::gravarArquivo(
+            pasta / "PDF" / (chave + (cancelado ? "CAN.pdf" : "-cte.pdf")), "%PDF");
     }
     std::string chaveAutorizada() {
         auto linha = empresa_->banco().select("SELECT CHAVE FROM SICTEREG");
@@ -79,7 +82,7 @@ class ReenvioEmailFixture : public ::testing::TestWithParam<Parametro> {
     std::optional<EmpresaTeste> empresa_;
     ui::ScriptedUi tela_;
     std::string ultimaMensagem_;
-    std::vector<Preparado> preparados_;
+    int iniciados_ = 0;
 };
 
 using ReenvioEmailTest = ReenvioEmailFixture<std::tuple<Alvo, CasoReenvio>>;
@@ -97,31 +100,42 @@ TEST_P(ReenvioEmailTest, EnderecosDoDestinatario) {
         banco.execute("UPDATE SICTEREG SET CANCELADA = 'S'");
     }
 
+    const std::string chave = trim(chaveAutorizada());
+    banco.execute("UPDATE CTEENV SET STATUS = 'S'");  // the demo's row was sent
+    criarArquivos(chave, caso.cancelada);
     auto ctx = contexto("000110");
     operations::EnviarEmailCTe(ctx);
 
-    const std::string chave = chaveAutorizada();
-    std::vector<Preparado> esperados;
-    std::vector<std::string> esperas = {std::string(caso.cancelada
-                                                        ? "Enviando Email (XML) Cancelado."
-                                                        : "Enviando Email (PDF - XML).") +
-                                        " | "};
-    for (const char* endereco : caso.aceitos) {
-        esperados.push_back({"/empresa/CTe/XML/" + chave + "-cte.xml", caso.cancelada});
-        esperas.push_back(std::string("Enviando arquivo para e-mail\r\n") + endereco + " | ");
-    }
-    EXPECT_EQ(preparados_, esperados);
-    EXPECT_EQ(tela_.esperas, esperas);
+    EXPECT_EQ(tela_.esperas, std::vector<std::string>{
+                                 std::string(caso.cancelada ? "Enviando Email (XML) Cancelado."
+                                                            : "Enviando Email (PDF - XML).") +
+                                 " | "});
     EXPECT_FALSE(tela_.esperaAberta);
     std::string memo;
     for (const char* endereco : caso.recusados) {
         memo +=
             cte::builders::mensagemEmailInvalido(endereco, cte::builders::verificarEmail(endereco));
     }
+    std::string aceitos;
+    for (const char* endereco : caso.aceitos)
+        aceitos += (aceitos.empty() ? "" : ";") + std::string(endereco);
     ui::MemoLines linhas;
     linhas.add(memo);
     EXPECT_EQ(tela_.memo(), linhas.joined());
-    EXPECT_EQ(ultimaMensagem_, "  \r\n CTe Autorizado e Enviado com sucesso!\r\n\r\n");
+    EXPECT_EQ(ultimaMensagem_,
+              std::string("  \r\n ") + (caso.cancelada ? "CTe Cancelado" : "CTe Autorizado") +
+                  ": e-mail colocado na fila de envio para " + aceitos + ".\r\n\r\n");
+    const auto pendentes = records::emailsPendentes(banco);
+    ASSERT_EQ(pendentes.size(), 1u);
+    EXPECT_EQ(pendentes[0].chave, chave);
+    EXPECT_EQ(pendentes[0].destinatarios, aceitos);
+    EXPECT_EQ(iniciados_, 1);
+
+    // Asked again while it waits: no second row, the mailer started again.
+    operations::EnviarEmailCTe(ctx);
+    EXPECT_EQ(records::emailsPendentes(banco).size(), 1u);
+    EXPECT_EQ(ultimaMensagem_, "  \r\n O e-mail deste CT-e já está na fila de envio.\r\n\r\n");
+    EXPECT_EQ(iniciados_, 2);
 }
 
 TEST_P(ReenvioEmailBancoTest, ConhecimentoNaoTransmitido) {
@@ -129,27 +143,30 @@ TEST_P(ReenvioEmailBancoTest, ConhecimentoNaoTransmitido) {
     operations::EnviarEmailCTe(ctx);
     EXPECT_EQ(ultimaMensagem_, " Conhecimento Transporte não encontrado na base de dados.");
     EXPECT_EQ(tela_.memo(), " Conhecimento Transporte não encontrado na base de dados.");
-    EXPECT_TRUE(preparados_.empty());
+    EXPECT_EQ(iniciados_, 0);
     EXPECT_TRUE(tela_.esperas.empty());
 }
 
-TEST_P(ReenvioEmailBancoTest, XmlAusenteNaoEDadoComoEnviado) {
+TEST_P(ReenvioEmailBancoTest, ArquivoAusenteNaoEnfileira) {
     auto destinatario =
         empresa_->banco().select("SELECT DESTINATA FROM SICRTC WHERE CODIGO_CRT = '000110'");
     ASSERT_TRUE(destinatario->next());
     empresa_->banco().execute(
         "UPDATE CLIENTES SET EMAIL = 'fiscal@nordeste.com.br' WHERE CODIGO_CLI = ?",
         {destinatario->text("DESTINATA")});
+    empresa_->banco().execute("UPDATE CTEENV SET STATUS = 'S'");
     auto ctx = contexto("000110");
-    ctx.prepararDocumento = [](const std::string& arquivo, bool) {
-        throw std::runtime_error("Arquivo não encontrado: " + arquivo);
-    };
     operations::EnviarEmailCTe(ctx);
     const std::string esperado =
-        "Arquivo não encontrado: /empresa/CTe/XML/" + chaveAutorizada() + "-cte.xml";
+        " O e-mail não foi colocado na fila de envio: arquivo não encontrado: " +
+        platform::resolvePath(empresa_->empresa().string() + "/CTe/XML/" + trim(chaveAutorizada()) +
+                              "-cte.xml")
+            .string();
     EXPECT_EQ(ultimaMensagem_, esperado);
     EXPECT_EQ(tela_.memo(), esperado);
     EXPECT_FALSE(tela_.esperaAberta);
+    EXPECT_TRUE(records::emailsPendentes(empresa_->banco()).empty());
+    EXPECT_EQ(iniciados_, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,6 @@
 // Operation 8 dispatched by VAREr2 on the demo company, DBF and Firebird: a bill never
-// transmitted is reported, and an authorised CT-e whose XML is missing names the file instead
-// of claiming success.
+// transmitted is reported, and an authorised CT-e whose XML is missing names the file and
+// queues nothing instead of claiming success.
 
 #include <gtest/gtest.h>
 
@@ -74,10 +74,10 @@ TEST_P(Operacao8, ConhecimentoNaoTransmitido) {
 
 TEST_P(Operacao8, XmlAusenteENomeado) {
     const auto [status, saida, espera] = executar("110");
-    EXPECT_EQ(espera,
-              "Aguarde: Enviando Email (PDF - XML). ()\n"
-              "Aguarde: Enviando arquivo para e-mail\nfiscal@nordesteeletros.com.br ()\n");
-    EXPECT_NE(saida.find("Não foi possível ler o arquivo"), std::string::npos) << saida;
+    EXPECT_EQ(espera, "Aguarde: Enviando Email (PDF - XML). ()\n");
+    EXPECT_NE(saida.find("O e-mail não foi colocado na fila de envio: arquivo não encontrado"),
+              std::string::npos)
+        << saida;
     EXPECT_NE(saida.find("/XML/35261223456789000195570010000001101482139074-cte.xml"),
               std::string::npos)
         << saida;
