@@ -25,6 +25,7 @@
 #include "mail/trava_dedida.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "run/configuracao.h"
 #include "run/contexto_execucao.h"
 #include "run/inicio_banco_dados.h"
 
@@ -62,7 +63,7 @@ std::unique_ptr<db::Backend> abrirBanco(const run::ContextoExecucao& ctx,
     if (qvtalp.readString("GERAL", "BDCS", "0") == "1") {
         return db::firebird::configuraConexaoBD(
             run::caminhoBancoFirebird(ctx.Unidade, qvtalp.readString("GERAL", "DIRSERVIDOR"),
-                                      ctx.NomeBaseFDB),
+                                      ctx.NomeBaseFDB, run::firebirdEmbarcado(qvtalp)),
             db::firebird::kUsuarioPadrao,
             db::firebird::senhaConfigurada(qvtalp.readString("GERAL", "SENHAFB")));
     }

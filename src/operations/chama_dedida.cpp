@@ -20,8 +20,10 @@ bool chamaDEDIDA(const run::ContextoExecucao& ctx, ui::MessageWindow& mensagens)
         // mailer first; a packaged program whose companies live elsewhere (QVCTE_UNIDADE) has
         // its own beside its QV/CTE folder.
         std::filesystem::path programa = platform::resolvePath(ctx.caminhoRaiz(kProgramaEmail));
-        const std::filesystem::path daInstalacao =
-            platform::resolvePath(ctx.PastaPrograma + "../" + std::string(kProgramaEmail));
+        const std::filesystem::path daInstalacao = platform::resolvePath(
+            std::filesystem::path(ctx.PastaPrograma + "../" + std::string(kProgramaEmail))
+                .lexically_normal()
+                .string());
         if (!std::filesystem::exists(programa) && std::filesystem::exists(daInstalacao)) {
             programa = daInstalacao;
         }

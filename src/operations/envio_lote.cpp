@@ -149,7 +149,8 @@ class EnvioLote {
     run::Execucao& execucao_;
     run::ContextoExecucao& ctx_;
     cte::sefaz::ComponenteCTe& componente_;
-    bool visualizarDACTE_;  // each authorised DACTE is printed
+    bool visualizarDACTE_;           // each authorised DACTE is printed
+    bool emailEnfileirado_ = false;  // the mailer is started once the lot is done
     Banco tipo_;
     std::string tipoEmissaoLote_;
     std::string lote_;
@@ -313,6 +314,10 @@ void EnvioLote::registrarRespostas() {
     if (!contingencia) {
         exportarPDFsAutorizados();
     }
+    // Once the PDFs the mails attach exist.
+    if (emailEnfileirado_) {
+        chamaDEDIDA(execucao_.contexto, execucao_.ui.mensagens);
+    }
     resumo_.push_back(" ");
 }
 
@@ -389,7 +394,7 @@ void EnvioLote::enfileirarEmail(std::size_t indice) {
     const ConhecimentoNoLote& conhecimento = noLote_[indice];
     GravarEmail(*execucao_.bancoDados, tipo_, conhecimento.numero, conhecimento.serie,
                 conhecimento.destinatarios, chave(indice), execucao_.ui.mensagens);
-    chamaDEDIDA(execucao_.contexto, execucao_.ui.mensagens);
+    emailEnfileirado_ = true;
 }
 
 void EnvioLote::contingencia(std::size_t indice) {

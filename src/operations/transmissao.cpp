@@ -94,6 +94,7 @@ class Transmissao {
     void registrar(const std::string& protocolo, const std::string& mensagem,
                    platform::TDateTime recebimento, const std::string& recibo);
     void enfileirarEmail();
+    void iniciarCorreio();
     Desfecho desfecho() const {
         return {.statusAutoridade = ultimoStatus_, .falhaAposAutorizacao = falhaAposAutorizacao_};
     }
@@ -211,6 +212,7 @@ void Transmissao::jaAutorizado() {
     enfileirarEmail();
     informarJaAutorizado(chave(), consulta.protocolo.Protocolo);
     imprimir(true);
+    iniciarCorreio();
 }
 
 // This lot only met the duplicate: the receipt kept is the one of the lot that authorised, the
@@ -264,6 +266,13 @@ void Transmissao::autorizado() {
     enfileirarEmail();
     // The CT-e OS's PDF comes before its print.
     imprimir(modelo_ == Modelo::CTeOS);
+    iniciarCorreio();
+}
+
+// Every queued mail needs the mailer running, not only the contingency's; started once the
+// PDF it attaches exists (a PDF that failed leaves the row for a later try, with its reason).
+void Transmissao::iniciarCorreio() {
+    chamaDEDIDA(ctx_, execucao_.ui.mensagens);
 }
 
 // The lot's receipt queried again: the protocol it lists dates the authorisation.
@@ -351,8 +360,6 @@ void Transmissao::enfileirarEmail() {
                            execucao_.dadosEmpresa.EMAIL);
     GravarEmail(*execucao_.bancoDados, tipo_, ctx_.NumeroCTe, ctx_.SerieCTe, destinatarios, chave(),
                 execucao_.ui.mensagens);
-    // Every queued mail needs the mailer running, not only the contingency's.
-    chamaDEDIDA(ctx_, execucao_.ui.mensagens);
 }
 
 // 539: the authority holds this number with another key; its receipt is in the message.

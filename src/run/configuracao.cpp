@@ -89,9 +89,13 @@ Configuracao LerConfiguracao(ContextoExecucao& contexto,
     platform::IniFile qvtalp(caminhoQvtalp(contexto));
     contexto.BancoDados = paraBanco(qvtalp, lerComPadrao(qvtalp, "GERAL", "BDCS", "0"));
     c.DirServidor = lerComPadrao(qvtalp, "GERAL", "DIRSERVIDOR", "");
-    const std::string embarcado = platform::trim(qvtalp.readString("GERAL", "FirebirdEmbarcado"));
-    c.FirebirdEmbarcado = embarcado == "S" || embarcado == "s" || embarcado == "1";
+    c.FirebirdEmbarcado = firebirdEmbarcado(qvtalp);
     return c;
+}
+
+bool firebirdEmbarcado(const platform::IniFile& qvtalp) {
+    const std::string embarcado = platform::trim(qvtalp.readString("GERAL", "FirebirdEmbarcado"));
+    return embarcado == "S" || embarcado == "s" || embarcado == "1";
 }
 
 }  // namespace run

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/ini_file.h"
 #include "run/contexto_execucao.h"
 
 namespace run {
@@ -46,5 +47,9 @@ Configuracao LerConfiguracao(ContextoExecucao& contexto,
 
 // The QVTALP.ini of the host's root folder.
 std::string caminhoQvtalp(const ContextoExecucao& contexto);
+
+// QVTALP.ini [GERAL] FirebirdEmbarcado (ours, read only): open a local database with the
+// embedded engine instead of through the local server.
+bool firebirdEmbarcado(const platform::IniFile& qvtalp);
 
 }  // namespace run
