@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <optional>
 #include <system_error>
 
@@ -275,16 +276,97 @@ void TableFile::checkWritable() const {
     }
 }
 
-void TableFile::checkIndexesIntact() const {
-    for (const auto& index : indexes_) {
+// The indexes of one write: each locked, checked and marked before the table changes; the
+// marks go only once every index holds the change, so a write cut short anywhere leaves them
+// for the next open to rebuild.
+class TableFile::IndexChanges {
+  public:
+    explicit IndexChanges(const TableFile& table) : table_(table) {
+        for (const auto& index : table_.indexes_) {
+            try {
+                index->beginChange(table_.lockTimeout_);
+            } catch (...) {
+                finish(true);
+                rethrowNamingTable();
+            }
+            begun_.push_back(index.get());
+        }
+    }
+    IndexChanges(const IndexChanges&) = delete;
+    IndexChanges& operator=(const IndexChanges&) = delete;
+    ~IndexChanges() {
         try {
-            index->checkIntact();
+            finish(!tableWritten_);
+        } catch (...) {
+            // Only the locks are let go here; the marks left make the next open rebuild.
+        }
+    }
+
+    void tableWritten() { tableWritten_ = true; }
+    void complete() { finish(true); }
+
+  private:
+    void finish(bool complete) {
+        std::vector<IndexMaintainer*> pending;
+        pending.swap(begun_);
+        std::exception_ptr failure;
+        for (IndexMaintainer* index : pending) {
+            try {
+                index->endChange(complete);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+
+    [[noreturn]] void rethrowNamingTable() const {
+        try {
+            throw;
         } catch (const Error&) {
             throw;
         } catch (const std::exception& error) {
-            throw Error(
-                fmt::format("A tabela {} não pode ser alterada: {}", path_.string(), error.what()));
+            throw Error(fmt::format("A tabela {} não pode ser alterada: {}", table_.path_.string(),
+                                    error.what()));
         }
+    }
+
+    const TableFile& table_;
+    std::vector<IndexMaintainer*> begun_;
+    bool tableWritten_ = false;
+};
+
+bool TableFile::hasInterruptedIndex() const {
+    return std::any_of(indexes_.begin(), indexes_.end(),
+                       [](const auto& index) { return index->interrupted(); });
+}
+
+void TableFile::rebuildInterruptedIndexes() {
+    if (!lockByte(file_.get(), kHeaderLockOffset, lockTimeout_)) {
+        throw Error(fmt::format(
+            "A tabela {} está bloqueada por outro usuário; os índices não foram recriados.",
+            path_.string()));
+    }
+    ByteLock headerLock(file_.get(), kHeaderLockOffset);
+    for (const auto& index : indexes_) {
+        if (!index->interrupted()) {
+            continue;
+        }
+        const std::uint32_t count = recordCount();
+        std::uint32_t next = 1;
+        std::vector<std::uint8_t> bytes;
+        RecordView current;
+        index->rebuild([&]() -> const RecordView* {
+            if (next > count) {
+                return nullptr;
+            }
+            bytes = readRecordBytes(next);
+            current = view(bytes, next);
+            ++next;
+            return &current;
+        });
     }
 }
 
@@ -306,8 +388,9 @@ void TableFile::updateRecord(std::uint32_t recordNumber, std::span<const std::ui
                 path_.string()));
         }
         headerLock.emplace(file_.get(), kHeaderLockOffset);
-        checkIndexesIntact();
     }
+    IndexChanges changes(*this);
+    changes.tableWritten();
     writeExactly(file_.get(),
                  header_.headerLength + std::uint64_t{recordNumber - 1} * header_.recordLength,
                  after, path_);
@@ -317,6 +400,7 @@ void TableFile::updateRecord(std::uint32_t recordNumber, std::span<const std::ui
     for (const auto& index : indexes_) {
         index->recordChanged(oldView, newView);
     }
+    changes.complete();
 }
 
 void TableFile::assignAutoIncrements(std::span<std::uint8_t> record) {
@@ -346,7 +430,7 @@ std::uint32_t TableFile::appendRecord(std::span<const std::uint8_t> bytes) {
             path_.string()));
     }
     ByteLock headerLock(file_.get(), kHeaderLockOffset);
-    checkIndexesIntact();
+    IndexChanges changes(*this);
     const std::uint32_t count = storedRecordCount();
     checkRowCount(count, fileSize(file_.get(), path_));
     if (count == UINT32_MAX ||
@@ -359,6 +443,7 @@ std::uint32_t TableFile::appendRecord(std::span<const std::uint8_t> bytes) {
     std::vector<std::uint8_t> stored(bytes.begin(), bytes.end());
     assignAutoIncrements(stored);
     stored.push_back(kEndOfFile);
+    changes.tableWritten();
     writeExactly(file_.get(), header_.headerLength + std::uint64_t{count} * header_.recordLength,
                  stored, path_);
     syncData(file_.get(), path_);
@@ -374,6 +459,7 @@ std::uint32_t TableFile::appendRecord(std::span<const std::uint8_t> bytes) {
     for (const auto& index : indexes_) {
         index->recordAppended(appended);
     }
+    changes.complete();
     return recordNumber;
 }
 

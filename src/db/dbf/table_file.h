@@ -65,13 +65,17 @@ class TableFile {
     // record number.
     std::uint32_t appendRecord(std::span<const std::uint8_t> bytes);
 
+    // An index whose change was cut short (by a crash) does not match the table any more.
+    bool hasInterruptedIndex() const;
+    // Rebuilds those indexes over every record, under the header lock.
+    void rebuildInterruptedIndexes();
+
   private:
     TableFile(std::filesystem::path path, FileHandle file, TableHeader header, bool writable);
 
     void openMemo();
     std::uint32_t storedRecordCount() const;
-    // Under the header lock, before a record is written.
-    void checkIndexesIntact() const;
+    class IndexChanges;
     void checkRowCount(std::uint32_t storedCount, std::uint64_t size) const;
     // Visual FoxPro auto-increment fields take their value from the header under the append
     // lock.
