@@ -30,6 +30,8 @@ void enfileirarEmail(db::Backend& banco, db::Banco tipo, std::string_view numero
     if (tipo == db::Banco::Dbf && trim(lista).empty()) {
         return;
     }
+    // The code is taken and used in one step for the other writers (the mailer, other runs).
+    const auto reserva = banco.reservarInclusao("CTEENV");
     banco.execute(
         "INSERT INTO CTEENV (CODIGO, CODIGO_CTE, SERIE_CTE, CHAVE_CTE, EMAIL, STATUS) "
         "VALUES (?, ?, ?, ?, ?, 'N')",

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "db/backend.h"
+#include "db/dbf/append_reservation.h"
 #include "db/dbf/byte_order.h"
 #include "db/dbf/byte_range_lock.h"
 #include "db/dbf/field_codec.h"
@@ -338,18 +339,24 @@ class TableFile::IndexChanges {
     bool tableWritten_ = false;
 };
 
+std::optional<ByteLock> TableFile::takeHeaderLock(std::string_view refusal) {
+    if (appendsReservedHere(file_.get())) {
+        return std::nullopt;  // this process numbers a row under it now
+    }
+    if (!lockByte(file_.get(), kHeaderLockOffset, lockTimeout_)) {
+        throw Error(fmt::format("A tabela {} está bloqueada por outro usuário; {}.", path_.string(),
+                                refusal));
+    }
+    return std::optional<ByteLock>(std::in_place, file_.get(), kHeaderLockOffset);
+}
+
 bool TableFile::hasInterruptedIndex() const {
     return std::any_of(indexes_.begin(), indexes_.end(),
                        [](const auto& index) { return index->interrupted(); });
 }
 
 void TableFile::rebuildInterruptedIndexes() {
-    if (!lockByte(file_.get(), kHeaderLockOffset, lockTimeout_)) {
-        throw Error(fmt::format(
-            "A tabela {} está bloqueada por outro usuário; os índices não foram recriados.",
-            path_.string()));
-    }
-    ByteLock headerLock(file_.get(), kHeaderLockOffset);
+    const std::optional<ByteLock> headerLock = takeHeaderLock("os índices não foram recriados");
     for (const auto& index : indexes_) {
         if (!index->interrupted()) {
             continue;
@@ -382,12 +389,7 @@ void TableFile::updateRecord(std::uint32_t recordNumber, std::span<const std::ui
     // busy table leaves both the row and its index untouched.
     std::optional<ByteLock> headerLock;
     if (!indexes_.empty()) {
-        if (!lockByte(file_.get(), kHeaderLockOffset, lockTimeout_)) {
-            throw Error(fmt::format(
-                "A tabela {} está bloqueada por outro usuário; o registro não foi alterado.",
-                path_.string()));
-        }
-        headerLock.emplace(file_.get(), kHeaderLockOffset);
+        headerLock = takeHeaderLock("o registro não foi alterado");
     }
     IndexChanges changes(*this);
     changes.tableWritten();
@@ -424,12 +426,7 @@ std::uint32_t TableFile::appendRecord(std::span<const std::uint8_t> bytes) {
     if (bytes.size() != header_.recordLength) {
         throw Error(fmt::format("Registro de tamanho errado para a tabela {}.", path_.string()));
     }
-    if (!lockByte(file_.get(), kHeaderLockOffset, lockTimeout_)) {
-        throw Error(fmt::format(
-            "A tabela {} está bloqueada por outro usuário; o registro não foi incluído.",
-            path_.string()));
-    }
-    ByteLock headerLock(file_.get(), kHeaderLockOffset);
+    const std::optional<ByteLock> headerLock = takeHeaderLock("o registro não foi incluído");
     IndexChanges changes(*this);
     const std::uint32_t count = storedRecordCount();
     checkRowCount(count, fileSize(file_.get(), path_));

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/dbf/byte_range_lock.h"
 #include "db/dbf/file_handle.h"
 #include "db/dbf/memo_file.h"
 #include "db/dbf/record_view.h"
@@ -76,6 +77,8 @@ class TableFile {
     void openMemo();
     std::uint32_t storedRecordCount() const;
     class IndexChanges;
+    // The append lock, unless this process holds it for a numbering already (nothing then).
+    std::optional<ByteLock> takeHeaderLock(std::string_view refusal);
     void checkRowCount(std::uint32_t storedCount, std::uint64_t size) const;
     // Visual FoxPro auto-increment fields take their value from the header under the append
     // lock.
