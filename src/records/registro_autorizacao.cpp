@@ -82,7 +82,8 @@ bool registroExiste(db::Backend& banco, const DadosAutorizacao& dados) {
 }
 
 // The bill's SICTEREG row, by number and series: an existing one takes the authorisation (its
-// number and lot stay), else a new one is numbered and added in one step for other writers.
+// number and lot stay), else a new one is numbered and added; the caller holds SICTEREG's
+// append lock.
 void gravarRegistro(db::Backend& banco, db::Banco tipo, const DadosAutorizacao& dados,
                     const SituacaoConhecimento& situacao) {
     const bool dbf = tipo == db::Banco::Dbf;
@@ -91,7 +92,6 @@ void gravarRegistro(db::Backend& banco, db::Banco tipo, const DadosAutorizacao& 
         dbf && situacao.situacao == "T" ? dados.mensagem + "CTE COMPLEMENTAR" : dados.mensagem;
     const std::string trecho = trechoDaChave(dados.chave, dbf ? 35 : 34);
     const std::string usuario = dbf ? dados.carimboUsuario : dados.codigoUsuario;
-    const auto reserva = banco.reservarInclusao("SICTEREG");
     if (registroExiste(banco, dados)) {
         banco.execute(
             "UPDATE SICTEREG SET CHAVE_CTE = ?, CHAVE = ?, MENSAGEM = ?, RECIBO = ?, PROT_CTE = ?, "
@@ -117,6 +117,9 @@ void gravarRegistro(db::Backend& banco, db::Banco tipo, const DadosAutorizacao& 
 void registrarAutorizacao(db::Backend& banco, db::Banco tipo, const DadosAutorizacao& dados) {
     // Read before the marking: a complementary bill loses its "T" there.
     const SituacaoConhecimento situacao = lerSituacao(banco, tipo, dados);
+    // Numbered and added in one step for other writers; the whole recording then waits for
+    // busy tables as long as that lock does instead of failing after 5 s.
+    const auto reserva = banco.reservarInclusao("SICTEREG");
     // The registration first: a bill marked "A" without its row could never be recorded again.
     gravarRegistro(banco, tipo, dados, situacao);
     marcarAutorizado(banco, tipo, dados, situacao);

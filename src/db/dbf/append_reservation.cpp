@@ -78,6 +78,11 @@ std::unique_ptr<ReservaInclusao> reserveAppends(const std::filesystem::path& tab
     return std::make_unique<Reservation>(std::move(file), id);
 }
 
+std::chrono::milliseconds reservedLockWait() {
+    const std::lock_guard guard(registryMutex());
+    return registry().empty() ? std::chrono::milliseconds::zero() : kReservationTimeout;
+}
+
 bool appendsReservedHere(int fd) {
     const std::lock_guard guard(registryMutex());
     return registry().count(idOf(fd)) != 0;

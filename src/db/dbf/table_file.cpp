@@ -225,7 +225,7 @@ std::uint32_t TableFile::writeMemo(std::string_view data) {
     if (!memo_) {
         throw Error(fmt::format("A tabela {} não tem arquivo de memorando.", path_.string()));
     }
-    return memo_->write(data, lockTimeout_);
+    return memo_->write(data, lockWait());
 }
 
 void TableFile::attachIndex(std::unique_ptr<IndexMaintainer> index) {
@@ -237,7 +237,7 @@ void TableFile::lockRecord(std::uint32_t recordNumber) {
         throw Error(fmt::format("O registro {} da tabela {} já está em edição.", recordNumber,
                                 path_.string()));
     }
-    if (!lockByte(file_.get(), recordLockOffset(recordNumber), lockTimeout_)) {
+    if (!lockByte(file_.get(), recordLockOffset(recordNumber), lockWait())) {
         throw Error(fmt::format("Registro {} da tabela {} está bloqueado por outro usuário.",
                                 recordNumber, path_.string()));
     }
@@ -285,7 +285,7 @@ class TableFile::IndexChanges {
     explicit IndexChanges(const TableFile& table) : table_(table) {
         for (const auto& index : table_.indexes_) {
             try {
-                index->beginChange(table_.lockTimeout_);
+                index->beginChange(table_.lockWait());
             } catch (...) {
                 finish(true);
                 rethrowNamingTable();
@@ -339,11 +339,15 @@ class TableFile::IndexChanges {
     bool tableWritten_ = false;
 };
 
+std::chrono::milliseconds TableFile::lockWait() const {
+    return std::max(lockTimeout_, reservedLockWait());
+}
+
 std::optional<ByteLock> TableFile::takeHeaderLock(std::string_view refusal) {
     if (appendsReservedHere(file_.get())) {
         return std::nullopt;  // this process numbers a row under it now
     }
-    if (!lockByte(file_.get(), kHeaderLockOffset, lockTimeout_)) {
+    if (!lockByte(file_.get(), kHeaderLockOffset, lockWait())) {
         throw Error(fmt::format("A tabela {} está bloqueada por outro usuário; {}.", path_.string(),
                                 refusal));
     }

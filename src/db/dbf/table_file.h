@@ -77,6 +77,8 @@ class TableFile {
     void openMemo();
     std::uint32_t storedRecordCount() const;
     class IndexChanges;
+    // The table's own wait, or the longer one of a numbering this process is doing.
+    std::chrono::milliseconds lockWait() const;
     // The append lock, unless this process holds it for a numbering already (nothing then).
     std::optional<ByteLock> takeHeaderLock(std::string_view refusal);
     void checkRowCount(std::uint32_t storedCount, std::uint64_t size) const;

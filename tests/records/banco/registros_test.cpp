@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
+#include "db/dbf/byte_range_lock.h"
 #include "db/dbf/dbf_backend.h"
+#include "db/dbf/table.h"
 #include "operations/data_autorizacao.h"
 #include "records/banco/empresa_teste.h"
 #include "records/codigo_numerico.h"
@@ -300,6 +303,49 @@ TEST_P(RegistrosTest, RegistrosSimultaneosTemNumerosDistintos) {
     EXPECT_EQ(linhas->integer("N"), 1 + 2 * kPorProcesso);
     EXPECT_EQ(linhas->integer("REGISTROS"), linhas->integer("N"));
     EXPECT_EQ(linhas->integer("LOTES"), linhas->integer("N"));
+}
+
+// The bill's SICRTC row held by the host for longer than a plain write waits (5 s): the
+// recording waits for it instead of losing the authorisation.
+TEST_P(RegistrosTest, RegistroEsperaOConhecimentoPresoPeloSistemaAlemDe5Segundos) {
+    if (!dbf()) {
+        GTEST_SKIP() << "bloqueios do DBF";
+    }
+    const auto tabela = empresa_->empresa() / "SICRTC.DBF";
+    std::uint32_t linha = 0;
+    {
+        const auto sicrtc = db::dbf::Table::open(tabela, db::dbf::OpenMode::ReadOnly);
+        for (std::uint32_t r = 1; r <= sicrtc.recordCount() && linha == 0; ++r) {
+            if (sicrtc.readRecord(r).text("CODIGO_CRT").rfind("000101", 0) == 0) {
+                linha = r;
+            }
+        }
+    }
+    ASSERT_NE(linha, 0u);
+    int pronto[2];
+    ASSERT_EQ(::pipe(pronto), 0);
+    const pid_t sistema = ::fork();
+    if (sistema == 0) {
+        const int arquivo = ::open(tabela.c_str(), O_RDWR);
+        struct flock trava {};
+        trava.l_type = F_WRLCK;
+        trava.l_whence = SEEK_SET;
+        trava.l_start = static_cast<off_t>(db::dbf::recordLockOffset(linha));
+        trava.l_len = 1;
+        const bool preso = ::fcntl(arquivo, F_SETLK, &trava) == 0;
+        (void)!::write(pronto[1], preso ? "s" : "n", 1);
+        ::sleep(6);
+        ::_exit(0);
+    }
+    char resposta = 0;
+    ASSERT_EQ(::read(pronto[0], &resposta, 1), 1);
+    ASSERT_EQ(resposta, 's');
+    EXPECT_NO_THROW(records::registrarAutorizacao(banco(), tipo(),
+                                                  autorizacao({"000101", "000000101", "", ""})));
+    ::waitpid(sistema, nullptr, 0);
+    EXPECT_EQ(semPadding(conhecimento("000101")->text("SITUAC_CTE")), "A");
+    ::close(pronto[0]);
+    ::close(pronto[1]);
 }
 
 TEST(ReciboRegistrado, SoO318ViraO351) {
