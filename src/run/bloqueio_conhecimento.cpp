@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <set>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -30,6 +32,18 @@ std::string parteDoNome(std::string_view texto) {
 }
 
 // Leading zeros do not make another bill: "000101" and "101" are held by the same file.
+// The bills this process holds, by lock file: a second open would wait for itself. A forked
+// child holds none of them of its own.
+std::set<std::string>& conhecimentosDoProcesso() {
+    static std::set<std::string> arquivos;
+    static pid_t dono = ::getpid();
+    if (dono != ::getpid()) {
+        arquivos.clear();
+        dono = ::getpid();
+    }
+    return arquivos;
+}
+
 std::string semZerosEsquerda(std::string texto) {
     const std::size_t primeiro = texto.find_first_not_of('0');
     return primeiro == std::string::npos ? std::string("0") : texto.substr(primeiro);
@@ -56,24 +70,26 @@ std::string mensagemConhecimentoOcupado(std::string_view numero, std::string_vie
 }
 
 BloqueioConhecimento::BloqueioConhecimento(BloqueioConhecimento&& outro) noexcept
-    : descritor_(outro.descritor_) {
-    outro.descritor_ = -1;
-}
+    : descritor_(std::exchange(outro.descritor_, -1)), arquivo_(std::move(outro.arquivo_)) {}
 
 BloqueioConhecimento& BloqueioConhecimento::operator=(BloqueioConhecimento&& outro) noexcept {
     if (this != &outro) {
-        if (descritor_ >= 0) {
-            ::close(descritor_);
-        }
-        descritor_ = outro.descritor_;
-        outro.descritor_ = -1;
+        liberar();
+        descritor_ = std::exchange(outro.descritor_, -1);
+        arquivo_ = std::move(outro.arquivo_);
     }
     return *this;
 }
 
 BloqueioConhecimento::~BloqueioConhecimento() {
+    liberar();
+}
+
+void BloqueioConhecimento::liberar() {
     if (descritor_ >= 0) {
+        conhecimentosDoProcesso().erase(arquivo_);
         ::close(descritor_);  // closing the file lets the lock go
+        descritor_ = -1;
     }
 }
 
@@ -90,6 +106,9 @@ BloqueioConhecimento BloqueioConhecimento::adquirir(const std::string& caminhoEm
     const std::string arquivo = platform::resolvePath(pasta).string() + "/CTE_" +
                                 semZerosEsquerda(parteDoNome(serie)) + "_" +
                                 semZerosEsquerda(nomeNumero) + ".lck";
+    if (conhecimentosDoProcesso().count(arquivo) != 0) {
+        return {};
+    }
     // No O_TRUNC and no link followed: the file only carries the lock.
     int descritor = -1;
     do {
@@ -99,7 +118,7 @@ BloqueioConhecimento BloqueioConhecimento::adquirir(const std::string& caminhoEm
         throw std::runtime_error(fmt::format("Não foi possível bloquear o conhecimento em {}: {}.",
                                              arquivo, platform::descricaoErro(errno)));
     }
-    BloqueioConhecimento bloqueio(descritor);
+    BloqueioConhecimento bloqueio(descritor, arquivo);
     bool obtido = false;
     try {
         obtido = platform::tryLockFileRange(descritor, platform::LockKind::Exclusive, 0, 1);
@@ -117,6 +136,7 @@ BloqueioConhecimento BloqueioConhecimento::adquirir(const std::string& caminhoEm
     if (!obtido) {
         throw BloqueioOcupado(mensagemConhecimentoOcupado(numero, serie));
     }
+    conhecimentosDoProcesso().insert(arquivo);
     return bloqueio;
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // One bill of lading held by one run for the whole of its operation, so that two runs on the
 // same bill (a double click in the ERP) never both send it or record its outcome. The lock is
@@ -27,7 +28,7 @@ class BloqueioConhecimento {
     // Waits up to `espera` for the bill (`aoEsperar` is called once when it has to wait);
     // throws BloqueioOcupado with the message for the clerk when another run keeps it,
     // std::runtime_error when the lock file cannot be made. A bill without number holds
-    // nothing.
+    // nothing, and so does a bill this process holds already (the lot of the run's own bill).
     static BloqueioConhecimento adquirir(const std::string& caminhoEmpresa, std::string_view numero,
                                          std::string_view serie, std::chrono::milliseconds espera,
                                          const std::function<void()>& aoEsperar = {});
@@ -35,8 +36,12 @@ class BloqueioConhecimento {
     bool ativo() const { return descritor_ >= 0; }
 
   private:
-    explicit BloqueioConhecimento(int descritor) : descritor_(descritor) {}
+    BloqueioConhecimento(int descritor, std::string arquivo)
+        : descritor_(descritor), arquivo_(std::move(arquivo)) {}
+    void liberar();
+
     int descritor_ = -1;
+    std::string arquivo_;
 };
 
 class BloqueioOcupado : public std::runtime_error {

@@ -26,17 +26,27 @@ TEST(BloqueioConhecimento, UmaSegundaExecucaoNoMesmoConhecimentoOuveQueEleEstaEm
     const BloqueioConhecimento primeiro =
         BloqueioConhecimento::adquirir(empresa(pasta), "000101", "001", 1s);
     ASSERT_TRUE(primeiro.ativo());
-    bool avisado = false;
-    // The same bill however the host pads it; held by another open as another run would.
-    try {
-        BloqueioConhecimento::adquirir(empresa(pasta), "101", "1", 50ms, [&] { avisado = true; });
-        ADD_FAILURE() << "dois donos para o mesmo conhecimento";
-    } catch (const run::BloqueioOcupado& ocupado) {
-        EXPECT_EQ(std::string(ocupado.what()),
-                  "O conhecimento 101 série 1 está sendo processado por outra execução do "
-                  "programa.\r\nAguarde o término e tente novamente.");
+    // Another run (another process) on the same bill, however the host pads it.
+    const pid_t outra = ::fork();
+    if (outra == 0) {
+        bool avisado = false;
+        try {
+            BloqueioConhecimento::adquirir(empresa(pasta), "101", "1", 50ms,
+                                           [&] { avisado = true; });
+            ::_exit(1);
+        } catch (const run::BloqueioOcupado& ocupado) {
+            const bool mensagem =
+                std::string(ocupado.what()) ==
+                "O conhecimento 101 série 1 está sendo processado por outra execução do "
+                "programa.\r\nAguarde o término e tente novamente.";
+            ::_exit(mensagem && avisado ? 0 : 2);
+        }
     }
-    EXPECT_TRUE(avisado);
+    int estado = -1;
+    ::waitpid(outra, &estado, 0);
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+    // This run's own bill again (a lot that holds it): held already, nothing more to take.
+    EXPECT_FALSE(BloqueioConhecimento::adquirir(empresa(pasta), "101", "001", 0ms).ativo());
     // Another bill, or another series, is free.
     EXPECT_TRUE(BloqueioConhecimento::adquirir(empresa(pasta), "000102", "001", 0ms).ativo());
     EXPECT_TRUE(BloqueioConhecimento::adquirir(empresa(pasta), "000101", "002", 0ms).ativo());
