@@ -1,19 +1,15 @@
 // FoxPro compound index: tags read through cursors and kept current on every table write.
 #include "db/dbf/cdx_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <set>
 
 #include "db/backend.h"
 #include "db/dbf/cdx_tag_header.h"
+#include "platform/atomic_file.h"
 
 namespace db::dbf {
 
@@ -87,44 +83,12 @@ std::vector<std::pair<std::string, std::uint32_t>> readDirectory(PageFile& file)
 }
 
 void writeWholeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    auto fail = [&](const char* verb) {
-        throw db::Error(
-            fmt::format("Erro ao {} o índice {}: {}", verb, path.string(), std::strerror(errno)));
-    };
-    // A name of its own, never an existing file (a link planted there would be followed).
-    std::string temporary = path.string() + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        fail("criar");
-    }
-    ::fchmod(fd, 0644);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            fail("gravar");
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        ::unlink(temporary.c_str());
-        fail("gravar");
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        fail("substituir");
-    }
-    const std::filesystem::path folder =
-        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+    try {
+        platform::writeFileAtomically(
+            path.string(),
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const std::runtime_error& error) {
+        throw db::Error(error.what());
     }
 }
 

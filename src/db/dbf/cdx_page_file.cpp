@@ -193,7 +193,11 @@ void PageFile::setUpdating(bool updating) {
         header[kUpdatingMarkOffset + i] = updating ? kUpdatingMark[i] : 0;
     }
     write(0, header);
-    sync();
+    // Only the mark must reach the disk before the change; a clear mark lost in a crash costs
+    // a rebuild, nothing more.
+    if (updating) {
+        sync();
+    }
 }
 
 void PageFile::overwrite(const std::vector<std::uint8_t>& image) {

@@ -52,7 +52,7 @@ class PageFile {
     bool lock(bool exclusive, std::chrono::milliseconds timeout);
     void unlock();
 
-    // The "change under way" mark, written and made durable at once.
+    // The "change under way" mark; set, it is made durable at once.
     bool updating() const;
     void setUpdating(bool updating);
     // Replaces the whole file in place (other programs keep it open), the first page last;
