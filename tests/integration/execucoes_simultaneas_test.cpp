@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "integration/teste_varer2.h"
+#include "run/bloqueio_conhecimento.h"
 #include "support/run_program.h"
 
 namespace {
@@ -62,6 +64,22 @@ TEST_P(ExecucoesSimultaneas, TresEnviosDoMesmoConhecimentoDeixamUmRegistroEUmaLi
     for (const std::string& saida : saidas) {
         EXPECT_EQ(saida.find("Duplicidade"), std::string::npos) << saida;
     }
+}
+
+// A lot send leaves out a bill another run is working on, and sends the rest.
+TEST_P(ExecucoesSimultaneas, LoteDeixaDeForaOConhecimentoEmProcessamento) {
+    const auto outraExecucao = run::BloqueioConhecimento::adquirir(
+        pastaEmpresa().string() + "/", "000102", "001", std::chrono::milliseconds::zero());
+    ASSERT_TRUE(outraExecucao.ativo());
+    // Held by this test process while the lot runs in another, as a run on 000102 would be.
+    const std::string saida = executar("18", "000101", {"--respostas=N"}, "101\n102\n001\n2\n");
+    EXPECT_TRUE(contem(saida, " - 000102 - 001 : Em processamento por outra execução do programa"))
+        << saida;
+    EXPECT_TRUE(contem(saida, " - 000101 - 001 : Autorizado")) << saida;
+    EXPECT_NE(colunas("SELECT SITUAC_CTE FROM SICRTC WHERE CODIGO_CRT = '000102'", "SITUAC_CTE"),
+              std::vector<std::string>{"A"});
+    EXPECT_TRUE(
+        colunas("SELECT CHAVE FROM SICTEREG WHERE CODIGO_CTE = '000000102'", "CHAVE").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, ExecucoesSimultaneas,
