@@ -141,6 +141,7 @@ void FrmPrincipal::iniciar() {
         ctx.UltimaMensagem = textoParametroInvalido();
         throw std::runtime_error("código de operação inválido");
     }
+    bloquearConhecimento(*ctx.Operacao);
     consultarConhecimento(*ctx.Operacao);
     if (ctx.Operacao == run::CodigoOperacao::ConsultaChave && subsistemas_.tipoEmissao &&
         subsistemas_.tipoEmissao(execucao_) == 8) {
@@ -194,6 +195,26 @@ void FrmPrincipal::verificarSchemas() {
         }
     }
     tempo("Fim: Validação Schemas cte_v3.00.xsd");
+}
+
+// Held before the bill is read (its numeric code is fixed there) and until the run ends.
+void FrmPrincipal::bloquearConhecimento(run::CodigoOperacao codigo) {
+    using run::CodigoOperacao;
+    if (codigo == CodigoOperacao::Parametros || codigo == CodigoOperacao::Configuracao ||
+        codigo == CodigoOperacao::StatusServico || codigo == CodigoOperacao::VisualizaStatus) {
+        return;
+    }
+    run::ContextoExecucao& ctx = execucao_.contexto;
+    try {
+        execucao_.bloqueio = run::BloqueioConhecimento::adquirir(
+            ctx.CaminhoEmpresa, ctx.NumeroCTe, ctx.SerieCTe, esperaBloqueio_, [this, &ctx] {
+                execucao_.ui.espera.mostrar(
+                    "Aguardando outra execução no conhecimento " + ctx.NumeroCTe + "...", "");
+            });
+    } catch (const run::BloqueioOcupado& ocupado) {
+        ctx.UltimaMensagem = ocupado.what();
+        throw;
+    }
 }
 
 void FrmPrincipal::consultarConhecimento(run::CodigoOperacao codigo) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <span>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ class FrmPrincipal {
     void iniciar();
     void prepararPastasEModelos();
     void verificarSchemas();
+    void bloquearConhecimento(run::CodigoOperacao codigo);
     void consultarConhecimento(run::CodigoOperacao codigo);
     // The operation's workflow; the main window acts on what it tells.
     operations::Desfecho despachar(run::CodigoOperacao codigo);
@@ -50,6 +52,7 @@ class FrmPrincipal {
     Subsistemas subsistemas_;
     std::span<const operations::Operacao> catalogo_;
     bool primeiraAtivacao_ = true;
+    std::chrono::milliseconds esperaBloqueio_ = run::esperaBloqueioConhecimento();
 };
 
 // The run's one result when the operation code is not one the program knows.

@@ -23,13 +23,13 @@ using Value = std::variant<std::monostate, std::string, std::int64_t, double, Da
 
 // A failure of the database layer, with a Portuguese message for the user.
 class Error : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Rows of a SELECT, read by column name (ignoring case). NULL reads as empty text, 0 or no date.
 class ResultSet {
-public:
+  public:
     virtual ~ResultSet() = default;
     virtual bool next() = 0;  // moves to the first row on the first call
     virtual bool isNull(std::string_view column) const = 0;
@@ -42,24 +42,38 @@ public:
 
 // Record navigation on one table: locate by a compound key, edit and post, append.
 class TableCursor {
-public:
+  public:
     virtual ~TableCursor() = default;
     // Positions on the first live row whose fields equal the values; false when none does.
-    virtual bool locate(const std::vector<std::string>& fields, const std::vector<Value>& values) = 0;
+    virtual bool locate(const std::vector<std::string>& fields,
+                        const std::vector<Value>& values) = 0;
     virtual std::string text(std::string_view field) const = 0;
-    virtual void edit() = 0;                                      // start changing the current row
-    virtual void append() = 0;                                    // start a new blank row
+    virtual void edit() = 0;    // start changing the current row
+    virtual void append() = 0;  // start a new blank row
     virtual void setField(std::string_view field, const Value& value) = 0;
-    virtual void post() = 0;                                      // write the row being changed
+    virtual void post() = 0;  // write the row being changed
+};
+
+// Held while the program numbers a new row (reads the table's highest number or row count,
+// then inserts): other writers' appends to that table wait until it is let go.
+class ReservaInclusao {
+  public:
+    virtual ~ReservaInclusao() = default;
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
+    // On DBF the table's own append lock, taken for the whole of the numbering; nothing on a
+    // back-end whose statements number rows themselves.
+    virtual std::unique_ptr<ReservaInclusao> reservarInclusao(std::string_view /*table*/) {
+        return std::make_unique<ReservaInclusao>();
+    }
     virtual std::unique_ptr<ResultSet> select(std::string_view sql,
                                               const std::vector<Value>& parameters = {}) = 0;
     // UPDATE or INSERT; returns the number of rows changed. Durable when it returns.
-    virtual std::int64_t execute(std::string_view sql, const std::vector<Value>& parameters = {}) = 0;
+    virtual std::int64_t execute(std::string_view sql,
+                                 const std::vector<Value>& parameters = {}) = 0;
     virtual std::unique_ptr<TableCursor> openTable(std::string_view table) = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "cte/xml/xml_text.h"
+#include "platform/atomic_file.h"
 #include "platform/code_page.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -75,16 +76,11 @@ void restaurar(const std::filesystem::path& arquivo, const std::optional<std::st
         std::filesystem::remove(arquivo, erro);
         return;
     }
-    const std::filesystem::path temporario = arquivo.string() + ".restaurar";
-    {
-        std::ofstream saida(temporario, std::ios::binary | std::ios::trunc);
-        saida << *original;
-        if (!saida.flush()) {
-            std::filesystem::remove(temporario, erro);
-            return;
-        }
+    try {
+        platform::writeFileAtomically(arquivo.string(), *original);
+    } catch (const std::exception&) {
+        // Best effort: the write's own failure is what the user is told.
     }
-    std::filesystem::rename(temporario, arquivo, erro);
 }
 
 }  // namespace

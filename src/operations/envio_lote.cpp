@@ -1,6 +1,8 @@
 // Builds a number range of bills into one lot, sends it and records each authorised CT-e.
 #include "operations/envio_lote.h"
 
+#include <chrono>
+
 #include <exception>
 #include <functional>
 #include <optional>
@@ -31,6 +33,7 @@
 #include "records/registro_autorizacao.h"
 #include "records/retorno_autoridade.h"
 #include "records/situacao_conhecimento.h"
+#include "run/bloqueio_conhecimento.h"
 #include "run/conf_componente_cte.h"
 #include "run/contexto_execucao.h"
 #include "run/inicio_componente.h"
@@ -155,6 +158,7 @@ class EnvioLote {
     std::string tipoEmissaoLote_;
     std::string lote_;
     std::vector<ConhecimentoNoLote> noLote_;
+    std::vector<run::BloqueioConhecimento> bloqueios_;
     cte::sefaz::ResultadoEnvio envio_;  // what the authority answered, as far as it got
     std::vector<std::string> resumo_{
         "          Envio de Conhecimento de Transporte Eletrônico em Lote ", " "};
@@ -174,6 +178,16 @@ bool EnvioLote::construir(const std::vector<ConhecimentoDaFaixa>& conhecimentos)
         if (conhecimento.situacao == "A") {
             resumo_.push_back(identificacao(conhecimento.numero, conhecimento.serie) +
                               " : Já autorizado anteriormente");
+            continue;
+        }
+        // Each bill held until the run ends, as a run on that bill alone holds it.
+        try {
+            bloqueios_.push_back(run::BloqueioConhecimento::adquirir(
+                ctx_.CaminhoEmpresa, conhecimento.numero, conhecimento.serie,
+                std::chrono::milliseconds::zero()));
+        } catch (const run::BloqueioOcupado&) {
+            resumo_.push_back(identificacao(conhecimento.numero, conhecimento.serie) +
+                              " : Em processamento por outra execução do programa");
             continue;
         }
         construirConhecimento(conhecimento, lote_);

@@ -67,6 +67,9 @@ RegistroProtocolo registrarProtocoloSalvo(db::Backend& banco, db::Banco tipo,
         return resultado;
     }
     try {
+        // Numbered and added in one step for other writers of SICTEREG; the rest of the
+        // recording waits for busy tables as long as that lock does.
+        const auto reserva = banco.reservarInclusao("SICTEREG");
         if (resultado.registroNovo) {
             banco.execute(
                 std::string("INSERT INTO SICTEREG (NO_REG, CODIGO_CTE, SERIE_CTE, LOTE, "

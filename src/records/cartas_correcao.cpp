@@ -135,6 +135,8 @@ void inserirCartaAutorizada(db::Backend& banco, const CartaParaGravar& carta,
 
 void guardarCartaPendente(db::Backend& banco, db::Banco tipo, const CartaParaGravar& carta) {
     if (tipo == db::Banco::Dbf) {
+        // Numbered and added in one step for other writers of the table.
+        const auto reserva = banco.reservarInclusao("SICRTCCE");
         gravarItensPendentes(banco, carta, ultimoRegistroCarta(banco) + 1);
     }
 }

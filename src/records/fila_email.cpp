@@ -30,6 +30,9 @@ void enfileirarEmail(db::Backend& banco, db::Banco tipo, std::string_view numero
     if (tipo == db::Banco::Dbf && trim(lista).empty()) {
         return;
     }
+    // The code is taken and used in one step for the other writers (the mailer, other runs), and
+    // a key already pending is seen under the same hold.
+    const auto reserva = banco.reservarInclusao("CTEENV");
     if (!trim(chave).empty() && emailPendente(banco, trim(chave))) {
         return;
     }

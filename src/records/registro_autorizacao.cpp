@@ -72,25 +72,57 @@ std::string reciboRegistrado(std::string_view recibo) {
     return resultado;
 }
 
-void registrarAutorizacao(db::Backend& banco, db::Banco tipo, const DadosAutorizacao& dados) {
-    const bool dbf = tipo == db::Banco::Dbf;
-    // Read before the marking: a complementary bill loses its "T" there.
-    const SituacaoConhecimento situacao = lerSituacao(banco, tipo, dados);
-    const db::Value data = dataDoTexto(dados.data);
-    marcarAutorizado(banco, tipo, dados, situacao);
+namespace {
 
-    const std::int64_t numeroRegistro = dbf ? linhasDoRegistro(banco) + 1 : situacao.numeroRegistro;
+bool registroExiste(db::Backend& banco, const DadosAutorizacao& dados) {
+    return banco
+        .select("SELECT NO_REG FROM SICTEREG" + ondeRegistro(),
+                chaveRegistro(dados.numero, dados.serie))
+        ->next();
+}
+
+// The bill's SICTEREG row, by number and series: an existing one takes the authorisation (its
+// number and lot stay), else a new one is numbered and added; the caller holds SICTEREG's
+// append lock.
+void gravarRegistro(db::Backend& banco, db::Banco tipo, const DadosAutorizacao& dados,
+                    const SituacaoConhecimento& situacao) {
+    const bool dbf = tipo == db::Banco::Dbf;
+    const db::Value data = dataDoTexto(dados.data);
     const std::string mensagem =
         dbf && situacao.situacao == "T" ? dados.mensagem + "CTE COMPLEMENTAR" : dados.mensagem;
+    const std::string trecho = trechoDaChave(dados.chave, dbf ? 35 : 34);
+    const std::string usuario = dbf ? dados.carimboUsuario : dados.codigoUsuario;
+    if (registroExiste(banco, dados)) {
+        banco.execute(
+            "UPDATE SICTEREG SET CHAVE_CTE = ?, CHAVE = ?, MENSAGEM = ?, RECIBO = ?, PROT_CTE = ?, "
+            "ASSINAT = ?, DATA_AUTO = ?, HORA_AUTO = ?, USUARIO = ?" +
+                ondeRegistro(),
+            comChave({trecho, dados.chave, mensagem, dados.recibo, dados.protocolo,
+                      dados.assinatura, data, dados.hora, usuario},
+                     chaveRegistro(dados.numero, dados.serie)));
+        return;
+    }
+    const std::int64_t numeroRegistro = dbf ? linhasDoRegistro(banco) + 1 : situacao.numeroRegistro;
     banco.execute(
         "INSERT INTO SICTEREG (NO_REG, CODIGO_CTE, SERIE_CTE, LOTE, CHAVE_CTE, CHAVE, MENSAGEM, "
         "RECIBO, PROT_CTE, ASSINAT, DATA_AUTO, HORA_AUTO, USUARIO) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         {numeroRegistro, ZerosEsquerda(dados.numero, 9), ZerosEsquerda(dados.serie, 3),
-         dbf ? proximoLote(banco, tipo) : std::string("10"),
-         trechoDaChave(dados.chave, dbf ? 35 : 34), dados.chave, mensagem, dados.recibo,
-         dados.protocolo, dados.assinatura, data, dados.hora,
-         dbf ? dados.carimboUsuario : dados.codigoUsuario});
+         dbf ? proximoLote(banco, tipo) : std::string("10"), trecho, dados.chave, mensagem,
+         dados.recibo, dados.protocolo, dados.assinatura, data, dados.hora, usuario});
+}
+
+}  // namespace
+
+void registrarAutorizacao(db::Backend& banco, db::Banco tipo, const DadosAutorizacao& dados) {
+    // Read before the marking: a complementary bill loses its "T" there.
+    const SituacaoConhecimento situacao = lerSituacao(banco, tipo, dados);
+    // Numbered and added in one step for other writers; the whole recording then waits for
+    // busy tables as long as that lock does instead of failing after 5 s.
+    const auto reserva = banco.reservarInclusao("SICTEREG");
+    // The registration first: a bill marked "A" without its row could never be recorded again.
+    gravarRegistro(banco, tipo, dados, situacao);
+    marcarAutorizado(banco, tipo, dados, situacao);
 }
 
 void gravarDataAutorizacao(db::Backend& banco, std::string_view numero, std::string_view serie,

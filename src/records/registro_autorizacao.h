@@ -50,8 +50,10 @@ DadosAutorizacao dadosAutorizacao(const ProtocoloAutorizacao& protocolo,
 // in place of those three characters.
 std::string reciboRegistrado(std::string_view recibo);
 
-// Marks the bill authorised (SICRTC.SITUAC_CTE "A" and CH_CTE; on Firebird only when it is
-// not "A" already), then appends its SICTEREG row:
+// Writes the bill's SICTEREG row, then marks the bill authorised (SICRTC.SITUAC_CTE "A" and
+// CH_CTE; on Firebird only when it is not "A" already). A row of the bill's number and series
+// already there takes the values below but keeps its NO_REG and LOTE; a new row is numbered
+// and appended under the table's append lock:
 //
 //   field       DBF                                  Firebird
 //   NO_REG      rows of SICTEREG + 1                 NO_REG of the bill's SICRTC row
@@ -66,7 +68,7 @@ std::string reciboRegistrado(std::string_view recibo);
 //
 // CHAVE, RECIBO, PROT_CTE, ASSINAT and HORA_AUTO as given. The DBF writes keep the table's
 // indexes and the host's SIREGCTE.CDX. Failures are thrown (db::Error; std::invalid_argument
-// for a date that does not exist) and leave SICTEREG without the row.
+// for a date that does not exist) and leave the bill unmarked.
 void registrarAutorizacao(db::Backend& banco, db::Banco tipo, const DadosAutorizacao& dados);
 
 // A later date for the registration row: DATA_AUTO := the date of `dataHora`, HORA_AUTO := its

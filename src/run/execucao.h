@@ -7,6 +7,7 @@
 #include "cte/builders/verificacao_cte_os.h"
 #include "db/backend.h"
 #include "records/consultas_conhecimento.h"
+#include "run/bloqueio_conhecimento.h"
 #include "run/configuracao.h"
 #include "run/contexto_execucao.h"
 #include "run/log_eventos.h"
@@ -35,6 +36,7 @@ struct Execucao {
     cte::builders::PercursoCTeOS percursoCTeOS;        // model 67: states of origin and destination
     const ValidadeCertificado* certificado = nullptr;  // the company certificate, when known
     ComponenteExecucao* componente = nullptr;          // the CT-e component, owned by main
+    BloqueioConhecimento bloqueio;                     // the bill, held until the run ends
 
     // Closes the waiting window and keeps title + CR LF + text + CR LF CR LF as the result of
     // the run; shows nothing by itself.

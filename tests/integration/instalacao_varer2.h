@@ -44,10 +44,12 @@ inline void definirSerieCertificado(const std::filesystem::path& raiz, const std
                                           "SerieCertificado=" + serie));
 }
 
+// `linhas`: a scaled demo company (see demo::EmpresaDemo).
 inline InstalacaoVarer2 instalarVarer2(const std::filesystem::path& raiz,
-                                       const std::optional<BaseFirebirdDemo>& firebird) {
+                                       const std::optional<BaseFirebirdDemo>& firebird,
+                                       std::size_t linhas = 0) {
     namespace fs = std::filesystem;
-    const demo::EmpresaDemo empresa;
+    const demo::EmpresaDemo empresa(linhas);
     demo::gravaInstalacaoDbf(raiz, empresa);
     const fs::path pastaPrograma = raiz / "QV" / "CTE";
     fs::create_directories(pastaPrograma);

@@ -1,14 +1,12 @@
 // Where CT-e, event and voiding files are kept, and how they are written there.
 #include "cte/sefaz/arquivos_cte.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "cte/xml/dfe_exception.h"
 #include "cte/xml/digits.h"
 #include "cte/xml/xml_documents.h"
+#include "platform/atomic_file.h"
 #include "platform/paths.h"
 
 namespace cte::sefaz {
@@ -109,15 +107,8 @@ void GravarArquivo(std::string_view nomeArquivo, std::string_view conteudo,
     const std::filesystem::path destino = platform::resolvePath(platform::normalizePath(caminho));
     try {
         platform::createFolders(destino.parent_path().string());
-        std::ofstream arquivo(destino, std::ios::binary | std::ios::trunc);
-        if (!arquivo) {
-            throw xml::DFeException(std::strerror(errno));
-        }
-        arquivo.write(texto.data(), static_cast<std::streamsize>(texto.size()));
-        arquivo.close();
-        if (!arquivo) {
-            throw xml::DFeException(std::strerror(errno));
-        }
+        // Whole or not at all: a crash half-way must not leave an authorised XML cut short.
+        platform::writeFileAtomically(destino.string(), texto);
     } catch (const std::exception& falha) {
         throw xml::DFeException("Erro ao salvar.\r\n" + destino.string() + ": " + falha.what());
     }

@@ -12,17 +12,24 @@
 // free-block pointer. Locks are Linux open-file-description locks: they belong to one open
 // table (not to the whole process, so two opens in one process exclude each other) and they
 // conflict with the classic POSIX locks other Linux programs and Samba take.
+//
+// A compound index is locked at that same byte of the .cdx itself, as Visual FoxPro and the
+// xBase engines speaking its scheme do (Harbour's DBFCDX in its VFP lock mode): shared while a
+// tree is read, exclusive while it changes.
 namespace db::dbf {
 
 inline constexpr std::uint64_t kHeaderLockOffset = 0x7FFFFFFE;
+inline constexpr std::uint64_t kIndexLockOffset = 0x7FFFFFFE;
 
 constexpr std::uint64_t recordLockOffset(std::uint32_t recordNumber) {
     return kHeaderLockOffset - recordNumber;
 }
 
-// Tries to take a write lock on one byte until `timeout` runs out; false when someone else
+// Waits in turn for a write lock on one byte until `timeout` runs out; false when someone else
 // kept it. Errors other than contention throw db::Error.
 bool lockByte(int fd, std::uint64_t offset, std::chrono::milliseconds timeout);
+// The same for a read lock, which other readers share.
+bool lockByteShared(int fd, std::uint64_t offset, std::chrono::milliseconds timeout);
 void unlockByte(int fd, std::uint64_t offset);
 
 // Takes a write lock on the whole file, every lock byte included, without waiting: false when

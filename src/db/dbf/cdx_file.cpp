@@ -1,18 +1,15 @@
 // FoxPro compound index: tags read through cursors and kept current on every table write.
 #include "db/dbf/cdx_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <set>
 
 #include "db/backend.h"
 #include "db/dbf/cdx_tag_header.h"
+#include "platform/atomic_file.h"
 
 namespace db::dbf {
 
@@ -86,42 +83,12 @@ std::vector<std::pair<std::string, std::uint32_t>> readDirectory(PageFile& file)
 }
 
 void writeWholeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    auto fail = [&](const char* verb) {
-        throw db::Error(
-            fmt::format("Erro ao {} o índice {}: {}", verb, path.string(), std::strerror(errno)));
-    };
-    const std::filesystem::path temporary = path.string() + ".novo";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        fail("criar");
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            fail("gravar");
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        ::unlink(temporary.c_str());
-        fail("gravar");
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        fail("substituir");
-    }
-    const std::filesystem::path folder =
-        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+    try {
+        platform::writeFileAtomically(
+            path.string(),
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const std::runtime_error& error) {
+        throw db::Error(error.what());
     }
 }
 
@@ -134,16 +101,19 @@ CdxCursor::CdxCursor(std::shared_ptr<PageFile> file, std::uint32_t headerOffset,
     : file_(std::move(file)), tree_(*file_, headerOffset, format), descending_(descending) {}
 
 bool CdxCursor::first() {
+    const cdx::IndexLock lock(*file_, false, cdx::kIndexReadTimeout);
     position_ = descending_ ? tree_.last() : tree_.first();
     return valid();
 }
 
 bool CdxCursor::last() {
+    const cdx::IndexLock lock(*file_, false, cdx::kIndexReadTimeout);
     position_ = descending_ ? tree_.first() : tree_.last();
     return valid();
 }
 
 bool CdxCursor::next() {
+    const cdx::IndexLock lock(*file_, false, cdx::kIndexReadTimeout);
     if (descending_) {
         tree_.previous(position_);
     } else {
@@ -153,6 +123,7 @@ bool CdxCursor::next() {
 }
 
 bool CdxCursor::previous() {
+    const cdx::IndexLock lock(*file_, false, cdx::kIndexReadTimeout);
     if (descending_) {
         tree_.next(position_);
     } else {
@@ -162,6 +133,7 @@ bool CdxCursor::previous() {
 }
 
 bool CdxCursor::seek(std::string_view key, SeekMode mode) {
+    const cdx::IndexLock lock(*file_, false, cdx::kIndexReadTimeout);
     key = key.substr(0, tree_.format().length);
     if (descending_) {
         // In descending order the first key "at or after" the value is the last one <= it.
@@ -189,6 +161,7 @@ CdxFile::CdxFile(const std::filesystem::path& path, std::vector<FieldDescriptor>
                                                  ? PageFile::Access::ReadWrite
                                                  : PageFile::Access::ReadOnly)),
       fields_(std::move(fields)) {
+    const cdx::IndexLock lock(*file_, false, cdx::kIndexReadTimeout);
     refreshTags();
 }
 
@@ -224,7 +197,12 @@ const CdxFile::LoadedTag& CdxFile::loaded(std::string_view name) const {
 }
 
 CdxCursor CdxFile::cursor(std::string_view tagName) const {
-    const LoadedTag& tag = loaded(tagName);
+    const std::string name(tagName);  // may point into tags_, which a refresh replaces
+    {
+        const cdx::IndexLock lock(*file_, false, cdx::kIndexReadTimeout);
+        refreshTags();
+    }
+    const LoadedTag& tag = loaded(name);
     return CdxCursor(file_, tag.info.headerOffset, tag.format, tag.info.descending);
 }
 
@@ -285,6 +263,7 @@ void CdxFile::refreshTags() const {
 }
 
 std::vector<std::string> CdxFile::verify() const {
+    const cdx::IndexLock lock(*file_, false, cdx::kIndexReadTimeout);
     std::vector<std::string> problems;
     Tree(*file_, 0, kDirectoryFormat).verify(problems);
     for (const LoadedTag& tag : loaded_) {
@@ -376,9 +355,13 @@ void CdxFile::recordChanged(const RecordView& before, const RecordView& after) {
     }
 }
 
-void CdxFile::create(const std::filesystem::path& path, const std::vector<FieldDescriptor>& fields,
-                     const std::vector<CdxTagDefinition>& definitions,
-                     const RecordSource& records) {
+namespace {
+
+// The bytes of a new index over the records.
+std::vector<std::uint8_t> indexImage(const std::filesystem::path& path,
+                                     const std::vector<FieldDescriptor>& fields,
+                                     const std::vector<CdxTagDefinition>& definitions,
+                                     const RecordSource& records) {
     struct Building {
         const CdxTagDefinition* definition;
         std::string name;
@@ -467,7 +450,77 @@ void CdxFile::create(const std::filesystem::path& path, const std::vector<FieldD
     fileHeader.root = buildTree(directory, kDirectoryFormat, image);
     const cdx::TagHeaderBytes bytes = cdx::encodeTagHeader(fileHeader);
     image.write(0, bytes.data(), bytes.size());
-    writeWholeFile(path, image.bytes());
+    return image.bytes();
+}
+
+}  // namespace
+
+void CdxFile::create(const std::filesystem::path& path, const std::vector<FieldDescriptor>& fields,
+                     const std::vector<CdxTagDefinition>& definitions,
+                     const RecordSource& records) {
+    writeWholeFile(path, indexImage(path, fields, definitions, records));
+}
+
+void CdxFile::beginChange(std::chrono::milliseconds timeout) {
+    if (!file_->lock(true, timeout)) {
+        throw db::Error(fmt::format(
+            "O índice {} está bloqueado por outro usuário; nenhuma alteração foi gravada.",
+            file_->path().string()));
+    }
+    try {
+        checkWritable();
+        checkIntact();
+        file_->setUpdating(true);
+    } catch (...) {
+        file_->unlock();
+        throw;
+    }
+}
+
+void CdxFile::endChange(bool complete) {
+    try {
+        if (complete) {
+            // The trees reach the disk before the mark goes, or a crash could hide a half change.
+            file_->sync();
+            file_->setUpdating(false);
+        }
+    } catch (...) {
+        file_->unlock();
+        throw;
+    }
+    file_->unlock();
+}
+
+bool CdxFile::interrupted() const {
+    const cdx::IndexLock lock(*file_, false, cdx::kIndexReadTimeout);
+    return file_->updating();
+}
+
+void CdxFile::rebuild(const RecordSource& records) {
+    const cdx::IndexLock lock(*file_, true, cdx::kIndexReadTimeout);
+    refreshTags();
+    // In the order of their headers in the file, so the rebuilt tags keep their places.
+    std::vector<const LoadedTag*> byPlace;
+    for (const LoadedTag& tag : loaded_) {
+        byPlace.push_back(&tag);
+    }
+    std::sort(byPlace.begin(), byPlace.end(), [](const LoadedTag* a, const LoadedTag* b) {
+        return a->info.headerOffset < b->info.headerOffset;
+    });
+    std::vector<CdxTagDefinition> definitions;
+    for (const LoadedTag* placed : byPlace) {
+        const LoadedTag& tag = *placed;
+        if (!tag.info.unsupported.empty()) {
+            refuseTag(file_->path(), tag.info.name,
+                      "o índice precisa ser recriado e a chave não pode ser calculada (" +
+                          tag.info.unsupported + "); recrie os índices no sistema");
+        }
+        definitions.push_back({tag.info.name, tag.info.keyExpression, tag.info.forExpression,
+                               tag.info.descending, tag.info.unique});
+    }
+    file_->overwrite(indexImage(file_->path(), fields_, definitions, records));
+    loaded_.clear();
+    refreshTags();
 }
 
 }  // namespace db::dbf

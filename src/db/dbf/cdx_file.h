@@ -71,10 +71,7 @@ class CdxCursor {
 class CdxFile final : public IndexMaintainer {
   public:
     enum class Access { ReadOnly, ReadWrite };
-    // The next record of the table, nullptr after the last; the view stays valid until the
-    // next call.
-    using RecordSource = std::function<const RecordView*()>;
-
+    using RecordSource = dbf::RecordSource;
     CdxFile(const std::filesystem::path& path, std::vector<FieldDescriptor> fields, Access access);
     ~CdxFile() override;
 
@@ -94,6 +91,11 @@ class CdxFile final : public IndexMaintainer {
     void checkIntact() const override;
     void recordAppended(const RecordView& record) override;
     void recordChanged(const RecordView& before, const RecordView& after) override;
+    void beginChange(std::chrono::milliseconds timeout) override;
+    void endChange(bool complete) override;
+    bool interrupted() const override;
+    // Rebuilt in place from the tags it has, so the host's open handles see the new trees.
+    void rebuild(const RecordSource& records) override;
 
   private:
     struct LoadedTag;

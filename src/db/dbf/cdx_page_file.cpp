@@ -7,13 +7,17 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "db/backend.h"
+#include "db/dbf/byte_range_lock.h"
 
 namespace db::dbf::cdx {
 namespace {
+
+constexpr std::uint8_t kUpdatingMark[4] = {'Q', 'V', 'A', 'T'};
 
 [[noreturn]] void ioError(const char* verb, const std::filesystem::path& path, int error) {
     throw db::Error(
@@ -151,6 +155,83 @@ void PageFile::bumpVersion() {
 void PageFile::sync() {
     if (::fdatasync(fd_) != 0) {
         ioError("gravar", path_, errno);
+    }
+}
+
+bool PageFile::lock(bool exclusive, std::chrono::milliseconds timeout) {
+    if (lockDepth_ > 0 && (lockExclusive_ || !exclusive)) {
+        ++lockDepth_;
+        return true;
+    }
+    if (lockDepth_ > 0) {
+        throw db::Error(fmt::format("O índice {} já está bloqueado para leitura.", path_.string()));
+    }
+    const bool taken = exclusive ? lockByte(fd_, kIndexLockOffset, timeout)
+                                 : lockByteShared(fd_, kIndexLockOffset, timeout);
+    if (taken) {
+        lockDepth_ = 1;
+        lockExclusive_ = exclusive;
+    }
+    return taken;
+}
+
+void PageFile::unlock() {
+    if (lockDepth_ > 0 && --lockDepth_ == 0) {
+        unlockByte(fd_, kIndexLockOffset);
+    }
+}
+
+bool PageFile::updating() const {
+    const Page header = read(0);
+    return std::equal(std::begin(kUpdatingMark), std::end(kUpdatingMark),
+                      header.begin() + kUpdatingMarkOffset);
+}
+
+void PageFile::setUpdating(bool updating) {
+    Page header = read(0);
+    for (std::size_t i = 0; i < sizeof kUpdatingMark; ++i) {
+        header[kUpdatingMarkOffset + i] = updating ? kUpdatingMark[i] : 0;
+    }
+    write(0, header);
+    // Only the mark must reach the disk before the change; a clear mark lost in a crash costs
+    // a rebuild, nothing more.
+    if (updating) {
+        sync();
+    }
+}
+
+void PageFile::overwrite(const std::vector<std::uint8_t>& image) {
+    if (!writable()) {
+        throw db::Error(fmt::format("O índice {} foi aberto só para leitura.", path_.string()));
+    }
+    const auto put = [&](std::size_t from, std::size_t to) {
+        std::size_t done = from;
+        while (done < to) {
+            const ssize_t n =
+                ::pwrite(fd_, image.data() + done, to - done, static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                ioError("gravar", path_, n < 0 ? errno : EIO);
+            }
+            done += static_cast<std::size_t>(n);
+        }
+    };
+    put(kPageSize, image.size());
+    if (::ftruncate(fd_, static_cast<off_t>(image.size())) != 0) {
+        ioError("gravar", path_, errno);
+    }
+    sync();
+    put(0, kPageSize);
+    sync();
+}
+
+IndexLock::IndexLock(PageFile& file, bool exclusive, std::chrono::milliseconds timeout)
+    : file_(file) {
+    if (!file_.lock(exclusive, timeout)) {
+        throw db::Error(
+            fmt::format("O índice {} está bloqueado por outro usuário.", file_.path().string()));
     }
 }
 

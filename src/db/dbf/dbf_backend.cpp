@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "db/dbf/append_reservation.h"
 #include "db/dbf/dbf_backend_table.h"
 #include "db/dbf/field_codec.h"
 #include "db/dbf/sqlite_iso_date.h"
@@ -374,6 +375,10 @@ std::int64_t DbfBackend::execute(std::string_view sql, const std::vector<Value>&
     while (statement.step()) {
     }
     return sqlite3_changes64(connection_.handle());
+}
+
+std::unique_ptr<ReservaInclusao> DbfBackend::reservarInclusao(std::string_view table) {
+    return reserveAppends(dbfTablePath(connection_.folders(), table), kReservationTimeout);
 }
 
 std::unique_ptr<TableCursor> DbfBackend::openTable(std::string_view table) {

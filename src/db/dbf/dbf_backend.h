@@ -21,6 +21,7 @@ class DbfBackend final : public Backend {
     std::int64_t execute(std::string_view sql, const std::vector<Value>& parameters = {}) override;
     // The table as the SQL statements find it (same folders and names).
     std::unique_ptr<TableCursor> openTable(std::string_view table) override;
+    std::unique_ptr<ReservaInclusao> reservarInclusao(std::string_view table) override;
 
     SqliteDbfConnection& connection() { return connection_; }
 

@@ -48,6 +48,20 @@ std::filesystem::path structuralIndexPath(const std::filesystem::path& tablePath
 }
 
 IndexedTable IndexedTable::open(const std::filesystem::path& path, OpenMode mode) {
+    IndexedTable opened = openWithIndexes(path, mode);
+    // A write cut short by a crash left its index marked: rebuilt before anyone trusts it.
+    if (opened.table_.hasInterruptedIndex()) {
+        if (mode == OpenMode::ReadWrite) {
+            opened.table_.rebuildInterruptedIndexes();
+        } else {
+            openWithIndexes(path, OpenMode::ReadWrite).table_.rebuildInterruptedIndexes();
+            return openWithIndexes(path, mode);
+        }
+    }
+    return opened;
+}
+
+IndexedTable IndexedTable::openWithIndexes(const std::filesystem::path& path, OpenMode mode) {
     Table table = Table::open(path, mode);
     const CdxFile::Access access =
         mode == OpenMode::ReadWrite ? CdxFile::Access::ReadWrite : CdxFile::Access::ReadOnly;

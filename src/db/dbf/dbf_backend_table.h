@@ -15,7 +15,8 @@ namespace db::dbf {
 class IndexedTable {
   public:
     // A table whose header announces a structural index that cannot be found is refused: a
-    // write through it would leave the host's index stale.
+    // write through it would leave the host's index stale. An index left marked by a write
+    // cut short is rebuilt first.
     static IndexedTable open(const std::filesystem::path& path,
                              OpenMode mode = OpenMode::ReadWrite);
 
@@ -28,6 +29,7 @@ class IndexedTable {
     const CdxFile* index() const { return index_; }
 
   private:
+    static IndexedTable openWithIndexes(const std::filesystem::path& path, OpenMode mode);
     IndexedTable(Table table, const CdxFile* index) : table_(std::move(table)), index_(index) {}
 
     Table table_;

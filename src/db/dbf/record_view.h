@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,6 +52,9 @@ struct RecordView {
 
 namespace db::dbf {
 
+// The next record of a table, nullptr after the last; the view stays valid until the next call.
+using RecordSource = std::function<const RecordView*()>;
+
 // The table's indexes, kept correct by the table on every append and edit. FoxPro leaves a
 // deleted record's keys in place, so deleting is an edit of the flag byte.
 class IndexMaintainer {
@@ -64,6 +69,17 @@ class IndexMaintainer {
     virtual void checkIntact() const {}
     virtual void recordAppended(const RecordView& record) = 0;
     virtual void recordChanged(const RecordView& before, const RecordView& after) = 0;
+
+    // Around one write, under the table's header lock: beginChange takes the index's own
+    // lock, runs checkIntact and leaves a durable mark that a change is under way (db::Error
+    // when the lock is not granted in time); endChange(true) makes the change durable and
+    // clears the mark, endChange(false) only lets go, leaving the mark for the next open.
+    virtual void beginChange(std::chrono::milliseconds /*timeout*/) { checkIntact(); }
+    virtual void endChange(bool /*complete*/) {}
+    // A change was cut short (the writer died): the index no longer matches the table.
+    virtual bool interrupted() const { return false; }
+    // Rebuilds the index over every record of the table (under its header lock).
+    virtual void rebuild(const RecordSource& /*records*/) {}
 };
 
 }  // namespace db::dbf

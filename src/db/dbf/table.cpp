@@ -83,6 +83,14 @@ void Table::attachIndex(std::unique_ptr<IndexMaintainer> index) {
     file_->attachIndex(std::move(index));
 }
 
+bool Table::hasInterruptedIndex() const {
+    return file_->hasInterruptedIndex();
+}
+
+void Table::rebuildInterruptedIndexes() {
+    file_->rebuildInterruptedIndexes();
+}
+
 void Table::setLockTimeout(std::chrono::milliseconds timeout) {
     file_->setLockTimeout(timeout);
 }

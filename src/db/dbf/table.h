@@ -47,6 +47,10 @@ class Table {
     void recallRecord(std::uint32_t recordNumber);
 
     void attachIndex(std::unique_ptr<IndexMaintainer> index);
+    // An attached index left marked by a write cut short (a crash) no longer matches the
+    // table; rebuilding takes the table's header lock.
+    bool hasInterruptedIndex() const;
+    void rebuildInterruptedIndexes();
     // How long a lock is retried before the "locked by another user" error.
     void setLockTimeout(std::chrono::milliseconds timeout);
 

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <optional>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "db/backend.h"
+#include "db/dbf/append_reservation.h"
 #include "db/dbf/byte_order.h"
 #include "db/dbf/byte_range_lock.h"
 #include "db/dbf/field_codec.h"
@@ -223,7 +225,7 @@ std::uint32_t TableFile::writeMemo(std::string_view data) {
     if (!memo_) {
         throw Error(fmt::format("A tabela {} não tem arquivo de memorando.", path_.string()));
     }
-    return memo_->write(data, lockTimeout_);
+    return memo_->write(data, lockWait());
 }
 
 void TableFile::attachIndex(std::unique_ptr<IndexMaintainer> index) {
@@ -235,7 +237,7 @@ void TableFile::lockRecord(std::uint32_t recordNumber) {
         throw Error(fmt::format("O registro {} da tabela {} já está em edição.", recordNumber,
                                 path_.string()));
     }
-    if (!lockByte(file_.get(), recordLockOffset(recordNumber), lockTimeout_)) {
+    if (!lockByte(file_.get(), recordLockOffset(recordNumber), lockWait())) {
         throw Error(fmt::format("Registro {} da tabela {} está bloqueado por outro usuário.",
                                 recordNumber, path_.string()));
     }
@@ -275,16 +277,107 @@ void TableFile::checkWritable() const {
     }
 }
 
-void TableFile::checkIndexesIntact() const {
-    for (const auto& index : indexes_) {
+// The indexes of one write: each locked, checked and marked before the table changes; the
+// marks go only once every index holds the change, so a write cut short anywhere leaves them
+// for the next open to rebuild.
+class TableFile::IndexChanges {
+  public:
+    explicit IndexChanges(const TableFile& table) : table_(table) {
+        for (const auto& index : table_.indexes_) {
+            try {
+                index->beginChange(table_.lockWait());
+            } catch (...) {
+                finish(true);
+                rethrowNamingTable();
+            }
+            begun_.push_back(index.get());
+        }
+    }
+    IndexChanges(const IndexChanges&) = delete;
+    IndexChanges& operator=(const IndexChanges&) = delete;
+    ~IndexChanges() {
         try {
-            index->checkIntact();
+            finish(!tableWritten_);
+        } catch (...) {
+            // Only the locks are let go here; the marks left make the next open rebuild.
+        }
+    }
+
+    void tableWritten() { tableWritten_ = true; }
+    void complete() { finish(true); }
+
+  private:
+    void finish(bool complete) {
+        std::vector<IndexMaintainer*> pending;
+        pending.swap(begun_);
+        std::exception_ptr failure;
+        for (IndexMaintainer* index : pending) {
+            try {
+                index->endChange(complete);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+
+    [[noreturn]] void rethrowNamingTable() const {
+        try {
+            throw;
         } catch (const Error&) {
             throw;
         } catch (const std::exception& error) {
-            throw Error(
-                fmt::format("A tabela {} não pode ser alterada: {}", path_.string(), error.what()));
+            throw Error(fmt::format("A tabela {} não pode ser alterada: {}", table_.path_.string(),
+                                    error.what()));
         }
+    }
+
+    const TableFile& table_;
+    std::vector<IndexMaintainer*> begun_;
+    bool tableWritten_ = false;
+};
+
+std::chrono::milliseconds TableFile::lockWait() const {
+    return std::max(lockTimeout_, reservedLockWait());
+}
+
+std::optional<ByteLock> TableFile::takeHeaderLock(std::string_view refusal) {
+    if (appendsReservedHere(file_.get())) {
+        return std::nullopt;  // this process numbers a row under it now
+    }
+    if (!lockByte(file_.get(), kHeaderLockOffset, lockWait())) {
+        throw Error(fmt::format("A tabela {} está bloqueada por outro usuário; {}.", path_.string(),
+                                refusal));
+    }
+    return std::optional<ByteLock>(std::in_place, file_.get(), kHeaderLockOffset);
+}
+
+bool TableFile::hasInterruptedIndex() const {
+    return std::any_of(indexes_.begin(), indexes_.end(),
+                       [](const auto& index) { return index->interrupted(); });
+}
+
+void TableFile::rebuildInterruptedIndexes() {
+    const std::optional<ByteLock> headerLock = takeHeaderLock("os índices não foram recriados");
+    for (const auto& index : indexes_) {
+        if (!index->interrupted()) {
+            continue;
+        }
+        const std::uint32_t count = recordCount();
+        std::uint32_t next = 1;
+        std::vector<std::uint8_t> bytes;
+        RecordView current;
+        index->rebuild([&]() -> const RecordView* {
+            if (next > count) {
+                return nullptr;
+            }
+            bytes = readRecordBytes(next);
+            current = view(bytes, next);
+            ++next;
+            return &current;
+        });
     }
 }
 
@@ -300,14 +393,10 @@ void TableFile::updateRecord(std::uint32_t recordNumber, std::span<const std::ui
     // busy table leaves both the row and its index untouched.
     std::optional<ByteLock> headerLock;
     if (!indexes_.empty()) {
-        if (!lockByte(file_.get(), kHeaderLockOffset, lockTimeout_)) {
-            throw Error(fmt::format(
-                "A tabela {} está bloqueada por outro usuário; o registro não foi alterado.",
-                path_.string()));
-        }
-        headerLock.emplace(file_.get(), kHeaderLockOffset);
-        checkIndexesIntact();
+        headerLock = takeHeaderLock("o registro não foi alterado");
     }
+    IndexChanges changes(*this);
+    changes.tableWritten();
     writeExactly(file_.get(),
                  header_.headerLength + std::uint64_t{recordNumber - 1} * header_.recordLength,
                  after, path_);
@@ -317,6 +406,7 @@ void TableFile::updateRecord(std::uint32_t recordNumber, std::span<const std::ui
     for (const auto& index : indexes_) {
         index->recordChanged(oldView, newView);
     }
+    changes.complete();
 }
 
 void TableFile::assignAutoIncrements(std::span<std::uint8_t> record) {
@@ -340,13 +430,8 @@ std::uint32_t TableFile::appendRecord(std::span<const std::uint8_t> bytes) {
     if (bytes.size() != header_.recordLength) {
         throw Error(fmt::format("Registro de tamanho errado para a tabela {}.", path_.string()));
     }
-    if (!lockByte(file_.get(), kHeaderLockOffset, lockTimeout_)) {
-        throw Error(fmt::format(
-            "A tabela {} está bloqueada por outro usuário; o registro não foi incluído.",
-            path_.string()));
-    }
-    ByteLock headerLock(file_.get(), kHeaderLockOffset);
-    checkIndexesIntact();
+    const std::optional<ByteLock> headerLock = takeHeaderLock("o registro não foi incluído");
+    IndexChanges changes(*this);
     const std::uint32_t count = storedRecordCount();
     checkRowCount(count, fileSize(file_.get(), path_));
     if (count == UINT32_MAX ||
@@ -359,6 +444,7 @@ std::uint32_t TableFile::appendRecord(std::span<const std::uint8_t> bytes) {
     std::vector<std::uint8_t> stored(bytes.begin(), bytes.end());
     assignAutoIncrements(stored);
     stored.push_back(kEndOfFile);
+    changes.tableWritten();
     writeExactly(file_.get(), header_.headerLength + std::uint64_t{count} * header_.recordLength,
                  stored, path_);
     syncData(file_.get(), path_);
@@ -374,6 +460,7 @@ std::uint32_t TableFile::appendRecord(std::span<const std::uint8_t> bytes) {
     for (const auto& index : indexes_) {
         index->recordAppended(appended);
     }
+    changes.complete();
     return recordNumber;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/dbf/byte_range_lock.h"
 #include "db/dbf/file_handle.h"
 #include "db/dbf/memo_file.h"
 #include "db/dbf/record_view.h"
@@ -65,13 +66,21 @@ class TableFile {
     // record number.
     std::uint32_t appendRecord(std::span<const std::uint8_t> bytes);
 
+    // An index whose change was cut short (by a crash) does not match the table any more.
+    bool hasInterruptedIndex() const;
+    // Rebuilds those indexes over every record, under the header lock.
+    void rebuildInterruptedIndexes();
+
   private:
     TableFile(std::filesystem::path path, FileHandle file, TableHeader header, bool writable);
 
     void openMemo();
     std::uint32_t storedRecordCount() const;
-    // Under the header lock, before a record is written.
-    void checkIndexesIntact() const;
+    class IndexChanges;
+    // The table's own wait, or the longer one of a numbering this process is doing.
+    std::chrono::milliseconds lockWait() const;
+    // The append lock, unless this process holds it for a numbering already (nothing then).
+    std::optional<ByteLock> takeHeaderLock(std::string_view refusal);
     void checkRowCount(std::uint32_t storedCount, std::uint64_t size) const;
     // Visual FoxPro auto-increment fields take their value from the header under the append
     // lock.

@@ -5,8 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
+#include "db/dbf/byte_range_lock.h"
+#include "db/dbf/dbf_backend.h"
+#include "db/dbf/table.h"
 #include "operations/data_autorizacao.h"
 #include "records/banco/empresa_teste.h"
 #include "records/codigo_numerico.h"
@@ -205,6 +213,139 @@ TEST_P(RegistrosTest, DataDaAutorizacaoSoComORecibo104) {
         EXPECT_EQ(linha->date("DATA_AUTO"), caso.data);
         EXPECT_EQ(semPadding(linha->text("HORA_AUTO")), caso.hora);
     }
+}
+
+TEST_P(RegistrosTest, NovaAutorizacaoDoMesmoConhecimentoAtualizaSuaLinha) {
+    records::DadosAutorizacao dados = autorizacao({"000101", "000000101", "", ""});
+    records::registrarAutorizacao(banco(), tipo(), dados);
+    const std::int64_t numero = registro("000000101")->integer("NO_REG");
+    const std::string lote = registro("000000101")->text("LOTE");
+    dados.protocolo = "135260000000888";
+    dados.hora = "11:00:00";
+    records::registrarAutorizacao(banco(), tipo(), dados);
+    auto linhas = banco().select(
+        "SELECT COUNT(*) AS N FROM SICTEREG WHERE CODIGO_CTE = '000000101' AND SERIE_CTE = '001'");
+    ASSERT_TRUE(linhas->next());
+    EXPECT_EQ(linhas->integer("N"), 1);
+    auto linha = registro("000000101");
+    EXPECT_EQ(semPadding(linha->text("PROT_CTE")), "135260000000888");
+    EXPECT_EQ(semPadding(linha->text("HORA_AUTO")), "11:00:00");
+    EXPECT_EQ(linha->integer("NO_REG"), numero);
+    EXPECT_EQ(linha->text("LOTE"), lote);
+}
+
+// Forwards to the company's database, refusing the SICTEREG row as a full disk would.
+class BancoSemRegistro final : public db::Backend {
+  public:
+    explicit BancoSemRegistro(db::Backend& banco) : banco_(banco) {}
+    std::unique_ptr<db::ResultSet> select(std::string_view sql,
+                                          const std::vector<db::Value>& parametros) override {
+        return banco_.select(sql, parametros);
+    }
+    std::int64_t execute(std::string_view sql, const std::vector<db::Value>& parametros) override {
+        if (sql.find("SICTEREG") != std::string_view::npos) {
+            throw db::Error("Disco cheio.");
+        }
+        return banco_.execute(sql, parametros);
+    }
+    std::unique_ptr<db::TableCursor> openTable(std::string_view tabela) override {
+        return banco_.openTable(tabela);
+    }
+
+  private:
+    db::Backend& banco_;
+};
+
+TEST_P(RegistrosTest, SemALinhaDoRegistroOConhecimentoNaoFicaAutorizado) {
+    BancoSemRegistro semRegistro(banco());
+    EXPECT_THROW(records::registrarAutorizacao(semRegistro, tipo(),
+                                               autorizacao({"000101", "000000101", "", ""})),
+                 db::Error);
+    // Left as it was, a retry records it whole; marked "A" it never would be.
+    EXPECT_NE(semPadding(conhecimento("000101")->text("SITUAC_CTE")), "A");
+}
+
+// Two runs recording different bills at once (DBF): each row numbered inside the table's append
+// lock, so no two share NO_REG or LOTE.
+TEST_P(RegistrosTest, RegistrosSimultaneosTemNumerosDistintos) {
+    if (!dbf()) {
+        GTEST_SKIP() << "numeração do DBF";
+    }
+    constexpr int kPorProcesso = 15;
+    const auto pasta = empresa_->empresa();
+    pid_t filhos[2];
+    for (int p = 0; p < 2; ++p) {
+        filhos[p] = ::fork();
+        if (filhos[p] == 0) {
+            try {
+                db::dbf::DbfBackend proprio(db::dbf::DbfFolders{pasta, pasta.parent_path()});
+                for (int i = 0; i < kPorProcesso; ++i) {
+                    const std::string numero = std::to_string(200000 + p * 1000 + i);
+                    records::registrarAutorizacao(proprio, db::Banco::Dbf,
+                                                  autorizacao({numero.c_str(), "", "", ""}));
+                }
+                ::_exit(0);
+            } catch (const std::exception& falha) {
+                std::fprintf(stderr, "processo %d: %s\n", p, falha.what());
+                ::_exit(1);
+            }
+        }
+    }
+    for (const pid_t filho : filhos) {
+        int estado = 0;
+        ::waitpid(filho, &estado, 0);
+        EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+    }
+    auto linhas = banco().select(
+        "SELECT COUNT(*) AS N, COUNT(DISTINCT NO_REG) AS REGISTROS, COUNT(DISTINCT LOTE) AS LOTES "
+        "FROM SICTEREG");
+    ASSERT_TRUE(linhas->next());
+    EXPECT_EQ(linhas->integer("N"), 1 + 2 * kPorProcesso);
+    EXPECT_EQ(linhas->integer("REGISTROS"), linhas->integer("N"));
+    EXPECT_EQ(linhas->integer("LOTES"), linhas->integer("N"));
+}
+
+// The bill's SICRTC row held by the host for longer than a plain write waits (5 s): the
+// recording waits for it instead of losing the authorisation.
+TEST_P(RegistrosTest, RegistroEsperaOConhecimentoPresoPeloSistemaAlemDe5Segundos) {
+    if (!dbf()) {
+        GTEST_SKIP() << "bloqueios do DBF";
+    }
+    const auto tabela = empresa_->empresa() / "SICRTC.DBF";
+    std::uint32_t linha = 0;
+    {
+        const auto sicrtc = db::dbf::Table::open(tabela, db::dbf::OpenMode::ReadOnly);
+        for (std::uint32_t r = 1; r <= sicrtc.recordCount() && linha == 0; ++r) {
+            if (sicrtc.readRecord(r).text("CODIGO_CRT").rfind("000101", 0) == 0) {
+                linha = r;
+            }
+        }
+    }
+    ASSERT_NE(linha, 0u);
+    int pronto[2];
+    ASSERT_EQ(::pipe(pronto), 0);
+    const pid_t sistema = ::fork();
+    if (sistema == 0) {
+        const int arquivo = ::open(tabela.c_str(), O_RDWR);
+        struct flock trava {};
+        trava.l_type = F_WRLCK;
+        trava.l_whence = SEEK_SET;
+        trava.l_start = static_cast<off_t>(db::dbf::recordLockOffset(linha));
+        trava.l_len = 1;
+        const bool preso = ::fcntl(arquivo, F_SETLK, &trava) == 0;
+        (void)!::write(pronto[1], preso ? "s" : "n", 1);
+        ::sleep(6);
+        ::_exit(0);
+    }
+    char resposta = 0;
+    ASSERT_EQ(::read(pronto[0], &resposta, 1), 1);
+    ASSERT_EQ(resposta, 's');
+    EXPECT_NO_THROW(records::registrarAutorizacao(banco(), tipo(),
+                                                  autorizacao({"000101", "000000101", "", ""})));
+    ::waitpid(sistema, nullptr, 0);
+    EXPECT_EQ(semPadding(conhecimento("000101")->text("SITUAC_CTE")), "A");
+    ::close(pronto[0]);
+    ::close(pronto[1]);
 }
 
 TEST(ReciboRegistrado, SoO318ViraO351) {
