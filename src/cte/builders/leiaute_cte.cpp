@@ -11,7 +11,8 @@ __extension__ typedef __int128 Produto;
 // The base times the percentage, to the cent, halves away from zero.
 model::Currency tributo(model::Currency base, model::Currency percentual) {
     const Produto produto = static_cast<Produto>(base.units()) * percentual.units();
-    constexpr Produto kPorCentavo = 100 * 100 * 100;  // units of both, and the percent
+    // The rate's units, the percent and the units of a cent.
+    constexpr Produto kPorCentavo = Produto{10000} * 100 * 100;
     const Produto metade = produto < 0 ? -kPorCentavo / 2 : kPorCentavo / 2;
     const auto centavos = static_cast<std::int64_t>((produto + metade) / kPorCentavo);
     return model::Currency::fromUnits(centavos * 100);

@@ -49,7 +49,7 @@ struct Resultado {
 
 Resultado gerar(Alvo alvo, const std::string& numero,
                 model::TipoAmbiente ambiente = model::TipoAmbiente::taProducao,
-                const std::string& operacao = "1") {
+                const std::string& operacao = "1", const LeiauteCTe& leiaute = {}) {
     db::Backend& banco = bancos().para(alvo).banco();
     const db::Banco tipo = alvo == Alvo::Dbf ? db::Banco::Dbf : db::Banco::Firebird;
     const CargaEmpresa empresa = carregaDadosEmpresa(banco, tipo, [](const std::string&) {});
@@ -70,6 +70,7 @@ Resultado gerar(Alvo alvo, const std::string& numero,
         .ExibirNomeFantasiaDacte = "S",
         .OBS_CPG = "S",
         .CnpjEmitenteCampoPlaca = "",
+        .leiaute = leiaute,
         .componente = resultado.componente,
         .envioEmLote = false,
         .CodigoNumerico = "12345678",
@@ -256,6 +257,41 @@ TEST_P(GerarCTeDemo, BuiltBillsReadBackAndAreSignedAndCheckedAgainstTheSchemas) 
         }
         EXPECT_NO_THROW(cte::sefaz::ValidarConhecimento(conhecimento, schemas))
             << conhecimento.ErroValidacaoCompleto;
+        EXPECT_TRUE(assinatura().verificaComXmlsec1(conhecimento.XMLAssinado));
+    }
+}
+
+// The same bills in layout 4.00, their QR code over the key the first write gave them.
+TEST_P(GerarCTeDemo, InLayout400EveryBillThatBuildsIsSignedAndPassesThe400Package) {
+    cte::sefaz::NomesSchema schemas(std::filesystem::path(QV_PROGRAM_DIR) / "Schemas" / "V400");
+    const LeiauteCTe leiaute{.versao = 4.00, .IBSCBS = {}};
+    for (const Validacao& v : kValidacoes) {
+        SCOPED_TRACE(v.numero);
+        Resultado r = gerar(GetParam(), v.numero, model::TipoAmbiente::taHomologacao, "1", leiaute);
+        ASSERT_EQ(r.UltimaMensagem, "");
+        ASSERT_EQ(r.memo, std::vector<std::string>{});
+        model::Conhecimento& conhecimento = r.conhecimentos[0];
+        const model::CTe& cte = conhecimento.CTe;
+        EXPECT_EQ(cte.infCTe.versao, 4.00);
+        EXPECT_EQ(cte.emit.CRT, 3) << "the demo carrier is in the normal regime";
+        EXPECT_EQ(cte.imp.IBSCBS.CST, "000");
+        EXPECT_EQ(cte.imp.vTotDFe, cte.vPrest.vTPrest);
+        cte::xml::GerarXML(conhecimento, {});
+        conhecimento.CTe.infCTeSupl.qrCodCTe =
+            "https://homologacao.nfe.fazenda.sp.gov.br/CTeConsulta/qrCode?chCTe=" +
+            cte.infCTe.Id.substr(3) + "&tpAmb=2";
+        const std::string escrito = cte::xml::GerarXML(conhecimento, {});
+        EXPECT_EQ(conhecimento.Alertas, "");
+        cte::sefaz::AssinarConhecimento(conhecimento, escrito, assinatura().ssl);
+        const bool esperado = GetParam() == Alvo::Dbf ? v.validoDbf : v.validoFirebird;
+        if (!esperado) {
+            EXPECT_THROW(cte::sefaz::ValidarConhecimento(conhecimento, schemas),
+                         cte::xml::CTeException);
+            continue;
+        }
+        EXPECT_NO_THROW(cte::sefaz::ValidarConhecimento(conhecimento, schemas))
+            << conhecimento.ErroValidacaoCompleto;
+        EXPECT_NE(conhecimento.XMLAssinado.find("<infCte versao=\"4.00\""), std::string::npos);
         EXPECT_TRUE(assinatura().verificaComXmlsec1(conhecimento.XMLAssinado));
     }
 }
