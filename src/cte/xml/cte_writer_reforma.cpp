@@ -30,6 +30,15 @@ void CTeW::gerarIBSCBS() {
         campo(centesimos ? TipoCampo::tcDe2 : TipoCampo::tcDe4, tag, 1, kTamanhoAliquota, 1, taxa,
               descricao);
     };
+    // g<nome> holding p<nome> and v<nome>.
+    const auto parcela = [&](std::string_view nome, model::Currency taxa, model::Currency quantia,
+                             std::string_view descricao) {
+        const std::string tag(nome);
+        gerador.wGrupo("g" + tag);
+        aliquota("p" + tag, taxa, "Alíquota " + std::string(descricao));
+        valor("v" + tag, quantia, "Valor " + std::string(descricao));
+        gerador.wGrupo("/g" + tag);
+    };
     gerador.wGrupo("IBSCBS");
     campo(TipoCampo::tcStr, "CST", 3, 3, 1, tributo.CST, "Situação tributária do IBS/CBS");
     campo(TipoCampo::tcStr, "cClassTrib", 6, 6, 1, tributo.cClassTrib,
@@ -37,19 +46,10 @@ void CTeW::gerarIBSCBS() {
     if (!semTributacao(Aparar(tributo.CST))) {
         gerador.wGrupo("gIBSCBS");
         valor("vBC", tributo.vBC, "Base de cálculo do IBS/CBS");
-        gerador.wGrupo("gIBSUF");
-        aliquota("pIBSUF", tributo.pIBSUF, "Alíquota do IBS da UF");
-        valor("vIBSUF", tributo.vIBSUF, "Valor do IBS da UF");
-        gerador.wGrupo("/gIBSUF");
-        gerador.wGrupo("gIBSMun");
-        aliquota("pIBSMun", tributo.pIBSMun, "Alíquota do IBS do município");
-        valor("vIBSMun", tributo.vIBSMun, "Valor do IBS do município");
-        gerador.wGrupo("/gIBSMun");
+        parcela("IBSUF", tributo.pIBSUF, tributo.vIBSUF, "do IBS da UF");
+        parcela("IBSMun", tributo.pIBSMun, tributo.vIBSMun, "do IBS do município");
         valor("vIBS", tributo.vIBS, "Valor do IBS");
-        gerador.wGrupo("gCBS");
-        aliquota("pCBS", tributo.pCBS, "Alíquota da CBS");
-        valor("vCBS", tributo.vCBS, "Valor da CBS");
-        gerador.wGrupo("/gCBS");
+        parcela("CBS", tributo.pCBS, tributo.vCBS, "da CBS");
         gerador.wGrupo("/gIBSCBS");
     }
     gerador.wGrupo("/IBSCBS");

@@ -12,6 +12,11 @@
 namespace cte::xml {
 namespace {
 
+bool algumCom(const std::vector<std::string>& alertas, std::string_view trecho) {
+    return std::ranges::any_of(
+        alertas, [&](const std::string& alerta) { return alerta.find(trecho) != alerta.npos; });
+}
+
 class CTeW400Test : public testing_support::ComFusoFixo {
   protected:
     // Written twice, as the run does: the QR code carries the key the first write made.
@@ -22,12 +27,6 @@ class CTeW400Test : public testing_support::ComFusoFixo {
         escritor.GerarXml();
         alertas_ = escritor.gerador.ListaDeAlertas;
         return escritor.gerador.ArquivoFormatoXML;
-    }
-
-    bool alertou(std::string_view trecho) const {
-        return std::any_of(alertas_.begin(), alertas_.end(), [&](const std::string& alerta) {
-            return alerta.find(trecho) != std::string::npos;
-        });
     }
 
     std::vector<std::string> alertas_;
@@ -114,15 +113,13 @@ TEST_F(CTeW400Test, FaltasDo400ViramAlertas) {
         model::CTe cte = rodoviario400();
         caso.mudar(cte);
         const std::string xml = escrever(cte);
-        EXPECT_TRUE(alertou(caso.alerta)) << caso.nome;
+        EXPECT_TRUE(algumCom(alertas_, caso.alerta)) << caso.nome;
         EXPECT_EQ(xml.find("<infCteAnu>"), std::string::npos) << caso.nome;
     }
     model::CTe semQRCode = rodoviario400();
     CTeW escritor(semQRCode);
     EXPECT_FALSE(escritor.GerarXml());
-    EXPECT_TRUE(std::any_of(escritor.gerador.ListaDeAlertas.begin(),
-                            escritor.gerador.ListaDeAlertas.end(),
-                            [](const std::string& a) { return a.find("qrCodCTe") != a.npos; }));
+    EXPECT_TRUE(algumCom(escritor.gerador.ListaDeAlertas, "qrCodCTe"));
 }
 
 // 4.00 substitutes by the key alone; 3.00 keeps the taker's document.

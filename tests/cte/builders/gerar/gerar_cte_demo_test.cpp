@@ -14,6 +14,7 @@
 #include "cte/xml/gerar_xml_conhecimento.h"
 #include "platform/process.h"
 #include "records/consultas_conhecimento.h"
+#include "support/cte_exemplos.h"
 #include "support/temp_dir.h"
 #include "tools/empresa_demo/banco_demo.h"
 
@@ -237,6 +238,20 @@ const Validacao kValidacoes[] = {
     {"000110", true, true}, {"000111", true, true},
 };
 
+// Signed, then refused by the schemas or passing them with a signature xmlsec1 verifies.
+void assinarEConferir(model::Conhecimento& conhecimento, const std::string& escrito,
+                      cte::sefaz::NomesSchema& schemas, bool valido) {
+    cte::sefaz::AssinarConhecimento(conhecimento, escrito, assinatura().ssl);
+    if (!valido) {
+        EXPECT_THROW(cte::sefaz::ValidarConhecimento(conhecimento, schemas),
+                     cte::xml::CTeException);
+        return;
+    }
+    EXPECT_NO_THROW(cte::sefaz::ValidarConhecimento(conhecimento, schemas))
+        << conhecimento.ErroValidacaoCompleto;
+    EXPECT_TRUE(assinatura().verificaComXmlsec1(conhecimento.XMLAssinado));
+}
+
 TEST_P(GerarCTeDemo, BuiltBillsReadBackAndAreSignedAndCheckedAgainstTheSchemas) {
     cte::sefaz::NomesSchema schemas(std::filesystem::path(QV_PROGRAM_DIR) / "Schemas" / "V300");
     for (const Validacao& v : kValidacoes) {
@@ -248,16 +263,8 @@ TEST_P(GerarCTeDemo, BuiltBillsReadBackAndAreSignedAndCheckedAgainstTheSchemas) 
         model::Conhecimentos lidos;
         ASSERT_TRUE(cte::xml::LoadFromString(lidos, escrito));
         EXPECT_EQ(cte::xml::GerarXML(lidos[0], {}), escrito) << "escrever, ler, escrever";
-        cte::sefaz::AssinarConhecimento(conhecimento, escrito, assinatura().ssl);
-        const bool esperado = GetParam() == Alvo::Dbf ? v.validoDbf : v.validoFirebird;
-        if (!esperado) {
-            EXPECT_THROW(cte::sefaz::ValidarConhecimento(conhecimento, schemas),
-                         cte::xml::CTeException);
-            continue;
-        }
-        EXPECT_NO_THROW(cte::sefaz::ValidarConhecimento(conhecimento, schemas))
-            << conhecimento.ErroValidacaoCompleto;
-        EXPECT_TRUE(assinatura().verificaComXmlsec1(conhecimento.XMLAssinado));
+        assinarEConferir(conhecimento, escrito, schemas,
+                         GetParam() == Alvo::Dbf ? v.validoDbf : v.validoFirebird);
     }
 }
 
@@ -278,21 +285,12 @@ TEST_P(GerarCTeDemo, InLayout400EveryBillThatBuildsIsSignedAndPassesThe400Packag
         EXPECT_EQ(cte.imp.vTotDFe, cte.vPrest.vTPrest);
         cte::xml::GerarXML(conhecimento, {});
         conhecimento.CTe.infCTeSupl.qrCodCTe =
-            "https://homologacao.nfe.fazenda.sp.gov.br/CTeConsulta/qrCode?chCTe=" +
-            cte.infCTe.Id.substr(3) + "&tpAmb=2";
+            cte_exemplos::qrCodeHomologacaoSP(cte.infCTe.Id.substr(3));
         const std::string escrito = cte::xml::GerarXML(conhecimento, {});
         EXPECT_EQ(conhecimento.Alertas, "");
-        cte::sefaz::AssinarConhecimento(conhecimento, escrito, assinatura().ssl);
-        const bool esperado = GetParam() == Alvo::Dbf ? v.validoDbf : v.validoFirebird;
-        if (!esperado) {
-            EXPECT_THROW(cte::sefaz::ValidarConhecimento(conhecimento, schemas),
-                         cte::xml::CTeException);
-            continue;
-        }
-        EXPECT_NO_THROW(cte::sefaz::ValidarConhecimento(conhecimento, schemas))
-            << conhecimento.ErroValidacaoCompleto;
+        assinarEConferir(conhecimento, escrito, schemas,
+                         GetParam() == Alvo::Dbf ? v.validoDbf : v.validoFirebird);
         EXPECT_NE(conhecimento.XMLAssinado.find("<infCte versao=\"4.00\""), std::string::npos);
-        EXPECT_TRUE(assinatura().verificaComXmlsec1(conhecimento.XMLAssinado));
     }
 }
 
