@@ -294,6 +294,15 @@ TEST_P(GerarCTeDemo, InLayout400EveryBillThatBuildsIsSignedAndPassesThe400Packag
     }
 }
 
+TEST_P(GerarCTeDemo, InLayout400APaperPreviousDocumentNamesThatLayout) {
+    const Resultado r = gerar(GetParam(), "000107", model::TipoAmbiente::taHomologacao, "1",
+                              {.versao = 4.00, .IBSCBS = {}});
+    EXPECT_NE(r.UltimaMensagem.find(") não é aceito no CT-e 4.00. Informe a chave"),
+              std::string::npos)
+        << r.UltimaMensagem;
+    EXPECT_EQ(r.memo, std::vector<std::string>{"Operação abortada"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Bancos, GerarCTeDemo,
                          testing::Values(Alvo::Dbf, Alvo::FirebirdEmbutido, Alvo::FirebirdServidor),
                          [](const auto& parametro) {
