@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
+#include "cte/sefaz/schema_validation.h"
 #include "support/cte_exemplos.h"
 #include "support/fuso_fixo.h"
 
@@ -152,6 +154,30 @@ TEST_F(CTeW400Test, CTeOSTemVersaoNaRaizENoModal) {
     EXPECT_NE(xml.find("<infModal versaoModal=\"4.00\">"), std::string::npos);
     EXPECT_NE(xml.find("</infTribFed><IBSCBS>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<vTotDFe>4200.00</vTotDFe></imp>"), std::string::npos);
+}
+
+// What is stored once authorised: the document with the authority's protocol, CT-e and CT-e OS.
+TEST_F(CTeW400Test, ProcessadoPassaNoSchemaDoProcessado) {
+    model::CTe os = cte_exemplos::cteOS();
+    cte_exemplos::leiaute400(os);
+    os.procCTe = rodoviario400().procCTe;
+    os.procCTe.chCTe = std::string(cte_exemplos::kChaveOS);
+    cte_exemplos::assinaturaFicticia(os);
+    struct Caso {
+        model::CTe cte;
+        const char* schema;
+    };
+    for (Caso caso :
+         {Caso{rodoviario400(), "procCTe_v4.00.xsd"}, Caso{os, "procCTeOS_v4.00.xsd"}}) {
+        const std::string xml = escrever(caso.cte);
+        EXPECT_TRUE(alertas_.empty()) << caso.schema;
+        std::string erro;
+        EXPECT_TRUE(sefaz::ValidarXml(
+            xml, (std::filesystem::path(QV_PROGRAM_DIR) / "Schemas/V400" / caso.schema).string(),
+            erro))
+            << caso.schema << ": " << erro << "\n"
+            << xml;
+    }
 }
 
 }  // namespace
