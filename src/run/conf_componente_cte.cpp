@@ -167,6 +167,10 @@ void ConfComponenteCTe(ComponenteExecucao& destino, const EntradaConfComponente&
     conf.Arquivos.PathSchemas =
         contexto.PastaPrograma +
         (entrada.empresa.VersaoLayout == "3" ? "Schemas/V300/" : "Schemas/V200/");
+    if (configuracao.leiaute.versao400()) {
+        conf.Arquivos.PathSchemas = contexto.PastaPrograma + "Schemas/V400/";
+        conf.Geral.VersaoDF = cte::sefaz::VersaoCTe::ve400;
+    }
     conf.WebServices.Visualizar = false;
     conf.WebServices.ProxyHost = configuracao.ProxyHost;
     conf.WebServices.ProxyPort = configuracao.ProxyPorta;

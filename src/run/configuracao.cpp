@@ -6,6 +6,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/texto_campo.h"
+#include "run/configuracao_leiaute.h"
 
 namespace run {
 
@@ -85,6 +86,7 @@ Configuracao LerConfiguracao(ContextoExecucao& contexto,
     // Ours, not the host's: read only, never written into its file.
     c.EmitentesRelatorioViagem =
         platform::trim(verovi.readString("CTe", "EmitentesRelatorioViagem"));
+    c.leiaute = lerLeiaute(verovi);
 
     platform::IniFile qvtalp(caminhoQvtalp(contexto));
     contexto.BancoDados = paraBanco(qvtalp, lerComPadrao(qvtalp, "GERAL", "BDCS", "0"));

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "cte/builders/leiaute_cte.h"
 #include "platform/ini_file.h"
 #include "run/contexto_execucao.h"
 
@@ -33,6 +34,8 @@ struct Configuracao {
     // Ours, read only: a DIRSERVIDOR without a host opens the file in this process instead of
     // through the local server (tests and single-user installations).
     bool FirebirdEmbarcado = false;
+    // Ours, read only: [CTe] VersaoLayout and the IBS/CBS of layout 4.00.
+    cte::builders::LeiauteCTe leiaute;
 };
 
 // Lets the user pick the company certificate; returns its serial number, empty when cancelled.

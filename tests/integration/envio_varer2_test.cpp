@@ -7,11 +7,13 @@
 
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "cte/sefaz/schema_validation.h"
 #include "integration/teste_varer2.h"
 #include "platform/date_time.h"
+#include "platform/ini_file.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -152,6 +154,28 @@ TEST_P(EnvioVarer2, TempoEsgotadoDeixaMensagemECodigo) {
     const Situacao depois = situacao("000101");
     EXPECT_EQ(depois.CTE_CD_RET, "0");
     EXPECT_TRUE(std::regex_match(depois.CTE_RECIBO, std::regex("[0-9]{15}"))) << depois.CTE_RECIBO;
+    EXPECT_EQ(registros("000101"), 0);
+}
+
+// A 4.00 company's bill is built, signed and checked against the 4.00 package, and never
+// reaches a 3.00 service. Without the QR code text (filled where the authorizer's address is
+// known) the schema names that field alone; with it the send stops with its own message.
+TEST_P(EnvioVarer2, Leiaute400ConstroiValidaENaoTransmite) {
+    platform::IniFile((pastaEmpresa() / "VeroviRI.ini").string())
+        .writeString("CTe", "VersaoLayout", "4.00");
+    const std::string saida = executar("1", "000101");
+    EXPECT_TRUE(contem(saida, "Transmissão no leiaute 4.00 ainda não disponível") ||
+                contem(saida, "qrCodCTe"))
+        << saida;
+    std::istringstream linhas(saida);
+    for (std::string linha; std::getline(linhas, linha);) {
+        if (contem(linha, "Element '")) {
+            EXPECT_TRUE(contem(linha, "qrCodCTe")) << linha;
+        }
+    }
+    const Situacao depois = situacao("000101");
+    EXPECT_NE(depois.SITUAC_CTE, "A") << saida;
+    EXPECT_TRUE(depois.CTE_CD_RET == "" || depois.CTE_CD_RET == "0") << depois.CTE_CD_RET;
     EXPECT_EQ(registros("000101"), 0);
 }
 

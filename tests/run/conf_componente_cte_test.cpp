@@ -248,6 +248,17 @@ TEST_F(ConfComponenteTest, PastasProxyECopias) {
     EXPECT_EQ(conf().Arquivos.PathSchemas, contexto_.PastaPrograma + "Schemas/V200/");
 }
 
+// The company that issues 4.00 has its documents checked by the 4.00 package and written in it.
+TEST_F(ConfComponenteTest, Leiaute400MudaSchemasEVersaoDoComponente) {
+    configurar();
+    EXPECT_NE(conf().Geral.VersaoDF, cte::sefaz::VersaoCTe::ve400);
+    configuracao_.leiaute.versao = 4.00;
+    configurar();
+    EXPECT_EQ(conf().Arquivos.PathSchemas, contexto_.PastaPrograma + "Schemas/V400/");
+    EXPECT_EQ(conf().Geral.VersaoDF, cte::sefaz::VersaoCTe::ve400);
+    EXPECT_EQ(cte::sefaz::NumeroVersaoDF(conf().Geral.VersaoDF), 4.00);
+}
+
 struct CasoLogo {
     std::vector<const char*> arquivos;
     const char* escolhido;  // empty: no logo

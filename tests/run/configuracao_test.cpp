@@ -124,3 +124,69 @@ TEST_F(ConfiguracaoTest, BdcsForaDosDoisBancosAbandona) {
 }
 
 }  // namespace
+
+namespace {
+
+class LeiauteTest : public ConfiguracaoTest {
+  protected:
+    run::Configuracao ler(const std::string& chavesCTe) {
+        gravarArquivo(verovi(), "[CERTIFICADO]\r\nSerieCertificado=1A2B3C\r\n[CTe]\r\n" +
+                                    chavesCTe + "NumCopias=1\r\n");
+        gravarArquivo(qvtalp(), "[GERAL]\r\nBDCS=0\r\n");
+        return run::LerConfiguracao(contexto, nullptr);
+    }
+};
+
+TEST_F(LeiauteTest, SemAChaveO300EAsAliquotasDe2026) {
+    const run::Configuracao c = ler("");
+    EXPECT_FALSE(c.leiaute.versao400());
+    EXPECT_EQ(c.leiaute.versao, 3.00);
+    EXPECT_EQ(c.leiaute.IBSCBS.CST, "000");
+    EXPECT_EQ(c.leiaute.IBSCBS.cClassTrib, "000001");
+    EXPECT_EQ(c.leiaute.IBSCBS.pCBS.toString(), "0.9000");
+    EXPECT_EQ(c.leiaute.IBSCBS.pIBSUF.toString(), "0.1000");
+    EXPECT_EQ(c.leiaute.IBSCBS.pIBSMun.toString(), "0.0000");
+    EXPECT_EQ(lerArquivo(verovi()).find("VersaoLayout"), std::string::npos)
+        << "nossa chave nunca é gravada";
+}
+
+TEST_F(LeiauteTest, O400EATributacaoDaEmpresaSaoLidosSemGravar) {
+    const std::string chaves =
+        "VersaoLayout= 4.00 \r\nCSTIBSCBS=200\r\ncClassTribIBSCBS=200032\r\nAliquotaCBS=0,8\r\n"
+        "AliquotaIBSUF=0.1250\r\nAliquotaIBSMun=0\r\n";
+    const run::Configuracao c = ler(chaves);
+    EXPECT_TRUE(c.leiaute.versao400());
+    EXPECT_EQ(c.leiaute.IBSCBS.CST, "200");
+    EXPECT_EQ(c.leiaute.IBSCBS.cClassTrib, "200032");
+    EXPECT_EQ(c.leiaute.IBSCBS.pCBS.toString(), "0.8000");
+    EXPECT_EQ(c.leiaute.IBSCBS.pIBSUF.toString(), "0.1250");
+    EXPECT_EQ(c.leiaute.IBSCBS.pIBSMun.toString(), "0.0000");
+    EXPECT_NE(lerArquivo(verovi()).find(chaves + "NumCopias=1\r\n"), std::string::npos);
+}
+
+TEST_F(LeiauteTest, ValorForaDoEsperadoAbandonaNomeandoAChave) {
+    struct Caso {
+        const char* chaves;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"VersaoLayout=3.10\r\n", "\"3.10\" da chave VersaoLayout da seção [CTe]"},
+        {"VersaoLayout=4\r\n", "não é 3.00 nem 4.00"},
+        {"CSTIBSCBS=00\r\n", "\"00\" da chave CSTIBSCBS da seção [CTe]"},
+        {"cClassTribIBSCBS=00000A\r\n", "uma classificação tributária de 6 dígitos"},
+        {"AliquotaCBS=-0.9\r\n", "\"-0.9\" da chave AliquotaCBS"},
+        {"AliquotaIBSUF=um\r\n", "um percentual entre 0 e 999,9999"},
+    };
+    for (const Caso& caso : casos) {
+        try {
+            ler(caso.chaves);
+            ADD_FAILURE() << caso.chaves;
+        } catch (const std::runtime_error& erro) {
+            EXPECT_NE(std::string(erro.what()).find(caso.mensagem), std::string::npos)
+                << erro.what();
+            EXPECT_NE(std::string(erro.what()).find("VeroviRI.ini"), std::string::npos);
+        }
+    }
+}
+
+}  // namespace

@@ -8,6 +8,8 @@
 #include "cte/model/cte.h"
 #include "platform/date_time.h"
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace cte_exemplos {
@@ -400,6 +402,37 @@ inline cte::model::CTe cteOS() {
     norm.rodoOS.veic.RENAVAM = "01122334455";
     norm.rodoOS.veic.UF = "SP";
     return cte;
+}
+
+// The text of the QR code of a homologation CT-e authorised in SP, as the 4.00 layout asks.
+inline std::string qrCodeHomologacaoSP(std::string_view chave) {
+    return "https://homologacao.nfe.fazenda.sp.gov.br/CTeConsulta/qrCode?chCTe=" +
+           std::string(chave) + "&tpAmb=2";
+}
+
+// The same document in layout 4.00 from a normal-regime carrier, with the IBS/CBS of 2026 on
+// its value: CBS 0.9%, state IBS 0.1%. The QR code needs the key, which the writer sets.
+inline void leiaute400(cte::model::CTe& cte) {
+    using cte::model::Currency;
+    cte.infCTe.versao = 4.00;
+    cte.emit.CRT = 3;
+    cte::model::IBSCBS& tributo = cte.imp.IBSCBS;
+    const Currency base = cte.vPrest.vTPrest;
+    const auto percentual = [&base](std::int64_t milesimos) {
+        // Exact for the values of the examples: whole cents.
+        return Currency::fromUnits(base.units() * milesimos / 1000 / 100 * 100);
+    };
+    tributo = {.CST = "000",
+               .cClassTrib = "000001",
+               .vBC = base,
+               .pIBSUF = reais(0.10),
+               .vIBSUF = percentual(1),
+               .pIBSMun = Currency(),
+               .vIBSMun = Currency(),
+               .vIBS = percentual(1),
+               .pCBS = reais(0.90),
+               .vCBS = percentual(9)};
+    cte.imp.vTotDFe = base;
 }
 
 }  // namespace cte_exemplos

@@ -204,13 +204,14 @@ void preencherDocumentosAnteriores(ContextoConstrucao& contexto, model::DocAnt& 
         }
         return;
     }
-    // The bill can only name a paper CTRC, a type the 3.00 layout no longer has: the authority
-    // would refuse the CT-e for its schema, so the clerk is told what to fill instead.
-    avisarEAbandonar(contexto, tituloAviso(40) + "\r\n",
-                     " Documento anterior em papel (CTRC " +
-                         platform::trim(textoCampo(linha, "DOCANT_NUM")) + " série " +
-                         platform::trim(textoCampo(linha, "DOCANT_SER")) +
-                         ") não é aceito no CT-e 3.00. Informe a chave do CT-e anterior!");
+    // The bill can only name a paper CTRC, a type layouts 3.00 and 4.00 no longer have: the
+    // authority would refuse the CT-e for its schema, so the clerk is told what to fill instead.
+    avisarEAbandonar(
+        contexto, tituloAviso(40) + "\r\n",
+        " Documento anterior em papel (CTRC " + platform::trim(textoCampo(linha, "DOCANT_NUM")) +
+            " série " + platform::trim(textoCampo(linha, "DOCANT_SER")) +
+            ") não é aceito no CT-e " + (contexto.leiaute.versao400() ? "4.00" : "3.00") +
+            ". Informe a chave do CT-e anterior!");
 }
 
 void preencherSeguro(const db::ResultSet& linha, model::Collection<model::SegCollectionItem>& seg) {

@@ -24,6 +24,9 @@ void construirDocumento(ContextoConstrucao& contexto, PassosDocumento passos) {
         model::adicionarConhecimento(contexto.conhecimentos, contexto.envioEmLote);
     try {
         passos(contexto, conhecimento.CTe);
+        if (contexto.leiaute.versao400()) {
+            aplicarLeiaute400(contexto.leiaute.IBSCBS, contexto.empresa, conhecimento.CTe);
+        }
         if (finalizaContingencia(contexto)) {
             contexto.finalizarContingencia(contexto);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cte/builders/dados_empresa.h"
+#include "cte/builders/leiaute_cte.h"
 #include "cte/builders/paises.h"
 #include "cte/model/conhecimentos.h"
 #include "cte/model/enumerations.h"
@@ -43,6 +44,8 @@ struct ContextoConstrucao {
     std::string OBS_CPG;
     // The one emitter CNPJ for which the "Placa" taxpayer field is written; empty: never.
     std::string CnpjEmitenteCampoPlaca;
+    // The layout the company issues (3.00 unless its settings say 4.00) and its IBS/CBS.
+    LeiauteCTe leiaute = {};
 
     // Component values.
     ComponenteCTe& componente;

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/texto_campo.h"
+
 namespace cte::builders {
 
 namespace {
@@ -33,6 +35,11 @@ std::string ValidaEmitente(const DadosEmpresa& empresa) {
         }
     }
     return linha;
+}
+
+bool simplesNacional(const DadosEmpresa& empresa) {
+    const std::string regime = platform::trim(empresa.EmpTipoCST);
+    return regime == "5" || regime == "6";
 }
 
 }  // namespace cte::builders

@@ -33,4 +33,7 @@ struct DadosEmpresa {
 // The one line naming the last mandatory emitter field that is blank, or empty.
 std::string ValidaEmitente(const DadosEmpresa& empresa);
 
+// The tax regime codes "5" and "6" are the Simples Nacional.
+bool simplesNacional(const DadosEmpresa& empresa);
+
 }  // namespace cte::builders

@@ -41,11 +41,6 @@ void acrescentarComponente(model::VPrest& vPrest, std::string_view nome, Currenc
     componente.vComp = valor;
 }
 
-bool simplesNacional(const DadosEmpresa& empresa) {
-    const std::string regime = platform::trim(empresa.EmpTipoCST);
-    return regime == "5" || regime == "6";
-}
-
 // Written as ICMS00 with zeros (or a group the model lacks) it would declare a tax the bill does
 // not hold; a Simples Nacional company's document carries no CST, so only the others stop.
 void recusarSemGrupo(ContextoConstrucao& contexto, const std::string& cst, bool modeloOS) {

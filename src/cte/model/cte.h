@@ -15,8 +15,8 @@ namespace cte::model {
 
 struct InfCTe {
     std::string Id;  // "CTe" + the 44-digit access key, set when the XML is written
-    // The only layout this system issues; a fresh document must not fall back to the older
-    // layout, which a version of 0 would mean to the writer.
+    // 3.00 unless the company issues layout 4.00; a fresh document must not fall back to the
+    // older layout, which a version of 0 would mean to the writer.
     double versao = 3.00;
 };
 
@@ -41,6 +41,11 @@ struct ProcCTe {
     std::string digVal;
     int cStat{};
     std::string xMotivo;
+};
+
+// Supplementary data outside the signed infCte: the text of the DACTE's QR code.
+struct InfCTeSupl {
+    std::string qrCodCTe;
 };
 
 // The parts of an XML signature that the document keeps.
@@ -70,6 +75,7 @@ struct CTe {
     InfCteAnu infCteAnu;
     Collection<AutXMLCollectionItem> autXML;
     InfRespTec infRespTec;
+    InfCTeSupl infCTeSupl;
     ProcCTe procCTe;
     Signature signature;
 };

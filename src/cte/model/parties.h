@@ -38,6 +38,9 @@ struct Emit {
     std::string xNome;
     std::string xFant;
     EnderEmit enderEmit;
+    // Tax regime, layout 4.00: 1 Simples Nacional, 2 its excess of the gross revenue sublimit,
+    // 3 normal regime, 4 individual micro-entrepreneur; 0 not informed.
+    int CRT = 0;
 };
 
 // Where the goods are collected (rem.locColeta) or delivered (dest.locEnt).

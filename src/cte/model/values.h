@@ -103,12 +103,29 @@ struct InfTribFed {
     Currency vCSLL;
 };
 
+// The tax reform's IBS (state and municipal shares) and CBS of the service, layout 4.00 only.
+// Rates are percentages.
+struct IBSCBS {
+    std::string CST;         // 3 digits; empty: the group is not written
+    std::string cClassTrib;  // 6 digits
+    Currency vBC;
+    Currency pIBSUF;
+    Currency vIBSUF;
+    Currency pIBSMun;
+    Currency vIBSMun;
+    Currency vIBS;
+    Currency pCBS;
+    Currency vCBS;
+};
+
 struct Imp {
     model::ICMS ICMS;
     Currency vTotTrib;
     std::string infAdFisco;
     model::ICMSUFFim ICMSUFFim;
     InfTribFed infTribFed;
+    model::IBSCBS IBSCBS;
+    Currency vTotDFe;  // written with IBSCBS
 };
 
 }  // namespace cte::model

@@ -301,6 +301,10 @@ void ComponenteCTe::enviar(std::string_view lote, bool imprimir, ResultadoEnvio&
                         quantidade));
     }
     assinarEValidar();
+    // Until the 4.00 services exist a 4.00 document must not reach a 3.00 service.
+    if (Conhecimentos[0].CTe.infCTe.versao >= 4.0) {
+        GerarException("Transmissão no leiaute 4.00 ainda não disponível");
+    }
     if (os) {
         enviarCTeOS(lote, resultado.recepcao);
     } else {

@@ -11,7 +11,15 @@ const char* NomeModeloDF(ModeloCTe modelo) {
 }
 
 double NumeroVersaoDF(VersaoCTe versao) {
-    return versao == VersaoCTe::ve300 ? 3.00 : 2.00;
+    switch (versao) {
+        case VersaoCTe::ve400:
+            return 4.00;
+        case VersaoCTe::ve300:
+            return 3.00;
+        case VersaoCTe::ve200:
+            break;
+    }
+    return 2.00;
 }
 
 void WebServicesConf::setUF(std::string_view uf) {

@@ -9,13 +9,13 @@
 namespace cte::sefaz {
 
 enum class ModeloCTe { moCTe, moCTeOS };
-enum class VersaoCTe { ve200, ve300 };
+enum class VersaoCTe { ve200, ve300, ve400 };
 // TLS protocol choice; LT_all lets the library negotiate the best one both sides offer.
 enum class TipoSSL { LT_all, LT_SSLv2, LT_SSLv3, LT_TLSv1, LT_TLSv1_1, LT_TLSv1_2, LT_SSHv2 };
 
 // "CTe" or "CTeOS": section prefix of the endpoint table and folder name.
 const char* NomeModeloDF(ModeloCTe modelo);
-// 2.00 or 3.00.
+// 2.00, 3.00 or 4.00.
 double NumeroVersaoDF(VersaoCTe versao);
 
 struct GeralConfCTe {

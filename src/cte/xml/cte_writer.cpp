@@ -1,4 +1,4 @@
-// Writes a CT-e or CT-e OS as layout 3.00 XML, turning bad content into alerts.
+// Writes a CT-e or CT-e OS as layout 3.00 or 4.00 XML, turning bad content into alerts.
 #include "cte/xml/cte_writer.h"
 
 #include <fmt/format.h>
@@ -70,6 +70,7 @@ bool CTeW::GerarXml() {
     gerador.IgnorarTagNivel = "|?xml version|CTe xmlns|infCTe versao|obsCont|obsFisco|";
     fuso_ = ConfiguracaoFusoHorario();
     versao200_ = cte_.infCTe.versao < 3.0;
+    versao400_ = cte_.infCTe.versao >= 4.0;
     municipios_.reset();
     if (Opcoes.NormatizarMunicipios) {
         municipios_.emplace(Opcoes.PathArquivoMunicipios);
@@ -79,12 +80,15 @@ bool CTeW::GerarXml() {
     const bool processado = !Aparar(cte_.procCTe.nProt).empty();
     const std::string ns = fmt::format("xmlns=\"{}\"", kNamespaceCTe);
     if (processado) {
-        gerador.wGrupo(
-            fmt::format("{} versao=\"3.00\" {}", modeloOS() ? "cteOSProc" : "cteProc", ns));
+        gerador.wGrupo(fmt::format("{} versao=\"{}\" {}", modeloOS() ? "cteOSProc" : "cteProc",
+                                   versaoLeiaute(), ns));
     }
-    gerador.wGrupo(modeloOS() ? fmt::format("CTeOS {} versao=\"3.00\"", ns)
+    gerador.wGrupo(modeloOS() ? fmt::format("CTeOS {} versao=\"{}\"", ns, versaoLeiaute())
                               : fmt::format("CTe {}", ns));
     gerarInfCte();
+    if (versao400_) {
+        gerarInfCTeSupl();
+    }
     gerarAssinatura();
     gerador.wGrupo(modeloOS() ? "/CTeOS" : "/CTe");
     if (processado) {
@@ -132,7 +136,11 @@ void CTeW::gerarInfCte() {
         gerarInfCTeNorm();
     }
     gerarInfCteComp();
-    gerarInfCteAnu();
+    if (versao400_) {
+        conferirTipoCTe400();
+    } else {
+        gerarInfCteAnu();
+    }
     gerarAutXML();
     if (!versao200_) {
         gerarInfRespTec();
@@ -204,7 +212,7 @@ void CTeW::gerarAssinatura() {
 
 void CTeW::gerarProtocolo() {
     const model::ProcCTe& protocolo = cte_.procCTe;
-    std::string texto = "<protCTe versao=\"3.00\">";
+    std::string texto = fmt::format("<protCTe versao=\"{}\">", versaoLeiaute());
     texto += Aparar(protocolo.Id).empty()
                  ? std::string("<infProt>")
                  : fmt::format("<infProt Id=\"{}\">", escaparProtocolo(protocolo.Id));

@@ -32,9 +32,9 @@ struct CTeWOpcoes {
     bool ValidarListaServicos = false;
 };
 
-// Writes one CT-e (model 57) or CT-e OS (model 67) as the XML of layout 3.00, wrapped with its
-// protocol once processed. Bad content never raises: it becomes alert lines in the
-// generator's ListaDeAlertas, and the element is still written.
+// Writes one CT-e (model 57) or CT-e OS (model 67) as the XML of layout 3.00, or 4.00 when
+// infCTe.versao says so, wrapped with its protocol once processed. Bad content never raises: it
+// becomes alert lines in the generator's ListaDeAlertas, and the element is still written.
 class CTeW {
   public:
     explicit CTeW(model::CTe& cte) : cte_(cte) {}
@@ -94,6 +94,8 @@ class CTeW {
     void normatizarMunicipio(model::Endereco& endereco);
     bool homologacao() const;
     bool modeloOS() const { return cte_.ide.modelo == 67; }
+    // "3.00" or "4.00": the root, modal and protocol attributes.
+    std::string_view versaoLeiaute() const { return versao400_ ? "4.00" : "3.00"; }
 
     // Values and taxes.
     void gerarVPrest();
@@ -101,6 +103,12 @@ class CTeW {
     void gerarICMS();
     void gerarICMSUFFim();
     void gerarInfTribFed();
+
+    // What layout 4.00 adds: the IBS and CBS, the QR code outside the signed part; and the
+    // annulment it no longer has.
+    void gerarIBSCBS();
+    void gerarInfCTeSupl();
+    void conferirTipoCTe400();
 
     // Documents and the parts of a normal, complement or annulment CT-e.
     void gerarInfCTeNorm();
@@ -140,6 +148,7 @@ class CTeW {
 
     model::CTe& cte_;
     bool versao200_ = false;
+    bool versao400_ = false;
     TimeZoneConf fuso_;
     std::optional<MunicipiosIBGE> municipios_;  // with NormatizarMunicipios
 };

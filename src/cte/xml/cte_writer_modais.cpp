@@ -1,4 +1,6 @@
 // Writes the modal group of a model 57 CT-e: road, and others read from files.
+#include <fmt/format.h>
+
 #include "cte/model/enum_codes.h"
 #include "cte/xml/cte_writer.h"
 #include "cte/xml/digits.h"
@@ -18,7 +20,7 @@ bool preenchido(std::string_view texto) {
 }  // namespace
 
 void CTeW::gerarInfModal() {
-    gerador.wGrupo("infModal versaoModal=\"3.00\"");
+    gerador.wGrupo(fmt::format("infModal versaoModal=\"{}\"", versaoLeiaute()));
     switch (cte_.ide.modal) {
         case model::Modal::mdRodoviario:
             gerarRodo();

@@ -114,7 +114,9 @@ void CTeW::gerarInfCteSub() {
     const model::InfCteSub& substituicao = cte_.infCTeNorm.infCteSub;
     gerador.wGrupo("infCteSub");
     gerarChaveReferenciada("chCte", substituicao.chCte, "Chave do CT-e substituído");
-    if (Aparar(substituicao.refCteAnu).empty()) {
+    if (versao400_) {
+        // 4.00 substitutes by the key alone: no taker's document, no annulment reference.
+    } else if (Aparar(substituicao.refCteAnu).empty()) {
         const model::TomaICMS& tomaICMS = substituicao.tomaICMS;
         gerador.wGrupo("tomaICMS");
         if (!Aparar(tomaICMS.refNFe).empty()) {

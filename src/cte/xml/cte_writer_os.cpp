@@ -1,4 +1,6 @@
 // Writes the service group and the road group of a CT-e OS.
+#include <fmt/format.h>
+
 #include "cte/model/enum_codes.h"
 #include "cte/xml/cte_writer.h"
 #include "cte/xml/digits.h"
@@ -48,7 +50,7 @@ void CTeW::gerarInfCTeNormOS() {
     }
     alertarOcorrencias("infDocRef", norm.infDocRef.Count(), 990);
     gerarSeg();
-    gerador.wGrupo("infModal versaoModal=\"3.00\"");
+    gerador.wGrupo(fmt::format("infModal versaoModal=\"{}\"", versaoLeiaute()));
     gerarRodoOS();
     gerador.wGrupo("/infModal");
     gerador.wGrupo("/infCTeNorm");

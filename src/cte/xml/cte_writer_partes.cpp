@@ -203,6 +203,12 @@ void CTeW::gerarEmit() {
     gerarCamposEndereco(comoEndereco, 60);
     gerarFone(endereco.fone);
     gerador.wGrupo("/enderEmit");
+    if (versao400_) {
+        campo(TipoCampo::tcInt, "CRT", 1, 1, 1, emit.CRT, "Código do Regime Tributário");
+        if (emit.CRT < 1 || emit.CRT > 4) {
+            gerador.wAlerta("#CRT", "CRT", kMsgConteudoInvalido, "Código do Regime Tributário");
+        }
+    }
     gerador.wGrupo("/emit");
 }
 

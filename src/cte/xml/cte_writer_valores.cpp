@@ -55,6 +55,11 @@ void CTeW::gerarImp() {
     if (modeloOS()) {
         gerarInfTribFed();
     }
+    if (versao400_ && !Aparar(imp.IBSCBS.CST).empty()) {
+        gerarIBSCBS();
+        campo(TipoCampo::tcDe2, "vTotDFe", 1, kTamanhoValor, 1, imp.vTotDFe,
+              "Valor total do documento fiscal");
+    }
     gerador.wGrupo("/imp");
 }
 

@@ -8,9 +8,11 @@
 
 #include "cte/sefaz/schema_validation.h"
 #include "cte/sefaz/servico_comum.h"
+#include "cte/xml/cte_writer.h"
 #include "cte/xml/dfe_exception.h"
 #include "cte/xml/xml_documents.h"
 #include "sefaz_test_support.h"
+#include "support/cte_exemplos.h"
 #include "support/temp_dir.h"
 
 namespace cte::sefaz {
@@ -582,6 +584,30 @@ TEST_F(ComponenteCTeTest, ErrosAntesDeEnviar) {
     EXPECT_EQ(mensagemDe([this] { componente_.Enviar("1"); }),
               "Ambiente do XML (tpAmb) é diferente do configurado no Componente "
               "(Configuracoes.WebServices.Ambiente)");
+    EXPECT_TRUE(transporte_->pedidos.empty());
+}
+
+// Until the 4.00 services exist, a 4.00 CT-e is signed and checked against the 4.00 package,
+// then held back: a 3.00 service must never receive it.
+TEST_F(ComponenteCTeTest, Leiaute400AssinaValidaENaoTransmite) {
+    componente_.Configuracoes.Arquivos.PathSchemas =
+        (sefaz_testing::pastaSchemas().parent_path() / "V400").string();
+    componente_.Configuracoes.Geral.VersaoDF = VersaoCTe::ve400;
+    model::Conhecimento& doc = componente_.Conhecimentos.Add();
+    doc.CTe = cte_exemplos::cteRodoviario();
+    doc.CTe.ide.tpAmb = model::TipoAmbiente::taHomologacao;
+    doc.CTe.emit.CNPJ = "11222333000181";  // the test certificate's company
+    cte_exemplos::leiaute400(doc.CTe);
+    xml::CTeW(doc.CTe).GerarXml();
+    doc.CTe.infCTeSupl.qrCodCTe = cte_exemplos::qrCodeHomologacaoSP(doc.CTe.infCTe.Id.substr(3));
+    xml::CTeW escritor(doc.CTe);
+    ASSERT_TRUE(escritor.GerarXml());
+    doc.XMLOriginal = escritor.gerador.ArquivoFormatoXML;
+
+    EXPECT_EQ(mensagemDe([this] { componente_.Enviar("1"); }),
+              "Transmissão no leiaute 4.00 ainda não disponível");
+    EXPECT_NE(doc.XMLAssinado.find("<SignatureValue>"), std::string::npos);
+    EXPECT_EQ(doc.ErroValidacao, "");
     EXPECT_TRUE(transporte_->pedidos.empty());
 }
 

@@ -49,6 +49,28 @@ TEST_P(CTeWEsquema, PassaNoLayoutENoModal) {
     }
 }
 
+// Layout 4.00 of the same sample, its QR code over the key the writer gave it. Layout 4.00 has
+// no annulment CT-e: that sample must be refused by the writer instead.
+TEST_P(CTeWEsquema, NoLeiaute400PassaNoPacoteDaReforma) {
+    model::CTe cte = GetParam().documento();
+    cte_exemplos::leiaute400(cte);
+    CTeW(cte).GerarXml();
+    cte.infCTeSupl.qrCodCTe = cte_exemplos::qrCodeHomologacaoSP(cte.infCTe.Id.substr(3));
+    if (cte.ide.tpCTe == model::TipoCTe::tcAnulacao) {
+        CTeW escritor(cte);
+        EXPECT_FALSE(escritor.GerarXml());
+        return;
+    }
+    model::Conhecimento conhecimento = escrito(cte);
+    EXPECT_NE(conhecimento.XMLOriginal.find("versao=\"4.00\""), std::string::npos);
+    sefaz::NomesSchema schemas(std::filesystem::path(QV_PROGRAM_DIR) / "Schemas/V400");
+    try {
+        sefaz::ValidarConhecimento(conhecimento, schemas);
+    } catch (const DFeException& erro) {
+        ADD_FAILURE() << erro.what() << "\n" << conhecimento.XMLOriginal;
+    }
+}
+
 model::CTe homologacao() {
     model::CTe cte = cte_exemplos::cteRodoviario();
     cte.ide.tpAmb = model::TipoAmbiente::taHomologacao;

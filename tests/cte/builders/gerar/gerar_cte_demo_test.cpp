@@ -14,6 +14,7 @@
 #include "cte/xml/gerar_xml_conhecimento.h"
 #include "platform/process.h"
 #include "records/consultas_conhecimento.h"
+#include "support/cte_exemplos.h"
 #include "support/temp_dir.h"
 #include "tools/empresa_demo/banco_demo.h"
 
@@ -49,7 +50,7 @@ struct Resultado {
 
 Resultado gerar(Alvo alvo, const std::string& numero,
                 model::TipoAmbiente ambiente = model::TipoAmbiente::taProducao,
-                const std::string& operacao = "1") {
+                const std::string& operacao = "1", const LeiauteCTe& leiaute = {}) {
     db::Backend& banco = bancos().para(alvo).banco();
     const db::Banco tipo = alvo == Alvo::Dbf ? db::Banco::Dbf : db::Banco::Firebird;
     const CargaEmpresa empresa = carregaDadosEmpresa(banco, tipo, [](const std::string&) {});
@@ -70,6 +71,7 @@ Resultado gerar(Alvo alvo, const std::string& numero,
         .ExibirNomeFantasiaDacte = "S",
         .OBS_CPG = "S",
         .CnpjEmitenteCampoPlaca = "",
+        .leiaute = leiaute,
         .componente = resultado.componente,
         .envioEmLote = false,
         .CodigoNumerico = "12345678",
@@ -236,6 +238,20 @@ const Validacao kValidacoes[] = {
     {"000110", true, true}, {"000111", true, true},
 };
 
+// Signed, then refused by the schemas or passing them with a signature xmlsec1 verifies.
+void assinarEConferir(model::Conhecimento& conhecimento, const std::string& escrito,
+                      cte::sefaz::NomesSchema& schemas, bool valido) {
+    cte::sefaz::AssinarConhecimento(conhecimento, escrito, assinatura().ssl);
+    if (!valido) {
+        EXPECT_THROW(cte::sefaz::ValidarConhecimento(conhecimento, schemas),
+                     cte::xml::CTeException);
+        return;
+    }
+    EXPECT_NO_THROW(cte::sefaz::ValidarConhecimento(conhecimento, schemas))
+        << conhecimento.ErroValidacaoCompleto;
+    EXPECT_TRUE(assinatura().verificaComXmlsec1(conhecimento.XMLAssinado));
+}
+
 TEST_P(GerarCTeDemo, BuiltBillsReadBackAndAreSignedAndCheckedAgainstTheSchemas) {
     cte::sefaz::NomesSchema schemas(std::filesystem::path(QV_PROGRAM_DIR) / "Schemas" / "V300");
     for (const Validacao& v : kValidacoes) {
@@ -247,17 +263,44 @@ TEST_P(GerarCTeDemo, BuiltBillsReadBackAndAreSignedAndCheckedAgainstTheSchemas) 
         model::Conhecimentos lidos;
         ASSERT_TRUE(cte::xml::LoadFromString(lidos, escrito));
         EXPECT_EQ(cte::xml::GerarXML(lidos[0], {}), escrito) << "escrever, ler, escrever";
-        cte::sefaz::AssinarConhecimento(conhecimento, escrito, assinatura().ssl);
-        const bool esperado = GetParam() == Alvo::Dbf ? v.validoDbf : v.validoFirebird;
-        if (!esperado) {
-            EXPECT_THROW(cte::sefaz::ValidarConhecimento(conhecimento, schemas),
-                         cte::xml::CTeException);
-            continue;
-        }
-        EXPECT_NO_THROW(cte::sefaz::ValidarConhecimento(conhecimento, schemas))
-            << conhecimento.ErroValidacaoCompleto;
-        EXPECT_TRUE(assinatura().verificaComXmlsec1(conhecimento.XMLAssinado));
+        assinarEConferir(conhecimento, escrito, schemas,
+                         GetParam() == Alvo::Dbf ? v.validoDbf : v.validoFirebird);
     }
+}
+
+// The same bills in layout 4.00, their QR code over the key the first write gave them.
+TEST_P(GerarCTeDemo, InLayout400EveryBillThatBuildsIsSignedAndPassesThe400Package) {
+    cte::sefaz::NomesSchema schemas(std::filesystem::path(QV_PROGRAM_DIR) / "Schemas" / "V400");
+    const LeiauteCTe leiaute{.versao = 4.00, .IBSCBS = {}};
+    for (const Validacao& v : kValidacoes) {
+        SCOPED_TRACE(v.numero);
+        Resultado r = gerar(GetParam(), v.numero, model::TipoAmbiente::taHomologacao, "1", leiaute);
+        ASSERT_EQ(r.UltimaMensagem, "");
+        ASSERT_EQ(r.memo, std::vector<std::string>{});
+        model::Conhecimento& conhecimento = r.conhecimentos[0];
+        const model::CTe& cte = conhecimento.CTe;
+        EXPECT_EQ(cte.infCTe.versao, 4.00);
+        EXPECT_EQ(cte.emit.CRT, 3) << "the demo carrier is in the normal regime";
+        EXPECT_EQ(cte.imp.IBSCBS.CST, "000");
+        EXPECT_EQ(cte.imp.vTotDFe, cte.vPrest.vTPrest);
+        cte::xml::GerarXML(conhecimento, {});
+        conhecimento.CTe.infCTeSupl.qrCodCTe =
+            cte_exemplos::qrCodeHomologacaoSP(cte.infCTe.Id.substr(3));
+        const std::string escrito = cte::xml::GerarXML(conhecimento, {});
+        EXPECT_EQ(conhecimento.Alertas, "");
+        assinarEConferir(conhecimento, escrito, schemas,
+                         GetParam() == Alvo::Dbf ? v.validoDbf : v.validoFirebird);
+        EXPECT_NE(conhecimento.XMLAssinado.find("<infCte versao=\"4.00\""), std::string::npos);
+    }
+}
+
+TEST_P(GerarCTeDemo, InLayout400APaperPreviousDocumentNamesThatLayout) {
+    const Resultado r = gerar(GetParam(), "000107", model::TipoAmbiente::taHomologacao, "1",
+                              {.versao = 4.00, .IBSCBS = {}});
+    EXPECT_NE(r.UltimaMensagem.find(") não é aceito no CT-e 4.00. Informe a chave"),
+              std::string::npos)
+        << r.UltimaMensagem;
+    EXPECT_EQ(r.memo, std::vector<std::string>{"Operação abortada"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, GerarCTeDemo,
