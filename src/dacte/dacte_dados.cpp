@@ -11,6 +11,7 @@
 #include "cte/xml/access_key.h"
 #include "cte/xml/contingency_key.h"
 #include "cte/xml/digits.h"
+#include "cte/xml/qrcode_cte.h"
 #include "dacte/dacte_eventos.h"
 #include "dacte/dacte_textos.h"
 #include "platform/number_format.h"
@@ -225,6 +226,12 @@ void adicionarTomador(DataSources& dados, const Participante& p) {
     preencherEndereco(linha, p);
 }
 
+// The document's own QR code; a document not yet written (a proof copy) gets the normal one.
+std::string qrCode(const CTe& cte, const std::string& chave) {
+    return cte.infCTeSupl.qrCodCTe.empty() ? cte::xml::MontarQRCodeCTe(cte, chave)
+                                           : cte.infCTeSupl.qrCodCTe;
+}
+
 void adicionarIdentificacao(DataSources& dados, const CTe& cte, const std::string& chave) {
     const Ide& ide = cte.ide;
     const bool globalizado = ide.indGlobalizado == Indicador::tiSim;
@@ -267,10 +274,12 @@ void adicionarIdentificacao(DataSources& dados, const CTe& cte, const std::strin
                  "refCTE",
                  "TpCTCabecalho",
                  "ModalDescricao",
-                 "SecaoModal"}))
+                 "SecaoModal",
+                 "QRCode"}))
         .texto("Versao", fmt::format("{:.2f}", cte.infCTe.versao))
         .texto("Id", chave)
         .texto("Chave", formatarEmGruposDeQuatro(chave))
+        .texto("QRCode", qrCode(cte, chave))
         .texto("CUF", fmt::format("{:02d}", ide.cUF))
         .texto("CCT", fmt::format("{:08d}", ide.cCT))
         .texto("CFOP", codigoSeInformado(ide.CFOP))
@@ -822,7 +831,7 @@ void adicionarParametros(DataSources& dados, const CTe& cte, const ParametrosDAC
                 {"ResumoCanhoto", "Mensagem0", "Versao", "Imagem", "Sistema", "Usuario", "Fax",
                  "Site", "Email", "Desconto", "ChaveAcesso_Descricao", "Contingencia_ID",
                  "Contingencia_Descricao", "Contingencia_Valor", "PrintCanhoto", "LinhasPorPagina",
-                 "LogoCarregado", "SiteEmail"}))
+                 "LogoCarregado", "SiteEmail", "Contingencia_Barras"}))
         .texto("ResumoCanhoto", parametros.ExibirResumoCanhoto ? resumoCanhoto(cte) : "")
         .texto("Mensagem0", marcaDagua(s))
         .texto("Versao", cte.infCTe.versao == 2 ? "2.00" : "3.00")
@@ -840,7 +849,9 @@ void adicionarParametros(DataSources& dados, const CTe& cte, const ParametrosDAC
         .texto("PrintCanhoto", parametros.PosCanhoto == PosicaoCanhoto::Rodape ? "1" : "0")
         .numero("LinhasPorPagina", documentosPrimeiraPagina)
         .texto("LogoCarregado", logoCarregado(parametros.Logo))
-        .texto("SiteEmail", juntar({parametros.Site, parametros.Email}, " / "));
+        .texto("SiteEmail", juntar({parametros.Site, parametros.Email}, " / "))
+        // The additional barcode belongs to the security form alone.
+        .texto("Contingencia_Barras", contingenciaEmPapel(s.tpEmis) ? quadro.id : "");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ struct Color {
 enum class ObjectKind { Text, Line, Rectangle, Image, Barcode };
 enum class HorizontalAlign { Left, Center, Right, Justify };
 enum class VerticalAlign { Top, Center, Bottom };
+enum class BarcodeType { Code128C, QrCode };
 
 struct TextStyle {
     std::string font = "Liberation Sans";
@@ -45,6 +46,7 @@ struct ReportObject {
     TextStyle style;
     bool hideZeros = false;
     bool border = false;
+    BarcodeType barcodeType = BarcodeType::Code128C;
 
     // Lines, rectangles and text borders.
     double lineWidth = 0.5;

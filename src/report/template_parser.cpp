@@ -303,7 +303,9 @@ ReportObject readBarcode(const xmlNode* node) {
     ReportObject object;
     readCommon(attributes, object);
     object.kind = ObjectKind::Barcode;
-    attributes.choice("type", 0, {{"code128c", 0}});
+    object.barcodeType =
+        attributes.choice("type", BarcodeType::Code128C,
+                          {{"code128c", BarcodeType::Code128C}, {"qrcode", BarcodeType::QrCode}});
     object.content = normaliseContent(node);
     checkExpressions(node, object.content);
     return object;

@@ -44,8 +44,9 @@
 //   <rect> line-width, color, radius, fill
 //   <image> file (a PNG path, may hold expressions), data (base64 PNG) or field
 //          ('Dataset."Field"' holding PNG bytes); keep-aspect
-//   <barcode> type="code128c" (the only kind); the content is the value, an even number of
-//          digits
+//   <barcode> type="code128c" (the default; the content is an even number of digits) or
+//          "qrcode" (the content is any text; drawn square in the box with a quiet zone of a
+//          tenth of its side)
 // Texts hold expressions as text_expression.h describes.
 
 #include <string>

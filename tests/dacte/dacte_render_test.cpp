@@ -1,4 +1,6 @@
 // Printed DACTEs read back: the texts of each section, continuation page, key barcode.
+#include <cairo.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -7,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "dacte/dacte_dados.h"
 #include "dacte/dacte_test_apoio.h"
+#include "report/report_layout.h"
+#include "report/template_loader.h"
 #include "support/cte_exemplos.h"
 
 namespace {
@@ -17,6 +22,50 @@ using testing_support::PastaTemporaria;
 using namespace cte::model;
 
 const std::string kChave(cte_exemplos::kChaveRodoviario);
+
+std::vector<std::string> linhas(const std::string& texto) {
+    std::vector<std::string> resultado;
+    std::size_t inicio = 0;
+    while (inicio < texto.size()) {
+        const std::size_t fim = std::min(texto.find('\n', inicio), texto.size());
+        if (fim > inicio) {
+            resultado.push_back(texto.substr(inicio, fim - inicio));
+        }
+        inicio = fim + 1;
+    }
+    return resultado;
+}
+
+// Pixels dark in `sem` (content, darker than the watermark's grey) that are lighter in `com`.
+int pixelsEncobertos(const std::string& sem, const std::string& com) {
+    cairo_surface_t* a = cairo_image_surface_create_from_png(sem.c_str());
+    cairo_surface_t* b = cairo_image_surface_create_from_png(com.c_str());
+    int encobertos = -1;
+    if (cairo_surface_status(a) == CAIRO_STATUS_SUCCESS &&
+        cairo_surface_status(b) == CAIRO_STATUS_SUCCESS &&
+        cairo_image_surface_get_width(a) == cairo_image_surface_get_width(b) &&
+        cairo_image_surface_get_height(a) == cairo_image_surface_get_height(b)) {
+        encobertos = 0;
+        const int largura = cairo_image_surface_get_width(a);
+        const int altura = cairo_image_surface_get_height(a);
+        const auto luz = [](cairo_surface_t* s, int x, int y) {
+            const unsigned char* p =
+                cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s) + x * 4;
+            return (p[0] + p[1] + p[2]) / 3;
+        };
+        for (int y = 0; y < altura; ++y) {
+            for (int x = 0; x < largura; ++x) {
+                const int antes = luz(a, x, y);
+                if (antes < 128 && luz(b, x, y) > antes + 16) {
+                    ++encobertos;
+                }
+            }
+        }
+    }
+    cairo_surface_destroy(a);
+    cairo_surface_destroy(b);
+    return encobertos;
+}
 
 CTe comDocumentos(int quantidade) {
     CTe cte = dacte_teste::cteDeTeste();
@@ -510,20 +559,23 @@ TEST(DacteSecoes, CanhotoNoRodapeDepoisDaAreaDoFisco) {
     }
 }
 
-// The key's barcode read back from a page image, and none on the proof copies.
-TEST(DacteCodigoDeBarras, DecodificaAChaveDeAcesso) {
+// What zbarimg reads on the first page at 200 dpi: the key's barcode (none on the proof
+// copies) and the QR code with the production address of the state's portal.
+TEST(DacteCodigoDeBarras, DecodificaAChaveEOQRCode) {
     struct Leitura {
         const char* modelo;
         std::function<CTe()> documento;
-        std::string chave;  // empty: no barcode
+        std::string chave;
+        bool barrasDaChave;
     };
+    const std::string chaveOS(cte_exemplos::kChaveOS);
     const Leitura leituras[] = {
-        {"DACTE_3_02.fr3", dacte_teste::cteDeTeste, kChave},
-        {"DACTE_3_00-Contig.fr3", dacte_teste::cteDeTeste, kChave},
-        {"DACTE2Vias_3_00.fr3", dacte_teste::cteDeTeste, kChave},
-        {"DACTE_OS.fr3", cte_exemplos::cteOS, std::string(cte_exemplos::kChaveOS)},
-        {"DACTE_Rascunho.fr3", dacte_teste::cteDeTeste, ""},
-        {"DACTE_OS_Rascunho.fr3", cte_exemplos::cteOS, ""},
+        {"DACTE_3_02.fr3", dacte_teste::cteDeTeste, kChave, true},
+        {"DACTE_3_00-Contig.fr3", dacte_teste::cteDeTeste, kChave, true},
+        {"DACTE2Vias_3_00.fr3", dacte_teste::cteDeTeste, kChave, true},
+        {"DACTE_OS.fr3", cte_exemplos::cteOS, chaveOS, true},
+        {"DACTE_Rascunho.fr3", dacte_teste::cteDeTeste, kChave, false},
+        {"DACTE_OS_Rascunho.fr3", cte_exemplos::cteOS, chaveOS, false},
     };
     for (const Leitura& leitura : leituras) {
         SCOPED_TRACE(leitura.modelo);
@@ -532,12 +584,103 @@ TEST(DacteCodigoDeBarras, DecodificaAChaveDeAcesso) {
             dacte_teste::imprimir(leitura.documento(), leitura.modelo, pasta);
         const std::string imagem = (pasta.caminho() / "pagina.png").string();
         report::writePageImage(impressao.paginas, 0, 200, imagem);
-        const std::string lidos = report_oracle::barcodes(imagem);
-        if (leitura.chave.empty()) {
-            EXPECT_EQ(lidos.find("3526"), std::string::npos) << lidos;
-        } else {
-            EXPECT_EQ(lidos, leitura.chave + "\n");
+        const std::vector<std::string> lidos = linhas(report_oracle::barcodes(imagem));
+        std::vector<std::string> esperados = {
+            "https://nfe.fazenda.sp.gov.br/CTeConsulta/qrCode?chCTe=" + leitura.chave + "&tpAmb=1"};
+        if (leitura.barrasDaChave) {
+            esperados.push_back(leitura.chave);
         }
+        EXPECT_THAT(lidos, testing::UnorderedElementsAreArray(esperados));
+    }
+}
+
+// The QR code printed is the one the document carries: a contingency one keeps its sign.
+TEST(DacteCodigoDeBarras, QRCodeGuardadoNoDocumento) {
+    CTe cte = dacte_teste::cteDeTeste();
+    cte.infCTeSupl.qrCodCTe = "https://nfe.fazenda.sp.gov.br/CTeConsulta/qrCode?chCTe=" + kChave +
+                              "&tpAmb=1&sign=QUJDREVGR0g=";
+    const PastaTemporaria pasta;
+    const dacte_teste::Impressao impressao = dacte_teste::imprimir(cte, "DACTE_3_02.fr3", pasta);
+    const std::string imagem = (pasta.caminho() / "pagina.png").string();
+    report::writePageImage(impressao.paginas, 0, 200, imagem);
+    EXPECT_THAT(linhas(report_oracle::barcodes(imagem)),
+                testing::Contains(cte.infCTeSupl.qrCodCTe));
+}
+
+// The FS-DA print carries the additional barcode of the contingency data, and it says what the
+// protocol box prints as digits: 36 of them, with the form (5) after the state.
+TEST(DacteContingencia, SegundoCodigoDeBarrasDoFSDA) {
+    for (const char* modelo : {"DACTE_3_00-Contig.fr3", "DACTE_3_02.fr3", "DACTE_OS.fr3"}) {
+        SCOPED_TRACE(modelo);
+        CTe cte = std::string(modelo) == "DACTE_OS.fr3" ? cte_exemplos::cteOS()
+                                                        : dacte_teste::cteSemProtocolo();
+        cte.procCTe = ProcCTe();
+        cte.ide.tpEmis = TipoEmissao::teFSDA;
+        const PastaTemporaria pasta;
+        const dacte_teste::Impressao impressao = dacte_teste::imprimir(cte, modelo, pasta);
+        const std::string imagem = (pasta.caminho() / "pagina.png").string();
+        report::writePageImage(impressao.paginas, 0, 200, imagem);
+        std::string dados;
+        for (const std::string& lido : linhas(report_oracle::barcodes(imagem))) {
+            if (lido.size() == 36) {
+                dados = lido;
+            }
+        }
+        ASSERT_EQ(dados.size(), 36u);
+        EXPECT_EQ(dados[2], '5');
+        EXPECT_NE(dacte_teste::semEspacos(impressao.texto).find(dados), std::string::npos)
+            << "os dígitos impressos no quadro não são os do código de barras";
+    }
+}
+
+// The EPEC print keeps the consultation sentence: the additional barcode is the form's alone.
+TEST(DacteContingencia, EPECSemSegundoCodigoDeBarras) {
+    const PastaTemporaria pasta;
+    const dacte_teste::Impressao impressao =
+        dacte_teste::imprimir(emEPEC(), "DACTE_3_00-Contig.fr3", pasta);
+    const std::string imagem = (pasta.caminho() / "pagina.png").string();
+    report::writePageImage(impressao.paginas, 0, 200, imagem);
+    for (const std::string& lido : linhas(report_oracle::barcodes(imagem))) {
+        EXPECT_NE(lido.size(), 36u) << lido;
+    }
+    EXPECT_NE(dacte_teste::semEspacos(impressao.texto).find("Consultadeautenticidade"),
+              std::string::npos);
+}
+
+// The watermark lies beneath the content: every pixel the content darkens without it is just
+// as dark with it, on each template.
+TEST(DacteMarcaDagua, NaoEncobreOConteudo) {
+    struct Marcado {
+        const char* modelo;
+        std::function<CTe()> documento;
+    };
+    const Marcado casos[] = {{"DACTE_3_02.fr3", emHomologacao},
+                             {"DACTE_Rascunho.fr3", dacte_teste::cteSemProtocolo},
+                             {"DACTE2Vias_3_00.fr3", emHomologacao},
+                             {"DACTE_OS_Rascunho.fr3", cte_exemplos::cteOS}};
+    for (const Marcado& caso : casos) {
+        SCOPED_TRACE(caso.modelo);
+        const PastaTemporaria pasta;
+        const std::string comMarca = (pasta.caminho() / "com.png").string();
+        const std::string semMarca = (pasta.caminho() / "sem.png").string();
+        report::writePageImage(dacte_teste::imprimir(caso.documento(), caso.modelo, pasta).paginas,
+                               0, 100, comMarca);
+        const PastaTemporaria outra;
+        report::Template modelo = report::loadTemplate(
+            [&] {
+                const std::string caminho = (outra.caminho() / caso.modelo).string();
+                testing_support::gravarArquivo(caminho, dacte_teste::modeloEmbutido(caso.modelo));
+                return caminho;
+            }(),
+            "DACTE");
+        modelo.hide("MarcaDagua");
+        dacte::ParametrosDACTE parametros;
+        parametros.Sistema = "QV Sistemas";
+        parametros.Usuario = "OPERADOR";
+        const report::DataSources dados = dacte::dadosDACTE(
+            caso.documento(), parametros, platform::encodeDateTime({2026, 12, 14, 10, 20, 30}));
+        report::writePageImage(report::prepareReport(modelo, dados), 0, 100, semMarca);
+        EXPECT_EQ(pixelsEncobertos(semMarca, comMarca), 0);
     }
 }
 

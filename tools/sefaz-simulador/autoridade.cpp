@@ -1,6 +1,7 @@
 // What a state authority does with each CT-e request: checks, protocols, events.
 #include "autoridade.h"
 
+#include "conferencia_qrcode.h"
 #include "cte/sefaz/schema_validation.h"
 #include "cte/sefaz/signature_verification.h"
 #include "cte/xml/access_key.h"
@@ -95,7 +96,7 @@ std::string MotivoDoStatus(int cStat) {
         case 682:
             return "Rejeição: Já existe pedido de Inutilização com a mesma faixa de inutilização";
         default:
-            return fmt::format("Rejeição: Código {} simulado", cStat);
+            return MotivoQRCode(cStat).value_or(fmt::format("Rejeição: Código {} simulado", cStat));
     }
 }
 
@@ -181,6 +182,8 @@ Autoridade::Protocolo Autoridade::autorizar(xmlNodePtr cte, const std::string& r
         cStat = 252;
     else if (!assinaturaValida(cte))
         cStat = 297;
+    else if (auto qrCode = FalhaQRCode(cte))
+        cStat = *qrCode;
     else if (cnpjBase(Texto(emit, "CNPJ")) != cnpjBase(r.cnpjCertificado))
         cStat = 213;
     else if (auto rejeicao = c.Rejeicao(chave))

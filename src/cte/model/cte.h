@@ -43,6 +43,11 @@ struct ProcCTe {
     std::string xMotivo;
 };
 
+// Supplementary data outside the signed infCte: the text of the DACTE's QR code.
+struct InfCTeSupl {
+    std::string qrCodCTe;
+};
+
 // The parts of an XML signature that the document keeps.
 struct Signature {
     std::string URI;
@@ -70,6 +75,7 @@ struct CTe {
     InfCteAnu infCteAnu;
     Collection<AutXMLCollectionItem> autXML;
     InfRespTec infRespTec;
+    InfCTeSupl infCTeSupl;
     ProcCTe procCTe;
     Signature signature;
 };

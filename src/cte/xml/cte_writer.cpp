@@ -7,6 +7,8 @@
 
 #include "cte/model/enum_codes.h"
 #include "cte/xml/access_key.h"
+#include "cte/xml/digits.h"
+#include "cte/xml/qrcode_cte.h"
 #include "cte/xml/xml_text.h"
 
 // The document frame: key, root, the groups of infCte in layout order, the signature held by
@@ -85,6 +87,7 @@ bool CTeW::GerarXml() {
     gerador.wGrupo(modeloOS() ? fmt::format("CTeOS {} versao=\"3.00\"", ns)
                               : fmt::format("CTe {}", ns));
     gerarInfCte();
+    gerarInfCTeSupl();
     gerarAssinatura();
     gerador.wGrupo(modeloOS() ? "/CTeOS" : "/CTe");
     if (processado) {
@@ -138,6 +141,26 @@ void CTeW::gerarInfCte() {
         gerarInfRespTec();
     }
     gerador.wGrupo("/infCte");
+}
+
+// A normal emission's QR code needs nothing but the key; a contingency one also needs the
+// certificate's signature of the key, which the signing step adds.
+void CTeW::gerarInfCTeSupl() {
+    if (versao200_) {
+        return;
+    }
+    std::string& qrCode = cte_.infCTeSupl.qrCodCTe;
+    const std::string chave = SomenteDigitos(cte_.infCTe.Id);
+    if (qrCode.find("chCTe=" + chave + "&") == std::string::npos) {
+        qrCode =
+            QRCodeLevaAssinatura(cte_.ide.tpEmis) ? std::string() : MontarQRCodeCTe(cte_, chave);
+    }
+    if (qrCode.empty()) {
+        return;
+    }
+    gerador.wGrupo("infCTeSupl");
+    gerador.wTexto(fmt::format("<qrCodCTe>{}</qrCodCTe>", escaparProtocolo(qrCode)));
+    gerador.wGrupo("/infCTeSupl");
 }
 
 bool CTeW::assinaturaCompleta() const {

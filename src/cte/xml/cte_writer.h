@@ -52,6 +52,7 @@ class CTeW {
     // Frame, signature and protocol.
     void gerarChave();
     void gerarInfCte();
+    void gerarInfCTeSupl();
     void gerarAssinatura();
     void gerarProtocolo();
     bool assinaturaCompleta() const;

@@ -370,6 +370,7 @@ TEST_F(TransporteSimuladorTest, recibo105AntesDe104EDuplicidade) {
 
     std::string outroNumero = sefaz_testing::fixture("cte_rodoviario.xml");
     substituir(outroNumero, "570010000001231123456788", "570010000001231123456796");
+    substituir(outroNumero, "570010000001231123456788", "570010000001231123456796");  // QR code
     cenario("[Rejeicoes]\n35261211222333000181570010000001231123456796=212\n");
     std::string terceiro =
         consultarRecibo(campo(enviarLote({assinar(outroNumero, "CTe")}), "nRec"));
@@ -464,6 +465,7 @@ TEST_F(TransporteSimuladorTest, loteComUmAutorizadoEUmRejeitado) {
     std::string valido = assinar(sefaz_testing::fixture("cte_rodoviario.xml"), "CTe");
     std::string outro = sefaz_testing::fixture("cte_rodoviario.xml");
     substituir(outro, "570010000001231123456788\"", "570010000001241123456780\"");
+    substituir(outro, "570010000001231123456788&amp;", "570010000001241123456780&amp;");
     substituir(outro, "<nCT>123</nCT>", "<nCT>124</nCT>");
     std::string ret = consultarRecibo(campo(enviarLote({valido, assinar(outro, "CTe")}), "nRec"));
     validaNoSchema(ret, "retConsReciCTe_v3.00.xsd");
