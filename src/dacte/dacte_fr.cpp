@@ -220,7 +220,11 @@ void CTeDACTEFR::exportar(const report::PreparedReport& relatorio, const std::st
 }
 
 void CTeDACTEFR::ImprimirDACTE(const CTe* cte) {
-    entregar(GetPreparedReport(cte), kTituloDACTE);
+    ImprimirPaginas(GetPreparedReport(cte));
+}
+
+void CTeDACTEFR::ImprimirPaginas(const report::PreparedReport& paginas) {
+    entregar(paginas, kTituloDACTE);
 }
 
 void CTeDACTEFR::ImprimirDACTEPDF(const CTe* cte) {

@@ -6,9 +6,9 @@
 #include "cte/model/conhecimentos.h"
 #include "dacte/dacte_dados.h"
 #include "dacte/dacte_eventos.h"
+#include "platform/date_time.h"
 #include "report/prepared_report.h"
 #include "report/report_template.h"
-#include "platform/date_time.h"
 
 namespace dacte {
 
@@ -92,6 +92,9 @@ class CTeDACTEFR : public CTeDACTEClass {
     void ImprimirEVENTOPDF(const DadosEvento& evento) override;
     void ImprimirINUTILIZACAO(const DadosInutilizacao& inutilizacao) override;
     void ImprimirINUTILIZACAOPDF(const DadosInutilizacao& inutilizacao) override;
+
+    // Prepared pages to the preview or the printer, as MostrarPreview says.
+    void ImprimirPaginas(const report::PreparedReport& paginas);
 
     // The pages of the documents (one, or every one of the component's list), one after another.
     report::PreparedReport GetPreparedReport(const cte::model::CTe* cte = nullptr);

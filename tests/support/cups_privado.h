@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -79,6 +80,8 @@ class CupsPrivado {
                     {"lpadmin", "-h", socket(), "-p", fila_, "-E", "-v", "captura:/"}) != 0) {
             throw std::runtime_error("lpadmin não criou a fila de teste");
         }
+        // The scheduler's default destination, for a program that names no printer.
+        esperar("/usr/sbin/lpadmin", {"lpadmin", "-h", socket(), "-d", fila_});
     }
 
     ~CupsPrivado() {
@@ -95,20 +98,28 @@ class CupsPrivado {
     std::string socket() const { return (pasta_.caminho() / "cups.sock").string(); }
     const std::string& fila() const { return fila_; }
 
-    // The jobs the backend finished, waiting up to `espera` for `quantos` of them.
+    // The jobs the backend finished, in the order they came, waiting up to `espera` for `quantos`
+    // of them.
     std::vector<TrabalhoImpresso> trabalhos(
         std::size_t quantos = 1, std::chrono::seconds espera = std::chrono::seconds(20)) {
         const auto limite = std::chrono::steady_clock::now() + espera;
         for (;;) {
-            std::vector<TrabalhoImpresso> lista;
+            std::vector<std::pair<int, TrabalhoImpresso>> porNumero;
             for (const auto& entrada :
                  std::filesystem::directory_iterator(pasta_.caminho() / "saida")) {
                 if (entrada.path().extension() == ".doc") {
                     std::filesystem::path copias = entrada.path();
                     copias.replace_extension(".copias");
-                    lista.push_back(
-                        {lerArquivo(entrada.path()), std::atoi(lerArquivo(copias).c_str())});
+                    porNumero.push_back(
+                        {std::atoi(entrada.path().stem().string().substr(4).c_str()),
+                         {lerArquivo(entrada.path()), std::atoi(lerArquivo(copias).c_str())}});
                 }
+            }
+            std::sort(porNumero.begin(), porNumero.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::vector<TrabalhoImpresso> lista;
+            for (auto& numerado : porNumero) {
+                lista.push_back(std::move(numerado.second));
             }
             if (lista.size() >= quantos || std::chrono::steady_clock::now() > limite) {
                 return lista;
