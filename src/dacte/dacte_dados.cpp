@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include <fmt/format.h>
@@ -16,6 +17,8 @@
 #include "dacte/dacte_textos.h"
 #include "platform/number_format.h"
 #include "platform/paths.h"
+#include "report/image_source.h"
+#include "report/report_error.h"
 
 namespace dacte {
 
@@ -709,8 +712,8 @@ void adicionarInformacoesAdicionais(DataSources& dados, const CTe& cte) {
     Linha(criar(dados, "AnuladoComple", {"Chave"})).texto("Chave", chave);
 }
 
-// The logo is printed from PNG bytes; a setting that names no file holds the bytes itself.
-// Any other picture kind is left out rather than failing the whole print.
+// The logo is printed from PNG, BMP or JPEG bytes; a setting that names no file holds the bytes
+// itself. Any other kind is left out rather than failing the whole print (avisoLogo tells why).
 std::string logoCarregado(const std::string& logo) {
     std::string bytes = logo;
     if (!logo.empty() && logo.size() < 4096 && platform::fileExists(logo)) {
@@ -725,8 +728,7 @@ std::string logoCarregado(const std::string& logo) {
             std::fclose(arquivo);
         }
     }
-    static constexpr std::string_view kAssinaturaPng = "\x89PNG\r\n\x1a\n";
-    return bytes.starts_with(kAssinaturaPng) ? bytes : std::string();
+    return report::isSupportedImage(bytes) ? bytes : std::string();
 }
 
 // The compact two-copy DACTE prints each list as one column of lines.
@@ -855,6 +857,25 @@ void adicionarParametros(DataSources& dados, const CTe& cte, const ParametrosDAC
 }
 
 }  // namespace
+
+std::optional<std::string> avisoLogo(const std::string& logo) {
+    if (logo.empty()) {
+        return std::nullopt;
+    }
+    const bool arquivo = logo.size() < 4096 && logo.find('\0') == std::string::npos;
+    const std::string nome = arquivo ? logo : std::string("da configuração");
+    if (arquivo && !platform::fileExists(logo)) {
+        return fmt::format("O logotipo \"{}\" não foi encontrado; o DACTE sai sem ele.", nome);
+    }
+    try {
+        report::decodeImage(logoCarregado(logo), nome);
+    } catch (const report::ReportError&) {
+        return fmt::format(
+            "O logotipo \"{}\" não é uma imagem PNG, BMP ou JPEG legível; o DACTE sai sem ele.",
+            nome);
+    }
+    return std::nullopt;
+}
 
 std::string chaveDeAcesso(const CTe& cte) {
     std::string chave = cte::xml::SomenteDigitos(cte.infCTe.Id);

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "dacte/dacte_dados.h"
 #include "dacte/documento_impresso.h"
 #include "dacte/exportar_dacte.h"
 #include "report/report_error.h"
@@ -20,6 +21,10 @@ ImpressaoDACTE::ImpressaoDACTE(run::Execucao& execucao)
     dacte_.ComponenteCTe = &documentos_;
     dacte_.FastFile = configuracao.Modelo;
     dacte_.Logo = configuracao.Logo;
+    if (const auto aviso = dacte::avisoLogo(configuracao.Logo)) {
+        execucao.ui.mensagens.informacao(*aviso);
+        dacte_.Logo.clear();
+    }
     dacte_.Sistema = configuracao.Sistema;
     dacte_.Usuario = configuracao.Usuario;
     dacte_.PathPDF = configuracao.PastaPDF;

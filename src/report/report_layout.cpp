@@ -416,7 +416,7 @@ class Layouter {
     std::shared_ptr<cairo_surface_t> image(const ReportObject& object) {
         if (!object.imageData.empty()) {
             return cached("data:" + object.imageData, [&] {
-                return decodePng(object.imageData,
+                return decodeImage(object.imageData,
                                  fmt::format("\"{}\" do modelo {}", object.name, layout_.source));
             });
         }
@@ -427,14 +427,14 @@ class Layouter {
                 return nullptr;
             }
             return cached("field:" + *bytes, [&] {
-                return decodePng(*bytes, fmt::format("do campo {}", object.imageField));
+                return decodeImage(*bytes, fmt::format("do campo {}", object.imageField));
             });
         }
         const std::string path = expandText(object.imageFile, context_);
         if (path.find_first_not_of(' ') == std::string::npos) {
             return nullptr;
         }
-        return cached("file:" + path, [&] { return loadPngFile(path); });
+        return cached("file:" + path, [&] { return loadImageFile(path); });
     }
 
     template <typename Decode>

@@ -1,4 +1,5 @@
 // Printed DACTEs read back: the texts of each section, continuation page, key barcode.
+#include <cairo-pdf.h>
 #include <cairo.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -709,6 +710,105 @@ TEST(DacteArtefatos, UmaImagemDePaginaDeCadaModelo) {
         report::writePageImage(impressao.paginas, 0, 110, png);
         EXPECT_TRUE(std::filesystem::file_size(png) > 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A 4x4 red picture in each format the logo setting may name: PNG from cairo, JPEG from
+// poppler's pdftoppm and BMP written here byte by byte.
+std::string logoVermelho(const testing_support::PastaTemporaria& pasta, const std::string& tipo) {
+    const std::string png = (pasta.caminho() / "logo.png").string();
+    cairo_surface_t* superficie = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 40);
+    cairo_t* cairo = cairo_create(superficie);
+    cairo_set_source_rgb(cairo, 1, 0, 0);
+    cairo_paint(cairo);
+    cairo_destroy(cairo);
+    cairo_surface_write_to_png(superficie, png.c_str());
+    cairo_surface_destroy(superficie);
+    if (tipo == "png") {
+        return png;
+    }
+    if (tipo == "jpg") {
+        const std::string pdf = (pasta.caminho() / "logo.pdf").string();
+        cairo_surface_t* pagina = cairo_pdf_surface_create(pdf.c_str(), 40, 40);
+        cairo_t* desenho = cairo_create(pagina);
+        cairo_set_source_rgb(desenho, 1, 0, 0);
+        cairo_paint(desenho);
+        cairo_destroy(desenho);
+        cairo_surface_destroy(pagina);
+        report_oracle::run("/usr/bin/pdftoppm", {"-jpeg", "-r", "72", "-singlefile", pdf,
+                                                 (pasta.caminho() / "logo").string()});
+        return (pasta.caminho() / "logo.jpg").string();
+    }
+    // 24-bit BMP, 4x4, bottom-up rows of blue, green, red bytes.
+    std::string bmp = "BM";
+    const auto u32 = [&bmp](uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            bmp += static_cast<char>((v >> (8 * i)) & 0xFF);
+        }
+    };
+    const auto u16 = [&bmp](uint16_t v) {
+        bmp += static_cast<char>(v & 0xFF);
+        bmp += static_cast<char>(v >> 8);
+    };
+    u32(54 + 48);
+    u32(0);
+    u32(54);
+    u32(40);
+    u32(4);
+    u32(4);
+    u16(1);
+    u16(24);
+    u32(0);
+    u32(48);
+    u32(2835);
+    u32(2835);
+    u32(0);
+    u32(0);
+    for (int pixel = 0; pixel < 16; ++pixel) {
+        bmp += std::string("\x00\x00\xFF", 3);
+    }
+    const std::string caminho = (pasta.caminho() / "logocliente.bmp").string();
+    testing_support::gravarArquivo(caminho, bmp);
+    return caminho;
+}
+
+TEST(DacteLogo, PngBmpEJpegSaemNoCabecalho) {
+    for (const char* tipo : {"png", "bmp", "jpg"}) {
+        SCOPED_TRACE(tipo);
+        const PastaTemporaria pasta;
+        const std::string logo = logoVermelho(pasta, tipo);
+        EXPECT_FALSE(dacte::avisoLogo(logo).has_value());
+        const dacte_teste::Impressao impressao =
+            dacte_teste::imprimir(dacte_teste::cteDeTeste(), "DACTE_3_02.fr3", pasta,
+                                  [&](dacte::CTeDACTEFR& r) { r.Logo = logo; });
+        const std::string imagem = (pasta.caminho() / "pagina.png").string();
+        report::writePageImage(impressao.paginas, 0, 100, imagem);
+        cairo_surface_t* pagina = cairo_image_surface_create_from_png(imagem.c_str());
+        ASSERT_EQ(cairo_surface_status(pagina), CAIRO_STATUS_SUCCESS);
+        // The middle of the logo box: 19 mm from the left, 39 mm from the top at 100 dpi.
+        const unsigned char* pixel = cairo_image_surface_get_data(pagina) +
+                                     154 * cairo_image_surface_get_stride(pagina) + 75 * 4;
+        EXPECT_GT(pixel[2], 200);  // red
+        EXPECT_LT(pixel[1], 60);   // green
+        EXPECT_LT(pixel[0], 60);   // blue
+        cairo_surface_destroy(pagina);
+    }
+}
+
+TEST(DacteLogo, ArquivoQueNaoServeEhAvisadoComONome) {
+    const PastaTemporaria pasta;
+    const std::string texto = (pasta.caminho() / "logo.bmp").string();
+    testing_support::gravarArquivo(texto, "não é imagem");
+    const std::string ausente = (pasta.caminho() / "sumiu.png").string();
+    EXPECT_EQ(dacte::avisoLogo(ausente),
+              "O logotipo \"" + ausente + "\" não foi encontrado; o DACTE sai sem ele.");
+    EXPECT_EQ(dacte::avisoLogo(texto), "O logotipo \"" + texto +
+                                           "\" não é uma imagem PNG, BMP ou JPEG legível; o "
+                                           "DACTE sai sem ele.");
+    EXPECT_FALSE(dacte::avisoLogo("").has_value());
 }
 
 }  // namespace
