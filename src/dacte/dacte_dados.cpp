@@ -858,6 +858,44 @@ void adicionarParametros(DataSources& dados, const CTe& cte, const ParametrosDAC
 
 }  // namespace
 
+std::optional<std::string> excessoCompacto(const CTe& cte) {
+    // What the boxes of the compact layout hold, in lines (documents in two columns).
+    constexpr std::size_t kDocumentos = 2 * kDocumentosPorColunaCompacta;
+    constexpr std::size_t kComponentes = 8;
+    constexpr std::size_t kPessoasOuVeiculos = 3;
+    constexpr std::size_t kCaracteresObservacao = 400;
+    const InfDoc& doc = cte.infCTeNorm.infDoc;
+    const std::size_t documentos = doc.infNF.Count() + doc.infNFe.Count() + doc.infOutros.Count();
+    std::size_t observacao = cte.compl_.xObs.size() + cte.imp.infAdFisco.size();
+    for (const ObsContCollectionItem& obs : cte.compl_.ObsCont) {
+        observacao += obs.xCampo.size() + obs.xTexto.size() + 1;
+    }
+    std::vector<std::string> excessos;
+    if (documentos > kDocumentos) {
+        excessos.push_back(fmt::format("{} documentos (cabem {})", documentos, kDocumentos));
+    }
+    if (cte.vPrest.Comp.Count() > kComponentes) {
+        excessos.push_back(
+            fmt::format("{} componentes (cabem {})", cte.vPrest.Comp.Count(), kComponentes));
+    }
+    if (cte.infCTeNorm.rodo.moto.Count() > kPessoasOuVeiculos ||
+        cte.infCTeNorm.rodo.veic.Count() > kPessoasOuVeiculos) {
+        excessos.push_back(fmt::format("mais de {} motoristas ou veículos", kPessoasOuVeiculos));
+    }
+    if (observacao > kCaracteresObservacao) {
+        excessos.push_back(fmt::format("observações de {} caracteres (cabem {})", observacao,
+                                       kCaracteresObservacao));
+    }
+    if (excessos.empty()) {
+        return std::nullopt;
+    }
+    std::string texto = excessos.front();
+    for (std::size_t i = 1; i < excessos.size(); ++i) {
+        texto += (i + 1 == excessos.size() ? " e " : ", ") + excessos[i];
+    }
+    return texto;
+}
+
 std::optional<std::string> avisoLogo(const std::string& logo) {
     if (logo.empty()) {
         return std::nullopt;

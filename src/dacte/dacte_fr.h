@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,8 +75,9 @@ class CTeDACTEClass {
 class CTeDACTEFR : public CTeDACTEClass {
   public:
     explicit CTeDACTEFR(const platform::Clock& relogio,
-                        VisualizadorRelatorio* visualizador = nullptr)
-        : relogio_(relogio), visualizador_(visualizador) {}
+                        VisualizadorRelatorio* visualizador = nullptr);
+    ~CTeDACTEFR() override;
+    CTeDACTEFR(CTeDACTEFR&&) noexcept;
 
     std::string FastFile;
     std::string FastFileEvento;
@@ -105,11 +107,16 @@ class CTeDACTEFR : public CTeDACTEClass {
     std::string pastaPDF() const;
     // The files the last PDF operation wrote.
     const std::vector<std::string>& arquivosGerados() const { return arquivosGerados_; }
+    // What the user should hear before the pages are printed (a document moved from the
+    // compact layout to the full one), in the order it happened.
+    const std::vector<std::string>& avisos() const { return avisos_; }
 
   private:
     std::vector<const cte::model::CTe*> documentos(const cte::model::CTe* cte) const;
     report::PreparedReport preparar(const cte::model::CTe& cte, ModelosDaImpressao& modelos);
     ParametrosDACTE parametros() const;
+    bool modeloCompacto() const;
+    std::string modeloCompleto() const;
     void entregar(const report::PreparedReport& relatorio, const std::string& titulo);
     void exportar(const report::PreparedReport& relatorio, const std::string& nomeArquivo,
                   const std::string& titulo);
@@ -117,6 +124,8 @@ class CTeDACTEFR : public CTeDACTEClass {
     const platform::Clock& relogio_;
     VisualizadorRelatorio* visualizador_;
     std::vector<std::string> arquivosGerados_;
+    std::vector<std::string> avisos_;
+    std::unique_ptr<ModelosDaImpressao> completo_;
     const cte::model::CTe* documentoPreparado_ = nullptr;
     report::PreparedReport paginasPreparadas_;
 };

@@ -42,6 +42,9 @@ ImpressaoDACTE::ImpressaoDACTE(run::Execucao& execucao)
 // run goes on (PDF, mail) and nothing printed is lost.
 void ImpressaoDACTE::imprimirOuVisualizar(const cte::model::CTe* documento) {
     const report::PreparedReport paginas = dacte_.GetPreparedReport(documento);
+    for (const std::string& aviso : dacte_.avisos()) {
+        execucao_.ui.mensagens.informacao(aviso);
+    }
     try {
         dacte_.ImprimirPaginas(paginas);
     } catch (const report::ReportError& falha) {

@@ -812,3 +812,89 @@ TEST(DacteLogo, ArquivoQueNaoServeEhAvisadoComONome) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bill a real company sends: 34 NF-e, 18 components, an observation of 2,000 characters
+// and addresses of 60 characters.
+CTe conhecimentoCheio() {
+    CTe cte = comComponentes(18);
+    cte.infCTeNorm.infDoc = InfDoc();
+    for (int i = 1; i <= 34; ++i) {
+        cte.infCTeNorm.infDoc.infNFe.Add().chave =
+            fmt::format("352612432156780001025500100000{:04d}1104578212", 4000 + i);
+    }
+    std::string observacao;
+    for (int i = 0; observacao.size() < 2000; ++i) {
+        observacao += fmt::format("OBSERVACAO{:04d} ", i);
+    }
+    cte.compl_.xObs = observacao.substr(0, 2000);
+    const std::string rua60 = "RUA DOS BANDEIRANTES PAULISTAS DA SERRA DO MAR E DA MANTIQUEI";
+    cte.rem.enderReme.xLgr = rua60;
+    cte.rem.enderReme.nro = "98765";
+    cte.dest.enderDest.xLgr = rua60;
+    cte.dest.enderDest.nro = "43210";
+    return cte;
+}
+
+}  // namespace
+
+namespace {
+
+// Every item of the big bill is printed, and each page says "n/m" of the real count.
+TEST(DacteCheio, TodosOsItensEmCadaLayout) {
+    for (const char* modelo : {"DACTE_3_02.fr3", "DACTE2Vias_3_00.fr3"}) {
+        SCOPED_TRACE(modelo);
+        const PastaTemporaria pasta;
+        const CTe cte = conhecimentoCheio();
+        const dacte_teste::Impressao impressao = dacte_teste::imprimir(cte, modelo, pasta);
+        const std::string texto = dacte_teste::semEspacos(impressao.texto);
+        for (int i = 1; i <= 34; ++i) {
+            const std::string chave =
+                fmt::format("352612432156780001025500100000{:04d}1104578212", 4000 + i);
+            EXPECT_NE(texto.find(chave), std::string::npos) << "falta a NF-e " << i;
+        }
+        for (int i = 1; i <= 17; ++i) {
+            EXPECT_NE(texto.find(fmt::format("COMPONENTE{:02d}", i)), std::string::npos)
+                << "falta o componente " << i;
+        }
+        EXPECT_NE(texto.find("OBSERVACAO0000"), std::string::npos);
+        EXPECT_NE(texto.find("OBSERVACAO0117"), std::string::npos) << "a observação foi cortada";
+        EXPECT_NE(texto.find("MANTIQUEI,Nº98765"), std::string::npos) << "endereço cortado";
+        const std::size_t paginas = impressao.paginas.pages.size();
+        for (std::size_t pagina = 1; pagina <= paginas; ++pagina) {
+            EXPECT_NE(texto.find(fmt::format("{}/{}", pagina, paginas)), std::string::npos)
+                << "página " << pagina;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What the two-copy layout cannot hold goes to the full layout, and the user is told before
+// the print; a document that fits stays compact and silent.
+TEST(DacteCheio, DuasViasSemEspacoVaiParaOModeloCompletoEAvisa) {
+    const PastaTemporaria pasta;
+    const std::string arquivo = (pasta.caminho() / "DACTE2Vias_3_00.fr3").string();
+    testing_support::gravarArquivo(arquivo, dacte_teste::modeloEmbutido("DACTE2Vias_3_00.fr3"));
+    const testing_support::RelogioManual relogio(
+        platform::encodeDateTime({2026, 12, 14, 10, 20, 30}));
+    dacte::CTeDACTEFR renderizador(relogio);
+    renderizador.FastFile = arquivo;
+    const CTe pequeno = dacte_teste::cteDeTeste();
+    renderizador.GetPreparedReport(&pequeno);
+    EXPECT_TRUE(renderizador.avisos().empty());
+    const CTe cheio = conhecimentoCheio();
+    const report::PreparedReport paginas = renderizador.GetPreparedReport(&cheio);
+    ASSERT_EQ(renderizador.avisos().size(), 1u);
+    EXPECT_EQ(renderizador.avisos()[0],
+              "O DACTE " + kChave +
+                  " não cabe no modelo de duas vias (34 documentos (cabem 12), 18 componentes "
+                  "(cabem 8) e observações de 2020 caracteres (cabem 400)): foi impresso no "
+                  "modelo completo.");
+    EXPECT_GT(paginas.pages.size(), 1u);
+}
+
+}  // namespace
