@@ -53,12 +53,19 @@ void paintText(cairo_t* cairo, const PlacedObject& placed) {
     cairo_rotate(cairo, -style.rotation * std::numbers::pi / 180);
     cairo_translate(cairo, -along / 2, -across / 2);
 
-    const LayoutPtr layout = makeTextLayout(cairo, style, placed.text, along);
+    LayoutPtr layout = makeTextLayout(cairo, style, placed.text, along);
     PangoRectangle logical{};
     pango_layout_get_extents(layout.get(), nullptr, &logical);
-    const double textWidth = static_cast<double>(logical.width) / PANGO_SCALE;
-    const double textHeight = static_cast<double>(logical.height) / PANGO_SCALE;
+    double textWidth = static_cast<double>(logical.width) / PANGO_SCALE;
     const double inner = along - 2 * style.padding;
+    if (style.shrink && !style.wrap && textWidth > inner && textWidth > 0) {
+        TextStyle smaller = style;
+        smaller.size = style.size * inner / textWidth * 0.98;
+        layout = makeTextLayout(cairo, smaller, placed.text, along);
+        pango_layout_get_extents(layout.get(), nullptr, &logical);
+        textWidth = static_cast<double>(logical.width) / PANGO_SCALE;
+    }
+    const double textHeight = static_cast<double>(logical.height) / PANGO_SCALE;
     double x = style.padding;
     if (!style.wrap) {
         // Unwrapped lines are aligned here: Pango aligns only within a set width.

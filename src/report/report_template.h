@@ -27,6 +27,7 @@ struct TextStyle {
     HorizontalAlign align = HorizontalAlign::Left;
     VerticalAlign valign = VerticalAlign::Top;
     bool wrap = true;
+    bool shrink = false;  // an unwrapped line too long for its box is set smaller until it fits
     double padding = 0.5;
     int rotation = 0;  // 0, 90, 180 or 270 degrees, counter-clockwise
     Color color;

@@ -37,7 +37,8 @@
 // Objects take name, visible, print-if, x, y, width, height and stretch:
 //   <text> font, size, bold, italic, align (left|center|right|justify),
 //          valign (top|center|bottom), wrap, padding, rotation (0|90|180|270), color,
-//          border, line-width, hide-zeros, xml:space="preserve"; the content is the text,
+//          border, line-width, hide-zeros, shrink (an unwrapped line set smaller to fit its
+//          box), xml:space="preserve"; the content is the text,
 //          each line trimmed unless preserved; a stretching text grows downwards and pushes
 //          the objects below it.
 //   <line> x1 y1 x2 y2, line-width, color

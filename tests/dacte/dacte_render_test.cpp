@@ -866,6 +866,12 @@ TEST(DacteCheio, TodosOsItensEmCadaLayout) {
             EXPECT_NE(texto.find(fmt::format("{}/{}", pagina, paginas)), std::string::npos)
                 << "página " << pagina;
         }
+        // Kept for a person to look at.
+        std::filesystem::copy_file(
+            impressao.pdf,
+            dacte_teste::pastaArtefatos() /
+                ("cheio-" + std::filesystem::path(modelo).stem().string() + ".pdf"),
+            std::filesystem::copy_options::overwrite_existing);
     }
 }
 
