@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cte/xml/dfe_exception.h"
+#include "cte/xml/qrcode_cte.h"
 
 namespace cte::sefaz {
 
@@ -31,29 +32,8 @@ std::string AssinaturaQRCode(const Certificado& certificado, std::string_view ch
     return texto;
 }
 
-namespace {
-
-std::string escapado(std::string_view texto) {
-    std::string saida;
-    for (const char c : texto) {
-        if (c == '&') {
-            saida += "&amp;";
-        } else if (c == '<') {
-            saida += "&lt;";
-        } else if (c == '>') {
-            saida += "&gt;";
-        } else {
-            saida += c;
-        }
-    }
-    return saida;
-}
-
-}  // namespace
-
 std::string ComQRCode(std::string_view xml, std::string_view qrCode) {
-    const std::string grupo =
-        "<infCTeSupl><qrCodCTe>" + escapado(qrCode) + "</qrCodCTe></infCTeSupl>";
+    const std::string grupo = xml::GrupoInfCTeSupl(qrCode);
     std::string texto(xml);
     const std::size_t existente = texto.find("<infCTeSupl>");
     if (existente != std::string::npos) {

@@ -158,9 +158,7 @@ void CTeW::gerarInfCTeSupl() {
     if (qrCode.empty()) {
         return;
     }
-    gerador.wGrupo("infCTeSupl");
-    gerador.wTexto(fmt::format("<qrCodCTe>{}</qrCodCTe>", escaparProtocolo(qrCode)));
-    gerador.wGrupo("/infCTeSupl");
+    gerador.wTexto(GrupoInfCTeSupl(qrCode));
 }
 
 bool CTeW::assinaturaCompleta() const {

@@ -80,4 +80,24 @@ std::string MontarQRCodeCTe(const model::CTe& cte, std::string_view chave, std::
     return texto;
 }
 
+std::string GrupoInfCTeSupl(std::string_view qrCode) {
+    std::string grupo = "<infCTeSupl><qrCodCTe>";
+    for (const char c : qrCode) {
+        switch (c) {
+            case '&':
+                grupo += "&amp;";
+                break;
+            case '<':
+                grupo += "&lt;";
+                break;
+            case '>':
+                grupo += "&gt;";
+                break;
+            default:
+                grupo += c;
+        }
+    }
+    return grupo + "</qrCodCTe></infCTeSupl>";
+}
+
 }  // namespace cte::xml

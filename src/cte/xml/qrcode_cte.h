@@ -25,4 +25,7 @@ bool QRCodeLevaAssinatura(model::TipoEmissao tpEmis);
 std::string MontarQRCodeCTe(const model::CTe& cte, std::string_view chave,
                             std::string_view sign = {});
 
+// <infCTeSupl><qrCodCTe>...</qrCodCTe></infCTeSupl> with the text escaped for XML.
+std::string GrupoInfCTeSupl(std::string_view qrCode);
+
 }  // namespace cte::xml
