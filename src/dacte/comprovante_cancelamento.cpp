@@ -2,6 +2,7 @@
 #include "dacte/comprovante_cancelamento.h"
 
 #include "cte/xml/digits.h"
+#include "cte/xml/xml_text.h"
 #include "dacte/dacte_textos.h"
 #include "dacte/modelos_dacte.h"
 #include "report/report_error.h"
@@ -47,7 +48,8 @@ report::PreparedReport prepararComprovanteCancelamento(const ComprovanteCancelam
     linha.set(i, "destinatario", c.destinatario);
     linha.set(i, "cnpj_cpf_dest", c.cnpj_cpf_dest);
     linha.set(i, "natOper", c.codigo_tm + " - " + c.desc_tm);
-    dados.setVariable("EMPRESA", c.empresa);
+    // The host's name column is blank-padded; the blanks would push the CNPJ off the header.
+    dados.setVariable("EMPRESA", std::string(cte::xml::Aparar(c.empresa)));
     dados.setVariable("CNPJ", formatarCNPJCPF(c.cnpjEmpresa));
     const report::Template modelo =
         report::loadTemplate(modeloInterno("ComprovanteCancelamento.fr3"), "CANCELAMENTO");

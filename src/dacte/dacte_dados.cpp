@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include <fmt/format.h>
@@ -11,10 +12,13 @@
 #include "cte/xml/access_key.h"
 #include "cte/xml/contingency_key.h"
 #include "cte/xml/digits.h"
+#include "cte/xml/qrcode_cte.h"
 #include "dacte/dacte_eventos.h"
 #include "dacte/dacte_textos.h"
 #include "platform/number_format.h"
 #include "platform/paths.h"
+#include "report/image_source.h"
+#include "report/report_error.h"
 
 namespace dacte {
 
@@ -225,6 +229,12 @@ void adicionarTomador(DataSources& dados, const Participante& p) {
     preencherEndereco(linha, p);
 }
 
+// The document's own QR code; a document not yet written (a proof copy) gets the normal one.
+std::string qrCode(const CTe& cte, const std::string& chave) {
+    return cte.infCTeSupl.qrCodCTe.empty() ? cte::xml::MontarQRCodeCTe(cte, chave)
+                                           : cte.infCTeSupl.qrCodCTe;
+}
+
 void adicionarIdentificacao(DataSources& dados, const CTe& cte, const std::string& chave) {
     const Ide& ide = cte.ide;
     const bool globalizado = ide.indGlobalizado == Indicador::tiSim;
@@ -267,10 +277,12 @@ void adicionarIdentificacao(DataSources& dados, const CTe& cte, const std::strin
                  "refCTE",
                  "TpCTCabecalho",
                  "ModalDescricao",
-                 "SecaoModal"}))
+                 "SecaoModal",
+                 "QRCode"}))
         .texto("Versao", fmt::format("{:.2f}", cte.infCTe.versao))
         .texto("Id", chave)
         .texto("Chave", formatarEmGruposDeQuatro(chave))
+        .texto("QRCode", qrCode(cte, chave))
         .texto("CUF", fmt::format("{:02d}", ide.cUF))
         .texto("CCT", fmt::format("{:08d}", ide.cCT))
         .texto("CFOP", codigoSeInformado(ide.CFOP))
@@ -700,8 +712,8 @@ void adicionarInformacoesAdicionais(DataSources& dados, const CTe& cte) {
     Linha(criar(dados, "AnuladoComple", {"Chave"})).texto("Chave", chave);
 }
 
-// The logo is printed from PNG bytes; a setting that names no file holds the bytes itself.
-// Any other picture kind is left out rather than failing the whole print.
+// The logo is printed from PNG, BMP or JPEG bytes; a setting that names no file holds the bytes
+// itself. Any other kind is left out rather than failing the whole print (avisoLogo tells why).
 std::string logoCarregado(const std::string& logo) {
     std::string bytes = logo;
     if (!logo.empty() && logo.size() < 4096 && platform::fileExists(logo)) {
@@ -716,8 +728,7 @@ std::string logoCarregado(const std::string& logo) {
             std::fclose(arquivo);
         }
     }
-    static constexpr std::string_view kAssinaturaPng = "\x89PNG\r\n\x1a\n";
-    return bytes.starts_with(kAssinaturaPng) ? bytes : std::string();
+    return report::isSupportedImage(bytes) ? bytes : std::string();
 }
 
 // The compact two-copy DACTE prints each list as one column of lines.
@@ -822,7 +833,7 @@ void adicionarParametros(DataSources& dados, const CTe& cte, const ParametrosDAC
                 {"ResumoCanhoto", "Mensagem0", "Versao", "Imagem", "Sistema", "Usuario", "Fax",
                  "Site", "Email", "Desconto", "ChaveAcesso_Descricao", "Contingencia_ID",
                  "Contingencia_Descricao", "Contingencia_Valor", "PrintCanhoto", "LinhasPorPagina",
-                 "LogoCarregado", "SiteEmail"}))
+                 "LogoCarregado", "SiteEmail", "Contingencia_Barras"}))
         .texto("ResumoCanhoto", parametros.ExibirResumoCanhoto ? resumoCanhoto(cte) : "")
         .texto("Mensagem0", marcaDagua(s))
         .texto("Versao", cte.infCTe.versao == 2 ? "2.00" : "3.00")
@@ -840,10 +851,69 @@ void adicionarParametros(DataSources& dados, const CTe& cte, const ParametrosDAC
         .texto("PrintCanhoto", parametros.PosCanhoto == PosicaoCanhoto::Rodape ? "1" : "0")
         .numero("LinhasPorPagina", documentosPrimeiraPagina)
         .texto("LogoCarregado", logoCarregado(parametros.Logo))
-        .texto("SiteEmail", juntar({parametros.Site, parametros.Email}, " / "));
+        .texto("SiteEmail", juntar({parametros.Site, parametros.Email}, " / "))
+        // The additional barcode belongs to the security form alone.
+        .texto("Contingencia_Barras", contingenciaEmPapel(s.tpEmis) ? quadro.id : "");
 }
 
 }  // namespace
+
+std::optional<std::string> excessoCompacto(const CTe& cte) {
+    // What the boxes of the compact layout hold, in lines (documents in two columns).
+    constexpr std::size_t kDocumentos = 2 * kDocumentosPorColunaCompacta;
+    constexpr std::size_t kComponentes = 8;
+    constexpr std::size_t kPessoasOuVeiculos = 3;
+    constexpr std::size_t kCaracteresObservacao = 400;
+    const InfDoc& doc = cte.infCTeNorm.infDoc;
+    const std::size_t documentos = doc.infNF.Count() + doc.infNFe.Count() + doc.infOutros.Count();
+    std::size_t observacao = cte.compl_.xObs.size() + cte.imp.infAdFisco.size();
+    for (const ObsContCollectionItem& obs : cte.compl_.ObsCont) {
+        observacao += obs.xCampo.size() + obs.xTexto.size() + 1;
+    }
+    std::vector<std::string> excessos;
+    if (documentos > kDocumentos) {
+        excessos.push_back(fmt::format("{} documentos (cabem {})", documentos, kDocumentos));
+    }
+    if (cte.vPrest.Comp.Count() > kComponentes) {
+        excessos.push_back(
+            fmt::format("{} componentes (cabem {})", cte.vPrest.Comp.Count(), kComponentes));
+    }
+    if (cte.infCTeNorm.rodo.moto.Count() > kPessoasOuVeiculos ||
+        cte.infCTeNorm.rodo.veic.Count() > kPessoasOuVeiculos) {
+        excessos.push_back(fmt::format("mais de {} motoristas ou veículos", kPessoasOuVeiculos));
+    }
+    if (observacao > kCaracteresObservacao) {
+        excessos.push_back(fmt::format("observações de {} caracteres (cabem {})", observacao,
+                                       kCaracteresObservacao));
+    }
+    if (excessos.empty()) {
+        return std::nullopt;
+    }
+    std::string texto = excessos.front();
+    for (std::size_t i = 1; i < excessos.size(); ++i) {
+        texto += (i + 1 == excessos.size() ? " e " : ", ") + excessos[i];
+    }
+    return texto;
+}
+
+std::optional<std::string> avisoLogo(const std::string& logo) {
+    if (logo.empty()) {
+        return std::nullopt;
+    }
+    const bool arquivo = logo.size() < 4096 && logo.find('\0') == std::string::npos;
+    const std::string nome = arquivo ? logo : std::string("da configuração");
+    if (arquivo && !platform::fileExists(logo)) {
+        return fmt::format("O logotipo \"{}\" não foi encontrado; o DACTE sai sem ele.", nome);
+    }
+    try {
+        report::decodeImage(logoCarregado(logo), nome);
+    } catch (const report::ReportError&) {
+        return fmt::format(
+            "O logotipo \"{}\" não é uma imagem PNG, BMP ou JPEG legível; o DACTE sai sem ele.",
+            nome);
+    }
+    return std::nullopt;
+}
 
 std::string chaveDeAcesso(const CTe& cte) {
     std::string chave = cte::xml::SomenteDigitos(cte.infCTe.Id);

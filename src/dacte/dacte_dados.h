@@ -1,10 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "cte/model/cte.h"
-#include "report/data_sources.h"
 #include "platform/date_time.h"
+#include "report/data_sources.h"
 
 namespace dacte {
 
@@ -39,6 +40,14 @@ std::string chaveDeAcesso(const cte::model::CTe& cte);
 // columns (ComponentesColunas, QuantidadesCarga), which the page lays side by side, and for
 // the compact two-copy layout its lists as columns of lines (DACTECompacto) and its copies
 // (Vias).
+// What of the document the compact two-copy layout has no room for ("34 documentos (cabem
+// 12) e 18 componentes (cabem 8)"); nothing when it all fits.
+std::optional<std::string> excessoCompacto(const cte::model::CTe& cte);
+
+// The warning, naming the file, for a logo setting that cannot be printed (a missing file, or
+// not a PNG, BMP or JPEG picture); nothing when it can, or when there is no logo.
+std::optional<std::string> avisoLogo(const std::string& logo);
+
 report::DataSources dadosDACTE(const cte::model::CTe& cte, const ParametrosDACTE& parametros,
                                platform::TDateTime impressao);
 

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
 #include <fmt/format.h>
 
+#include "dacte/modelos_dacte.h"
 #include "platform/paths.h"
 #include "report/pdf_export.h"
 #include "report/printer.h"
@@ -20,6 +23,8 @@ namespace dacte {
 using cte::model::CTe;
 
 namespace {
+
+constexpr const char* kModeloCompleto = "DACTE_3_02.fr3";
 
 constexpr const char* kTituloDACTE = "Conhecimento de Transporte Eletrônico";
 constexpr const char* kTituloEvento = "Conhecimento de Transporte Eletrônico - Evento";
@@ -56,7 +61,7 @@ bool mostraLotacao(const report::DataSources& dados) {
 // the lotação child shown and with it hidden.
 class ModelosDaImpressao {
   public:
-    explicit ModelosDaImpressao(const std::string& fastFile) : fastFile_(fastFile) {}
+    explicit ModelosDaImpressao(std::string fastFile) : fastFile_(std::move(fastFile)) {}
 
     const report::Template& para(const report::DataSources& dados) {
         const bool mostrar = mostraLotacao(dados);
@@ -71,7 +76,7 @@ class ModelosDaImpressao {
     }
 
   private:
-    const std::string& fastFile_;
+    std::string fastFile_;
     std::optional<report::Template> comLotacao_;
     std::optional<report::Template> semLotacao_;
 };
@@ -92,6 +97,11 @@ std::string nomeArquivoSeguro(const std::string& identificador) {
 }
 
 }  // namespace
+
+CTeDACTEFR::CTeDACTEFR(const platform::Clock& relogio, VisualizadorRelatorio* visualizador)
+    : relogio_(relogio), visualizador_(visualizador) {}
+CTeDACTEFR::~CTeDACTEFR() = default;
+CTeDACTEFR::CTeDACTEFR(CTeDACTEFR&&) noexcept = default;
 
 void CTeDACTEClass::ImprimirDACTE(const CTe*) {
     throw std::logic_error("Imprimir");
@@ -143,12 +153,46 @@ std::vector<const CTe*> CTeDACTEFR::documentos(const CTe* cte) const {
     return lista;
 }
 
+// The compact layout drops what it has no room for; such a document gets the full layout, the
+// sibling file the user keeps beside the compact one, or the one the program carries.
+std::string CTeDACTEFR::modeloCompleto() const {
+    const std::filesystem::path irmao =
+        std::filesystem::path(FastFile).parent_path() / kModeloCompleto;
+    if (platform::fileExists(irmao.string())) {
+        return irmao.string();
+    }
+    for (const ModeloEmbutido& modelo : modelosDACTE()) {
+        if (modelo.nome == kModeloCompleto) {
+            return std::string(modelo.texto);
+        }
+    }
+    return {};
+}
+
+bool CTeDACTEFR::modeloCompacto() const {
+    std::string nome = std::filesystem::path(FastFile).filename().string();
+    std::transform(nome.begin(), nome.end(), nome.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return nome == "DACTE2VIAS_3_00.FR3";
+}
+
 report::PreparedReport CTeDACTEFR::preparar(const CTe& cte, ModelosDaImpressao& modelos) {
     if (ReaproveitarPaginas && documentoPreparado_ == &cte) {
         return paginasPreparadas_;
     }
     const report::DataSources dados = dadosDACTE(cte, parametros(), relogio_.now());
-    report::PreparedReport paginas = report::prepareReport(modelos.para(dados), dados);
+    const std::optional<std::string> excesso =
+        modeloCompacto() ? excessoCompacto(cte) : std::nullopt;
+    if (excesso) {
+        avisos_.push_back(fmt::format(
+            "O DACTE {} não cabe no modelo de duas vias ({}): foi impresso no modelo completo.",
+            chaveDeAcesso(cte), *excesso));
+        if (!completo_) {
+            completo_ = std::make_unique<ModelosDaImpressao>(modeloCompleto());
+        }
+    }
+    report::PreparedReport paginas =
+        report::prepareReport((excesso ? *completo_ : modelos).para(dados), dados);
     if (ReaproveitarPaginas) {
         documentoPreparado_ = &cte;
         paginasPreparadas_ = paginas;
@@ -220,7 +264,11 @@ void CTeDACTEFR::exportar(const report::PreparedReport& relatorio, const std::st
 }
 
 void CTeDACTEFR::ImprimirDACTE(const CTe* cte) {
-    entregar(GetPreparedReport(cte), kTituloDACTE);
+    ImprimirPaginas(GetPreparedReport(cte));
+}
+
+void CTeDACTEFR::ImprimirPaginas(const report::PreparedReport& paginas) {
+    entregar(paginas, kTituloDACTE);
 }
 
 void CTeDACTEFR::ImprimirDACTEPDF(const CTe* cte) {

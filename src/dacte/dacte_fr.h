@@ -1,14 +1,15 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cte/model/conhecimentos.h"
 #include "dacte/dacte_dados.h"
 #include "dacte/dacte_eventos.h"
+#include "platform/date_time.h"
 #include "report/prepared_report.h"
 #include "report/report_template.h"
-#include "platform/date_time.h"
 
 namespace dacte {
 
@@ -74,8 +75,9 @@ class CTeDACTEClass {
 class CTeDACTEFR : public CTeDACTEClass {
   public:
     explicit CTeDACTEFR(const platform::Clock& relogio,
-                        VisualizadorRelatorio* visualizador = nullptr)
-        : relogio_(relogio), visualizador_(visualizador) {}
+                        VisualizadorRelatorio* visualizador = nullptr);
+    ~CTeDACTEFR() override;
+    CTeDACTEFR(CTeDACTEFR&&) noexcept;
 
     std::string FastFile;
     std::string FastFileEvento;
@@ -93,6 +95,9 @@ class CTeDACTEFR : public CTeDACTEClass {
     void ImprimirINUTILIZACAO(const DadosInutilizacao& inutilizacao) override;
     void ImprimirINUTILIZACAOPDF(const DadosInutilizacao& inutilizacao) override;
 
+    // Prepared pages to the preview or the printer, as MostrarPreview says.
+    void ImprimirPaginas(const report::PreparedReport& paginas);
+
     // The pages of the documents (one, or every one of the component's list), one after another.
     report::PreparedReport GetPreparedReport(const cte::model::CTe* cte = nullptr);
     report::PreparedReport GetPreparedReportEvento(const DadosEvento& evento);
@@ -102,11 +107,16 @@ class CTeDACTEFR : public CTeDACTEClass {
     std::string pastaPDF() const;
     // The files the last PDF operation wrote.
     const std::vector<std::string>& arquivosGerados() const { return arquivosGerados_; }
+    // What the user should hear before the pages are printed (a document moved from the
+    // compact layout to the full one), in the order it happened.
+    const std::vector<std::string>& avisos() const { return avisos_; }
 
   private:
     std::vector<const cte::model::CTe*> documentos(const cte::model::CTe* cte) const;
     report::PreparedReport preparar(const cte::model::CTe& cte, ModelosDaImpressao& modelos);
     ParametrosDACTE parametros() const;
+    bool modeloCompacto() const;
+    std::string modeloCompleto() const;
     void entregar(const report::PreparedReport& relatorio, const std::string& titulo);
     void exportar(const report::PreparedReport& relatorio, const std::string& nomeArquivo,
                   const std::string& titulo);
@@ -114,6 +124,8 @@ class CTeDACTEFR : public CTeDACTEClass {
     const platform::Clock& relogio_;
     VisualizadorRelatorio* visualizador_;
     std::vector<std::string> arquivosGerados_;
+    std::vector<std::string> avisos_;
+    std::unique_ptr<ModelosDaImpressao> completo_;
     const cte::model::CTe* documentoPreparado_ = nullptr;
     report::PreparedReport paginasPreparadas_;
 };

@@ -8,7 +8,7 @@
 namespace dacte {
 
 // The preview where there is no window: the pages go to a PDF in `pasta` (created when
-// missing) and its path is shown to the user.
+// missing) and its path is shown to the user. Only the ten latest previews stay there.
 class VisualizadorPDF final : public VisualizadorRelatorio {
   public:
     VisualizadorPDF(std::string pasta, ui::MessageWindow& mensagens)

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "report/barcode.h"
+#include "report/qr_code.h"
 #include "report/text_layout.h"
 
 namespace report {
@@ -52,12 +53,19 @@ void paintText(cairo_t* cairo, const PlacedObject& placed) {
     cairo_rotate(cairo, -style.rotation * std::numbers::pi / 180);
     cairo_translate(cairo, -along / 2, -across / 2);
 
-    const LayoutPtr layout = makeTextLayout(cairo, style, placed.text, along);
+    LayoutPtr layout = makeTextLayout(cairo, style, placed.text, along);
     PangoRectangle logical{};
     pango_layout_get_extents(layout.get(), nullptr, &logical);
-    const double textWidth = static_cast<double>(logical.width) / PANGO_SCALE;
-    const double textHeight = static_cast<double>(logical.height) / PANGO_SCALE;
+    double textWidth = static_cast<double>(logical.width) / PANGO_SCALE;
     const double inner = along - 2 * style.padding;
+    if (style.shrink && !style.wrap && textWidth > inner && textWidth > 0) {
+        TextStyle smaller = style;
+        smaller.size = style.size * inner / textWidth * 0.98;
+        layout = makeTextLayout(cairo, smaller, placed.text, along);
+        pango_layout_get_extents(layout.get(), nullptr, &logical);
+        textWidth = static_cast<double>(logical.width) / PANGO_SCALE;
+    }
+    const double textHeight = static_cast<double>(logical.height) / PANGO_SCALE;
     double x = style.padding;
     if (!style.wrap) {
         // Unwrapped lines are aligned here: Pango aligns only within a set width.
@@ -85,8 +93,30 @@ void paintText(cairo_t* cairo, const PlacedObject& placed) {
     }
 }
 
+// Square, centred in its box: 22 of 25 mm of content within its quiet zone, as the DACTE asks.
+void paintQrCode(cairo_t* cairo, const PlacedObject& placed) {
+    const QrSymbol symbol = encodeQrCode(placed.text);
+    const double side = std::min(placed.width, placed.height);
+    const double module = side * 0.88 / symbol.size;
+    const double left = placed.x + (placed.width - side) / 2 + side * 0.06;
+    const double top = placed.y + (placed.height - side) / 2 + side * 0.06;
+    cairo_set_source_rgb(cairo, 1, 1, 1);
+    cairo_rectangle(cairo, left - side * 0.06, top - side * 0.06, side, side);
+    cairo_fill(cairo);
+    cairo_set_source_rgb(cairo, 0, 0, 0);
+    for (const Module& dark : symbol.dark) {
+        cairo_rectangle(cairo, left + dark.x * module, top + dark.y * module, dark.width * module,
+                        dark.height * module);
+    }
+    cairo_fill(cairo);
+}
+
 void paintBarcode(cairo_t* cairo, const PlacedObject& placed) {
     if (placed.text.empty()) {
+        return;
+    }
+    if (placed.object.barcodeType == BarcodeType::QrCode) {
+        paintQrCode(cairo, placed);
         return;
     }
     const Code128Symbol symbol = encodeCode128C(placed.text);

@@ -8,6 +8,7 @@
 
 #include "report/barcode.h"
 #include "report/image_source.h"
+#include "report/qr_code.h"
 #include "report/report_error.h"
 #include "report/text_expression.h"
 #include "report/text_layout.h"
@@ -90,7 +91,7 @@ class Layouter {
             placeFixed(*layout_.pageFooter, limit(), layout_.pageFooter->height);
         }
         if (layout_.overlay) {
-            placeFixed(*layout_.overlay, 0, printableHeight_);
+            placeBeneath(*layout_.overlay, printableHeight_);
         }
     }
 
@@ -300,6 +301,20 @@ class Layouter {
         place(measured, top);
     }
 
+    // The overlay (a watermark) goes under everything already on the page, so it never hides
+    // what the page says.
+    void placeBeneath(const Band& band, double height) {
+        if (!shouldPrint(band)) {
+            return;
+        }
+        MeasuredBand measured = measure(band, height, false);
+        std::vector<PlacedObject>& objects = report_.pages.back().objects;
+        std::vector<PlacedObject> content = std::move(objects);
+        objects.clear();
+        place(measured, 0);
+        std::move(content.begin(), content.end(), std::back_inserter(objects));
+    }
+
     void place(MeasuredBand& measured, double top) {
         PreparedPage& page = report_.pages.back();
         for (PlacedObject& placed : measured.objects) {
@@ -382,8 +397,11 @@ class Layouter {
                 break;
             case ObjectKind::Barcode:
                 placed.text = expandText(object.content, context_);
-                if (!placed.text.empty()) {
-                    encodeCode128C(placed.text);  // a value it cannot encode fails here, early
+                // A value it cannot encode fails here, early.
+                if (!placed.text.empty() && object.barcodeType == BarcodeType::Code128C) {
+                    encodeCode128C(placed.text);
+                } else if (!placed.text.empty()) {
+                    encodeQrCode(placed.text);
                 }
                 break;
             case ObjectKind::Image:
@@ -398,7 +416,7 @@ class Layouter {
     std::shared_ptr<cairo_surface_t> image(const ReportObject& object) {
         if (!object.imageData.empty()) {
             return cached("data:" + object.imageData, [&] {
-                return decodePng(object.imageData,
+                return decodeImage(object.imageData,
                                  fmt::format("\"{}\" do modelo {}", object.name, layout_.source));
             });
         }
@@ -409,14 +427,14 @@ class Layouter {
                 return nullptr;
             }
             return cached("field:" + *bytes, [&] {
-                return decodePng(*bytes, fmt::format("do campo {}", object.imageField));
+                return decodeImage(*bytes, fmt::format("do campo {}", object.imageField));
             });
         }
         const std::string path = expandText(object.imageFile, context_);
         if (path.find_first_not_of(' ') == std::string::npos) {
             return nullptr;
         }
-        return cached("file:" + path, [&] { return loadPngFile(path); });
+        return cached("file:" + path, [&] { return loadImageFile(path); });
     }
 
     template <typename Decode>

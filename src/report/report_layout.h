@@ -9,10 +9,10 @@ namespace report {
 // Lays the template out over the data: the title once on the first page, above the page
 // header; the page header at the top of every page; the body bands in order, data bands once
 // per row with their group headers and footers; the page footer at the foot of every page and
-// the overlay over each page. A band that does not fit in what is left of a page goes to the
-// next one (with its children when it keeps together). Laid out twice so that [TotalPages]
-// is known everywhere. Throws ReportError naming the template for a missing dataset, field
-// or variable, a picture that cannot be read, or a band taller than a whole page.
+// the overlay beneath everything else on each page. A band that does not fit in what is left of a
+// page goes to the next one (with its children when it keeps together). Laid out twice so that
+// [TotalPages] is known everywhere. Throws ReportError naming the template for a missing dataset,
+// field or variable, a picture that cannot be read, or a band taller than a whole page.
 PreparedReport prepareReport(const Template& layout, const DataSources& data);
 
 }  // namespace report

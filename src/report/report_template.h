@@ -17,6 +17,7 @@ struct Color {
 enum class ObjectKind { Text, Line, Rectangle, Image, Barcode };
 enum class HorizontalAlign { Left, Center, Right, Justify };
 enum class VerticalAlign { Top, Center, Bottom };
+enum class BarcodeType { Code128C, QrCode };
 
 struct TextStyle {
     std::string font = "Liberation Sans";
@@ -26,6 +27,7 @@ struct TextStyle {
     HorizontalAlign align = HorizontalAlign::Left;
     VerticalAlign valign = VerticalAlign::Top;
     bool wrap = true;
+    bool shrink = false;  // an unwrapped line too long for its box is set smaller until it fits
     double padding = 0.5;
     int rotation = 0;  // 0, 90, 180 or 270 degrees, counter-clockwise
     Color color;
@@ -45,6 +47,7 @@ struct ReportObject {
     TextStyle style;
     bool hideZeros = false;
     bool border = false;
+    BarcodeType barcodeType = BarcodeType::Code128C;
 
     // Lines, rectangles and text borders.
     double lineWidth = 0.5;

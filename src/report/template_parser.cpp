@@ -202,9 +202,9 @@ void readCommon(const Attributes& attributes, ReportObject& object) {
 
 ReportObject readText(const xmlNode* node) {
     const Attributes attributes(
-        node,
-        with(kCommonObject, {"font", "size", "bold", "italic", "align", "valign", "wrap", "padding",
-                             "rotation", "color", "border", "line-width", "hide-zeros"}));
+        node, with(kCommonObject,
+                   {"font", "size", "bold", "italic", "align", "valign", "wrap", "shrink",
+                    "padding", "rotation", "color", "border", "line-width", "hide-zeros"}));
     ReportObject object;
     readCommon(attributes, object);
     object.kind = ObjectKind::Text;
@@ -223,6 +223,7 @@ ReportObject readText(const xmlNode* node) {
                                       {"center", VerticalAlign::Center},
                                       {"bottom", VerticalAlign::Bottom}});
     style.wrap = attributes.flag("wrap", true);
+    style.shrink = attributes.flag("shrink", false);
     style.padding = attributes.number("padding", style.padding);
     style.rotation =
         attributes.choice("rotation", 0, {{"0", 0}, {"90", 90}, {"180", 180}, {"270", 270}});
@@ -303,7 +304,9 @@ ReportObject readBarcode(const xmlNode* node) {
     ReportObject object;
     readCommon(attributes, object);
     object.kind = ObjectKind::Barcode;
-    attributes.choice("type", 0, {{"code128c", 0}});
+    object.barcodeType =
+        attributes.choice("type", BarcodeType::Code128C,
+                          {{"code128c", BarcodeType::Code128C}, {"qrcode", BarcodeType::QrCode}});
     object.content = normaliseContent(node);
     checkExpressions(node, object.content);
     return object;

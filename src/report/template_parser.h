@@ -37,15 +37,17 @@
 // Objects take name, visible, print-if, x, y, width, height and stretch:
 //   <text> font, size, bold, italic, align (left|center|right|justify),
 //          valign (top|center|bottom), wrap, padding, rotation (0|90|180|270), color,
-//          border, line-width, hide-zeros, xml:space="preserve"; the content is the text,
+//          border, line-width, hide-zeros, shrink (an unwrapped line set smaller to fit its
+//          box), xml:space="preserve"; the content is the text,
 //          each line trimmed unless preserved; a stretching text grows downwards and pushes
 //          the objects below it.
 //   <line> x1 y1 x2 y2, line-width, color
 //   <rect> line-width, color, radius, fill
 //   <image> file (a PNG path, may hold expressions), data (base64 PNG) or field
 //          ('Dataset."Field"' holding PNG bytes); keep-aspect
-//   <barcode> type="code128c" (the only kind); the content is the value, an even number of
-//          digits
+//   <barcode> type="code128c" (the default; the content is an even number of digits) or
+//          "qrcode" (the content is any text; drawn square in the box with a quiet zone of a
+//          tenth of its side)
 // Texts hold expressions as text_expression.h describes.
 
 #include <string>

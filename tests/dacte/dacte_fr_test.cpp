@@ -212,6 +212,30 @@ TEST(DacteRenderizador, VisualizacaoGravaOPdfEMostraOCaminho) {
     EXPECT_NE(report_oracle::layoutText(arquivo).find("DACTE"), std::string::npos);
 }
 
+// Previews do not pile up: the ten latest stay, the last one among them.
+TEST(DacteRenderizador, VisualizacoesAntigasSaemDaPasta) {
+    const PastaTemporaria pasta;
+    ui::ScriptedUi tela;
+    dacte::VisualizadorPDF visualizador(pasta.str(), tela);
+    const report::PreparedReport paginas = [] {
+        dacte::CTeDACTEFR renderizador(kRelogio);
+        renderizador.FastFile = dacte_teste::modeloEmbutido("DACTE_3_02.fr3");
+        const cte::model::CTe cte = dacte_teste::cteDeTeste();
+        return renderizador.GetPreparedReport(&cte);
+    }();
+    testing_support::gravarArquivo(pasta.caminho() / "outro.pdf", "de outra pessoa");
+    for (int i = 0; i < 12; ++i) {
+        visualizador.mostrar(paginas, "DACTE");
+    }
+    int visualizacoes = 0;
+    for (const auto& item : fs::directory_iterator(pasta.caminho())) {
+        visualizacoes += item.path().filename().string().starts_with("visualizacao-") ? 1 : 0;
+    }
+    EXPECT_EQ(visualizacoes, 10);
+    EXPECT_TRUE(fs::exists(visualizador.ultimoArquivo()));
+    EXPECT_TRUE(fs::exists(pasta.caminho() / "outro.pdf"));
+}
+
 // A template for the event print, given as text, with the objects a correction letter hides.
 const char* kModeloEvento = R"(<report>
   <band name="Evento" height="20">

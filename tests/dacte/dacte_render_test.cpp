@@ -1,4 +1,7 @@
 // Printed DACTEs read back: the texts of each section, continuation page, key barcode.
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -7,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "dacte/dacte_dados.h"
 #include "dacte/dacte_test_apoio.h"
+#include "report/report_layout.h"
+#include "report/template_loader.h"
 #include "support/cte_exemplos.h"
 
 namespace {
@@ -17,6 +23,50 @@ using testing_support::PastaTemporaria;
 using namespace cte::model;
 
 const std::string kChave(cte_exemplos::kChaveRodoviario);
+
+std::vector<std::string> linhas(const std::string& texto) {
+    std::vector<std::string> resultado;
+    std::size_t inicio = 0;
+    while (inicio < texto.size()) {
+        const std::size_t fim = std::min(texto.find('\n', inicio), texto.size());
+        if (fim > inicio) {
+            resultado.push_back(texto.substr(inicio, fim - inicio));
+        }
+        inicio = fim + 1;
+    }
+    return resultado;
+}
+
+// Pixels dark in `sem` (content, darker than the watermark's grey) that are lighter in `com`.
+int pixelsEncobertos(const std::string& sem, const std::string& com) {
+    cairo_surface_t* a = cairo_image_surface_create_from_png(sem.c_str());
+    cairo_surface_t* b = cairo_image_surface_create_from_png(com.c_str());
+    int encobertos = -1;
+    if (cairo_surface_status(a) == CAIRO_STATUS_SUCCESS &&
+        cairo_surface_status(b) == CAIRO_STATUS_SUCCESS &&
+        cairo_image_surface_get_width(a) == cairo_image_surface_get_width(b) &&
+        cairo_image_surface_get_height(a) == cairo_image_surface_get_height(b)) {
+        encobertos = 0;
+        const int largura = cairo_image_surface_get_width(a);
+        const int altura = cairo_image_surface_get_height(a);
+        const auto luz = [](cairo_surface_t* s, int x, int y) {
+            const unsigned char* p =
+                cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s) + x * 4;
+            return (p[0] + p[1] + p[2]) / 3;
+        };
+        for (int y = 0; y < altura; ++y) {
+            for (int x = 0; x < largura; ++x) {
+                const int antes = luz(a, x, y);
+                if (antes < 128 && luz(b, x, y) > antes + 16) {
+                    ++encobertos;
+                }
+            }
+        }
+    }
+    cairo_surface_destroy(a);
+    cairo_surface_destroy(b);
+    return encobertos;
+}
 
 CTe comDocumentos(int quantidade) {
     CTe cte = dacte_teste::cteDeTeste();
@@ -510,20 +560,23 @@ TEST(DacteSecoes, CanhotoNoRodapeDepoisDaAreaDoFisco) {
     }
 }
 
-// The key's barcode read back from a page image, and none on the proof copies.
-TEST(DacteCodigoDeBarras, DecodificaAChaveDeAcesso) {
+// What zbarimg reads on the first page at 200 dpi: the key's barcode (none on the proof
+// copies) and the QR code with the production address of the state's portal.
+TEST(DacteCodigoDeBarras, DecodificaAChaveEOQRCode) {
     struct Leitura {
         const char* modelo;
         std::function<CTe()> documento;
-        std::string chave;  // empty: no barcode
+        std::string chave;
+        bool barrasDaChave;
     };
+    const std::string chaveOS(cte_exemplos::kChaveOS);
     const Leitura leituras[] = {
-        {"DACTE_3_02.fr3", dacte_teste::cteDeTeste, kChave},
-        {"DACTE_3_00-Contig.fr3", dacte_teste::cteDeTeste, kChave},
-        {"DACTE2Vias_3_00.fr3", dacte_teste::cteDeTeste, kChave},
-        {"DACTE_OS.fr3", cte_exemplos::cteOS, std::string(cte_exemplos::kChaveOS)},
-        {"DACTE_Rascunho.fr3", dacte_teste::cteDeTeste, ""},
-        {"DACTE_OS_Rascunho.fr3", cte_exemplos::cteOS, ""},
+        {"DACTE_3_02.fr3", dacte_teste::cteDeTeste, kChave, true},
+        {"DACTE_3_00-Contig.fr3", dacte_teste::cteDeTeste, kChave, true},
+        {"DACTE2Vias_3_00.fr3", dacte_teste::cteDeTeste, kChave, true},
+        {"DACTE_OS.fr3", cte_exemplos::cteOS, chaveOS, true},
+        {"DACTE_Rascunho.fr3", dacte_teste::cteDeTeste, kChave, false},
+        {"DACTE_OS_Rascunho.fr3", cte_exemplos::cteOS, chaveOS, false},
     };
     for (const Leitura& leitura : leituras) {
         SCOPED_TRACE(leitura.modelo);
@@ -532,12 +585,103 @@ TEST(DacteCodigoDeBarras, DecodificaAChaveDeAcesso) {
             dacte_teste::imprimir(leitura.documento(), leitura.modelo, pasta);
         const std::string imagem = (pasta.caminho() / "pagina.png").string();
         report::writePageImage(impressao.paginas, 0, 200, imagem);
-        const std::string lidos = report_oracle::barcodes(imagem);
-        if (leitura.chave.empty()) {
-            EXPECT_EQ(lidos.find("3526"), std::string::npos) << lidos;
-        } else {
-            EXPECT_EQ(lidos, leitura.chave + "\n");
+        const std::vector<std::string> lidos = linhas(report_oracle::barcodes(imagem));
+        std::vector<std::string> esperados = {
+            "https://nfe.fazenda.sp.gov.br/CTeConsulta/qrCode?chCTe=" + leitura.chave + "&tpAmb=1"};
+        if (leitura.barrasDaChave) {
+            esperados.push_back(leitura.chave);
         }
+        EXPECT_THAT(lidos, testing::UnorderedElementsAreArray(esperados));
+    }
+}
+
+// The QR code printed is the one the document carries: a contingency one keeps its sign.
+TEST(DacteCodigoDeBarras, QRCodeGuardadoNoDocumento) {
+    CTe cte = dacte_teste::cteDeTeste();
+    cte.infCTeSupl.qrCodCTe = "https://nfe.fazenda.sp.gov.br/CTeConsulta/qrCode?chCTe=" + kChave +
+                              "&tpAmb=1&sign=QUJDREVGR0g=";
+    const PastaTemporaria pasta;
+    const dacte_teste::Impressao impressao = dacte_teste::imprimir(cte, "DACTE_3_02.fr3", pasta);
+    const std::string imagem = (pasta.caminho() / "pagina.png").string();
+    report::writePageImage(impressao.paginas, 0, 200, imagem);
+    EXPECT_THAT(linhas(report_oracle::barcodes(imagem)),
+                testing::Contains(cte.infCTeSupl.qrCodCTe));
+}
+
+// The FS-DA print carries the additional barcode of the contingency data, and it says what the
+// protocol box prints as digits: 36 of them, with the form (5) after the state.
+TEST(DacteContingencia, SegundoCodigoDeBarrasDoFSDA) {
+    for (const char* modelo : {"DACTE_3_00-Contig.fr3", "DACTE_3_02.fr3", "DACTE_OS.fr3"}) {
+        SCOPED_TRACE(modelo);
+        CTe cte = std::string(modelo) == "DACTE_OS.fr3" ? cte_exemplos::cteOS()
+                                                        : dacte_teste::cteSemProtocolo();
+        cte.procCTe = ProcCTe();
+        cte.ide.tpEmis = TipoEmissao::teFSDA;
+        const PastaTemporaria pasta;
+        const dacte_teste::Impressao impressao = dacte_teste::imprimir(cte, modelo, pasta);
+        const std::string imagem = (pasta.caminho() / "pagina.png").string();
+        report::writePageImage(impressao.paginas, 0, 200, imagem);
+        std::string dados;
+        for (const std::string& lido : linhas(report_oracle::barcodes(imagem))) {
+            if (lido.size() == 36) {
+                dados = lido;
+            }
+        }
+        ASSERT_EQ(dados.size(), 36u);
+        EXPECT_EQ(dados[2], '5');
+        EXPECT_NE(dacte_teste::semEspacos(impressao.texto).find(dados), std::string::npos)
+            << "os dígitos impressos no quadro não são os do código de barras";
+    }
+}
+
+// The EPEC print keeps the consultation sentence: the additional barcode is the form's alone.
+TEST(DacteContingencia, EPECSemSegundoCodigoDeBarras) {
+    const PastaTemporaria pasta;
+    const dacte_teste::Impressao impressao =
+        dacte_teste::imprimir(emEPEC(), "DACTE_3_00-Contig.fr3", pasta);
+    const std::string imagem = (pasta.caminho() / "pagina.png").string();
+    report::writePageImage(impressao.paginas, 0, 200, imagem);
+    for (const std::string& lido : linhas(report_oracle::barcodes(imagem))) {
+        EXPECT_NE(lido.size(), 36u) << lido;
+    }
+    EXPECT_NE(dacte_teste::semEspacos(impressao.texto).find("Consultadeautenticidade"),
+              std::string::npos);
+}
+
+// The watermark lies beneath the content: every pixel the content darkens without it is just
+// as dark with it, on each template.
+TEST(DacteMarcaDagua, NaoEncobreOConteudo) {
+    struct Marcado {
+        const char* modelo;
+        std::function<CTe()> documento;
+    };
+    const Marcado casos[] = {{"DACTE_3_02.fr3", emHomologacao},
+                             {"DACTE_Rascunho.fr3", dacte_teste::cteSemProtocolo},
+                             {"DACTE2Vias_3_00.fr3", emHomologacao},
+                             {"DACTE_OS_Rascunho.fr3", cte_exemplos::cteOS}};
+    for (const Marcado& caso : casos) {
+        SCOPED_TRACE(caso.modelo);
+        const PastaTemporaria pasta;
+        const std::string comMarca = (pasta.caminho() / "com.png").string();
+        const std::string semMarca = (pasta.caminho() / "sem.png").string();
+        report::writePageImage(dacte_teste::imprimir(caso.documento(), caso.modelo, pasta).paginas,
+                               0, 100, comMarca);
+        const PastaTemporaria outra;
+        report::Template modelo = report::loadTemplate(
+            [&] {
+                const std::string caminho = (outra.caminho() / caso.modelo).string();
+                testing_support::gravarArquivo(caminho, dacte_teste::modeloEmbutido(caso.modelo));
+                return caminho;
+            }(),
+            "DACTE");
+        modelo.hide("MarcaDagua");
+        dacte::ParametrosDACTE parametros;
+        parametros.Sistema = "QV Sistemas";
+        parametros.Usuario = "OPERADOR";
+        const report::DataSources dados = dacte::dadosDACTE(
+            caso.documento(), parametros, platform::encodeDateTime({2026, 12, 14, 10, 20, 30}));
+        report::writePageImage(report::prepareReport(modelo, dados), 0, 100, semMarca);
+        EXPECT_EQ(pixelsEncobertos(semMarca, comMarca), 0);
     }
 }
 
@@ -566,6 +710,197 @@ TEST(DacteArtefatos, UmaImagemDePaginaDeCadaModelo) {
         report::writePageImage(impressao.paginas, 0, 110, png);
         EXPECT_TRUE(std::filesystem::file_size(png) > 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A 4x4 red picture in each format the logo setting may name: PNG from cairo, JPEG from
+// poppler's pdftoppm and BMP written here byte by byte.
+std::string logoVermelho(const testing_support::PastaTemporaria& pasta, const std::string& tipo) {
+    const std::string png = (pasta.caminho() / "logo.png").string();
+    cairo_surface_t* superficie = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 40);
+    cairo_t* cairo = cairo_create(superficie);
+    cairo_set_source_rgb(cairo, 1, 0, 0);
+    cairo_paint(cairo);
+    cairo_destroy(cairo);
+    cairo_surface_write_to_png(superficie, png.c_str());
+    cairo_surface_destroy(superficie);
+    if (tipo == "png") {
+        return png;
+    }
+    if (tipo == "jpg") {
+        const std::string pdf = (pasta.caminho() / "logo.pdf").string();
+        cairo_surface_t* pagina = cairo_pdf_surface_create(pdf.c_str(), 40, 40);
+        cairo_t* desenho = cairo_create(pagina);
+        cairo_set_source_rgb(desenho, 1, 0, 0);
+        cairo_paint(desenho);
+        cairo_destroy(desenho);
+        cairo_surface_destroy(pagina);
+        report_oracle::run("/usr/bin/pdftoppm", {"-jpeg", "-r", "72", "-singlefile", pdf,
+                                                 (pasta.caminho() / "logo").string()});
+        return (pasta.caminho() / "logo.jpg").string();
+    }
+    // 24-bit BMP, 4x4, bottom-up rows of blue, green, red bytes.
+    std::string bmp = "BM";
+    const auto u32 = [&bmp](uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            bmp += static_cast<char>((v >> (8 * i)) & 0xFF);
+        }
+    };
+    const auto u16 = [&bmp](uint16_t v) {
+        bmp += static_cast<char>(v & 0xFF);
+        bmp += static_cast<char>(v >> 8);
+    };
+    u32(54 + 48);
+    u32(0);
+    u32(54);
+    u32(40);
+    u32(4);
+    u32(4);
+    u16(1);
+    u16(24);
+    u32(0);
+    u32(48);
+    u32(2835);
+    u32(2835);
+    u32(0);
+    u32(0);
+    for (int pixel = 0; pixel < 16; ++pixel) {
+        bmp += std::string("\x00\x00\xFF", 3);
+    }
+    const std::string caminho = (pasta.caminho() / "logocliente.bmp").string();
+    testing_support::gravarArquivo(caminho, bmp);
+    return caminho;
+}
+
+TEST(DacteLogo, PngBmpEJpegSaemNoCabecalho) {
+    for (const char* tipo : {"png", "bmp", "jpg"}) {
+        SCOPED_TRACE(tipo);
+        const PastaTemporaria pasta;
+        const std::string logo = logoVermelho(pasta, tipo);
+        EXPECT_FALSE(dacte::avisoLogo(logo).has_value());
+        const dacte_teste::Impressao impressao =
+            dacte_teste::imprimir(dacte_teste::cteDeTeste(), "DACTE_3_02.fr3", pasta,
+                                  [&](dacte::CTeDACTEFR& r) { r.Logo = logo; });
+        const std::string imagem = (pasta.caminho() / "pagina.png").string();
+        report::writePageImage(impressao.paginas, 0, 100, imagem);
+        cairo_surface_t* pagina = cairo_image_surface_create_from_png(imagem.c_str());
+        ASSERT_EQ(cairo_surface_status(pagina), CAIRO_STATUS_SUCCESS);
+        // The middle of the logo box: 19 mm from the left, 39 mm from the top at 100 dpi.
+        const unsigned char* pixel = cairo_image_surface_get_data(pagina) +
+                                     154 * cairo_image_surface_get_stride(pagina) + 75 * 4;
+        EXPECT_GT(pixel[2], 200);  // red
+        EXPECT_LT(pixel[1], 60);   // green
+        EXPECT_LT(pixel[0], 60);   // blue
+        cairo_surface_destroy(pagina);
+    }
+}
+
+TEST(DacteLogo, ArquivoQueNaoServeEhAvisadoComONome) {
+    const PastaTemporaria pasta;
+    const std::string texto = (pasta.caminho() / "logo.bmp").string();
+    testing_support::gravarArquivo(texto, "não é imagem");
+    const std::string ausente = (pasta.caminho() / "sumiu.png").string();
+    EXPECT_EQ(dacte::avisoLogo(ausente),
+              "O logotipo \"" + ausente + "\" não foi encontrado; o DACTE sai sem ele.");
+    EXPECT_EQ(dacte::avisoLogo(texto), "O logotipo \"" + texto +
+                                           "\" não é uma imagem PNG, BMP ou JPEG legível; o "
+                                           "DACTE sai sem ele.");
+    EXPECT_FALSE(dacte::avisoLogo("").has_value());
+}
+
+}  // namespace
+
+namespace {
+
+// The bill a real company sends: 34 NF-e, 18 components, an observation of 2,000 characters
+// and addresses of 60 characters.
+CTe conhecimentoCheio() {
+    CTe cte = comComponentes(18);
+    cte.infCTeNorm.infDoc = InfDoc();
+    for (int i = 1; i <= 34; ++i) {
+        cte.infCTeNorm.infDoc.infNFe.Add().chave =
+            fmt::format("352612432156780001025500100000{:04d}1104578212", 4000 + i);
+    }
+    std::string observacao;
+    for (int i = 0; observacao.size() < 2000; ++i) {
+        observacao += fmt::format("OBSERVACAO{:04d} ", i);
+    }
+    cte.compl_.xObs = observacao.substr(0, 2000);
+    const std::string rua60 = "RUA DOS BANDEIRANTES PAULISTAS DA SERRA DO MAR E DA MANTIQUEI";
+    cte.rem.enderReme.xLgr = rua60;
+    cte.rem.enderReme.nro = "98765";
+    cte.dest.enderDest.xLgr = rua60;
+    cte.dest.enderDest.nro = "43210";
+    return cte;
+}
+
+}  // namespace
+
+namespace {
+
+// Every item of the big bill is printed, and each page says "n/m" of the real count.
+TEST(DacteCheio, TodosOsItensEmCadaLayout) {
+    for (const char* modelo : {"DACTE_3_02.fr3", "DACTE2Vias_3_00.fr3"}) {
+        SCOPED_TRACE(modelo);
+        const PastaTemporaria pasta;
+        const CTe cte = conhecimentoCheio();
+        const dacte_teste::Impressao impressao = dacte_teste::imprimir(cte, modelo, pasta);
+        const std::string texto = dacte_teste::semEspacos(impressao.texto);
+        for (int i = 1; i <= 34; ++i) {
+            const std::string chave =
+                fmt::format("352612432156780001025500100000{:04d}1104578212", 4000 + i);
+            EXPECT_NE(texto.find(chave), std::string::npos) << "falta a NF-e " << i;
+        }
+        for (int i = 1; i <= 17; ++i) {
+            EXPECT_NE(texto.find(fmt::format("COMPONENTE{:02d}", i)), std::string::npos)
+                << "falta o componente " << i;
+        }
+        EXPECT_NE(texto.find("OBSERVACAO0000"), std::string::npos);
+        EXPECT_NE(texto.find("OBSERVACAO0117"), std::string::npos) << "a observação foi cortada";
+        EXPECT_NE(texto.find("MANTIQUEI,Nº98765"), std::string::npos) << "endereço cortado";
+        const std::size_t paginas = impressao.paginas.pages.size();
+        for (std::size_t pagina = 1; pagina <= paginas; ++pagina) {
+            EXPECT_NE(texto.find(fmt::format("{}/{}", pagina, paginas)), std::string::npos)
+                << "página " << pagina;
+        }
+        // Kept for a person to look at.
+        std::filesystem::copy_file(
+            impressao.pdf,
+            dacte_teste::pastaArtefatos() /
+                ("cheio-" + std::filesystem::path(modelo).stem().string() + ".pdf"),
+            std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What the two-copy layout cannot hold goes to the full layout, and the user is told before
+// the print; a document that fits stays compact and silent.
+TEST(DacteCheio, DuasViasSemEspacoVaiParaOModeloCompletoEAvisa) {
+    const PastaTemporaria pasta;
+    const std::string arquivo = (pasta.caminho() / "DACTE2Vias_3_00.fr3").string();
+    testing_support::gravarArquivo(arquivo, dacte_teste::modeloEmbutido("DACTE2Vias_3_00.fr3"));
+    const testing_support::RelogioManual relogio(
+        platform::encodeDateTime({2026, 12, 14, 10, 20, 30}));
+    dacte::CTeDACTEFR renderizador(relogio);
+    renderizador.FastFile = arquivo;
+    const CTe pequeno = dacte_teste::cteDeTeste();
+    renderizador.GetPreparedReport(&pequeno);
+    EXPECT_TRUE(renderizador.avisos().empty());
+    const CTe cheio = conhecimentoCheio();
+    const report::PreparedReport paginas = renderizador.GetPreparedReport(&cheio);
+    ASSERT_EQ(renderizador.avisos().size(), 1u);
+    EXPECT_EQ(renderizador.avisos()[0],
+              "O DACTE " + kChave +
+                  " não cabe no modelo de duas vias (34 documentos (cabem 12), 18 componentes "
+                  "(cabem 8) e observações de 2020 caracteres (cabem 400)): foi impresso no "
+                  "modelo completo.");
+    EXPECT_GT(paginas.pages.size(), 1u);
 }
 
 }  // namespace

@@ -101,6 +101,23 @@ TEST(ComprovanteCancelamento, TextosEValores) {
     EXPECT_THROW(dacte::nomeArquivoCancelamento("../x"), report::ReportError);
 }
 
+// The company name comes blank-padded from the host's table: the header holds it trimmed.
+TEST(ComprovanteCancelamento, CabecalhoComONomeAparado) {
+    dacte::ComprovanteCancelamento c;
+    c.empresa = "TRANSPORTES SERRA AZUL LTDA" + std::string(33, ' ');
+    c.cnpjEmpresa = "23456789000195";
+    const report::PreparedReport relatorio = dacte::prepararComprovanteCancelamento(c);
+    ASSERT_FALSE(relatorio.pages.empty());
+    std::string cabecalho;
+    for (const report::PlacedObject& objeto : relatorio.pages[0].objects) {
+        if (objeto.text.find("CNPJ:") != std::string::npos &&
+            objeto.text.find("LTDA") != std::string::npos) {
+            cabecalho = objeto.text;
+        }
+    }
+    EXPECT_EQ(cabecalho, "TRANSPORTES SERRA AZUL LTDA  - CNPJ: 23.456.789/0001-95");
+}
+
 TEST(RelatorioErro, TextoDaMensagemComAData) {
     const std::string mensagem =
         "Rejeição 539: Duplicidade de CT-e\nchave 35261223456789000195570010000001011246813574";

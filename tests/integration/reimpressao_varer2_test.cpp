@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "integration/teste_varer2.h"
+#include "support/cups_privado.h"
 #include "support/run_program.h"
 
 namespace {
@@ -81,6 +85,50 @@ TEST_P(ReimpressaoVarer2, AutorizadoTemODACTEEOPdfDeNovo) {
     }
     EXPECT_FALSE(visualizacaoCom("DACTE").empty()) << "o DACTE não foi visualizado\n" << saida;
     EXPECT_FALSE(contem(saida, "ainda não enviado")) << saida;
+}
+
+// The page text of a printed document without the print's own date and time.
+std::string textoImpresso(const testing_support::TrabalhoImpresso& trabalho, const fs::path& pasta,
+                          const std::string& nome) {
+    const fs::path pdf = pasta / nome;
+    testing_support::gravarArquivo(pdf, trabalho.documento);
+    std::string texto;
+    std::istringstream linhas(textoDoPdf(pdf));
+    for (std::string linha; std::getline(linhas, linha);) {
+        if (linha.find("DATA E HORA DA IMPRESSÃO") == std::string::npos) {
+            texto += linha + "\n";
+        }
+    }
+    return texto;
+}
+
+// Without a window the DACTE goes to the (default) CUPS printer with the copies of
+// VeroviRI.ini, and the reprint from the stored XML prints what the emission printed.
+TEST_P(ReimpressaoVarer2, EmissaoEReimpressaoNaImpressoraComAsMesmasPaginas) {
+    testing_support::CupsPrivado cups;
+    ::setenv("CUPS_SERVER", cups.socket().c_str(), 1);
+    const fs::path ini = pastaEmpresa() / "VeroviRI.ini";
+    std::string configuracao = testing_support::lerArquivo(ini);
+    configuracao =
+        contem(configuracao, "NumCopias=")
+            ? std::regex_replace(configuracao, std::regex("NumCopias=[^\r\n]*"), "NumCopias=2")
+            : std::regex_replace(configuracao, std::regex("\\[CTe\\]\r?\n"),
+                                 "[CTe]\r\nNumCopias=2\r\n");
+    testing_support::gravarArquivo(ini, configuracao);
+
+    const std::string envio = executar("1", "000101");
+    const std::string reimpressao = executar("5", "000101");
+    ::unsetenv("CUPS_SERVER");
+    const std::vector<testing_support::TrabalhoImpresso> trabalhos = cups.trabalhos(2);
+    ASSERT_EQ(trabalhos.size(), 2u) << envio << reimpressao;
+    EXPECT_EQ(trabalhos[0].copias, 2);
+    EXPECT_EQ(trabalhos[1].copias, 2);
+    const testing_support::PastaTemporaria pasta;
+    const std::string primeiro = textoImpresso(trabalhos[0], pasta.caminho(), "1.pdf");
+    const std::string segundo = textoImpresso(trabalhos[1], pasta.caminho(), "2.pdf");
+    EXPECT_TRUE(contem(primeiro, "Nº. 000.000.101")) << primeiro;
+    EXPECT_EQ(primeiro, segundo);
+    EXPECT_TRUE(pdfsEm("visualizar").empty()) << "impresso, sem visualização";
 }
 
 TEST_P(ReimpressaoVarer2, NaoAutorizadoAvisaENaoImprime) {

@@ -1,6 +1,7 @@
 // What a state authority does with each CT-e request: its rules, protocols and events.
 #include "autoridade.h"
 
+#include "conferencia_qrcode.h"
 #include "cte/sefaz/schema_validation.h"
 #include "cte/sefaz/signature_verification.h"
 #include "cte/xml/access_key.h"
@@ -235,7 +236,7 @@ std::string MotivoDoStatus(int cStat) {
         case 756:
             return "Rejeição: Data de emissão do CTe deve ser igual à data de emissão da EPEC";
         default:
-            return fmt::format("Rejeição: Código {} simulado", cStat);
+            return MotivoQRCode(cStat).value_or(fmt::format("Rejeição: Código {} simulado", cStat));
     }
 }
 
@@ -332,6 +333,8 @@ int Autoridade::regraDoConhecimento(xmlNodePtr cte, const Requisicao& r, const C
         return 227;
     if (!digitoValido(chave))
         return 253;
+    if (auto qrCode = FalhaQRCode(cte))
+        return *qrCode;
     if (const auto emissao = instante(ide, "dhEmi");
         emissao && *emissao > agora_ + kToleranciaRelogio)
         return 212;

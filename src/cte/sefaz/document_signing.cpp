@@ -1,7 +1,10 @@
 // Signs a written CT-e, event or voiding request after checking the emitter.
 #include "cte/sefaz/document_signing.h"
 
+#include "cte/sefaz/qrcode_contingencia.h"
 #include "cte/sefaz/xml_signature.h"
+#include "cte/xml/digits.h"
+#include "cte/xml/qrcode_cte.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,9 +25,18 @@ void AssinarConhecimento(model::Conhecimento& conhecimento, std::string_view xml
                          DFeSSL& ssl) {
     model::CTe& cte = conhecimento.CTe;
     ssl.ValidarCNPJCertificado(cte.emit.CNPJ);
-    std::string assinado =
-        ssl.Assinar(ComDeclaracaoUTF8(xmlEscrito), cte.ide.modelo == 67 ? "CTeOS" : "CTe");
+    std::string texto = ComDeclaracaoUTF8(xmlEscrito);
+    std::string qrCode = cte.infCTeSupl.qrCodCTe;
+    if (xml::QRCodeLevaAssinatura(cte.ide.tpEmis) && cte.infCTe.versao >= 3) {
+        const std::string chave = xml::SomenteDigitos(cte.infCTe.Id);
+        qrCode = xml::MontarQRCodeCTe(cte, chave, AssinaturaQRCode(*ssl.certificado(), chave));
+        if (!qrCode.empty()) {
+            texto = ComQRCode(texto, qrCode);
+        }
+    }
+    std::string assinado = ssl.Assinar(texto, cte.ide.modelo == 67 ? "CTeOS" : "CTe");
     cte.signature = LerAssinatura(assinado);
+    cte.infCTeSupl.qrCodCTe = qrCode;
     conhecimento.XMLOriginal = assinado;
     conhecimento.XMLAssinado = std::move(assinado);
 }

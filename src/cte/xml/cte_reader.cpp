@@ -425,6 +425,9 @@ bool CTeR::LerXml() {
     lerComplementoEAnulacao(c, cte_);
     c.cadaGrupo(1, "autXML", [&] { cte_.autXML.Add().CNPJCPF = c.documentoDaParte(); });
     lerResponsavelTecnico(c, cte_.infRespTec);
+    if (c.grupo(1, "infCTeSupl")) {
+        cte_.infCTeSupl.qrCodCTe = c.texto("qrCodCTe");
+    }
     lerAssinatura(c, cte_.signature);
     lerProtocolo(c, cte_.procCTe);
     return true;

@@ -7,6 +7,8 @@
 
 #include "cte/model/enum_codes.h"
 #include "cte/xml/access_key.h"
+#include "cte/xml/digits.h"
+#include "cte/xml/qrcode_cte.h"
 #include "cte/xml/xml_text.h"
 
 // The document frame: key, root, the groups of infCte in layout order, the signature held by
@@ -86,9 +88,7 @@ bool CTeW::GerarXml() {
     gerador.wGrupo(modeloOS() ? fmt::format("CTeOS {} versao=\"{}\"", ns, versaoLeiaute())
                               : fmt::format("CTe {}", ns));
     gerarInfCte();
-    if (versao400_) {
-        gerarInfCTeSupl();
-    }
+    gerarInfCTeSupl();
     gerarAssinatura();
     gerador.wGrupo(modeloOS() ? "/CTeOS" : "/CTe");
     if (processado) {
@@ -146,6 +146,24 @@ void CTeW::gerarInfCte() {
         gerarInfRespTec();
     }
     gerador.wGrupo("/infCte");
+}
+
+// A normal emission's QR code needs nothing but the key; a contingency one also needs the
+// certificate's signature of the key, which the signing step adds.
+void CTeW::gerarInfCTeSupl() {
+    if (versao200_) {
+        return;
+    }
+    std::string& qrCode = cte_.infCTeSupl.qrCodCTe;
+    const std::string chave = SomenteDigitos(cte_.infCTe.Id);
+    if (qrCode.find("chCTe=" + chave + "&") == std::string::npos) {
+        qrCode =
+            QRCodeLevaAssinatura(cte_.ide.tpEmis) ? std::string() : MontarQRCodeCTe(cte_, chave);
+    }
+    if (qrCode.empty()) {
+        return;
+    }
+    gerador.wTexto(GrupoInfCTeSupl(qrCode));
 }
 
 bool CTeW::assinaturaCompleta() const {

@@ -52,6 +52,7 @@ class CTeW {
     // Frame, signature and protocol.
     void gerarChave();
     void gerarInfCte();
+    void gerarInfCTeSupl();
     void gerarAssinatura();
     void gerarProtocolo();
     bool assinaturaCompleta() const;
@@ -104,10 +105,8 @@ class CTeW {
     void gerarICMSUFFim();
     void gerarInfTribFed();
 
-    // What layout 4.00 adds: the IBS and CBS, the QR code outside the signed part; and the
-    // annulment it no longer has.
+    // What layout 4.00 adds: the IBS and CBS; and the annulment it no longer has.
     void gerarIBSCBS();
-    void gerarInfCTeSupl();
     void conferirTipoCTe400();
 
     // Documents and the parts of a normal, complement or annulment CT-e.

@@ -1,4 +1,4 @@
-// Writes the groups layout 4.00 adds to a CT-e: the IBS and CBS of the tax reform and the QR code.
+// Writes the groups layout 4.00 adds to a CT-e: the IBS and CBS of the tax reform.
 #include "cte/xml/cte_writer.h"
 #include "cte/xml/xml_generator.h"
 #include "cte/xml/xml_text.h"
@@ -53,14 +53,6 @@ void CTeW::gerarIBSCBS() {
         gerador.wGrupo("/gIBSCBS");
     }
     gerador.wGrupo("/IBSCBS");
-}
-
-// Mandatory in 4.00; the address comes from the run, which knows the authorizer.
-void CTeW::gerarInfCTeSupl() {
-    gerador.wGrupo("infCTeSupl");
-    campo(TipoCampo::tcStr, "qrCodCTe", 50, 1000, 1, cte_.infCTeSupl.qrCodCTe,
-          "Texto do QR Code do DACTE");
-    gerador.wGrupo("/infCTeSupl");
 }
 
 void CTeW::conferirTipoCTe400() {

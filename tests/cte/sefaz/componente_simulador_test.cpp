@@ -69,7 +69,10 @@ class ComponenteSimuladorTest : public ::testing::Test {
     model::Conhecimento& adicionar(int numero) {
         const std::string chave = chaveDoNumero(numero);
         std::string xml = fixture("cte_rodoviario.xml");
-        xml.replace(xml.find(kChave1), 44, chave);
+        for (std::size_t em = xml.find(kChave1); em != std::string::npos;
+             em = xml.find(kChave1, em + 44)) {
+            xml.replace(em, 44, chave);  // the Id and the QR code
+        }
         xml.replace(xml.find("<nCT>123</nCT>"), 14, fmt::format("<nCT>{}</nCT>", numero));
         xml.replace(xml.find("<cCT>12345678</cCT>"), 19,
                     fmt::format("<cCT>{}</cCT>", chave.substr(35, 8)));

@@ -383,6 +383,7 @@ TEST_F(TransporteSimuladorTest, recibo105AntesDe104EDuplicidade) {
     substituir(outroNumero, "570010000001231123456788", "570010000001231123456796");
     substituir(outroNumero, "<cCT>12345678</cCT>", "<cCT>12345679</cCT>");
     substituir(outroNumero, "<cDV>8</cDV>", "<cDV>6</cDV>");
+    substituir(outroNumero, "570010000001231123456788", "570010000001231123456796");  // QR code
     cenario("[Rejeicoes]\n35261211222333000181570010000001231123456796=212\n");
     std::string terceiro =
         consultarRecibo(campo(enviarLote({assinar(outroNumero, "CTe")}), "nRec"));
@@ -482,6 +483,7 @@ TEST_F(TransporteSimuladorTest, loteComUmAutorizadoEUmRejeitado) {
     std::string valido = assinar(sefaz_testing::fixture("cte_rodoviario.xml"), "CTe");
     std::string outro = sefaz_testing::fixture("cte_rodoviario.xml");
     substituir(outro, "570010000001231123456788\"", "570010000001241123456780\"");
+    substituir(outro, "570010000001231123456788&amp;", "570010000001241123456780&amp;");
     substituir(outro, "<nCT>123</nCT>", "<nCT>124</nCT>");
     substituir(outro, "<cDV>8</cDV>", "<cDV>0</cDV>");  // agrees with the key, wrongly
     std::string ret = consultarRecibo(campo(enviarLote({valido, assinar(outro, "CTe")}), "nRec"));

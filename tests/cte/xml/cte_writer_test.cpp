@@ -71,7 +71,12 @@ TEST_F(CTeWTest, QuadroSemProtocoloEComProtocolo) {
                         "versao=\"3.00\" Id=\"CTe" +
                         chave + "\"><ide><cUF>35</cUF><cCT>24681357</cCT>"))
         << xml;
-    EXPECT_TRUE(xml.ends_with("</infCte></CTe>")) << xml;
+    // The QR code sits outside the signed group, as the schema places it.
+    EXPECT_TRUE(
+        xml.ends_with("</infCte><infCTeSupl><qrCodCTe>https://nfe.fazenda.sp.gov.br/"
+                      "CTeConsulta/qrCode?chCTe=" +
+                      chave + "&amp;tpAmb=1</qrCodCTe></infCTeSupl></CTe>"))
+        << xml;
     EXPECT_TRUE(alertas_.empty());
 
     model::CTe processado = cte_exemplos::cteRodoviarioProcessado();
@@ -478,7 +483,7 @@ TEST_F(CTeWTest, GrupoDaAssinaturaCompleto) {
     cte.signature.X509Certificate = "MIJt\r\nQ4sf";  // line breaks of a stored certificate
     const std::string xml = escrever(cte);
     EXPECT_NE(
-        xml.find("</infCte><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
+        xml.find("</infCTeSupl><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
                  "<CanonicalizationMethod "
                  "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/><SignatureMethod "
                  "Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><Reference "
