@@ -15,6 +15,7 @@
 #include <string>
 
 #include "cte/sefaz/certificate_store.h"
+#include "cte/sefaz/qrcode_contingencia.h"
 #include "cte/sefaz/sefaz_test_support.h"
 #include "cte/sefaz/xml_signature.h"
 #include "data_hora.h"
@@ -218,6 +219,17 @@ class ConformidadeSimulador : public ::testing::Test {
         return semDeclaracao(cte::sefaz::AssinarXml(xml, elemento, *certificado_));
     }
 
+    // The fixture's QR code moved to `chave`, with the emitter's signature of the key for the
+    // forms that carry one (EPEC, FS-DA), as the program writes it.
+    std::string comQRCodeDaChave(const std::string& xml, const std::string& chave) const {
+        const std::size_t inicio = xml.find("<qrCodCTe>") + std::string_view("<qrCodCTe>").size();
+        std::string qrCode = xml.substr(inicio, xml.find("?chCTe=", inicio) - inicio) +
+                             "?chCTe=" + chave + "&tpAmb=2";
+        if (chave.size() == 44 && (chave[34] == '4' || chave[34] == '5'))
+            qrCode += "&sign=" + cte::sefaz::AssinaturaQRCode(*certificado_, chave);
+        return cte::sefaz::ComQRCode(xml, qrCode);
+    }
+
     // The fixture CT-e with the key of `chave` and the fields of `ide`, changed by `mexer`
     // and signed.
     std::string conhecimento(const CamposChave& chave, const CamposChave& ide,
@@ -237,6 +249,7 @@ class ConformidadeSimulador : public ::testing::Test {
                          "<tpEmis>" + std::to_string(ide.tpEmis) + "</tpEmis>");
         xml = substituir(xml, "<cDV>8</cDV>", "<cDV>" + ki.substr(43) + "</cDV>");
         xml = substituir(xml, "<CNPJ>11222333000181</CNPJ>", "<CNPJ>" + ide.CNPJ + "</CNPJ>");
+        xml = comQRCodeDaChave(xml, k);
         if (mexer)
             mexer(xml);
         return assinar(xml, "CTe");

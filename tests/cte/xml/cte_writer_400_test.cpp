@@ -118,10 +118,13 @@ TEST_F(CTeW400Test, FaltasDo400ViramAlertas) {
         EXPECT_TRUE(algumCom(alertas_, caso.alerta)) << caso.nome;
         EXPECT_EQ(xml.find("<infCteAnu>"), std::string::npos) << caso.nome;
     }
+    // The QR code 4.00 requires is made from the document when none is given.
     model::CTe semQRCode = rodoviario400();
+    semQRCode.infCTeSupl.qrCodCTe.clear();
     CTeW escritor(semQRCode);
-    EXPECT_FALSE(escritor.GerarXml());
-    EXPECT_TRUE(algumCom(escritor.gerador.ListaDeAlertas, "qrCodCTe"));
+    EXPECT_TRUE(escritor.GerarXml());
+    EXPECT_NE(escritor.gerador.ArquivoFormatoXML.find("<infCTeSupl><qrCodCTe>https://"),
+              std::string::npos);
 }
 
 // 4.00 substitutes by the key alone; 3.00 keeps the taker's document.
