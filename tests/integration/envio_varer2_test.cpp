@@ -164,15 +164,9 @@ TEST_P(EnvioVarer2, Leiaute400ConstroiValidaENaoTransmite) {
     platform::IniFile((pastaEmpresa() / "VeroviRI.ini").string())
         .writeString("CTe", "VersaoLayout", "4.00");
     const std::string saida = executar("1", "000101");
-    EXPECT_TRUE(contem(saida, "Transmissão no leiaute 4.00 ainda não disponível") ||
-                contem(saida, "qrCodCTe"))
-        << saida;
-    std::istringstream linhas(saida);
-    for (std::string linha; std::getline(linhas, linha);) {
-        if (contem(linha, "Element '")) {
-            EXPECT_TRUE(contem(linha, "qrCodCTe")) << linha;
-        }
-    }
+    // Built, signed and valid in 4.00 (the QR code included): only the transmission is missing.
+    EXPECT_TRUE(contem(saida, "Transmissão no leiaute 4.00 ainda não disponível")) << saida;
+    EXPECT_FALSE(contem(saida, "Element '")) << saida;
     const Situacao depois = situacao("000101");
     EXPECT_NE(depois.SITUAC_CTE, "A") << saida;
     EXPECT_TRUE(depois.CTE_CD_RET == "" || depois.CTE_CD_RET == "0") << depois.CTE_CD_RET;
