@@ -162,6 +162,7 @@ void ConfComponenteCTe(ComponenteExecucao& destino, const EntradaConfComponente&
     if (const auto ssl = tipoSSL(configuracao.SSLType)) {
         conf.WebServices.SSLType = *ssl;
     }
+    conf.WebServices.TimeOut = configuracao.TimeOutSegundos * 1000;
     conf.WebServices.AjustaAguardaConsultaRet = true;
     conf.WebServices.Tentativas = 5;
     switch (tipoEmissao.value_or(0)) {

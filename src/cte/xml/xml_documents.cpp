@@ -56,6 +56,13 @@ std::size_t fimDoDocumento(std::string_view texto, std::size_t fimProprio,
     return fimProprio;
 }
 
+// A UTF-8 byte-order mark in front says only that the text is UTF-8; kept, it would end up
+// after the declaration the document is given.
+std::string_view semMarcaDeOrdem(std::string_view texto) {
+    constexpr std::string_view kMarca = "\xEF\xBB\xBF";
+    return texto.starts_with(kMarca) ? texto.substr(kMarca.size()) : texto;
+}
+
 }  // namespace
 
 bool DeclaraUtf8(std::string_view texto) {
@@ -63,6 +70,7 @@ bool DeclaraUtf8(std::string_view texto) {
 }
 
 std::vector<std::string> SepararDocumentos(std::string_view bytes) {
+    bytes = semMarcaDeOrdem(bytes);
     std::string texto = platform::isValidUtf8(bytes)
                             ? std::string(bytes)
                             : platform::toUtf8(bytes, platform::CodePage::Windows1252);
@@ -82,6 +90,7 @@ std::vector<std::string> SepararDocumentos(std::string_view bytes) {
 }
 
 DocumentoCarregado PrepararDocumento(std::string_view documento) {
+    documento = semMarcaDeOrdem(documento);
     DocumentoCarregado carregado;
     carregado.XMLOriginal = DeclaraUtf8(documento) ? std::string(documento)
                                                    : std::string(kDeclaracaoUtf8) +

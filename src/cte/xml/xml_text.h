@@ -30,7 +30,8 @@ void AcrescentarTextoXML(std::string& destino, std::string_view texto, bool reti
                          bool retirarEspacos);
 
 // The reader's decoding of a text value: "&amp;", "&lt;", "&gt;", "&quot;", "&#39;" and the
-// hexadecimal references "&#x..;" become their characters in one pass (so "&amp;lt;" gives
+// numeric references ("&#x..;" hexadecimal, "&#..;" decimal) become their characters in one pass
+// (so "&amp;lt;" gives
 // "&lt;"), then the result is trimmed. A reference that names no character is kept as text.
 std::string DecodificarEntidades(std::string_view texto);
 

@@ -228,7 +228,7 @@ TEST_F(ComponenteCTeTest, SeisVezes105FalhaComOUltimoMotivo) {
     EXPECT_EQ(envio.resultado.retRecepcao.retorno.xMotivo, "Lote em processamento (ultima)");
 }
 
-TEST_F(ComponenteCTeTest, StatusComTMedDefineAEsperaDoProximoLote) {
+TEST_F(ComponenteCTeTest, StatusETMedDaRecepcaoDefinemAEsperaDoRecibo) {
     componente_.Configuracoes.WebServices.AjustaAguardaConsultaRet = true;
     transporte_->respostas["/cteStatusServicoCT"] = {fmt::format(
         "<retConsStatServCte xmlns=\"{}\" versao=\"3.00\"><tpAmb>2</tpAmb><verAplic>SP-1"
@@ -248,7 +248,8 @@ TEST_F(ComponenteCTeTest, StatusComTMedDefineAEsperaDoProximoLote) {
     transporte_->respostas["/cteRetRecepcao"] = {retornoLote(
         104, "Lote processado", protocolo(kChave1, 100, "Autorizado", "135260000000001"))};
     EXPECT_EQ(componente_.Enviar("43").retRecepcao.protocolos.Protocolo, "135260000000001");
-    EXPECT_EQ(pausas_, std::vector<int>{3000});
+    // The reception's own tMed (1 s) is fresher than the status service's.
+    EXPECT_EQ(pausas_, std::vector<int>{1000});
 }
 
 TEST_F(ComponenteCTeTest, ConsultaDoReciboTrazOProtocoloDeCadaChave) {

@@ -53,8 +53,6 @@ struct CasoCampo {
 TEST(LeitorRCampo, CadaTipoPresenteAusenteOuVazio) {
     const CasoCampo casos[] = {
         {"inteiro", tcInt, "cUF", "35", 35, 35, {}, 0},
-        {"inteiro so dos digitos", tcInt, "CFOP", "5a3", 53, 53, {}, 0},
-        {"inteiro grande demais vira 0", tcInt, "nGrande", "99999999999999999999", 0, 0, {}, 0},
         {"inteiro ausente", tcInt, "serie", "", 0, 0, {}, 0},
         {"texto decodificado e aparado", tcStr, "xNome", "A &lt; B ã€", 0, 0, {}, 0},
         {"texto vazio", tcStr, "vazio", "", 0, 0, {}, 0},
@@ -68,8 +66,6 @@ TEST(LeitorRCampo, CadaTipoPresenteAusenteOuVazio) {
         {"decimal com mais de quatro casas", tcDe4, "qCarga", "1.23456", 0, 1.23456,
          Currency::fromUnits(12346), 0},
         {"decimal sem parte inteira", tcDe2, "vMeio", ".5", 0, 0.5, Currency::fromUnits(5000), 0},
-        {"decimal que nao e numero", tcDe2, "qVaz", "abc", 0, 0, {}, 0},
-        {"decimal com expoente nao e numero", tcDe2, "vGrande", "1.5e3", 0, 0, {}, 0},
         {"decimal ausente", tcDe10, "vX", "", 0, 0, {}, 0},
         {"data", tcDat, "dEmi", "2024-03-05", 0, 0, {}, dataHora(2024, 3, 5)},
         {"data e hora sem o fuso",
@@ -104,6 +100,32 @@ TEST(LeitorRCampo, CadaTipoPresenteAusenteOuVazio) {
         EXPECT_DOUBLE_EQ(campo.numero, caso.numero) << caso.nome;
         EXPECT_EQ(campo.moeda, caso.moeda) << caso.nome;
         EXPECT_DOUBLE_EQ(campo.dataHora, caso.dataHora) << caso.nome;
+    }
+}
+
+// A number field whose text is no number stops the reading with the tag and the text; it
+// never reads as 0.
+TEST(LeitorRCampo, NumeroIlegivelEErro) {
+    const struct {
+        TipoCampo tipo;
+        const char* tag;
+        const char* mensagem;
+    } casos[] = {
+        {tcInt, "CFOP", "Tag <CFOP> com conteúdo inválido. 5a3"},
+        {tcInt, "nGrande", "Tag <nGrande> com conteúdo inválido. 99999999999999999999"},
+        {tcInt, "vTPrest", "Tag <vTPrest> com conteúdo inválido. 1234.50"},
+        {tcDe2, "qVaz", "Tag <qVaz> com conteúdo inválido. abc"},
+        {tcDe2, "vGrande", "Tag <vGrande> com conteúdo inválido. 1.5e3"},
+    };
+    Leitor leitor;
+    leitor.Grupo = kGrupoCampos;
+    for (const auto& caso : casos) {
+        try {
+            leitor.rCampo(caso.tipo, caso.tag);
+            ADD_FAILURE() << caso.mensagem;
+        } catch (const DFeException& erro) {
+            EXPECT_EQ(std::string(erro.what()), caso.mensagem);
+        }
     }
 }
 
@@ -264,7 +286,8 @@ TEST(LeitorRExtrai, TagNaoFechadaNaoEGrupo) {
         {"<a><a>x</a></a>", "a", "<a><a>x</a>"},
         {"<ab>1</ab><a>2</a>", "a", "<a>2</a>"},
         {"<a x='1'>2</a:", "a", "<a x='1'>2</a:"},
-        {"<a:b>2</a:b>", "a", "<a:b>2</a:"},
+        {"<a:b>2</a:b>", "a", ""},  // a prefix is no name: the element is "b"
+        {"<ns2:b>2</ns2:b>", "b", "<b>2</b>"},
         {"", "a", ""},
     };
     Leitor leitor;
@@ -326,7 +349,8 @@ TEST(DecodificarEntidades, UmaPassadaEAparado) {
         {"&#x00E3;", "ã"},
         {"&#xZZ; &#x; &#x0; &#xD800; &#x110000;", "&#xZZ; &#x; &#x0; &#xD800; &#x110000;"},
         {"&#x41", "&#x41"},
-        {"&apos; &eacute; & &#233;", "&apos; &eacute; & &#233;"},
+        {"&apos; &eacute; & &#233;", "&apos; &eacute; & é"},
+        {"&#65;&#0; &#55296; &#1114112; &#12a;", "A&#0; &#55296; &#1114112; &#12a;"},
         {"  a  ", "a"},
         {"&#x20;a&#x20;", "a"},
     };
