@@ -305,7 +305,7 @@ std::string Leitor::rAtributo(std::string_view atributo, std::string_view tag) c
     return DecodificarEntidades(texto.substr(aspa + 1, fecha - aspa - 1));
 }
 
-void Leitor::CarregarArquivo(const std::filesystem::path& caminho) {
+std::string Leitor::LerTexto(const std::filesystem::path& caminho) {
     std::string bytes;
     std::FILE* arquivo = std::fopen(caminho.c_str(), "rb");
     int erro = arquivo == nullptr ? errno : 0;
@@ -325,11 +325,19 @@ void Leitor::CarregarArquivo(const std::filesystem::path& caminho) {
         throw DFeException(fmt::format("Não foi possível ler o arquivo \"{}\": {}",
                                        caminho.string(), platform::descricaoErro(erro)));
     }
-    setArquivo(textoNativo(std::move(bytes)));
+    return textoNativo(std::move(bytes));
+}
+
+std::string Leitor::LerTexto(std::istream& entrada) {
+    return textoNativo(std::string(std::istreambuf_iterator<char>(entrada), {}));
+}
+
+void Leitor::CarregarArquivo(const std::filesystem::path& caminho) {
+    setArquivo(LerTexto(caminho));
 }
 
 void Leitor::CarregarArquivo(std::istream& entrada) {
-    setArquivo(textoNativo(std::string(std::istreambuf_iterator<char>(entrada), {})));
+    setArquivo(LerTexto(entrada));
 }
 
 }  // namespace cte::xml

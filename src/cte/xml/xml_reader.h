@@ -67,6 +67,10 @@ class Leitor {
     void CarregarArquivo(const std::filesystem::path& caminho);
     void CarregarArquivo(std::istream& entrada);
 
+    // The same text as it stands, markup untouched (what a loaded document keeps).
+    static std::string LerTexto(const std::filesystem::path& caminho);
+    static std::string LerTexto(std::istream& entrada);
+
   private:
     std::array<std::string, kNiveis> nivel_;
 };

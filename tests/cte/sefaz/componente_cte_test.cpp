@@ -207,6 +207,32 @@ TEST_F(ComponenteCTeTest, LoteDeDoisUmAutorizadoUmRejeitadoDepoisDeCincoVezes105
     EXPECT_TRUE(sefaz_testing::verificaComXmlsec1(processado, "infCte"));
 }
 
+// An answer that is not the service's (another element, a page in XML) is told with what it
+// held, never as an empty failure; a receipt query answered so leaves the lot received, with
+// its receipt, for the consultation.
+TEST_F(ComponenteCTeTest, RespostaIlegivelDizOQueVeioEGuardaOLote) {
+    adicionar(kChave1, 123);
+    transporte_->respostas["/cteRecepcaoLote"] = {"<erro>Servico indisponivel</erro>"};
+    const auto recepcao = respostaDe<ResultadoEnvio>([this] { return componente_.Enviar("42"); });
+    EXPECT_NE(recepcao.mensagem.find("A resposta do servidor não pôde ser lida: não traz o "
+                                     "retorno esperado do serviço CTeRecepcao.\r\nInício da "
+                                     "resposta: <soap:Envelope"),
+              std::string::npos)
+        << recepcao.mensagem;
+    EXPECT_NE(recepcao.mensagem.find("<erro>Servico indisponivel</erro>"), std::string::npos);
+
+    transporte_->respostas["/cteRecepcaoLote"] = {reciboRecebido()};
+    transporte_->respostas["/cteRetRecepcao"] = {"<html><body>Proxy</body></html>"};
+    const auto recibo = respostaDe<ResultadoEnvio>([this] { return componente_.Enviar("43"); });
+    EXPECT_NE(recibo.mensagem.find("não traz o retorno esperado do serviço CTeRetRecepcao"),
+              std::string::npos)
+        << recibo.mensagem;
+    EXPECT_EQ(transporte_->corpos("/cteRetRecepcao").size(), 1U);  // no polling on garbage
+    EXPECT_EQ(recibo.resultado.recepcao.retorno.cStat, 103);
+    EXPECT_EQ(recibo.resultado.retRecepcao.Recibo, "351000000012345");
+    EXPECT_EQ(recibo.resultado.retRecepcao.retorno.cStat, 0);
+}
+
 TEST_F(ComponenteCTeTest, SeisVezes105FalhaComOUltimoMotivo) {
     adicionar(kChave1, 123);
     transporte_->respostas["/cteRecepcaoLote"] = {reciboRecebido()};

@@ -12,6 +12,7 @@
 
 #include "cte/xml/dfe_exception.h"
 #include "cte/xml/xml_documents.h"
+#include "cte/xml/xml_reader_markup.h"
 #include "cte/xml/xml_text.h"
 #include "platform/date_time.h"
 
@@ -127,6 +128,45 @@ TEST(LeitorRCampo, NumeroIlegivelEErro) {
             EXPECT_EQ(std::string(erro.what()), caso.mensagem);
         }
     }
+}
+
+TEST(NormalizarMarcacao, SoAMarcacaoMuda) {
+    const struct {
+        const char* texto;
+        const char* lido;
+    } casos[] = {
+        {"\xEF\xBB\xBF<a>1</a>", "<a>1</a>"},
+        {"<ns2:retEnviCte xmlns:ns2=\"x\"><ns2:cStat>103</ns2:cStat></ns2:retEnviCte>",
+         "<retEnviCte xmlns:ns2=\"x\"><cStat>103</cStat></retEnviCte>"},
+        {"< cStat >103</cStat\n>", "<cStat>103</cStat>"},
+        {"<infCte\n\t versao=\"3.00\"  Id='CTe1' >", "<infCte versao=\"3.00\"  Id='CTe1'>"},
+        {"<vazio /><outro\n/>", "<vazio/><outro/>"},
+        {"<x><![CDATA[a < b && c]]></x>", "<x>a &lt; b &amp;&amp; c</x>"},
+        {"<x><!-- <y>2</y> -->1</x>", "<x>1</x>"},
+        {"<?xml version=\"1.0\"?><!DOCTYPE x><x a=\"1>2\">t</x>",
+         "<?xml version=\"1.0\"?><!DOCTYPE x><x a=\"1>2\">t</x>"},
+        {"texto  com  brancos e 1 < 2", "texto  com  brancos e 1 < 2"},
+        {"<x>1</x><cortad", "<x>1</x><cortad"},
+        {"<x><![CDATA[sem fim", "<x><![CDATA[sem fim"},
+    };
+    for (const auto& caso : casos) {
+        EXPECT_EQ(cte::xml::NormalizarMarcacao(caso.texto), caso.lido) << caso.texto;
+    }
+}
+
+// Fields of an answer written by another toolkit read as ours do.
+TEST(LeitorRCampo, RespostaComPrefixosCDATAEReferencias) {
+    Leitor leitor;
+    leitor.setArquivo(
+        "\xEF\xBB\xBF<ns2:retEnviCte xmlns:ns2=\"http://www.portalfiscal.inf.br/cte\">\n"
+        "  <ns2:cStat >103</ns2:cStat>\n  <ns2:xMotivo><![CDATA[Lote recebido & ok]]> "
+        "Conex&#227;o</ns2:xMotivo>\n  <ns2:infRec><ns2:tMed>\n 2 \n</ns2:tMed></ns2:infRec>\n"
+        "</ns2:retEnviCte>");
+    ASSERT_FALSE(leitor.rExtrai(1, "retEnviCte").empty());
+    EXPECT_EQ(leitor.rCampo(tcInt, "cStat").inteiro, 103);
+    EXPECT_EQ(leitor.rCampo(tcStr, "xMotivo").texto, "Lote recebido & ok Conexão");
+    ASSERT_FALSE(leitor.rExtrai(2, "infRec").empty());
+    EXPECT_EQ(leitor.rCampo(tcInt, "tMed").inteiro, 2);
 }
 
 TEST(LeitorRCampo, TagDeParadaAntesDoCampoOAnula) {
