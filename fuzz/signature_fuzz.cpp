@@ -15,6 +15,7 @@
 #include "cte/sefaz/test_certificate.h"
 #include "cte/sefaz/xml_signature.h"
 #include "cte/xml/dfe_exception.h"
+#include "cte/xml/xml_text.h"
 
 namespace {
 
@@ -59,27 +60,6 @@ const Assinante& assinante() {
     return feito;
 }
 
-// The text as element content: markup characters escaped, the rest as it came.
-std::string comoConteudo(std::string_view texto) {
-    std::string saida;
-    for (const char c : texto) {
-        switch (c) {
-            case '<':
-                saida += "&lt;";
-                break;
-            case '&':
-                saida += "&amp;";
-                break;
-            case '>':
-                saida += "&gt;";
-                break;
-            default:
-                saida += c;
-        }
-    }
-    return saida;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -96,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 1: {  // odd content, signed by us
             std::string assinado;
             try {
-                assinado = AssinarXml(documento(comoConteudo(resto)), "CTe", *a.certificado);
+                assinado =
+                    AssinarXml(documento(cte::xml::EscaparMarcacao(resto)), "CTe", *a.certificado);
             } catch (const cte::xml::DFeException&) {
                 break;  // content no XML document may hold
             }

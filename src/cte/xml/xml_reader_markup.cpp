@@ -1,6 +1,8 @@
 // Puts the markup of a text into the one form the tolerant scanner looks for.
 #include "cte/xml/xml_reader_markup.h"
 
+#include "cte/xml/xml_text.h"
+
 namespace cte::xml {
 
 namespace {
@@ -31,24 +33,6 @@ std::size_t fimDaTag(std::string_view texto, std::size_t inicio) {
         }
     }
     return npos;
-}
-
-void escapar(std::string& destino, std::string_view texto) {
-    for (const char c : texto) {
-        switch (c) {
-            case '&':
-                destino += "&amp;";
-                break;
-            case '<':
-                destino += "&lt;";
-                break;
-            case '>':
-                destino += "&gt;";
-                break;
-            default:
-                destino += c;
-        }
-    }
 }
 
 // One element tag, from "<" to ">" inclusive, written in the normal form.
@@ -113,7 +97,7 @@ std::string NormalizarMarcacao(std::string_view texto) {
                 resultado.append(resto);
                 break;
             }
-            escapar(resultado, resto.substr(9, fim - 9));
+            resultado += EscaparMarcacao(resto.substr(9, fim - 9));
             pos = abre + fim + 3;
             continue;
         }

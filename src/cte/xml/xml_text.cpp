@@ -400,6 +400,27 @@ std::string ProcessarTextoXML(std::string_view texto, bool retirarAcentos, bool 
     return resultado;
 }
 
+std::string EscaparMarcacao(std::string_view texto) {
+    std::string escapado;
+    escapado.reserve(texto.size());
+    for (const char c : texto) {
+        switch (c) {
+            case '&':
+                escapado += "&amp;";
+                break;
+            case '<':
+                escapado += "&lt;";
+                break;
+            case '>':
+                escapado += "&gt;";
+                break;
+            default:
+                escapado += c;
+        }
+    }
+    return escapado;
+}
+
 std::string DecodificarEntidades(std::string_view texto) {
     return std::string(Aparar(decodificar(texto, false)));
 }

@@ -41,6 +41,10 @@ std::string DecodificarEntidades(std::string_view texto);
 // so "&amp;lt;" in a field ends up as "<".
 std::string DecodificarEntidadesDocumento(std::string_view texto);
 
+// The text with "&", "<" and ">" escaped, nothing else touched: a value put as it is into
+// element content.
+std::string EscaparMarcacao(std::string_view texto);
+
 // Appends the UTF-8 form of a Unicode code point.
 void AcrescentarUtf8(std::string& destino, char32_t codigo);
 
