@@ -5,6 +5,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -52,6 +53,8 @@ std::string MensagemRespostaIlegivel(int statusHTTP, std::string_view causa,
 }
 
 std::string ProblemaEnvelopeResposta(std::string_view corpo) {
+    // Blank lines some servers send before the document are no fault of the answer.
+    corpo.remove_prefix(std::min(corpo.size(), corpo.find_first_not_of(" \t\r\n")));
     if (corpo.empty())
         return "a resposta veio vazia";
     if (corpo.size() > static_cast<std::size_t>(INT_MAX))

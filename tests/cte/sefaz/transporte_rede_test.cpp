@@ -204,6 +204,23 @@ INSTANTIATE_TEST_SUITE_P(
                      "resposta do servidor.*"}),
     [](const auto& caso) { return std::string(caso.param.caso); });
 
+// Blank lines before the envelope, a byte-order mark, prefixes of its own: still an answer.
+TEST(TransporteRespostaAceitaTest, envelopeComBrancosAntesEPrefixosProprios) {
+    testing_support::PastaTemporaria pasta;
+    const std::string envelope =
+        "\r\n\xEF\xBB\xBF<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\">"
+        "<env:Body><cteStatusServicoCTResult/></env:Body></env:Envelope>";
+    ServidorHttpsTeste servidor(pasta.caminho(),
+                                [&](const httplib::Request&, httplib::Response& res) {
+                                    res.set_content(envelope, "application/soap+xml");
+                                });
+    WebServicesConf conf;
+    conf.ArquivoCAs = servidor.autoridade().string();
+    conf.TimeOut = 20000;
+    TransporteCurl transporte(conf, [] { return certificadoDaEmpresa(); });
+    EXPECT_EQ(transporte.Enviar(pedidoStatus(servidor.url())), envelope);
+}
+
 // A certificate issued by an intermediate authority verifies at a server that knows only the
 // root: the intermediate travels from the PKCS#12 file with it.
 TEST(TransporteCadeiaTest, apresentaAsIntermediariasDoArquivo) {
