@@ -52,7 +52,7 @@ constexpr std::string_view kResultadosRecepcao[] = {"cteRecepcaoLoteResult", "ct
 
 std::string resultadoRecepcao(const RespostaServico& resposta) {
     for (const std::string_view elemento : kResultadosRecepcao) {
-        std::string resultado = SeparaResultado(resposta.envelope, elemento);
+        std::string resultado = ResultadoDaResposta(resposta.envelope, elemento);
         if (!resultado.empty()) {
             return resultado;
         }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <deque>
 #include <map>
 
@@ -205,6 +207,26 @@ TEST_F(ComponenteCTeTest, LoteDeDoisUmAutorizadoUmRejeitadoDepoisDeCincoVezes105
     EXPECT_EQ(processado, componente_.Conhecimentos[0].XMLOriginal);
     validoNoSchema(processado, "procCTe_v3.00.xsd");
     EXPECT_TRUE(sefaz_testing::verificaComXmlsec1(processado, "infCte"));
+}
+
+// Every element of the answers under a prefix of the writer's own, as some toolkits write them.
+std::string prefixado(const std::string& xml) {
+    std::string texto = std::regex_replace(xml, std::regex("<(/?)([A-Za-z])"), "<$1ns2:$2");
+    return std::regex_replace(texto, std::regex(" xmlns=\""), " xmlns:ns2=\"");
+}
+
+// Prefixed answers read as plain ones: the receipt, the protocol, the processed document.
+TEST_F(ComponenteCTeTest, RespostasComPrefixoLidasComoAsOutras) {
+    adicionar(kChave1, 123);
+    transporte_->respostas["/cteRecepcaoLote"] = {prefixado(reciboRecebido())};
+    transporte_->respostas["/cteRetRecepcao"] = {prefixado(retornoLote(
+        104, "Lote processado", protocolo(kChave1, 100, "Autorizado", "135260000000001")))};
+    const ResultadoEnvio envio = componente_.Enviar("44");
+    EXPECT_EQ(envio.recepcao.retorno.nRec, "351000000012345");
+    EXPECT_EQ(envio.retRecepcao.protocolos.Protocolo, "135260000000001");
+    const model::Conhecimento& conhecimento = componente_.Conhecimentos[0];
+    EXPECT_TRUE(conhecimento.Confirmado());
+    validoNoSchema(conhecimento.XMLOriginal, "procCTe_v3.00.xsd");
 }
 
 // An answer that is not the service's (another element, a page in XML) is told with what it
