@@ -16,6 +16,15 @@ bool branco(char c) {
 // Where the tag that opens at `inicio` closes ('>' outside quotes); npos when it never does or
 // when another "<" comes first (no tag after all; well-formed values hold no "<").
 std::size_t fimDaTag(std::string_view texto, std::size_t inicio) {
+    // The usual tag holds no quote: its end is the first ">".
+    const std::size_t fecha = texto.find('>', inicio + 1);
+    if (fecha == npos) {
+        return npos;
+    }
+    const std::string_view dentro = texto.substr(inicio + 1, fecha - inicio - 1);
+    if (dentro.find_first_of("<\"'") == npos) {
+        return fecha;
+    }
     char aspa = 0;
     for (std::size_t i = inicio + 1; i < texto.size(); ++i) {
         const char c = texto[i];
@@ -33,6 +42,48 @@ std::size_t fimDaTag(std::string_view texto, std::size_t inicio) {
         }
     }
     return npos;
+}
+
+// Where "<nome>" or "</nome>" that opens at `inicio` ends, when it is that plain (most tags
+// are); npos for anything else.
+std::size_t fimDeTagSimples(std::string_view texto, std::size_t inicio) {
+    std::size_t i = inicio + 1;
+    if (i < texto.size() && texto[i] == '/') {
+        ++i;
+    }
+    const std::size_t nome = i;
+    for (; i < texto.size(); ++i) {
+        const char c = texto[i];
+        if (c == '>') {
+            return i > nome ? i : npos;
+        }
+        if (branco(c) || c == '/' || c == ':' || c == '<' || c == '"' || c == '\'' || c == '!' ||
+            c == '?') {
+            return npos;
+        }
+    }
+    return npos;
+}
+
+// The tag is written as normalizarTag would write it: no blank after "<" or "</", a name
+// without prefix, one space before the first attribute, no blank before ">" or "/>".
+bool jaNormal(std::string_view tag) {
+    std::size_t i = tag[1] == '/' ? 2 : 1;
+    if (i >= tag.size() || branco(tag[i])) {
+        return false;
+    }
+    while (i < tag.size() && !branco(tag[i]) && tag[i] != '/' && tag[i] != '>') {
+        if (tag[i] == ':') {
+            return false;
+        }
+        ++i;
+    }
+    if (branco(tag[i]) && (tag[i] != ' ' || branco(tag[i + 1]))) {
+        return false;
+    }
+    const std::size_t ultimo = tag.size() - 2;  // before ">"
+    const std::size_t antes = tag[ultimo] == '/' ? ultimo - 1 : ultimo;
+    return !branco(tag[antes]) && !(tag[ultimo] == '/' && tag[1] == '/');
 }
 
 // One element tag, from "<" to ">" inclusive, written in the normal form.
@@ -80,49 +131,63 @@ std::string NormalizarMarcacao(std::string_view texto) {
     if (texto.starts_with("\xEF\xBB\xBF")) {
         texto.remove_prefix(3);
     }
+    // Stretches already in the normal form (nearly every document) are copied in one piece.
     std::string resultado;
-    resultado.reserve(texto.size());
+    std::size_t copiado = 0;
+    const auto trocar = [&](std::size_t inicio, std::size_t fim) {
+        if (resultado.empty()) {
+            resultado.reserve(texto.size());
+        }
+        resultado.append(texto.substr(copiado, inicio - copiado));
+        copiado = fim;
+    };
+    bool mudou = false;
     std::size_t pos = 0;
     while (pos < texto.size()) {
         const std::size_t abre = texto.find('<', pos);
         if (abre == npos) {
-            resultado.append(texto.substr(pos));
             break;
         }
-        resultado.append(texto.substr(pos, abre - pos));
         const std::string_view resto = texto.substr(abre);
         if (resto.starts_with("<![CDATA[")) {
             const std::size_t fim = resto.find("]]>");
             if (fim == npos) {
-                resultado.append(resto);
                 break;
             }
+            trocar(abre, abre + fim + 3);
             resultado += EscaparMarcacao(resto.substr(9, fim - 9));
+            mudou = true;
             pos = abre + fim + 3;
             continue;
         }
         if (resto.starts_with("<!--")) {
             const std::size_t fim = resto.find("-->");
-            if (fim == npos) {
-                break;
-            }
-            pos = abre + fim + 3;
+            trocar(abre, fim == npos ? texto.size() : abre + fim + 3);
+            mudou = true;
+            pos = fim == npos ? texto.size() : abre + fim + 3;
+            continue;
+        }
+        if (const std::size_t fimSimples = fimDeTagSimples(texto, abre); fimSimples != npos) {
+            pos = fimSimples + 1;  // "<nome>" or "</nome>": already in the normal form
             continue;
         }
         const std::size_t fim = fimDaTag(texto, abre);
         if (fim == npos) {
-            resultado += '<';
             pos = abre + 1;
             continue;
         }
         const std::string_view tag = texto.substr(abre, fim - abre + 1);
-        if (tag.size() > 2 && (tag[1] == '?' || tag[1] == '!')) {
-            resultado.append(tag);
-        } else {
+        if (!(tag.size() > 2 && (tag[1] == '?' || tag[1] == '!')) && !jaNormal(tag)) {
+            trocar(abre, fim + 1);
             normalizarTag(resultado, tag);
+            mudou = true;
         }
         pos = fim + 1;
     }
+    if (!mudou) {
+        return std::string(texto);
+    }
+    resultado.append(texto.substr(copiado));
     return resultado;
 }
 
