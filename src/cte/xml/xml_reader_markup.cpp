@@ -128,7 +128,7 @@ void normalizarTag(std::string& destino, std::string_view tag) {
 }  // namespace
 
 std::string NormalizarMarcacao(std::string_view texto) {
-    if (texto.starts_with("\xEF\xBB\xBF")) {
+    while (texto.starts_with("\xEF\xBB\xBF")) {
         texto.remove_prefix(3);
     }
     // Stretches already in the normal form (nearly every document) are copied in one piece.
