@@ -3,7 +3,10 @@
 
 Usage: gerar_cte_servicos.py <addresses.csv> <CTeServicos.ini>
 The CSV has the columns ambiente;autorizador;servico;versao;url (SVSP is the SVC-SP
-authoriser; SVRS also serves as SVC-RS).
+authoriser; SVRS also serves as SVC-RS). The list kept beside this script,
+cte_webservices_3.00.csv, is the published list of the reference data with the homologation
+addresses of the CT-e OS reception added; the test tabela_servicos_gerada keeps
+CTeServicos.ini equal to this script's output from it.
 """
 import csv
 import sys

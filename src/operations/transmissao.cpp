@@ -189,8 +189,14 @@ void Transmissao::falhou(const std::string& falha) {
     }
     ctx_.UltimaMensagem = mensagemFalhaTransmissao(ctx_.NumeroCTe, falha, ultimoStatus_, motivo());
     evento("Erro ao enviar o XML: " + falha);
-    records::gravarRetornoAutoridade(*execucao_.bancoDados, tipo_, ctx_.NumeroCTe, ctx_.SerieCTe,
-                                     records::reciboRegistrado(recibo()), ultimoStatus_);
+    // A lot whose receipt query got no readable answer stays received (103): the next run
+    // consults its receipt instead of sending it again.
+    const bool semRetornoDoRecibo =
+        modelo_ == Modelo::CTe && ultimoStatus_ == 0 && !recibo().empty();
+    records::gravarRetornoAutoridade(
+        *execucao_.bancoDados, tipo_, ctx_.NumeroCTe, ctx_.SerieCTe,
+        records::reciboRegistrado(recibo()),
+        semRetornoDoRecibo ? envio_.recepcao.retorno.cStat : ultimoStatus_);
 }
 
 // 204: authorised by an earlier transmission whose answer was lost; its protocol comes from a

@@ -180,6 +180,7 @@ void ConfComponenteCTe(ComponenteExecucao& destino, const EntradaConfComponente&
     if (const auto ssl = tipoSSL(configuracao.SSLType)) {
         conf.WebServices.SSLType = *ssl;
     }
+    conf.WebServices.TimeOut = configuracao.TimeOutSegundos * 1000;
     conf.WebServices.AjustaAguardaConsultaRet = true;
     conf.WebServices.Tentativas = 5;
     // The authority's protocol of the key is taken as it comes: a digest that differs must not

@@ -87,6 +87,15 @@ Configuracao LerConfiguracao(ContextoExecucao& contexto,
     c.EmitentesRelatorioViagem =
         platform::trim(verovi.readString("CTe", "EmitentesRelatorioViagem"));
     c.leiaute = lerLeiaute(verovi);
+    if (const std::string segundos = verovi.readString("CTe", "TimeOutSegundos");
+        !platform::trim(segundos).empty()) {
+        c.TimeOutSegundos = paraInteiro(verovi, "CTe", "TimeOutSegundos", segundos);
+        if (c.TimeOutSegundos <= 0 || c.TimeOutSegundos > 3600) {
+            throw std::runtime_error(
+                "O valor \"" + segundos + "\" da chave TimeOutSegundos da seção [CTe] do arquivo " +
+                verovi.path() + " deve ser um número de segundos de 1 a 3600.");
+        }
+    }
 
     platform::IniFile qvtalp(caminhoQvtalp(contexto));
     contexto.BancoDados = paraBanco(qvtalp, lerComPadrao(qvtalp, "GERAL", "BDCS", "0"));

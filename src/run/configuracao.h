@@ -9,6 +9,8 @@
 
 namespace run {
 
+inline constexpr int kTimeOutSegundosPadrao = 60;
+
 // What VeroviRI.ini and QVTALP.ini say for this run.
 struct Configuracao {
     std::string SerieCertificado;
@@ -30,6 +32,9 @@ struct Configuracao {
     std::string emailBackUP;
     // CNPJs of the companies offered the travel report after a send, separated by ";".
     std::string EmitentesRelatorioViagem;
+    // Seconds an authority call may go without a byte moving ([CTe] TimeOutSegundos, ours,
+    // read only): a busy authority's reception takes tens of seconds.
+    int TimeOutSegundos = kTimeOutSegundosPadrao;
     std::string DirServidor;  // QVTALP.ini: folder of the Firebird database
     // Ours, read only: a DIRSERVIDOR without a host opens the file in this process instead of
     // through the local server (tests and single-user installations).

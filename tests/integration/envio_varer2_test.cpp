@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ini_file.h"
+
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -146,20 +148,23 @@ TEST_P(EnvioVarer2, ProvaNaoEnviaERejeicaoMantemOCodigoNumerico) {
 }
 
 TEST_P(EnvioVarer2, TempoEsgotadoDeixaMensagemECodigo) {
+    // A time-out shorter than the simulator's silence, through the setting an office would use.
+    platform::IniFile((pastaEmpresa() / "VeroviRI.ini").string())
+        .writeString("CTe", "TimeOutSegundos", "2");
     cenario("[Cenario]\nCTeRetRecepcao=sem-resposta\n");
     const std::string saida = executar("1", "000101");
     EXPECT_TRUE(contem(saida, "Falha de conexão com o Web Service ou problema de Conexão/Rede."))
         << saida;
     EXPECT_TRUE(contem(saida, "Causa provável: Não houve retorno ou resposta do Web Service."));
+    // The lot was received: it stays so, with its receipt, for the consultation.
     const Situacao depois = situacao("000101");
-    EXPECT_EQ(depois.CTE_CD_RET, "0");
+    EXPECT_EQ(depois.CTE_CD_RET, "103");
     EXPECT_TRUE(std::regex_match(depois.CTE_RECIBO, std::regex("[0-9]{15}"))) << depois.CTE_RECIBO;
     EXPECT_EQ(registros("000101"), 0);
 }
 
 // A 4.00 company's bill is built, signed and checked against the 4.00 package, and never
-// reaches a 3.00 service. Without the QR code text (filled where the authorizer's address is
-// known) the schema names that field alone; with it the send stops with its own message.
+// reaches a 3.00 service: the send stops with its own message.
 TEST_P(EnvioVarer2, Leiaute400ConstroiValidaENaoTransmite) {
     platform::IniFile((pastaEmpresa() / "VeroviRI.ini").string())
         .writeString("CTe", "VersaoLayout", "4.00");
@@ -171,6 +176,24 @@ TEST_P(EnvioVarer2, Leiaute400ConstroiValidaENaoTransmite) {
     EXPECT_NE(depois.SITUAC_CTE, "A") << saida;
     EXPECT_TRUE(depois.CTE_CD_RET == "" || depois.CTE_CD_RET == "0") << depois.CTE_CD_RET;
     EXPECT_EQ(registros("000101"), 0);
+}
+
+// A receipt answer that cannot be read is told with its status and start; the lot stays
+// received with its receipt, and the next send consults it instead of sending again.
+TEST_P(EnvioVarer2, RetornoIlegivelDizOQueVeioEGuardaOLote) {
+    cenario("[Cenario]\nCTeRetRecepcao=corpo-malformado\n");
+    const std::string saida = executar("1", "000101");
+    EXPECT_TRUE(contem(saida, "A resposta do servidor não pôde ser lida (HTTP 200)")) << saida;
+    EXPECT_TRUE(contem(saida, "Início da resposta: <?xml")) << saida;
+    const Situacao depois = situacao("000101");
+    EXPECT_EQ(depois.CTE_CD_RET, "103");
+    EXPECT_TRUE(std::regex_match(depois.CTE_RECIBO, std::regex("[0-9]{15}"))) << depois.CTE_RECIBO;
+    EXPECT_EQ(registros("000101"), 0);
+
+    cenario("");
+    const std::string depoisDoRetorno = executar("1", "000101");
+    EXPECT_TRUE(contem(depoisDoRetorno, "100 - Autorizado o uso do CT-e")) << depoisDoRetorno;
+    EXPECT_EQ(registros("000101"), 1) << depoisDoRetorno;
 }
 
 TEST_P(EnvioVarer2, ProblemaDoCadastroImpedeATransmissao) {

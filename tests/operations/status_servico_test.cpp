@@ -113,6 +113,7 @@ const CasoStatus kCasos[] = {
       "UF                      : 35", "Data Recebimento: 14/12/2026 10:20:30",
       "Tempo Médio       : 3\"", "Data Retorno       : ", "Observação          : "},
      "<tpAmb>2</tpAmb>"},
+    // An answer that is not the service's is told as such, with what it held.
     {"RespostaIlegivel",
      "H",
      "texto que não é XML",
@@ -120,7 +121,12 @@ const CasoStatus kCasos[] = {
      {" ",
       "Não foi possível conectar com Web Service (Servidor fora do ar), verifique sua conexão com "
       "a internet ",
-      ""},
+      "", "WebService Consulta Status serviço:", "- Inativo ou Inoperante tente novamente.",
+      "A resposta do servidor não pôde ser lida: não traz o retorno esperado do serviço "
+      "CTeStatusServico.",
+      "Início da resposta: <soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
+      "<soap:Body><cteStatusServicoCTResult>texto que não é XML</cteStatusServicoCTResult>"
+      "</soap:Body></soap:Envelope>"},
      "<tpAmb>2</tpAmb>"},
 };
 

@@ -227,7 +227,9 @@ TEST_F(ConfComponenteTest, PastasProxyECopias) {
     configuracao_.ProxyPorta = "3128";
     configuracao_.ProxyUsuario = "qv";
     configuracao_.ProxySenha = "segredo";
+    configuracao_.TimeOutSegundos = 45;
     configurar();
+    EXPECT_EQ(conf().WebServices.TimeOut, 45000);
     EXPECT_EQ(conf().Arquivos.PathSalvar, unidade_.str() + "/QV/FIRMA01/CTe/XML/");
     EXPECT_EQ(conf().Arquivos.PathSchemas, contexto_.PastaPrograma + "Schemas/V300/");
     EXPECT_EQ(destino_.dacte.PastaPDF, unidade_.str() + "/QV/FIRMA01/CTe/PDF/");

@@ -108,6 +108,35 @@ TEST_F(ConfiguracaoTest, ValorNaoInteiroAbandonaComMensagemClara) {
     }
 }
 
+// The authority time-out is ours: read when given, 60 s when not, never written back; a value
+// that is no number of seconds from 1 to 3600 stops the run naming the key.
+TEST_F(ConfiguracaoTest, TimeOutSegundosLidoSemGravar) {
+    const struct {
+        const char* linha;
+        int segundos;  // 0: refused
+    } casos[] = {{"", 60},
+                 {"TimeOutSegundos=\r\n", 60},
+                 {"TimeOutSegundos= 90 \r\n", 90},
+                 {"TimeOutSegundos=0\r\n", 0},
+                 {"TimeOutSegundos=3601\r\n", 0},
+                 {"TimeOutSegundos=30s\r\n", 0}};
+    for (const auto& caso : casos) {
+        const std::string texto =
+            std::string("[CERTIFICADO]\r\nSerieCertificado=1\r\n[CTe]\r\n") + caso.linha;
+        gravarArquivo(verovi(), texto);
+        try {
+            const run::Configuracao c = run::LerConfiguracao(contexto, nullptr);
+            EXPECT_EQ(c.TimeOutSegundos, caso.segundos) << caso.linha;
+            const std::string gravado = lerArquivo(verovi());
+            EXPECT_EQ(gravado.find("TimeOutSegundos") != std::string::npos, *caso.linha != 0)
+                << gravado;
+        } catch (const std::runtime_error& erro) {
+            EXPECT_EQ(caso.segundos, 0) << caso.linha << erro.what();
+            EXPECT_NE(std::string(erro.what()).find("TimeOutSegundos"), std::string::npos);
+        }
+    }
+}
+
 // BDCS names one of the two engines; any other number is refused before a run starts.
 TEST_F(ConfiguracaoTest, BdcsForaDosDoisBancosAbandona) {
     for (const char* valor : {"2", "-1"}) {

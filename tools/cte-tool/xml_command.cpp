@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -14,6 +15,8 @@
 #include "cte/sefaz/dfe_ssl.h"
 #include "cte/sefaz/signature_verification.h"
 #include "cte/xml/dfe_exception.h"
+#include "cte/xml/xml_documents.h"
+#include "platform/code_page.h"
 
 namespace cte_tool {
 
@@ -89,6 +92,50 @@ std::string cnpjDoEmitente(const std::string& xml) {
                : xml.substr(inicio + marca.size(), fim - inicio - marca.size());
 }
 
+std::string minusculas(std::string texto) {
+    std::transform(texto.begin(), texto.end(), texto.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return texto;
+}
+
+// The text to sign, in UTF-8 (the signature and the authorities take nothing else): a file
+// declared or written in ISO-8859-1 (or Windows-1252) is converted first and declared UTF-8.
+std::string emUtf8(std::string_view bytes, const fs::path& arquivo) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        bytes.remove_prefix(3);
+    }
+    std::string_view corpo = bytes;
+    std::string codificacao;
+    if (bytes.starts_with("<?xml")) {
+        const auto fim = bytes.find("?>");
+        if (fim == std::string_view::npos) {
+            throw cte::xml::DFeException("Declaração XML sem fim em " + arquivo.string());
+        }
+        const std::string declaracao = minusculas(std::string(bytes.substr(0, fim)));
+        if (const auto pos = declaracao.find("encoding"); pos != std::string::npos) {
+            const auto aspa = declaracao.find_first_of("\"'", pos);
+            const auto fecha =
+                aspa == std::string::npos ? aspa : declaracao.find(declaracao[aspa], aspa + 1);
+            if (fecha != std::string::npos) {
+                codificacao = declaracao.substr(aspa + 1, fecha - aspa - 1);
+            }
+        }
+        corpo = bytes.substr(fim + 2);
+    }
+    const bool latina = codificacao == "iso-8859-1" || codificacao == "iso8859-1" ||
+                        codificacao == "latin1" || codificacao == "windows-1252" ||
+                        codificacao == "cp1252";
+    if (!codificacao.empty() && !latina && codificacao != "utf-8" && codificacao != "utf8") {
+        throw cte::xml::DFeException("Codificação \"" + codificacao + "\" não suportada em " +
+                                     arquivo.string() + " (use UTF-8 ou ISO-8859-1)");
+    }
+    if (!latina && platform::isValidUtf8(corpo)) {
+        return std::string(bytes);
+    }
+    return std::string(cte::xml::kDeclaracaoUtf8) +
+           platform::toUtf8(corpo, platform::CodePage::Windows1252);
+}
+
 // Asks on the terminal without echo; nothing when there is no terminal.
 std::optional<std::string> perguntarSenha(const std::string& arquivo) {
     if (!::isatty(STDIN_FILENO)) {
@@ -122,7 +169,7 @@ int assinar(const Argumentos& args) {
             throw UsoInvalido{"O arquivo de saída já existe (use --saida): " + saida.string()};
         }
     }
-    const std::string xml = lerArquivo(chamada.arquivo);
+    const std::string xml = emUtf8(lerArquivo(chamada.arquivo), chamada.arquivo);
     const std::string elemento = elementoDoDocumento(xml);
     if (elemento.empty()) {
         throw cte::xml::DFeException("O arquivo não contém XML: " + chamada.arquivo.string());
@@ -133,7 +180,16 @@ int assinar(const Argumentos& args) {
     if (elemento == "CTe" || elemento == "CTeOS") {
         ssl.ValidarCNPJCertificado(cnpjDoEmitente(xml));
     }
-    gravarArquivo(saida, ssl.Assinar(xml, elemento));
+    std::string assinado;
+    try {
+        assinado = ssl.Assinar(xml, elemento);
+    } catch (const cte::xml::DFeException& falha) {
+        // The signing layer's message may carry the whole document after its first line.
+        const std::string_view motivo = falha.what();
+        throw cte::xml::DFeException("Não foi possível assinar " + chamada.arquivo.string() + ": " +
+                                     std::string(motivo.substr(0, motivo.find_first_of("\r\n"))));
+    }
+    gravarArquivo(saida, assinado);
     std::cout << "XML assinado: " << saida.string() << "\n";
     return 0;
 }

@@ -61,12 +61,14 @@ int xmlValidar(const Argumentos& args) {
             std::cout << "O arquivo " << arquivo.string() << " não contém CT-e nem CT-e OS.\n";
             return 1;
         }
-    } catch (const cte::xml::DFeException& erro) {
-        std::cout << paraTerminal(erro.what()) << "\n";  // names the file
-        return 1;
     } catch (const std::exception& erro) {
-        std::cout << "Não foi possível ler o CT-e do arquivo " << arquivo.string() << ": "
-                  << paraTerminal(erro.what()) << "\n";
+        // A file that cannot be opened is named by the message already; a field that cannot
+        // be read is not.
+        const std::string motivo = erro.what();
+        if (motivo.find(arquivo.string()) == std::string::npos) {
+            std::cout << "Não foi possível ler o CT-e do arquivo " << arquivo.string() << ": ";
+        }
+        std::cout << paraTerminal(motivo) << "\n";
         return 1;
     }
 

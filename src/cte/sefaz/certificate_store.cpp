@@ -22,6 +22,12 @@ namespace {
 
 using xml::DFeException;
 
+void liberar(const std::vector<X509*>& certificados) {
+    for (X509* certificado : certificados) {
+        X509_free(certificado);
+    }
+}
+
 // Certificates exported from Windows protect their bags with RC2 or 3DES, which OpenSSL 3
 // keeps in its legacy provider. Loading one provider stops the default from loading itself,
 // so both are loaded; both are unloaded before OpenSSL's own clean-up at exit.
@@ -70,15 +76,17 @@ std::string motivoOpenSSL() {
 }  // namespace
 
 Certificado::Certificado(EVP_PKEY* chave, X509* certificado, TipoCertificado tipo,
-                         std::filesystem::path arquivo)
+                         std::filesystem::path arquivo, std::vector<X509*> cadeia)
     : chave_(chave),
       x509_(certificado),
+      cadeia_(std::move(cadeia)),
       arquivo_(std::move(arquivo)),
       dados_(LerDadosCertificado(certificado, tipo)) {}
 
 Certificado::~Certificado() {
     EVP_PKEY_free(chave_);
     X509_free(x509_);
+    liberar(cadeia_);
 }
 
 std::string Certificado::base64() const {
@@ -126,18 +134,25 @@ std::shared_ptr<const Certificado> RepositorioCertificados::AbrirPKCS12(
     STACK_OF(X509)* cadeia = nullptr;
     const int aberto = PKCS12_parse(pacote.get(), senhaC.c_str(), &chave, &certificado, &cadeia);
     OPENSSL_cleanse(senhaC.data(), senhaC.size());
-    sk_X509_pop_free(cadeia, X509_free);
+    std::vector<X509*> autoridades;
+    while (cadeia != nullptr && sk_X509_num(cadeia) > 0) {
+        autoridades.insert(autoridades.begin(), sk_X509_pop(cadeia));
+    }
+    sk_X509_free(cadeia);
     if (aberto != 1) {
+        liberar(autoridades);
         throw DFeException("Não foi possível abrir o certificado digital " + arquivo.string() +
                            ": " + motivoOpenSSL());
     }
     if (chave == nullptr || certificado == nullptr) {
         EVP_PKEY_free(chave);
         X509_free(certificado);
+        liberar(autoridades);
         throw DFeException("O arquivo não contém o certificado com a sua chave privada: " +
                            arquivo.string());
     }
-    return std::make_shared<const Certificado>(chave, certificado, TipoCertificado::tpcA1, arquivo);
+    return std::make_shared<const Certificado>(chave, certificado, TipoCertificado::tpcA1, arquivo,
+                                               std::move(autoridades));
 }
 
 std::vector<std::filesystem::path> RepositorioCertificados::arquivos() const {

@@ -15,8 +15,9 @@ namespace cte::sefaz {
 // A loaded certificate with its private key, in memory only.
 class Certificado {
   public:
+    // Takes ownership of the key, the certificate and every certificate of `cadeia`.
     Certificado(EVP_PKEY* chave, X509* certificado, TipoCertificado tipo,
-                std::filesystem::path arquivo);  // takes ownership of both
+                std::filesystem::path arquivo, std::vector<X509*> cadeia = {});
     Certificado(const Certificado&) = delete;
     Certificado& operator=(const Certificado&) = delete;
     ~Certificado();
@@ -24,6 +25,9 @@ class Certificado {
     const DadosCertificado& dados() const { return dados_; }
     EVP_PKEY* chave() const { return chave_; }
     X509* x509() const { return x509_; }
+    // The authorities the file carried besides the certificate (intermediates, maybe the
+    // root), presented with it so a server that knows only the root can verify it.
+    const std::vector<X509*>& cadeia() const { return cadeia_; }
     const std::filesystem::path& arquivo() const { return arquivo_; }
     // The DER certificate in base64 on one line, as X509Certificate carries it.
     std::string base64() const;
@@ -31,6 +35,7 @@ class Certificado {
   private:
     EVP_PKEY* chave_;
     X509* x509_;
+    std::vector<X509*> cadeia_;
     std::filesystem::path arquivo_;
     DadosCertificado dados_;
 };

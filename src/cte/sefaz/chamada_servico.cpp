@@ -44,7 +44,7 @@ RespostaServico ExecutarChamada(const DescricaoServico& descricao, const PedidoS
     soap.Envelope = EnvelopeParaEnvio(envelope, soap.MimeType);
     RespostaServico resposta;
     resposta.envelope = transporte.Enviar(soap);
-    resposta.resultado = SeparaResultado(resposta.envelope, descricao.elementoResultado);
+    resposta.resultado = ResultadoDaResposta(resposta.envelope, descricao.elementoResultado);
     if (conf.Geral.Salvar) {
         guardar(pedido, conf, fmt::format("{}.xml", descricao.arqResp), resposta.resultado);
     }

@@ -33,7 +33,7 @@ struct PedidoServico {
 
 struct RespostaServico {
     std::string envelope;   // the raw answer
-    std::string resultado;  // the result element, unescaped
+    std::string resultado;  // the result element, unescaped, its markup normalised
 };
 
 // Builds the envelope, keeps the request files the settings ask for, posts it and cuts the

@@ -11,6 +11,7 @@
 #include "cte/sefaz/document_signing.h"
 #include "cte/sefaz/gerador_evento_cte.h"
 #include "cte/sefaz/processo_cte.h"
+#include "cte/sefaz/resposta_ilegivel.h"
 #include "cte/sefaz/schema_validation.h"
 #include "cte/sefaz/servico_comum.h"
 #include "cte/sefaz/transporte_curl.h"
@@ -51,7 +52,7 @@ constexpr std::string_view kResultadosRecepcao[] = {"cteRecepcaoLoteResult", "ct
 
 std::string resultadoRecepcao(const RespostaServico& resposta) {
     for (const std::string_view elemento : kResultadosRecepcao) {
-        std::string resultado = SeparaResultado(resposta.envelope, elemento);
+        std::string resultado = ResultadoDaResposta(resposta.envelope, elemento);
         if (!resultado.empty()) {
             return resultado;
         }
@@ -89,6 +90,15 @@ xml::GeradorOpcoes opcoesGerador(const GeralConfCTe& geral) {
     opcoes.RetirarEspacos = geral.RetirarEspacos;
     opcoes.IdentarXML = geral.IdentarXML;
     return opcoes;
+}
+
+// A well-formed answer that lacks the service's answer (another service's, an error page in
+// XML): told with what it held, never as an empty failure.
+[[noreturn]] void respostaSemRetorno(const DescricaoServico& descricao,
+                                     const RespostaServico& resposta) {
+    throw xml::DFeException(MensagemRespostaIlegivel(
+        0, fmt::format("não traz o retorno esperado do serviço {}", descricao.classe),
+        resposta.envelope));
 }
 
 bool eventoAceito(int cStat) {
@@ -192,10 +202,13 @@ RespostaServico ComponenteCTe::chamar(const DescricaoServico& descricao, PedidoS
 
 void ComponenteCTe::chamarELer(const DescricaoServico& descricao, PedidoServico pedido,
                                StatusCTe status,
-                               const std::function<void(const RespostaServico&)>& ler,
+                               const std::function<bool(const RespostaServico&)>& ler,
                                std::string_view prefixoErro) {
     try {
-        ler(chamar(descricao, std::move(pedido), status));
+        const RespostaServico resposta = chamar(descricao, std::move(pedido), status);
+        if (!ler(resposta)) {
+            respostaSemRetorno(descricao, resposta);
+        }
     } catch (const std::exception& falha) {
         GerarException(fmt::format("{}\r\n{}", prefixoErro, falha.what()));
     }
@@ -244,7 +257,7 @@ void ComponenteCTe::consultarStatusServico(ResultadoStatusServico& resultado) {
     chamarELer(
         kStatus, std::move(pedido), StatusCTe::stCTeStatusServico,
         [&](const RespostaServico& resposta) {
-            LerRetConsStatServ(resposta.resultado, resultado.retorno);
+            return LerRetConsStatServ(resposta.resultado, resultado.retorno);
         },
         kErroStatusInoperante);
     const RetConsStatServ& retorno = resultado.retorno;
@@ -350,7 +363,7 @@ void ComponenteCTe::enviarLote(std::string_view lote, ResultadoEnvio& resultado)
     recepcao.Lote = std::string(lote);
     chamarELer(kRecepcao, std::move(pedido), StatusCTe::stCTeRecepcao,
                [&](const RespostaServico& resposta) {
-                   LerRetEnvCTe(resultadoRecepcao(resposta), recepcao.retorno);
+                   return LerRetEnvCTe(resultadoRecepcao(resposta), recepcao.retorno);
                });
     recepcao.Msg = recepcao.retorno.xMotivo;
     log(ResumoRecepcao(recepcao.retorno));
@@ -363,7 +376,10 @@ void ComponenteCTe::enviarLote(std::string_view lote, ResultadoEnvio& resultado)
     const ServicoLocalizado retorno = Tabela().LerServicoDeParams(
         conf, servico::CTeRetRecepcao, Schemas(), LayOutCTe::LayCTeRetRecepcao);
     const WebServicesConf& web = Configuracoes.WebServices;
-    const EsperaRecibo espera{web.AguardarConsultaRet, web.IntervaloTentativas(), web.Tentativas};
+    // The reception's own estimate of this lot's processing time is the freshest there is.
+    const int aguardar =
+        web.AjustaAguardaConsultaRet ? recepcao.retorno.tMed * 1000 : web.AguardarConsultaRet;
+    const EsperaRecibo espera{aguardar, web.IntervaloTentativas(), web.Tentativas};
     status_ = StatusCTe::stCTeRetRecepcao;
     try {
         retRecepcao.retorno = AguardarProcessamentoLote(
@@ -408,7 +424,7 @@ RetConsReciCTe ComponenteCTe::consultarReciboDoLote(const std::string& recibo,
         chamar(kRetRecepcao, std::move(pedido), StatusCTe::stCTeRetRecepcao);
     RetConsReciCTe lido;
     if (!LerRetConsReciCTe(resposta.resultado, lido)) {
-        lido.xMotivo = "Resposta do retorno do lote sem o elemento retConsReciCTe.";
+        respostaSemRetorno(kRetRecepcao, resposta);
     }
     return lido;
 }
@@ -441,7 +457,7 @@ void ComponenteCTe::enviarCTeOS(std::string_view lote, ResultadoRecepcao& recepc
     RetConsSitCTe retorno;
     chamarELer(kRecepcaoOS, std::move(pedido), StatusCTe::stCTeRecepcao,
                [&](const RespostaServico& resposta) {
-                   LerRetornoCTeOS(resultadoRecepcao(resposta), retorno);
+                   return LerRetornoCTeOS(resultadoRecepcao(resposta), retorno);
                });
     recepcao.retorno.versao = retorno.versao;
     recepcao.retorno.tpAmb = retorno.tpAmb;
@@ -491,7 +507,7 @@ void ComponenteCTe::consultarRecibo(std::string_view recibo, ResultadoRecibo& re
     pedido.prefixoArquivos = std::string(recibo);
     chamarELer(kRecibo, std::move(pedido), StatusCTe::stCTeRecibo,
                [&](const RespostaServico& resposta) {
-                   LerRetConsReciCTe(resposta.resultado, resultado.retorno);
+                   return LerRetConsReciCTe(resposta.resultado, resultado.retorno);
                });
     resultado.Msg = resultado.retorno.xMotivo;
     log(ResumoRecibo(resultado.retorno));
@@ -534,9 +550,10 @@ void ComponenteCTe::executarConsulta(const std::string& chave, ResultadoConsulta
     pedido.dadosMsg = GerarConsSitCTe(ambiente, chave, pedido.versaoDados);
     pedido.prefixoArquivos = chave;
     RetConsSitCTe& retorno = resultado.retorno;
-    chamarELer(
-        kConsulta, std::move(pedido), StatusCTe::stCTeConsulta,
-        [&](const RespostaServico& resposta) { LerRetConsSitCTe(resposta.resultado, retorno); });
+    chamarELer(kConsulta, std::move(pedido), StatusCTe::stCTeConsulta,
+               [&](const RespostaServico& resposta) {
+                   return LerRetConsSitCTe(resposta.resultado, retorno);
+               });
     resultado.protocolo = ProtocoloDaConsulta(retorno);
     resultado.Msg = resultado.protocolo.Msg;
     log(ResumoConsulta(retorno, chave, resultado.protocolo));
@@ -627,9 +644,10 @@ void ComponenteCTe::inutilizar(std::string_view cnpj, std::string_view justifica
     pedido.prefixoArquivos = xml::SomenteDigitos(escrita.Id);
     pedido.pastaArquivos = pasta;
     RetInutCTe& retorno = resultado.retorno;
-    chamarELer(
-        kInutilizacao, std::move(pedido), StatusCTe::stCTeInutilizacao,
-        [&](const RespostaServico& resposta) { LerRetInutCTe(resposta.resultado, retorno); });
+    chamarELer(kInutilizacao, std::move(pedido), StatusCTe::stCTeInutilizacao,
+               [&](const RespostaServico& resposta) {
+                   return LerRetInutCTe(resposta.resultado, retorno);
+               });
     resultado.Msg = retorno.xMotivo;
     if (retorno.cStat == kInutilizacaoHomologada || retorno.cStat == kInutilizacaoJaHomologada) {
         resultado.XML_procInutCTe = MontarProcInutCTe(assinado, retorno.XML, versao);
@@ -782,9 +800,10 @@ void ComponenteCTe::transmitirEvento(const EventoPreparado& evento, ResultadoEve
     pedido.pastaArquivos = evento.pasta;
     pedido.envelopeEvento = true;
     RetEventoCTe& retorno = resultado.EventoRetorno;
-    chamarELer(
-        kEvento, std::move(pedido), StatusCTe::stCTeEvento,
-        [&](const RespostaServico& resposta) { LerRetEventoCTe(resposta.resultado, retorno); });
+    chamarELer(kEvento, std::move(pedido), StatusCTe::stCTeEvento,
+               [&](const RespostaServico& resposta) {
+                   return LerRetEventoCTe(resposta.resultado, retorno);
+               });
     resultado.Msg = retorno.xMotivo;
     log(ResumoEvento(retorno));
     if (!eventoAceito(retorno.cStat)) {

@@ -23,8 +23,8 @@
 #include "cte/sefaz/servico_recepcao.h"
 #include "cte/sefaz/servico_retorno_recepcao.h"
 #include "cte/sefaz/servico_status.h"
-#include "cte/sefaz/transporte_soap.h"
 #include "cte/sefaz/tabela_servicos.h"
+#include "cte/sefaz/transporte_soap.h"
 
 namespace cte::sefaz {
 
@@ -161,10 +161,11 @@ class ComponenteCTe {
   private:
     RespostaServico chamar(const DescricaoServico& descricao, PedidoServico pedido,
                            StatusCTe status);
-    // Calls the service and reads its answer with `ler`; any failure of either becomes the
-    // component's error, the text after `prefixoErro` and a line break.
+    // Calls the service and reads its answer with `ler`, which tells whether it found the
+    // answer; any failure of either, an answer not found included, becomes the component's
+    // error, the text after `prefixoErro` and a line break.
     void chamarELer(const DescricaoServico& descricao, PedidoServico pedido, StatusCTe status,
-                    const std::function<void(const RespostaServico&)>& ler,
+                    const std::function<bool(const RespostaServico&)>& ler,
                     std::string_view prefixoErro = {});
     TransporteSoap& transporte();
     void assinarEValidar();

@@ -3,6 +3,7 @@
 #include "cte/model/enumerations.h"
 #include "cte/xml/gerar_xml_conhecimento.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,10 @@ class WebServicesConf {
     int AguardarConsultaRet = 0;  // ms
     bool AjustaAguardaConsultaRet = false;
     int Tentativas = 5;
-    int TimeOut = 5000;  // ms: connect, send and receive
+    int TimeOut = 5000;  // ms: connect, and at most that long without a byte moving
+    // ms the whole call may take however steadily bytes trickle in; 0: three times TimeOut.
+    int PrazoTotal = 0;
+    std::size_t TamanhoMaximoResposta = 16 * 1024 * 1024;  // bytes of one answer body
     bool TimeOutPorThread = false;
     std::string ProxyHost;
     std::string ProxyPort;

@@ -9,6 +9,8 @@
 #include <optional>
 #include <utility>
 
+#include "cte/xml/xml_reader_markup.h"
+
 namespace cte::sefaz {
 
 namespace {
@@ -180,6 +182,10 @@ std::string SeparaResultado(std::string_view resposta, std::string_view elemento
     if (!achado)
         achado = conteudo(resposta, "NS2:" + std::string(elemento));
     return achado ? desfazerEntidades(*achado) : std::string();
+}
+
+std::string ResultadoDaResposta(std::string_view resposta, std::string_view elemento) {
+    return xml::NormalizarMarcacao(SeparaResultado(xml::NormalizarMarcacao(resposta), elemento));
 }
 
 }  // namespace cte::sefaz

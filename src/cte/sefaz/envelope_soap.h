@@ -35,4 +35,10 @@ std::string EnvelopeParaEnvio(std::string envelope, std::string_view mimeType);
 // the element is not there.
 std::string SeparaResultado(std::string_view resposta, std::string_view elemento);
 
+// The same cut of an answer whatever prefixes its writer gave the envelope and the result
+// ("<ns3:cteRetRecepcaoResult>", "<ns2:protCTe>"), with the markup in the form the readers and
+// the kept documents expect (NormalizarMarcacao): a compact answer without prefixes comes out
+// as it was.
+std::string ResultadoDaResposta(std::string_view resposta, std::string_view elemento);
+
 }  // namespace cte::sefaz

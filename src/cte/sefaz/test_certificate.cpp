@@ -143,23 +143,41 @@ CertificadoTeste CriarCertificadoTeste(const PedidoCertificadoTeste& pedido) {
     extensao(ac.get(), ac.get(), NID_subject_key_identifier, "hash");
     exigir(X509_sign(ac.get(), chaveAC.get(), EVP_sha256()) > 0, "assinatura da AC");
 
+    Chave chaveIntermediaria;
+    Cert intermediaria;
+    if (pedido.comIntermediaria) {
+        chaveIntermediaria = novaChaveRSA();
+        intermediaria = novoCertificado(chaveIntermediaria.get(), "AC QV Teste Intermediaria v1",
+                                        inicio, fim + 180 * kDia);
+        X509_set_issuer_name(intermediaria.get(), X509_get_subject_name(ac.get()));
+        extensao(intermediaria.get(), ac.get(), NID_basic_constraints,
+                 "critical,CA:TRUE,pathlen:0");
+        extensao(intermediaria.get(), ac.get(), NID_key_usage, "critical,keyCertSign,cRLSign");
+        extensao(intermediaria.get(), ac.get(), NID_subject_key_identifier, "hash");
+        extensao(intermediaria.get(), ac.get(), NID_authority_key_identifier, "keyid:always");
+        exigir(X509_sign(intermediaria.get(), chaveAC.get(), EVP_sha256()) > 0,
+               "assinatura da AC intermediária");
+    }
+    X509* emissor = intermediaria ? intermediaria.get() : ac.get();
+    EVP_PKEY* chaveEmissor = intermediaria ? chaveIntermediaria.get() : chaveAC.get();
+
     Chave chave = novaChaveRSA();
     Cert certificado =
         novoCertificado(chave.get(), pedido.RazaoSocial + ":" + pedido.CNPJ, inicio, fim);
-    X509_set_issuer_name(certificado.get(), X509_get_subject_name(ac.get()));
-    extensao(certificado.get(), ac.get(), NID_basic_constraints, "critical,CA:FALSE");
-    extensao(certificado.get(), ac.get(), NID_key_usage,
+    X509_set_issuer_name(certificado.get(), X509_get_subject_name(emissor));
+    extensao(certificado.get(), emissor, NID_basic_constraints, "critical,CA:FALSE");
+    extensao(certificado.get(), emissor, NID_key_usage,
              "critical,digitalSignature,nonRepudiation,keyEncipherment");
-    extensao(certificado.get(), ac.get(), NID_ext_key_usage, "clientAuth,emailProtection");
-    extensao(certificado.get(), ac.get(), NID_authority_key_identifier, "keyid:always");
+    extensao(certificado.get(), emissor, NID_ext_key_usage, "clientAuth,emailProtection");
+    extensao(certificado.get(), emissor, NID_authority_key_identifier, "keyid:always");
     nomeAlternativoCNPJ(certificado.get(), pedido.CNPJ);
-    exigir(X509_sign(certificado.get(), chaveAC.get(), EVP_sha256()) > 0, "assinatura");
+    exigir(X509_sign(certificado.get(), chaveEmissor, EVP_sha256()) > 0, "assinatura");
 
     const std::string serie =
         LerDadosCertificado(certificado.get(), TipoCertificado::tpcA1).NumeroSerie;
     const Senha senha = senhaAleatoria();
     STACK_OF(X509)* cadeia = sk_X509_new_null();
-    sk_X509_push(cadeia, ac.get());
+    sk_X509_push(cadeia, emissor);
     PKCS12* pacote = PKCS12_create(senha.texto().data(), pedido.RazaoSocial.c_str(), chave.get(),
                                    certificado.get(), cadeia, 0, 0, 0, 0, 0);
     sk_X509_free(cadeia);

@@ -12,6 +12,9 @@ struct PedidoCertificadoTeste {
     std::string RazaoSocial;
     int diasValidade = 365;  // negative: expired that many days ago
     std::filesystem::path pasta;
+    // Issued by an intermediate authority under the root, as ICP-Brasil certificates are; the
+    // file then carries the intermediate, and arquivoAC holds the root only.
+    bool comIntermediaria = false;
 };
 
 struct CertificadoTeste {

@@ -2,6 +2,7 @@
 #include "cte/sefaz/transporte_curl.h"
 
 #include "cte/sefaz/envelope_soap.h"
+#include "cte/sefaz/resposta_ilegivel.h"
 
 #include <curl/curl.h>
 #include <fmt/format.h>
@@ -10,7 +11,9 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -23,6 +26,12 @@ namespace {
 void iniciarCurl() {
     static std::once_flag uma;
     std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+long prazoTotal(const WebServicesConf& conf) {
+    if (conf.PrazoTotal > 0)
+        return conf.PrazoTotal;
+    return conf.TimeOut > 0 ? 3L * conf.TimeOut : 0;
 }
 
 // PEM text held only during one call and wiped when dropped (it may be the private key).
@@ -67,6 +76,7 @@ std::string mensagemErro(int codigoInterno, long codigoHTTP, const std::string& 
 FalhaTransporte tipoDaFalha(CURLcode codigo) {
     switch (codigo) {
         case CURLE_OPERATION_TIMEDOUT:
+        case CURLE_ABORTED_BY_CALLBACK:
             return FalhaTransporte::TimeOut;
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CACERT_BADFILE:
@@ -83,6 +93,11 @@ std::string causaEmPortugues(CURLcode codigo, const WebServicesConf& conf) {
         case CURLE_OPERATION_TIMEDOUT:
             return fmt::format("Tempo limite de {} ms esgotado sem resposta do servidor",
                                conf.TimeOut);
+        case CURLE_ABORTED_BY_CALLBACK:
+            return fmt::format(
+                "Tempo limite de {} ms para a chamada inteira esgotado antes do "
+                "fim da resposta do servidor",
+                prazoTotal(conf));
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_ISSUER_ERROR:
             return "O certificado do servidor não é confiável: não foi validado pelas "
@@ -132,6 +147,14 @@ long versaoTls(TipoSSL tipo) {
     }
 }
 
+bool enderecoHttps(std::string_view url) {
+    constexpr std::string_view kHttps = "https://";
+    return url.size() > kHttps.size() &&
+           std::equal(kHttps.begin(), kHttps.end(), url.begin(), [](char a, char b) {
+               return a == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
 // The reason of a SOAP fault, whatever prefix the server gives the envelope.
 std::string motivoFalhaSoap(const std::string& resposta) {
     for (const char* elemento : {"soap:Text", "soap12:Text", "env:Text", "s:Text", "Text"})
@@ -140,9 +163,30 @@ std::string motivoFalhaSoap(const std::string& resposta) {
     return "";
 }
 
+// The answer body as it arrives, refused past its cap (the transfer then ends).
+struct CorpoResposta {
+    std::string texto;
+    std::size_t limite = 0;
+    bool excedido = false;
+};
+
 std::size_t guardarResposta(char* dados, std::size_t, std::size_t n, void* destino) {
-    static_cast<std::string*>(destino)->append(dados, n);
+    auto* corpo = static_cast<CorpoResposta*>(destino);
+    if (corpo->texto.size() + n > corpo->limite) {
+        corpo->excedido = true;
+        return 0;
+    }
+    corpo->texto.append(dados, n);
     return n;
+}
+
+// The company certificate followed by the authorities its file carried.
+bool escreverCadeia(BIO* bio, const Certificado& certificado) {
+    if (PEM_write_bio_X509(bio, certificado.x509()) != 1)
+        return false;
+    return std::ranges::all_of(certificado.cadeia(), [bio](X509* autoridade) {
+        return PEM_write_bio_X509(bio, autoridade) == 1;
+    });
 }
 
 }  // namespace
@@ -168,18 +212,20 @@ struct TransporteCurl::Conexao {
                          const Certificado* certificado);
 
   private:
-    CURLcode transferir(long timeOutMs);
+    CURLcode transferir(long timeOutMs, long prazoMs);
 };
 
 // Runs the transfer; TimeOut without a byte sent or received ends it (libcurl's own low-speed
-// check averages over several seconds, too coarse for the receive time-out).
-CURLcode TransporteCurl::Conexao::transferir(long timeOutMs) {
+// check averages over several seconds, too coarse for the receive time-out), and so does the
+// whole call outlasting its deadline (a server dripping a byte now and then).
+CURLcode TransporteCurl::Conexao::transferir(long timeOutMs, long prazoMs) {
     using Relogio = std::chrono::steady_clock;
     curl_multi_add_handle(multi, easy);
     int ativos = 1;
     CURLcode resultado = CURLE_OK;
     curl_off_t movidos = -1;
-    auto ultimaAtividade = Relogio::now();
+    const auto inicio = Relogio::now();
+    auto ultimaAtividade = inicio;
     while (ativos > 0) {
         if (curl_multi_perform(multi, &ativos) != CURLM_OK) {
             resultado = CURLE_OUT_OF_MEMORY;
@@ -187,7 +233,8 @@ CURLcode TransporteCurl::Conexao::transferir(long timeOutMs) {
         }
         if (ativos == 0)
             break;
-        if (abortar) {
+        if (abortar ||
+            (prazoMs > 0 && Relogio::now() - inicio >= std::chrono::milliseconds(prazoMs))) {
             resultado = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
@@ -217,8 +264,14 @@ CURLcode TransporteCurl::Conexao::transferir(long timeOutMs) {
 
 std::string TransporteCurl::Conexao::executar(const PedidoSoap& pedido, const WebServicesConf& conf,
                                               const Certificado* certificado) {
+    if (!enderecoHttps(pedido.URL))
+        throw ErroTransporte(FalhaTransporte::Conexao, CURLE_UNSUPPORTED_PROTOCOL, 0,
+                             mensagemErro(CURLE_UNSUPPORTED_PROTOCOL, 0, pedido.URL,
+                                          "Endereço do serviço inválido: somente endereços "
+                                          "https são aceitos"));
     curl_easy_reset(easy);
-    std::string resposta;
+    CorpoResposta resposta;
+    resposta.limite = conf.TamanhoMaximoResposta;
     char detalhe[CURL_ERROR_SIZE] = {};
     Cabecalhos cabecalhos;
     cabecalhos.incluir("Content-Type: " + pedido.MimeType);
@@ -227,7 +280,9 @@ std::string TransporteCurl::Conexao::executar(const PedidoSoap& pedido, const We
     cabecalhos.incluir("Expect:");
 
     curl_easy_setopt(easy, CURLOPT_URL, pedido.URL.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https,http");
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(conf.TamanhoMaximoResposta));
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, pedido.Envelope.data());
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
@@ -249,6 +304,8 @@ std::string TransporteCurl::Conexao::executar(const PedidoSoap& pedido, const We
     if (!proxy.empty() && !conf.ProxyUser.empty()) {
         curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, conf.ProxyUser.c_str());
         curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, conf.ProxyPass.c_str());
+        // Whatever the proxy asks for: Basic, Digest, NTLM or Negotiate.
+        curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_ANY));
     }
 
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -272,7 +329,7 @@ std::string TransporteCurl::Conexao::executar(const PedidoSoap& pedido, const We
     PemTemporario pemChave;
     if (certificado != nullptr) {
         bool ok = pemCertificado.gerar([&](BIO* b) {
-            return PEM_write_bio_X509(b, certificado->x509());
+            return escreverCadeia(b, *certificado) ? 1 : 0;
         }) && pemChave.gerar([&](BIO* b) {
             return PEM_write_bio_PrivateKey(b, certificado->chave(), nullptr, nullptr, 0, nullptr,
                                             nullptr);
@@ -290,7 +347,7 @@ std::string TransporteCurl::Conexao::executar(const PedidoSoap& pedido, const We
         curl_easy_setopt(easy, CURLOPT_SSLKEY_BLOB, &chave);
     }
 
-    CURLcode resultado = transferir(timeOut);
+    CURLcode resultado = transferir(timeOut, prazoTotal(conf));
     // The handle must not keep pointers into buffers that go away with this call.
     curl_easy_setopt(easy, CURLOPT_SSLKEY_BLOB, nullptr);
     curl_easy_setopt(easy, CURLOPT_SSLCERT_BLOB, nullptr);
@@ -299,6 +356,21 @@ std::string TransporteCurl::Conexao::executar(const PedidoSoap& pedido, const We
 
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    long statusProxy = 0;
+    curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &statusProxy);
+    if (statusProxy == 407 || status == 407)
+        throw ErroTransporte(FalhaTransporte::Proxy, resultado, 407,
+                             mensagemErro(resultado, 407, pedido.URL,
+                                          "O proxy recusou a conexão: exige autenticação ou não "
+                                          "aceitou o usuário e a senha configurados (HTTP 407)"));
+    if (resposta.excedido || resultado == CURLE_FILESIZE_EXCEEDED)
+        throw ErroTransporte(FalhaTransporte::RespostaIlegivel, resultado, static_cast<int>(status),
+                             mensagemErro(resultado, status, pedido.URL,
+                                          MensagemRespostaIlegivel(
+                                              static_cast<int>(status),
+                                              fmt::format("a resposta passa do limite de {} bytes",
+                                                          conf.TamanhoMaximoResposta),
+                                              resposta.texto)));
     if (resultado != CURLE_OK) {
         std::string causa = causaEmPortugues(resultado, conf);
         if (detalhe[0] != '\0')
@@ -308,12 +380,19 @@ std::string TransporteCurl::Conexao::executar(const PedidoSoap& pedido, const We
     }
     if (status < 200 || status > 299) {
         std::string causa = fmt::format("O servidor respondeu com o status HTTP {}", status);
-        if (std::string motivo = motivoFalhaSoap(resposta); !motivo.empty())
+        if (std::string motivo = motivoFalhaSoap(resposta.texto); !motivo.empty())
             causa += ": " + motivo;
+        else if (!resposta.texto.empty())
+            causa += ".\r\nInício da resposta: " + InicioDaResposta(resposta.texto);
         throw ErroTransporte(FalhaTransporte::HTTP, 0, static_cast<int>(status),
                              mensagemErro(0, status, pedido.URL, causa));
     }
-    return resposta;
+    if (std::string problema = ProblemaEnvelopeResposta(resposta.texto); !problema.empty())
+        throw ErroTransporte(FalhaTransporte::RespostaIlegivel, 0, static_cast<int>(status),
+                             mensagemErro(0, status, pedido.URL,
+                                          MensagemRespostaIlegivel(static_cast<int>(status),
+                                                                   problema, resposta.texto)));
+    return std::move(resposta.texto);
 }
 
 TransporteCurl::TransporteCurl(const WebServicesConf& conf, FonteCertificado certificado)

@@ -11,10 +11,12 @@
 namespace cte::sefaz {
 
 // The HTTPS transport of the CT-e component, over libcurl. Settings are read from the
-// component's WebServices group at every call: proxy, TimeOut (connect, and at most that long
-// without any byte moving), SSLType, TimeOutPorThread and the trusted authorities. The company
-// certificate and key go to the TLS layer from memory only. The server certificate and host
-// name are always verified.
+// component's WebServices group at every call: proxy (whatever authentication it asks for),
+// TimeOut (connect, and at most that long without any byte moving), PrazoTotal (the whole
+// call), TamanhoMaximoResposta, SSLType, TimeOutPorThread and the trusted authorities. Only
+// https addresses are posted to. The company certificate, the authorities its file carried and
+// the key go to the TLS layer from memory only. The server certificate and host name are
+// always verified.
 class TransporteCurl : public TransporteSoap {
   public:
     // `conf` is the component's and must outlive the transport. `certificado` gives the

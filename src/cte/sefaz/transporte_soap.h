@@ -19,11 +19,13 @@ struct PedidoSoap {
 // What went wrong with a request, for callers that react to it (the text is already the
 // user's message).
 enum class FalhaTransporte {
-    Conexao,      // no connection, DNS, proxy, refused
-    TimeOut,      // no answer within TimeOut
-    Certificado,  // our certificate could not be presented, or the server's did not verify
-    HTTP,         // an answer with an HTTP error status
-    Thread,       // the worker thread of TimeOutPorThread failed
+    Conexao,           // no connection, DNS, proxy, refused, an address that is not https
+    TimeOut,           // no byte within TimeOut, or the call outlasted PrazoTotal
+    Certificado,       // our certificate could not be presented, or the server's did not verify
+    HTTP,              // an answer with an HTTP error status
+    Thread,            // the worker thread of TimeOutPorThread failed
+    Proxy,             // the proxy refused us (407): its user or password
+    RespostaIlegivel,  // a success status whose body is no SOAP envelope, or one too large
 };
 
 // Failure of a request. The message is the user's text:
@@ -50,8 +52,8 @@ class ErroTransporte : public xml::DFeException {
 };
 
 // Posts one SOAP envelope and returns the answer body as text. Implementations serialise their
-// calls (one at a time per component) and throw ErroTransporte; only a 2xx status is an
-// answer.
+// calls (one at a time per component) and throw ErroTransporte; only a 2xx status whose body
+// reads as a SOAP envelope is an answer.
 class TransporteSoap {
   public:
     virtual ~TransporteSoap() = default;

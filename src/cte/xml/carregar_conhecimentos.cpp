@@ -48,18 +48,14 @@ bool LoadFromString(model::Conhecimentos& lista, std::string_view texto, bool ge
 
 bool LoadFromFile(model::Conhecimentos& lista, const std::filesystem::path& arquivo, bool gerarCTe,
                   const ConfiguracaoGeracao& configuracao) {
-    Leitor leitor;
-    leitor.CarregarArquivo(arquivo);
-    return carregar(lista, leitor.Arquivo(), arquivo.string(), gerarCTe, configuracao);
+    return carregar(lista, Leitor::LerTexto(arquivo), arquivo.string(), gerarCTe, configuracao);
 }
 
 bool LoadFromStream(model::Conhecimentos& lista, std::istream& entrada, bool gerarCTe,
                     const ConfiguracaoGeracao& configuracao) {
     entrada.clear();
     entrada.seekg(0);
-    Leitor leitor;
-    leitor.CarregarArquivo(entrada);
-    return carregar(lista, leitor.Arquivo(), {}, gerarCTe, configuracao);
+    return carregar(lista, Leitor::LerTexto(entrada), {}, gerarCTe, configuracao);
 }
 
 }  // namespace cte::xml

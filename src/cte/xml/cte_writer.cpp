@@ -41,28 +41,6 @@ bool soBase64(std::string_view texto) {
     });
 }
 
-// The protocol values are written as received; only the characters that would break the
-// document are escaped.
-std::string escaparProtocolo(std::string_view valor) {
-    std::string texto;
-    for (const char c : valor) {
-        switch (c) {
-            case '&':
-                texto += "&amp;";
-                break;
-            case '<':
-                texto += "&lt;";
-                break;
-            case '>':
-                texto += "&gt;";
-                break;
-            default:
-                texto += c;
-        }
-    }
-    return texto;
-}
-
 }  // namespace
 
 bool CTeW::GerarXml() {
@@ -230,12 +208,14 @@ void CTeW::gerarAssinatura() {
 
 void CTeW::gerarProtocolo() {
     const model::ProcCTe& protocolo = cte_.procCTe;
+    // The protocol values are written as received; only what would break the document is
+    // escaped.
     std::string texto = fmt::format("<protCTe versao=\"{}\">", versaoLeiaute());
     texto += Aparar(protocolo.Id).empty()
                  ? std::string("<infProt>")
-                 : fmt::format("<infProt Id=\"{}\">", escaparProtocolo(protocolo.Id));
+                 : fmt::format("<infProt Id=\"{}\">", EscaparMarcacao(protocolo.Id));
     const auto elemento = [&texto](std::string_view tag, std::string_view valor) {
-        texto += fmt::format("<{0}>{1}</{0}>", tag, escaparProtocolo(valor));
+        texto += fmt::format("<{0}>{1}</{0}>", tag, EscaparMarcacao(valor));
     };
     elemento("tpAmb", model::enumToCode(protocolo.tpAmb));
     elemento("verAplic", protocolo.verAplic);

@@ -16,7 +16,8 @@ bool DeclaraUtf8(std::string_view texto);
 // Windows-1252; a text declaring UTF-8 loses its declaration. A processed document runs to
 // the end of its wrapper ("cteProc", "procCTe"; "cteOSProc", "procCTeOS") only when no other
 // document closes before the wrapper does, so a bare CT-e followed by a processed one stays
-// two documents. A text with no closing document tag gives none.
+// two documents. Closing tags count with a namespace prefix too ("</cte:CTe>"). A text with
+// no closing document tag gives none.
 std::vector<std::string> SepararDocumentos(std::string_view bytes);
 
 // What a loaded CT-e keeps of one document and the text its scanner reads.

@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "cte/xml/dfe_exception.h"
-#include "cte/xml/digits.h"
 #include "cte/xml/xml_decimal.h"
+#include "cte/xml/xml_reader_markup.h"
 #include "cte/xml/xml_text.h"
 #include "platform/code_page.h"
 #include "platform/system_error.h"
@@ -113,10 +113,17 @@ PosicaoData posicaoData(TipoCampo tipo) {
     }
 }
 
-void lerDecimal(std::string_view texto, CampoLido& campo) {
+[[noreturn]] void conteudoInvalido(std::string_view tag, std::string_view texto) {
+    throw DFeException(fmt::format("Tag <{}> com conteúdo inválido. {}", tag, texto));
+}
+
+void lerDecimal(std::string_view tag, std::string_view texto, CampoLido& campo) {
+    if (texto.empty()) {
+        return;
+    }
     const auto decimal = DecimalDeTexto(texto);
     if (!decimal) {
-        return;
+        conteudoInvalido(tag, texto);
     }
     const auto inteiros = decimal->digitos.size() - static_cast<std::size_t>(decimal->escala);
     const std::string normalizado =
@@ -126,18 +133,27 @@ void lerDecimal(std::string_view texto, CampoLido& campo) {
     const auto [fim, erro] =
         std::from_chars(normalizado.data(), normalizado.data() + normalizado.size(), numero);
     if (erro != std::errc() || fim != normalizado.data() + normalizado.size()) {
-        return;
+        conteudoInvalido(tag, texto);
     }
     campo.numero = numero;
     campo.moeda = model::Currency::parse(normalizado).value_or(model::Currency());
 }
 
-std::int64_t inteiroDosDigitos(std::string_view texto) {
-    const std::string digitos = SomenteDigitos(texto);
+// A whole number, optionally signed; anything else in the field is an error, not a 0.
+std::int64_t lerInteiro(std::string_view tag, std::string_view texto) {
+    if (texto.empty()) {
+        return 0;
+    }
+    std::string_view numero = texto;
+    if (numero.front() == '+') {
+        numero.remove_prefix(1);
+    }
     std::int64_t valor = 0;
-    const auto [fim, erro] =
-        std::from_chars(digitos.data(), digitos.data() + digitos.size(), valor);
-    return erro == std::errc() && fim == digitos.data() + digitos.size() ? valor : 0;
+    const auto [fim, erro] = std::from_chars(numero.data(), numero.data() + numero.size(), valor);
+    if (numero.empty() || erro != std::errc() || fim != numero.data() + numero.size()) {
+        conteudoInvalido(tag, texto);
+    }
+    return valor;
 }
 
 CampoLido converter(TipoCampo tipo, std::string_view tag, std::string_view texto) {
@@ -151,7 +167,7 @@ CampoLido converter(TipoCampo tipo, std::string_view tag, std::string_view texto
             return campo;
         case TipoCampo::tcInt:
             campo.texto = std::string(texto);
-            campo.inteiro = inteiroDosDigitos(texto);
+            campo.inteiro = lerInteiro(tag, texto);
             campo.numero = static_cast<double>(campo.inteiro);
             return campo;
         case TipoCampo::tcDe2:
@@ -160,7 +176,7 @@ CampoLido converter(TipoCampo tipo, std::string_view tag, std::string_view texto
         case TipoCampo::tcDe6:
         case TipoCampo::tcDe10:
             campo.texto = std::string(texto);
-            lerDecimal(texto, campo);
+            lerDecimal(tag, texto, campo);
             return campo;
         case TipoCampo::tcDat:
         case TipoCampo::tcDatHor:
@@ -175,7 +191,7 @@ CampoLido converter(TipoCampo tipo, std::string_view tag, std::string_view texto
             }
             return campo;
         default:
-            throw DFeException(fmt::format("Tag <{}> com conteúdo inválido. {}", tag, texto));
+            conteudoInvalido(tag, texto);
     }
 }
 
@@ -190,7 +206,7 @@ void Leitor::setArquivo(std::string texto) {
     for (auto& nivel : nivel_) {
         nivel.clear();
     }
-    nivel_[0] = std::move(texto);
+    nivel_[0] = NormalizarMarcacao(texto);
     Grupo = nivel_[0];
 }
 
@@ -289,7 +305,7 @@ std::string Leitor::rAtributo(std::string_view atributo, std::string_view tag) c
     return DecodificarEntidades(texto.substr(aspa + 1, fecha - aspa - 1));
 }
 
-void Leitor::CarregarArquivo(const std::filesystem::path& caminho) {
+std::string Leitor::LerTexto(const std::filesystem::path& caminho) {
     std::string bytes;
     std::FILE* arquivo = std::fopen(caminho.c_str(), "rb");
     int erro = arquivo == nullptr ? errno : 0;
@@ -309,11 +325,19 @@ void Leitor::CarregarArquivo(const std::filesystem::path& caminho) {
         throw DFeException(fmt::format("Não foi possível ler o arquivo \"{}\": {}",
                                        caminho.string(), platform::descricaoErro(erro)));
     }
-    setArquivo(textoNativo(std::move(bytes)));
+    return textoNativo(std::move(bytes));
+}
+
+std::string Leitor::LerTexto(std::istream& entrada) {
+    return textoNativo(std::string(std::istreambuf_iterator<char>(entrada), {}));
+}
+
+void Leitor::CarregarArquivo(const std::filesystem::path& caminho) {
+    setArquivo(LerTexto(caminho));
 }
 
 void Leitor::CarregarArquivo(std::istream& entrada) {
-    setArquivo(textoNativo(std::string(std::istreambuf_iterator<char>(entrada), {})));
+    setArquivo(LerTexto(entrada));
 }
 
 }  // namespace cte::xml

@@ -26,12 +26,16 @@ struct CampoLido {
 
 // Tolerant scanner of XML text: cuts groups and fields out by their tag names and converts
 // each field by its type. It never validates the document; a missing group or field gives
-// an empty value.
+// an empty value, while a field whose text its type cannot read (an integer or decimal that is
+// no number) raises DFeException "Tag <tag> com conteúdo inválido. text". The text is read
+// with its markup normalised (NormalizarMarcacao): prefixed names, blanks in tags, CDATA, a
+// byte-order mark.
 class Leitor {
   public:
     static constexpr int kNiveis = 11;
 
-    // Sets the whole text; level 0 and the current group become it, the other levels empty.
+    // Sets the whole text, its markup normalised; level 0 and the current group become it, the
+    // other levels empty.
     void setArquivo(std::string texto);
     const std::string& Arquivo() const { return nivel_[0]; }
 
@@ -62,6 +66,10 @@ class Leitor {
     // DFeException naming the file when it cannot be read.
     void CarregarArquivo(const std::filesystem::path& caminho);
     void CarregarArquivo(std::istream& entrada);
+
+    // The same text as it stands, markup untouched (what a loaded document keeps).
+    static std::string LerTexto(const std::filesystem::path& caminho);
+    static std::string LerTexto(std::istream& entrada);
 
   private:
     std::array<std::string, kNiveis> nivel_;

@@ -223,8 +223,9 @@ void acrescentarMantendoCaracteres(SaidaTextoXML& saida, std::string_view texto)
     }
 }
 
-std::optional<char32_t> codigoHexadecimal(std::string_view digitos) {
-    if (digitos.empty() || digitos.size() > 6) {
+// The character a reference's digits name in `base` (16 or 10); none for an invalid one.
+std::optional<char32_t> codigoReferencia(std::string_view digitos, int base) {
+    if (digitos.empty() || digitos.size() > 7) {
         return std::nullopt;
     }
     char32_t codigo = 0;
@@ -232,14 +233,14 @@ std::optional<char32_t> codigoHexadecimal(std::string_view digitos) {
         int valor = 0;
         if (c >= '0' && c <= '9') {
             valor = c - '0';
-        } else if (c >= 'a' && c <= 'f') {
+        } else if (base == 16 && c >= 'a' && c <= 'f') {
             valor = c - 'a' + 10;
-        } else if (c >= 'A' && c <= 'F') {
+        } else if (base == 16 && c >= 'A' && c <= 'F') {
             valor = c - 'A' + 10;
         } else {
             return std::nullopt;
         }
-        codigo = codigo * 16 + static_cast<char32_t>(valor);
+        codigo = codigo * static_cast<char32_t>(base) + static_cast<char32_t>(valor);
     }
     if (codigo == 0 || codigo > 0x10FFFF || (codigo >= 0xD800 && codigo <= 0xDFFF)) {
         return std::nullopt;
@@ -269,18 +270,21 @@ constexpr std::array<Entidade, 26> kLetrasAcentuadas = {{
     {"&Ccedil;", "Ç"},
 }};
 
-// "&#x" + up to six hexadecimal digits + ";" at the start of `resto`: the character and the
+// "&#x" + hexadecimal digits + ";" or "&#" + decimal digits + ";": the character and the
 // length of the reference.
-std::optional<std::pair<char32_t, std::size_t>> referenciaHexadecimal(std::string_view resto) {
-    if (!resto.starts_with("&#x")) {
+std::optional<std::pair<char32_t, std::size_t>> referenciaNumerica(std::string_view resto) {
+    const bool hexadecimal = resto.starts_with("&#x");
+    if (!hexadecimal && !resto.starts_with("&#")) {
         return std::nullopt;
     }
-    // Look no further than six digits, or a long run of "&#x" would be scanned again and again.
-    const std::size_t fim = resto.substr(0, 10).find(';');
-    if (fim == std::string_view::npos) {
+    const std::size_t inicio = hexadecimal ? 3 : 2;
+    // Look no further than a few digits, or a long run of "&#" would be scanned again and again.
+    const std::size_t fim = resto.substr(0, 11).find(';');
+    if (fim == std::string_view::npos || fim < inicio) {
         return std::nullopt;
     }
-    if (const auto codigo = codigoHexadecimal(resto.substr(3, fim - 3))) {
+    if (const auto codigo =
+            codigoReferencia(resto.substr(inicio, fim - inicio), hexadecimal ? 16 : 10)) {
         return std::pair{*codigo, fim + 1};
     }
     return std::nullopt;
@@ -314,7 +318,7 @@ std::string decodificar(std::string_view texto, bool documento) {
         if (encontrada != nullptr) {
             resultado.append(encontrada->texto);
             pos = amp + encontrada->nome.size();
-        } else if (const auto referencia = referenciaHexadecimal(resto); referencia && !documento) {
+        } else if (const auto referencia = referenciaNumerica(resto); referencia && !documento) {
             AcrescentarUtf8(resultado, referencia->first);
             pos = amp + referencia->second;
         } else {
@@ -394,6 +398,27 @@ std::string ProcessarTextoXML(std::string_view texto, bool retirarAcentos, bool 
     std::string resultado;
     AcrescentarTextoXML(resultado, texto, retirarAcentos, retirarEspacos);
     return resultado;
+}
+
+std::string EscaparMarcacao(std::string_view texto) {
+    std::string escapado;
+    escapado.reserve(texto.size());
+    for (const char c : texto) {
+        switch (c) {
+            case '&':
+                escapado += "&amp;";
+                break;
+            case '<':
+                escapado += "&lt;";
+                break;
+            case '>':
+                escapado += "&gt;";
+                break;
+            default:
+                escapado += c;
+        }
+    }
+    return escapado;
 }
 
 std::string DecodificarEntidades(std::string_view texto) {

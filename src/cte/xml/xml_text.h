@@ -30,7 +30,8 @@ void AcrescentarTextoXML(std::string& destino, std::string_view texto, bool reti
                          bool retirarEspacos);
 
 // The reader's decoding of a text value: "&amp;", "&lt;", "&gt;", "&quot;", "&#39;" and the
-// hexadecimal references "&#x..;" become their characters in one pass (so "&amp;lt;" gives
+// numeric references ("&#x..;" hexadecimal, "&#..;" decimal) become their characters in one pass
+// (so "&amp;lt;" gives
 // "&lt;"), then the result is trimmed. A reference that names no character is kept as text.
 std::string DecodificarEntidades(std::string_view texto);
 
@@ -39,6 +40,10 @@ std::string DecodificarEntidades(std::string_view texto);
 // "&ccedil;"...), in one pass, nothing trimmed. Text fields are decoded once more when read,
 // so "&amp;lt;" in a field ends up as "<".
 std::string DecodificarEntidadesDocumento(std::string_view texto);
+
+// The text with "&", "<" and ">" escaped, nothing else touched: a value put as it is into
+// element content.
+std::string EscaparMarcacao(std::string_view texto);
 
 // Appends the UTF-8 form of a Unicode code point.
 void AcrescentarUtf8(std::string& destino, char32_t codigo);

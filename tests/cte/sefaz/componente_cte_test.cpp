@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <deque>
 #include <map>
 
@@ -209,6 +211,52 @@ TEST_F(ComponenteCTeTest, LoteDeDoisUmAutorizadoUmRejeitadoDepoisDeCincoVezes105
     EXPECT_TRUE(sefaz_testing::verificaComXmlsec1(processado, "infCte"));
 }
 
+// Every element of the answers under a prefix of the writer's own, as some toolkits write them.
+std::string prefixado(const std::string& xml) {
+    std::string texto = std::regex_replace(xml, std::regex("<(/?)([A-Za-z])"), "<$1ns2:$2");
+    return std::regex_replace(texto, std::regex(" xmlns=\""), " xmlns:ns2=\"");
+}
+
+// Prefixed answers read as plain ones: the receipt, the protocol, the processed document.
+TEST_F(ComponenteCTeTest, RespostasComPrefixoLidasComoAsOutras) {
+    adicionar(kChave1, 123);
+    transporte_->respostas["/cteRecepcaoLote"] = {prefixado(reciboRecebido())};
+    transporte_->respostas["/cteRetRecepcao"] = {prefixado(retornoLote(
+        104, "Lote processado", protocolo(kChave1, 100, "Autorizado", "135260000000001")))};
+    const ResultadoEnvio envio = componente_.Enviar("44");
+    EXPECT_EQ(envio.recepcao.retorno.nRec, "351000000012345");
+    EXPECT_EQ(envio.retRecepcao.protocolos.Protocolo, "135260000000001");
+    const model::Conhecimento& conhecimento = componente_.Conhecimentos[0];
+    EXPECT_TRUE(conhecimento.Confirmado());
+    validoNoSchema(conhecimento.XMLOriginal, "procCTe_v3.00.xsd");
+}
+
+// An answer that is not the service's (another element, a page in XML) is told with what it
+// held, never as an empty failure; a receipt query answered so leaves the lot received, with
+// its receipt, for the consultation.
+TEST_F(ComponenteCTeTest, RespostaIlegivelDizOQueVeioEGuardaOLote) {
+    adicionar(kChave1, 123);
+    transporte_->respostas["/cteRecepcaoLote"] = {"<erro>Servico indisponivel</erro>"};
+    const auto recepcao = respostaDe<ResultadoEnvio>([this] { return componente_.Enviar("42"); });
+    EXPECT_NE(recepcao.mensagem.find("A resposta do servidor não pôde ser lida: não traz o "
+                                     "retorno esperado do serviço CTeRecepcao.\r\nInício da "
+                                     "resposta: <soap:Envelope"),
+              std::string::npos)
+        << recepcao.mensagem;
+    EXPECT_NE(recepcao.mensagem.find("<erro>Servico indisponivel</erro>"), std::string::npos);
+
+    transporte_->respostas["/cteRecepcaoLote"] = {reciboRecebido()};
+    transporte_->respostas["/cteRetRecepcao"] = {"<html><body>Proxy</body></html>"};
+    const auto recibo = respostaDe<ResultadoEnvio>([this] { return componente_.Enviar("43"); });
+    EXPECT_NE(recibo.mensagem.find("não traz o retorno esperado do serviço CTeRetRecepcao"),
+              std::string::npos)
+        << recibo.mensagem;
+    EXPECT_EQ(transporte_->corpos("/cteRetRecepcao").size(), 1U);  // no polling on garbage
+    EXPECT_EQ(recibo.resultado.recepcao.retorno.cStat, 103);
+    EXPECT_EQ(recibo.resultado.retRecepcao.Recibo, "351000000012345");
+    EXPECT_EQ(recibo.resultado.retRecepcao.retorno.cStat, 0);
+}
+
 TEST_F(ComponenteCTeTest, SeisVezes105FalhaComOUltimoMotivo) {
     adicionar(kChave1, 123);
     transporte_->respostas["/cteRecepcaoLote"] = {reciboRecebido()};
@@ -230,7 +278,7 @@ TEST_F(ComponenteCTeTest, SeisVezes105FalhaComOUltimoMotivo) {
     EXPECT_EQ(envio.resultado.retRecepcao.retorno.xMotivo, "Lote em processamento (ultima)");
 }
 
-TEST_F(ComponenteCTeTest, StatusComTMedDefineAEsperaDoProximoLote) {
+TEST_F(ComponenteCTeTest, StatusETMedDaRecepcaoDefinemAEsperaDoRecibo) {
     componente_.Configuracoes.WebServices.AjustaAguardaConsultaRet = true;
     transporte_->respostas["/cteStatusServicoCT"] = {fmt::format(
         "<retConsStatServCte xmlns=\"{}\" versao=\"3.00\"><tpAmb>2</tpAmb><verAplic>SP-1"
@@ -250,7 +298,8 @@ TEST_F(ComponenteCTeTest, StatusComTMedDefineAEsperaDoProximoLote) {
     transporte_->respostas["/cteRetRecepcao"] = {retornoLote(
         104, "Lote processado", protocolo(kChave1, 100, "Autorizado", "135260000000001"))};
     EXPECT_EQ(componente_.Enviar("43").retRecepcao.protocolos.Protocolo, "135260000000001");
-    EXPECT_EQ(pausas_, std::vector<int>{3000});
+    // The reception's own tMed (1 s) is fresher than the status service's.
+    EXPECT_EQ(pausas_, std::vector<int>{1000});
 }
 
 TEST_F(ComponenteCTeTest, ConsultaDoReciboTrazOProtocoloDeCadaChave) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -74,6 +76,68 @@ INSTANTIATE_TEST_SUITE_P(
                      conf("GO", TipoAmbiente::taHomologacao, TipoEmissao::teSVCRS),
                      servico::CTeConsultaProtocolo, kSvrsHom + "cteconsulta/CteConsulta.asmx"}),
     [](const auto& caso) { return std::string(caso.param.caso); });
+
+// Every state, in both environments and both models, and both contingency authorisers find
+// an https address for every service the program calls.
+TEST(TabelaEmbutidaCompletaTest, todoAutorizadorTemTodoServico) {
+    const TabelaServicos tabela(TabelaServicos::TabelaEmbutida(), "CTeServicos");
+    const std::vector<std::string_view> estados = {
+        "AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
+        "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
+    const std::vector<std::string_view> servicosCTe = {
+        servico::CTeRecepcao,          servico::CTeRetRecepcao,   servico::CTeInutilizacao,
+        servico::CTeConsultaProtocolo, servico::CTeStatusServico, servico::RecepcaoEvento};
+    const std::vector<std::string_view> servicosCTeOS = {
+        servico::CTeRecepcaoOS, servico::CTeConsultaProtocolo, servico::CTeStatusServico,
+        servico::RecepcaoEvento, servico::CTeInutilizacao};
+    const auto conferir = [&](const ConfiguracoesCTe& c, std::string_view servicoPedido,
+                              const std::string& onde) {
+        ServicoLocalizado achado;
+        try {
+            achado = tabela.LerServicoDeParams(c, servicoPedido);
+        } catch (const cte::xml::DFeException& erro) {
+            ADD_FAILURE() << onde << " " << servicoPedido << ": " << erro.what();
+            return;
+        }
+        EXPECT_TRUE(achado.URL.starts_with("https://")) << onde << " " << servicoPedido;
+        EXPECT_EQ(achado.VersaoDados(), "3.00") << onde << " " << servicoPedido;
+    };
+    for (const TipoAmbiente ambiente : {TipoAmbiente::taProducao, TipoAmbiente::taHomologacao}) {
+        const std::string letra = ambiente == TipoAmbiente::taProducao ? "P" : "H";
+        for (const std::string_view uf : estados) {
+            const std::string onde = std::string(uf) + "_" + letra;
+            for (const std::string_view s : servicosCTe) {
+                conferir(conf(uf, ambiente), s, "CTe_" + onde);
+            }
+            conferir(conf(uf, ambiente), servico::RecepcaoEventoAN, "CTe_" + onde);
+            for (const std::string_view s : servicosCTeOS) {
+                conferir(conf(uf, ambiente, TipoEmissao::teNormal, ModeloCTe::moCTeOS), s,
+                         "CTeOS_" + onde);
+            }
+        }
+        for (const auto& [forma, nome] : {std::pair{TipoEmissao::teSVCRS, "SVC-RS"},
+                                          std::pair{TipoEmissao::teSVCSP, "SVC-SP"}}) {
+            for (const std::string_view s : servicosCTe) {
+                conferir(conf("GO", ambiente, forma), s, std::string(nome) + "_" + letra);
+            }
+        }
+    }
+}
+
+// The CT-e OS of a state with an own authoriser goes to that authoriser in test mode too.
+TEST(TabelaEmbutidaCompletaTest, recepcaoOSEmHomologacao) {
+    const TabelaServicos tabela(TabelaServicos::TabelaEmbutida(), "CTeServicos");
+    const auto url = [&](std::string_view uf) {
+        return tabela
+            .LerServicoDeParams(
+                conf(uf, TipoAmbiente::taHomologacao, TipoEmissao::teNormal, ModeloCTe::moCTeOS),
+                servico::CTeRecepcaoOS)
+            .URL;
+    };
+    EXPECT_EQ(url("SP"), kSpHom + "cteRecepcaoOS.asmx");
+    EXPECT_EQ(url("BA"), kSvrsHom + "cterecepcaoos/cterecepcaoos.asmx");
+    EXPECT_EQ(url("MG"), "https://hcte.fazenda.mg.gov.br/cte/services/CteRecepcaoOS");
+}
 
 // Sections, keys and versions in a table of our own, as an installation's file.
 constexpr std::string_view kTabelaPropria = R"(

@@ -253,6 +253,11 @@ INSTANTIATE_TEST_SUITE_P(
                   FalhaTransporte::Certificado,
                   "Erro Interno: 77\r\nErro HTTP: 0\r\nURL: <URL>\r\nArquivo de autoridades "
                   "certificadoras inválido: /nao/existe/icp-brasil.pem[\\s\\S]*"},
+        CasoFalha{"corpo_cortado", "[Cenario]\nCTeStatusServico=corpo-malformado\n", semAjuste,
+                  FalhaTransporte::RespostaIlegivel,
+                  "Erro Interno: 0\r\nErro HTTP: 200\r\nURL: <URL>\r\nA resposta do servidor não "
+                  "pôde ser lida \\(HTTP 200\\): não é um XML completo e bem formado[^\r]*\r\n"
+                  "Início da resposta: <\\?xml version=[^\r]*<retConsStatServCte><cStat>10"},
         CasoFalha{"http_500", "[Cenario]\n*=http-500\n", semAjuste, FalhaTransporte::HTTP,
                   "Erro Interno: 0\r\nErro HTTP: 500\r\nURL: <URL>\r\nO servidor respondeu com "
                   "o status HTTP 500: Erro interno simulado"},
@@ -268,11 +273,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "ao servidor \\((?!.*segredo).*\\)"}),
     [](const auto& caso) { return std::string(caso.param.caso); });
 
-// A malformed answer body still reaches the service, which reports what it cannot read.
-TEST_F(TransporteSimuladorTest, corpoMalformadoEntregueSemResultado) {
-    cenario("[Cenario]\nCTeStatusServico=corpo-malformado\n");
-    std::string resposta = transporte().Enviar(pedidoStatus());
-    EXPECT_NE(resposta.find("<retConsStatServCte><cStat>10"), std::string::npos);
+// Only https addresses are posted to: an http one never leaves the program.
+TEST_F(TransporteSimuladorTest, somenteEnderecosHttps) {
+    for (const std::string url : {"http://127.0.0.1:1/H/CTeStatusServico", "ftp://127.0.0.1/x",
+                                  "127.0.0.1/H/CTeStatusServico"}) {
+        PedidoSoap pedido = pedidoStatus();
+        pedido.URL = url;
+        try {
+            transporte().Enviar(pedido);
+            ADD_FAILURE() << url;
+        } catch (const ErroTransporte& erro) {
+            EXPECT_EQ(erro.falha(), FalhaTransporte::Conexao);
+            EXPECT_NE(std::string(erro.what()).find("somente endereços https são aceitos"),
+                      std::string::npos)
+                << erro.what();
+        }
+    }
 }
 
 // --- simulator -------------------------------------------------------------------------------

@@ -83,11 +83,20 @@ TEST(CarregarConhecimentos, TextosGuardados) {
          kDeclaracao + "<CTe><infCte versao=\"3.00\" Id=\"CTe1\"><rem><xNome>JOÃO</xNome>"
                        "</rem></infCte></CTe>",
          false, "JOÃO"},
+        // A byte-order mark without a declaration: UTF-8, and no mark left inside the text.
+        {"\xEF\xBB\xBF" + semAssinatura, kDeclaracao + semAssinatura, false, "SÃO"},
+        // What other writers put: prefixes, blanks in tags, CDATA, decimal references.
+        {"<cte:CTe xmlns:cte=\"http://www.portalfiscal.inf.br/cte\">\n  <cte:infCte\n "
+         "versao=\"3.00\" Id=\"CTe1\">\n    <cte:rem >\n      <cte:xNome ><![CDATA[A&B "
+         "<LTDA>]]> S&#195;O</cte:xNome >\n    </cte:rem>\n  </cte:infCte>\n</cte:CTe>",
+         "", false, "A&B <LTDA> SÃO"},
     };
     for (const auto& caso : casos) {
         Conhecimentos lista;
         ASSERT_TRUE(LoadFromString(lista, caso.texto)) << caso.texto;
-        EXPECT_EQ(lista[0].XMLOriginal, caso.original);
+        if (!caso.original.empty()) {
+            EXPECT_EQ(lista[0].XMLOriginal, caso.original);
+        }
         EXPECT_EQ(lista[0].XMLAssinado, caso.assinado ? caso.original : "");
         EXPECT_EQ(lista[0].CTe.rem.xNome, caso.nome);
         EXPECT_EQ(lista[0].NomeArq, "");

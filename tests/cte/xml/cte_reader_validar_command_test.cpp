@@ -40,9 +40,16 @@ TEST(CteToolXmlValidar, ConfereOsSchemas) {
          {"CT-e 202 série 1 inválido: ", "modal.xml\n",
           "Falha na validação do Modal do Conhecimento: 202\n", "RNTRC", "ABC"}},
         {"dados.xml",
-         substituido("cte_rodoviario_assinado.xml", "<vTPrest>1850.00", "<vTPrest>1.850,00"),
+         substituido("cte_rodoviario_assinado.xml", "<vTPrest>1850.00", "<vTPrest>1850.001"),
          1,
          {"inválido", "Falha na validação dos dados do Conhecimento: 202\n", "vTPrest"}},
+        // A value the reader cannot take as a number is named, never read as 0.
+        {"ilegivel.xml",
+         substituido("cte_rodoviario_assinado.xml", "<vTPrest>1850.00", "<vTPrest>1.850,00"),
+         1,
+         {"Não foi possível ler o CT-e do arquivo ",
+          "ilegivel.xml: Tag <vTPrest> com conteúdo "
+          "inválido. 1.850,00\n"}},
         {"os.xml",
          substituido("cte_os_processado.xml", "<placa>BUS2A45", "<placa>BUS-2A45"),
          1,

@@ -12,6 +12,7 @@
 
 #include "cte/xml/dfe_exception.h"
 #include "cte/xml/xml_documents.h"
+#include "cte/xml/xml_reader_markup.h"
 #include "cte/xml/xml_text.h"
 #include "platform/date_time.h"
 
@@ -53,8 +54,6 @@ struct CasoCampo {
 TEST(LeitorRCampo, CadaTipoPresenteAusenteOuVazio) {
     const CasoCampo casos[] = {
         {"inteiro", tcInt, "cUF", "35", 35, 35, {}, 0},
-        {"inteiro so dos digitos", tcInt, "CFOP", "5a3", 53, 53, {}, 0},
-        {"inteiro grande demais vira 0", tcInt, "nGrande", "99999999999999999999", 0, 0, {}, 0},
         {"inteiro ausente", tcInt, "serie", "", 0, 0, {}, 0},
         {"texto decodificado e aparado", tcStr, "xNome", "A &lt; B ã€", 0, 0, {}, 0},
         {"texto vazio", tcStr, "vazio", "", 0, 0, {}, 0},
@@ -68,8 +67,6 @@ TEST(LeitorRCampo, CadaTipoPresenteAusenteOuVazio) {
         {"decimal com mais de quatro casas", tcDe4, "qCarga", "1.23456", 0, 1.23456,
          Currency::fromUnits(12346), 0},
         {"decimal sem parte inteira", tcDe2, "vMeio", ".5", 0, 0.5, Currency::fromUnits(5000), 0},
-        {"decimal que nao e numero", tcDe2, "qVaz", "abc", 0, 0, {}, 0},
-        {"decimal com expoente nao e numero", tcDe2, "vGrande", "1.5e3", 0, 0, {}, 0},
         {"decimal ausente", tcDe10, "vX", "", 0, 0, {}, 0},
         {"data", tcDat, "dEmi", "2024-03-05", 0, 0, {}, dataHora(2024, 3, 5)},
         {"data e hora sem o fuso",
@@ -105,6 +102,71 @@ TEST(LeitorRCampo, CadaTipoPresenteAusenteOuVazio) {
         EXPECT_EQ(campo.moeda, caso.moeda) << caso.nome;
         EXPECT_DOUBLE_EQ(campo.dataHora, caso.dataHora) << caso.nome;
     }
+}
+
+// A number field whose text is no number stops the reading with the tag and the text; it
+// never reads as 0.
+TEST(LeitorRCampo, NumeroIlegivelEErro) {
+    const struct {
+        TipoCampo tipo;
+        const char* tag;
+        const char* mensagem;
+    } casos[] = {
+        {tcInt, "CFOP", "Tag <CFOP> com conteúdo inválido. 5a3"},
+        {tcInt, "nGrande", "Tag <nGrande> com conteúdo inválido. 99999999999999999999"},
+        {tcInt, "vTPrest", "Tag <vTPrest> com conteúdo inválido. 1234.50"},
+        {tcDe2, "qVaz", "Tag <qVaz> com conteúdo inválido. abc"},
+        {tcDe2, "vGrande", "Tag <vGrande> com conteúdo inválido. 1.5e3"},
+    };
+    Leitor leitor;
+    leitor.Grupo = kGrupoCampos;
+    for (const auto& caso : casos) {
+        try {
+            leitor.rCampo(caso.tipo, caso.tag);
+            ADD_FAILURE() << caso.mensagem;
+        } catch (const DFeException& erro) {
+            EXPECT_EQ(std::string(erro.what()), caso.mensagem);
+        }
+    }
+}
+
+TEST(NormalizarMarcacao, SoAMarcacaoMuda) {
+    const struct {
+        const char* texto;
+        const char* lido;
+    } casos[] = {
+        {"\xEF\xBB\xBF<a>1</a>", "<a>1</a>"},
+        {"<ns2:retEnviCte xmlns:ns2=\"x\"><ns2:cStat>103</ns2:cStat></ns2:retEnviCte>",
+         "<retEnviCte xmlns:ns2=\"x\"><cStat>103</cStat></retEnviCte>"},
+        {"< cStat >103</cStat\n>", "<cStat>103</cStat>"},
+        {"<infCte\n\t versao=\"3.00\"  Id='CTe1' >", "<infCte versao=\"3.00\"  Id='CTe1'>"},
+        {"<vazio /><outro\n/>", "<vazio/><outro/>"},
+        {"<x><![CDATA[a < b && c]]></x>", "<x>a &lt; b &amp;&amp; c</x>"},
+        {"<x><!-- <y>2</y> -->1</x>", "<x>1</x>"},
+        {"<?xml version=\"1.0\"?><!DOCTYPE x><x a=\"1>2\">t</x>",
+         "<?xml version=\"1.0\"?><!DOCTYPE x><x a=\"1>2\">t</x>"},
+        {"texto  com  brancos e 1 < 2", "texto  com  brancos e 1 < 2"},
+        {"<x>1</x><cortad", "<x>1</x><cortad"},
+        {"<x><![CDATA[sem fim", "<x><![CDATA[sem fim"},
+    };
+    for (const auto& caso : casos) {
+        EXPECT_EQ(cte::xml::NormalizarMarcacao(caso.texto), caso.lido) << caso.texto;
+    }
+}
+
+// Fields of an answer written by another toolkit read as ours do.
+TEST(LeitorRCampo, RespostaComPrefixosCDATAEReferencias) {
+    Leitor leitor;
+    leitor.setArquivo(
+        "\xEF\xBB\xBF<ns2:retEnviCte xmlns:ns2=\"http://www.portalfiscal.inf.br/cte\">\n"
+        "  <ns2:cStat >103</ns2:cStat>\n  <ns2:xMotivo><![CDATA[Lote recebido & ok]]> "
+        "Conex&#227;o</ns2:xMotivo>\n  <ns2:infRec><ns2:tMed>\n 2 \n</ns2:tMed></ns2:infRec>\n"
+        "</ns2:retEnviCte>");
+    ASSERT_FALSE(leitor.rExtrai(1, "retEnviCte").empty());
+    EXPECT_EQ(leitor.rCampo(tcInt, "cStat").inteiro, 103);
+    EXPECT_EQ(leitor.rCampo(tcStr, "xMotivo").texto, "Lote recebido & ok Conexão");
+    ASSERT_FALSE(leitor.rExtrai(2, "infRec").empty());
+    EXPECT_EQ(leitor.rCampo(tcInt, "tMed").inteiro, 2);
 }
 
 TEST(LeitorRCampo, TagDeParadaAntesDoCampoOAnula) {
@@ -264,7 +326,8 @@ TEST(LeitorRExtrai, TagNaoFechadaNaoEGrupo) {
         {"<a><a>x</a></a>", "a", "<a><a>x</a>"},
         {"<ab>1</ab><a>2</a>", "a", "<a>2</a>"},
         {"<a x='1'>2</a:", "a", "<a x='1'>2</a:"},
-        {"<a:b>2</a:b>", "a", "<a:b>2</a:"},
+        {"<a:b>2</a:b>", "a", ""},  // a prefix is no name: the element is "b"
+        {"<ns2:b>2</ns2:b>", "b", "<b>2</b>"},
         {"", "a", ""},
     };
     Leitor leitor;
@@ -326,7 +389,8 @@ TEST(DecodificarEntidades, UmaPassadaEAparado) {
         {"&#x00E3;", "ã"},
         {"&#xZZ; &#x; &#x0; &#xD800; &#x110000;", "&#xZZ; &#x; &#x0; &#xD800; &#x110000;"},
         {"&#x41", "&#x41"},
-        {"&apos; &eacute; & &#233;", "&apos; &eacute; & &#233;"},
+        {"&apos; &eacute; & &#233;", "&apos; &eacute; & é"},
+        {"&#65;&#0; &#55296; &#1114112; &#12a;", "A&#0; &#55296; &#1114112; &#12a;"},
         {"  a  ", "a"},
         {"&#x20;a&#x20;", "a"},
     };

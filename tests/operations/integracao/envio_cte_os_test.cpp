@@ -13,6 +13,7 @@
 
 #include "cte/sefaz/schema_validation.h"
 #include "integration/teste_varer2.h"
+#include "platform/ini_file.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -36,18 +37,18 @@ class EnvioCTeOS : public testing_support::InstalacaoTesteVarer2 {
         apontarRecepcaoOSParaOSimulador();
     }
 
-    // São Paulo's testing environment has no CT-e OS address in the endpoint table; the
-    // program's copy gets the simulator's, as a company would write the one it was given.
+    // The CT-e OS reception of São Paulo's testing environment in the program's copy of the
+    // table points at the simulator, as a company would write the address it was given.
     void apontarRecepcaoOSParaOSimulador() const {
         const fs::path tabela = raiz.caminho() / "QV" / "CTE" / "CTeServicos.ini";
         std::string texto = testing_support::lerArquivo(tabela);
         const std::size_t secao = texto.find("[CTe_SP_H]");
-        const std::string vazio = "CTeRecepcaoOS_3.00=\r\n";
-        const std::size_t linha = texto.find(vazio, secao);
+        const std::string chave = "CTeRecepcaoOS_3.00=";
+        const std::size_t linha = texto.find(chave, secao);
         ASSERT_NE(secao, std::string::npos);
         ASSERT_LT(linha, texto.find("\r\n[", secao)) << "a linha é da seção de São Paulo";
-        texto.replace(linha, vazio.size(),
-                      "CTeRecepcaoOS_3.00=" + autoridade().url("CTeRecepcaoOS") + "\r\n");
+        const std::size_t fim = texto.find("\r\n", linha) + 2;
+        texto.replace(linha, fim - linha, chave + autoridade().url("CTeRecepcaoOS") + "\r\n");
         testing_support::gravarArquivo(tabela, texto);
     }
 
@@ -259,6 +260,9 @@ TEST_P(FalhaEnvioCTeOS, DeixaMensagemECodigoSemRecibo) {
     ASSERT_FALSE(prova.empty());
     const std::string chave = prova.filename().string().substr(0, 44);
     cenario(std::regex_replace(GetParam().cenario, std::regex("\\{chave\\}"), chave));
+    // Shorter than the simulator's silence, through the setting an office would use.
+    platform::IniFile((pastaEmpresa() / "VeroviRI.ini").string())
+        .writeString("CTe", "TimeOutSegundos", "2");
 
     const std::string saida = executar("1");
     EXPECT_TRUE(contem(saida, "Erro ao enviar CTe nº " + std::string(kConhecimentoOS))) << saida;

@@ -1,0 +1,194 @@
+// Puts the markup of a text into the one form the tolerant scanner looks for.
+#include "cte/xml/xml_reader_markup.h"
+
+#include "cte/xml/xml_text.h"
+
+namespace cte::xml {
+
+namespace {
+
+constexpr auto npos = std::string_view::npos;
+
+bool branco(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Where the tag that opens at `inicio` closes ('>' outside quotes); npos when it never does or
+// when another "<" comes first (no tag after all; well-formed values hold no "<").
+std::size_t fimDaTag(std::string_view texto, std::size_t inicio) {
+    // The usual tag holds no quote: its end is the first ">".
+    const std::size_t fecha = texto.find('>', inicio + 1);
+    if (fecha == npos) {
+        return npos;
+    }
+    const std::string_view dentro = texto.substr(inicio + 1, fecha - inicio - 1);
+    if (dentro.find_first_of("<\"'") == npos) {
+        return fecha;
+    }
+    char aspa = 0;
+    for (std::size_t i = inicio + 1; i < texto.size(); ++i) {
+        const char c = texto[i];
+        if (c == '<') {
+            return npos;
+        }
+        if (aspa != 0) {
+            if (c == aspa) {
+                aspa = 0;
+            }
+        } else if (c == '"' || c == '\'') {
+            aspa = c;
+        } else if (c == '>') {
+            return i;
+        }
+    }
+    return npos;
+}
+
+// Where "<nome>" or "</nome>" that opens at `inicio` ends, when it is that plain (most tags
+// are); npos for anything else.
+std::size_t fimDeTagSimples(std::string_view texto, std::size_t inicio) {
+    std::size_t i = inicio + 1;
+    if (i < texto.size() && texto[i] == '/') {
+        ++i;
+    }
+    const std::size_t nome = i;
+    for (; i < texto.size(); ++i) {
+        const char c = texto[i];
+        if (c == '>') {
+            return i > nome ? i : npos;
+        }
+        if (branco(c) || c == '/' || c == ':' || c == '<' || c == '"' || c == '\'' || c == '!' ||
+            c == '?') {
+            return npos;
+        }
+    }
+    return npos;
+}
+
+// The tag is written as normalizarTag would write it: no blank after "<" or "</", a name
+// without prefix, one space before the first attribute, no blank before ">" or "/>".
+bool jaNormal(std::string_view tag) {
+    std::size_t i = tag[1] == '/' ? 2 : 1;
+    if (i >= tag.size() || branco(tag[i])) {
+        return false;
+    }
+    while (i < tag.size() && !branco(tag[i]) && tag[i] != '/' && tag[i] != '>') {
+        if (tag[i] == ':') {
+            return false;
+        }
+        ++i;
+    }
+    if (branco(tag[i]) && (tag[i] != ' ' || branco(tag[i + 1]))) {
+        return false;
+    }
+    const std::size_t ultimo = tag.size() - 2;  // before ">"
+    const std::size_t antes = tag[ultimo] == '/' ? ultimo - 1 : ultimo;
+    return !branco(tag[antes]) && !(tag[ultimo] == '/' && tag[1] == '/');
+}
+
+// One element tag, from "<" to ">" inclusive, written in the normal form.
+void normalizarTag(std::string& destino, std::string_view tag) {
+    std::string_view resto = tag.substr(1, tag.size() - 2);
+    destino += '<';
+    if (!resto.empty() && resto.front() == '/') {
+        destino += '/';
+        resto.remove_prefix(1);
+    }
+    while (!resto.empty() && branco(resto.front())) {
+        resto.remove_prefix(1);
+    }
+    std::size_t fimNome = 0;
+    while (fimNome < resto.size() && !branco(resto[fimNome]) && resto[fimNome] != '/') {
+        ++fimNome;
+    }
+    std::string_view nome = resto.substr(0, fimNome);
+    if (const std::size_t doisPontos = nome.rfind(':');
+        doisPontos != npos && doisPontos + 1 < nome.size()) {
+        nome.remove_prefix(doisPontos + 1);
+    }
+    destino.append(nome);
+    resto.remove_prefix(fimNome);
+    bool vazio = false;
+    while (!resto.empty() && (branco(resto.back()) || resto.back() == '/')) {
+        vazio = vazio || resto.back() == '/';
+        resto.remove_suffix(1);
+    }
+    // Attributes keep their text; only the blanks before the first one become one space.
+    std::size_t primeiro = 0;
+    while (primeiro < resto.size() && branco(resto[primeiro])) {
+        ++primeiro;
+    }
+    if (primeiro < resto.size()) {
+        destino += ' ';
+        destino.append(resto.substr(primeiro));
+    }
+    destino += vazio ? "/>" : ">";
+}
+
+}  // namespace
+
+std::string NormalizarMarcacao(std::string_view texto) {
+    while (texto.starts_with("\xEF\xBB\xBF")) {
+        texto.remove_prefix(3);
+    }
+    // Stretches already in the normal form (nearly every document) are copied in one piece.
+    std::string resultado;
+    std::size_t copiado = 0;
+    const auto trocar = [&](std::size_t inicio, std::size_t fim) {
+        if (resultado.empty()) {
+            resultado.reserve(texto.size());
+        }
+        resultado.append(texto.substr(copiado, inicio - copiado));
+        copiado = fim;
+    };
+    bool mudou = false;
+    std::size_t pos = 0;
+    while (pos < texto.size()) {
+        const std::size_t abre = texto.find('<', pos);
+        if (abre == npos) {
+            break;
+        }
+        const std::string_view resto = texto.substr(abre);
+        if (resto.starts_with("<![CDATA[")) {
+            const std::size_t fim = resto.find("]]>");
+            if (fim == npos) {
+                break;
+            }
+            trocar(abre, abre + fim + 3);
+            resultado += EscaparMarcacao(resto.substr(9, fim - 9));
+            mudou = true;
+            pos = abre + fim + 3;
+            continue;
+        }
+        if (resto.starts_with("<!--")) {
+            const std::size_t fim = resto.find("-->");
+            trocar(abre, fim == npos ? texto.size() : abre + fim + 3);
+            mudou = true;
+            pos = fim == npos ? texto.size() : abre + fim + 3;
+            continue;
+        }
+        if (const std::size_t fimSimples = fimDeTagSimples(texto, abre); fimSimples != npos) {
+            pos = fimSimples + 1;  // "<nome>" or "</nome>": already in the normal form
+            continue;
+        }
+        const std::size_t fim = fimDaTag(texto, abre);
+        if (fim == npos) {
+            pos = abre + 1;
+            continue;
+        }
+        const std::string_view tag = texto.substr(abre, fim - abre + 1);
+        if (!(tag.size() > 2 && (tag[1] == '?' || tag[1] == '!')) && !jaNormal(tag)) {
+            trocar(abre, fim + 1);
+            normalizarTag(resultado, tag);
+            mudou = true;
+        }
+        pos = fim + 1;
+    }
+    if (!mudou) {
+        return std::string(texto);
+    }
+    resultado.append(texto.substr(copiado));
+    return resultado;
+}
+
+}  // namespace cte::xml
