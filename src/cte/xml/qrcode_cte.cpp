@@ -9,6 +9,7 @@
 #include "cte/model/enum_codes.h"
 #include "cte/xml/enderecos_qrcode.h"
 #include "cte/xml/state_codes.h"
+#include "cte/xml/xml_text.h"
 
 namespace cte::xml {
 
@@ -81,23 +82,7 @@ std::string MontarQRCodeCTe(const model::CTe& cte, std::string_view chave, std::
 }
 
 std::string GrupoInfCTeSupl(std::string_view qrCode) {
-    std::string grupo = "<infCTeSupl><qrCodCTe>";
-    for (const char c : qrCode) {
-        switch (c) {
-            case '&':
-                grupo += "&amp;";
-                break;
-            case '<':
-                grupo += "&lt;";
-                break;
-            case '>':
-                grupo += "&gt;";
-                break;
-            default:
-                grupo += c;
-        }
-    }
-    return grupo + "</qrCodCTe></infCTeSupl>";
+    return "<infCTeSupl><qrCodCTe>" + EscaparMarcacao(qrCode) + "</qrCodCTe></infCTeSupl>";
 }
 
 }  // namespace cte::xml
