@@ -12,9 +12,4 @@ namespace platform {
 // std::runtime_error with a Portuguese message when the program cannot be started.
 int startProgram(const std::string& program, const std::vector<std::string>& arguments, bool wait);
 
-// Whether a process of this user, the caller included, runs an executable with this file name
-// (ignoring case): the name of the executable file, or that of its first argument, which is
-// what a program run through an interpreter such as Wine shows ("C:\QV\QVMAIL.EXE").
-bool isProgramRunning(std::string_view executableName);
-
 }  // namespace platform

@@ -98,33 +98,5 @@ TEST(StartProgram, FailureToStartNamesTheProgram) {
     }
 }
 
-// Children of this process, read from /proc, so the test can end what it started.
-std::vector<pid_t> ownChildren() {
-    std::vector<pid_t> children;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string pid, name, state;
-        pid_t parent = 0;
-        if (stat >> pid >> name >> state >> parent && parent == ::getpid()) {
-            children.push_back(std::stoi(pid));
-        }
-    }
-    return children;
-}
-
-TEST(IsProgramRunning, FindsAProcessOfThisUserByExecutableName) {
-    startProgram("sleep", {"30"}, false);
-    EXPECT_TRUE(isProgramRunning("sleep"));
-    EXPECT_TRUE(isProgramRunning("SLEEP"));
-    EXPECT_FALSE(isProgramRunning("slee"));
-    EXPECT_FALSE(isProgramRunning("qv-nenhum-programa"));
-    // The caller counts like any other process.
-    EXPECT_TRUE(isProgramRunning("test_platform"));
-    for (const pid_t child : ownChildren()) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-    }
-}
-
 }  // namespace
 }  // namespace platform
