@@ -1,0 +1,78 @@
+#pragma once
+
+// Drives the desktop windows in tests: one application for the test program, the modal window
+// that opens next, and a screenshot of each window looked at.
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace testing_support {
+
+// Without a display the windows are drawn off screen; the end-to-end runs bring their own Xvfb.
+inline QApplication& aplicacaoQt() {
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    static int argc = 1;
+    static char nome[] = "teste_janelas";
+    static char* argv[] = {nome, nullptr};
+    static QApplication aplicacao(argc, argv);
+    return aplicacao;
+}
+
+// Where the tests leave their screenshots (build/tests/screenshots).
+inline std::filesystem::path pastaCapturas() {
+    const std::filesystem::path pasta =
+        std::filesystem::path(QV_BINARY_DIR) / "tests" / "screenshots";
+    std::filesystem::create_directories(pasta);
+    return pasta;
+}
+
+inline void capturar(QWidget& janela, const std::string& nome) {
+    janela.grab().save(QString::fromStdString((pastaCapturas() / (nome + ".png")).string()));
+}
+
+// Calls `acao` with the modal window as soon as one is open (the call that opens it blocks).
+inline void quandoAbrir(std::function<void(QWidget&)> acao) {
+    auto* espera = new QTimer;
+    espera->setInterval(10);
+    QObject::connect(espera, &QTimer::timeout, [espera, acao = std::move(acao)] {
+        QWidget* janela = QApplication::activeModalWidget();
+        if (janela == nullptr || !janela->isVisible()) {
+            return;
+        }
+        espera->stop();
+        espera->deleteLater();
+        acao(*janela);
+    });
+    espera->start();
+}
+
+// Types the text into the control as key presses, accented letters too (QTest::keyClicks takes
+// ASCII only).
+inline void digitar(QWidget& alvo, const QString& texto) {
+    for (const QChar letra : texto) {
+        QKeyEvent pressao(QEvent::KeyPress, 0, Qt::NoModifier, QString(letra));
+        QApplication::sendEvent(&alvo, &pressao);
+        QKeyEvent soltura(QEvent::KeyRelease, 0, Qt::NoModifier, QString(letra));
+        QApplication::sendEvent(&alvo, &soltura);
+    }
+}
+
+template <typename Controle>
+Controle& controle(QWidget& janela, const char* nome) {
+    auto* achado = janela.findChild<Controle*>(QString::fromLatin1(nome));
+    if (achado == nullptr) {
+        throw std::runtime_error(std::string("controle não encontrado: ") + nome);
+    }
+    return *achado;
+}
+
+}  // namespace testing_support
