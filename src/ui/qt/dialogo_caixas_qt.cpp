@@ -25,10 +25,14 @@ DialogoCaixasQt::DialogoCaixasQt(const QString& nome, const QString& titulo, con
     for (std::size_t i = 0; i < caixas.size(); ++i) {
         const CaixaDialogo& definicao = caixas[i];
         auto* caixa = new CaixaNumeroQt(definicao.nome, definicao.mascara, definicao.pesquisa);
-        caixa->setMinimumWidth(definicao.mascara == MascaraQt::Serie ? 60 : 110);
+        if (definicao.mascara == MascaraQt::Serie) {
+            caixa->setFixedWidth(60);
+        } else {
+            caixa->setMinimumWidth(130);
+        }
         const int linha = static_cast<int>(i);
         grade->addWidget(new QLabel(definicao.rotulo), linha, 0);
-        grade->addWidget(caixa, linha, 1);
+        grade->addWidget(caixa, linha, 1, Qt::AlignLeft);
         caixa->aoPesquisar = [this, i] {
             pedido_ = {true, i};
             lerCaixas();

@@ -68,7 +68,8 @@ DialogoCaixasQt& JanelaConsultaProtocoloQt::dialogo() {
         chave_->setWordWrap(true);
         dialogo_->extras().addWidget(aviso_);
         dialogo_->extras().addWidget(chave_);
-        dialogo_->setMinimumWidth(560);
+        aviso_->setMinimumWidth(520);
+        chave_->setMinimumWidth(520);
     }
     return *dialogo_;
 }
