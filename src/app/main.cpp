@@ -21,6 +21,7 @@
 #include "ui/console/console_ui.h"
 #include "ui/console/janelas_operacao_console.h"
 #include "ui/qt/aplicacao_desktop.h"
+#include "ui/qt/janela_visualizacao_qt.h"
 #include "ui/qt/janelas_operacao_qt.h"
 #include "ui/qt/qt_ui.h"
 
@@ -76,10 +77,12 @@ void executarNoDesktop(int& argc, char** argv, const app::LinhaComando& linha) {
     ui::qt::AplicacaoDesktop aplicacao(argc, argv);
     ui::qt::QtUi janelas;
     ui::qt::JanelasOperacaoQt operacao(janelas);
+    ui::qt::JanelaVisualizacaoQt visualizacao;
     executar(
         linha, janelas.port(), operacao.port(), janelas, janelas,
-        [&janelas](app::FrmPrincipal& principal) {
+        [&](app::FrmPrincipal& principal) {
             janelas.informarVencimento([&principal] { return vencimento(principal.execucao()); });
+            principal.execucao().visualizador = &visualizacao;
         },
         [&aplicacao](const std::function<void()>& trabalho) { aplicacao.executar(trabalho); });
 }

@@ -132,9 +132,9 @@ DialogoCaixasQt& JanelaEnvioLoteQt::dialogo() {
         grupo->setObjectName(QStringLiteral("rgImprimir"));
         auto* linha = new QHBoxLayout(grupo);
         imprimir_ = new QButtonGroup(grupo);
-        auto* sim = new QRadioButton(QStringLiteral("Sim"));
+        auto* sim = new QRadioButton(QStringLiteral("&Sim"));
         sim->setObjectName(QStringLiteral("rbSim"));
-        auto* nao = new QRadioButton(QStringLiteral("Não"));
+        auto* nao = new QRadioButton(QStringLiteral("&Não"));
         nao->setObjectName(QStringLiteral("rbNao"));
         imprimir_->addButton(sim, 0);
         imprimir_->addButton(nao, 1);
@@ -142,6 +142,9 @@ DialogoCaixasQt& JanelaEnvioLoteQt::dialogo() {
         linha->addWidget(sim);
         linha->addWidget(nao);
         dialogo_->extras().addWidget(grupo);
+        // From the series the clerk goes on to the choice, then to the confirm button.
+        QWidget::setTabOrder(&dialogo_->caixa(2).edit(), sim);
+        QWidget::setTabOrder(sim, &dialogo_->botao(0));
     }
     return *dialogo_;
 }

@@ -47,7 +47,10 @@ TEST_F(JanelasFaixaQt, EnvioLoteDigitadoSemVisualizarDACTE) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        controle<QRadioButton>(dialogo, "rbNao").click();
+        EXPECT_TRUE(controle<QRadioButton>(dialogo, "rbSim").hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+        QTest::qWait(150);  // a mnemonic clicks with a short animation
+        EXPECT_TRUE(controle<QRadioButton>(dialogo, "rbNao").isChecked());
         capturar(dialogo, "envio_lote");
         controle<QPushButton>(dialogo, "btnConfirma").click();
     });
