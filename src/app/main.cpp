@@ -76,7 +76,7 @@ std::optional<ui::qt::VencimentoCertificado> vencimento(const run::Execucao& exe
 void executarNoDesktop(int& argc, char** argv, const app::LinhaComando& linha) {
     ui::qt::AplicacaoDesktop aplicacao(argc, argv);
     ui::qt::QtUi janelas;
-    ui::qt::JanelasOperacaoQt operacao(janelas);
+    ui::qt::JanelasOperacaoQt operacao;
     ui::qt::JanelaVisualizacaoQt visualizacao;
     executar(
         linha, janelas.port(), operacao.port(), janelas, janelas,

@@ -81,6 +81,26 @@ TEST_F(DesktopVarer2, Operacao1EnviaAutorizaEMostraODACTE) {
         15u);
 }
 
+TEST_F(DesktopVarer2, Operacao4GravaAConfiguracaoDigitada) {
+    auto programa = abrir("4", "000101");
+    const std::string dialogo = janela("Configuração Conhecimento Transporte Eletrônico - CTe");
+    ASSERT_FALSE(dialogo.empty());
+    // From the certificate Enter goes on to the proxy's host, port and user.
+    x_->teclas(dialogo, {"Return"});
+    x_->digitar(dialogo, "proxy.serraazul");
+    x_->teclas(dialogo, {"Return"});
+    x_->digitar(dialogo, "3128");
+    x_->teclas(dialogo, {"Return"});
+    x_->digitar(dialogo, "frete");
+    x_->teclas(dialogo, {"alt+g"});
+    x_->teclas(janela("Configurações CT-e"), {"Return"});
+    terminar(*programa);
+    const std::string ini = lerArquivo(pastaEmpresa() / "VeroviRI.ini");
+    EXPECT_TRUE(contem(ini, "HOST=proxy.serraazul")) << ini;
+    EXPECT_TRUE(contem(ini, "PORTA=3128")) << ini;
+    EXPECT_TRUE(contem(ini, "USUARIO=frete")) << ini;
+}
+
 TEST_F(DesktopVarer2, Operacao5ReimprimeNaVisualizacaoEExportaOPDF) {
     executar("1", "000101");
     removerPdfs();

@@ -5,8 +5,7 @@
 
 namespace ui::qt {
 
-JanelasOperacaoQt::JanelasOperacaoQt(QtUi&)
-    : cartaCorrecao_(std::cin, std::cout), configuracao_(std::cin, std::cout, silenciarTerminal) {}
+JanelasOperacaoQt::JanelasOperacaoQt() : cartaCorrecao_(std::cin, std::cout) {}
 
 JanelasOperacao JanelasOperacaoQt::port() {
     return {motivo_,    inutilizacao_,      cartaCorrecao_, configuracao_,

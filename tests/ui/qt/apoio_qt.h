@@ -15,17 +15,9 @@
 
 namespace testing_support {
 
-// Without a display the windows are drawn off screen; the end-to-end runs bring their own Xvfb.
-inline QApplication& aplicacaoQt() {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    static int argc = 1;
-    static char nome[] = "teste_janelas";
-    static char* argv[] = {nome, nullptr};
-    static QApplication aplicacao(argc, argv);
-    return aplicacao;
-}
+// The test program's one application, made before the first test and destroyed after the
+// last, before the program's static objects go (Qt must not outlive its own globals).
+QApplication& aplicacaoQt();
 
 // Where the tests leave their screenshots (build/tests/screenshots).
 inline std::filesystem::path pastaCapturas() {
