@@ -2,8 +2,10 @@
 // windows, reach the operations, which talk to the local authority and record the outcome.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "integration/teste_varer2.h"
@@ -165,6 +167,39 @@ TEST_F(DesktopVarer2, Operacao18EnviaOLoteDigitadoVisualizaEMostraOResumo) {
     terminar(*programa);
     EXPECT_EQ(situacao("000101"), "A") << lerArquivo(saida_);
     EXPECT_EQ(situacao("000102"), "A") << lerArquivo(saida_);
+}
+
+TEST_F(DesktopVarer2, Operacao21EnviaACartaDeCorrecaoDigitada) {
+    executar("1", "000101");
+    const std::string chave =
+        campo("SELECT CH_CTE FROM SICRTC WHERE CODIGO_CRT = ?", "000101", "CH_CTE");
+    auto programa = abrir("21", "000101");
+    const std::string carta = janela("Carta de Correção Eletrônica");
+    ASSERT_FALSE(carta.empty());
+    // Insert opens the item panel; the arrows pick the group "Dados Complementares do CT-e"
+    // (the one before the last) and its only field; Alt+C includes.
+    x_->teclas(carta, {"Insert"});
+    x_->teclas(carta, {"End", "Up", "Tab", "Down", "Tab"});
+    x_->digitar(carta, "PORTAO 2 & 3");
+    x_->teclas(carta, {"alt+c"});
+    // The item reaches the operation, which gives the window back before Enviar is there.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    x_->teclas(carta, {"alt+e"});
+    // The letter sent is printed: its preview carries the window's own title.
+    const std::string impressa = x_->esperarOutraJanela("Carta de Correção Eletrônica", carta);
+    ASSERT_FALSE(impressa.empty()) << x_->janelasVisiveis() << lerArquivo(saida_);
+    fecharVisualizacoes(impressa, "Carta de Correção Eletrônica");
+    // The mailer program the letter starts is not in the test installation: its box is closed.
+    x_->teclas(janela("^QV CTe$"), {"Return"});
+    terminar(*programa);
+    auto linha = banco()->select(
+        "SELECT GRUPO_ALT, CAMPO_ALT, VALOR_ALT, PROT_AUT FROM SICRTCCE WHERE CHAVE_CTE = ?",
+        {chave});
+    ASSERT_TRUE(linha->next()) << lerArquivo(saida_) << x_->janelasVisiveis();
+    EXPECT_EQ(platform::trim(linha->text("GRUPO_ALT")), "compl");
+    EXPECT_EQ(platform::trim(linha->text("CAMPO_ALT")), "xObs");
+    EXPECT_EQ(platform::trim(linha->text("VALOR_ALT")), "PORTAO 2 & 3");
+    EXPECT_EQ(platform::trim(linha->text("PROT_AUT")).size(), 15u);
 }
 
 }  // namespace

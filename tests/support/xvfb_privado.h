@@ -81,6 +81,25 @@ class XvfbPrivado {
         return {};
     }
 
+    // Like esperarJanela, for a window other than `outra` (two windows may share a title).
+    std::string esperarOutraJanela(const std::string& titulo, const std::string& outra,
+                                   int segundos = 60) const {
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
+        while (std::chrono::steady_clock::now() < limite) {
+            const std::string ids = xdotool({"search", "--onlyvisible", "--name", titulo});
+            for (std::size_t inicio = 0; inicio < ids.size();) {
+                const std::size_t fim = std::min(ids.find('\n', inicio), ids.size());
+                const std::string id = ids.substr(inicio, fim - inicio);
+                if (!id.empty() && id != outra) {
+                    return id;
+                }
+                inicio = fim + 1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return {};
+    }
+
     // The titles of the windows on the screen, one a line, for a failure's message.
     std::string janelasVisiveis() const {
         std::string titulos;

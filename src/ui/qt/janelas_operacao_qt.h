@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/console/janela_carta_correcao_console.h"
 #include "ui/port/janelas_operacao.h"
+#include "ui/qt/janela_carta_correcao_qt.h"
 #include "ui/qt/janela_configuracao_qt.h"
 #include "ui/qt/janela_inutilizacao_qt.h"
 #include "ui/qt/janela_motivo_qt.h"
@@ -9,16 +9,15 @@
 
 namespace ui::qt {
 
-// Every operation window on the desktop; the correction letter still reads the terminal.
+// Every operation window on the desktop.
 class JanelasOperacaoQt {
   public:
-    JanelasOperacaoQt();
     JanelasOperacao port();
 
   private:
     JanelaMotivoQt motivo_;
     JanelaInutilizacaoQt inutilizacao_;
-    JanelaCartaCorrecaoConsole cartaCorrecao_;
+    JanelaCartaCorrecaoQt cartaCorrecao_;
     JanelaConfiguracaoQt configuracao_;
     JanelaRegeracaoQt regeracao_;
     JanelaConsultaProtocoloQt consultaProtocolo_;
