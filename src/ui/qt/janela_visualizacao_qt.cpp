@@ -3,6 +3,7 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGuiApplication>
@@ -14,10 +15,13 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <exception>
+#include <thread>
 
 #include "report/page_image.h"
 #include "report/pdf_export.h"
 #include "report/printer.h"
+#include "ui/qt/janela_envio_email_qt.h"
+#include "ui/qt/janela_mensagem_qt.h"
 #include "ui/qt/ponte_interface.h"
 #include "ui/qt/texto_qt.h"
 
@@ -88,7 +92,7 @@ DialogoVisualizacaoQt::DialogoVisualizacaoQt(const report::PreparedReport& relat
         botao(QStringLiteral("&Imprimir"), QStringLiteral("btnImprimir"), *barra);
     QPushButton* pdf = botao(QStringLiteral("Exportar &PDF"), QStringLiteral("btnPDF"), *barra);
     QPushButton* email = botao(QStringLiteral("&E-mail"), QStringLiteral("btnEmail"), *barra);
-    email->setVisible(static_cast<bool>(saidas_.enviarEmail));
+    email->setVisible(saidas_.email != nullptr);
     QPushButton* fechar = botao(QStringLiteral("&Fechar"), QStringLiteral("btnFechar"), *barra);
 
     imagem_->setObjectName(QStringLiteral("imgPagina"));
@@ -110,8 +114,7 @@ DialogoVisualizacaoQt::DialogoVisualizacaoQt(const report::PreparedReport& relat
             [this](int indice) { definirZoom(zooms_->itemData(indice).toDouble()); });
     connect(imprimir, &QPushButton::clicked, this, [this] { this->imprimir(); });
     connect(pdf, &QPushButton::clicked, this, [this] { exportar(); });
-    connect(email, &QPushButton::clicked, this,
-            [this] { saidas_.enviarEmail(relatorio_, deQt(titulo_)); });
+    connect(email, &QPushButton::clicked, this, [this] { enviarEmail(); });
     connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
     desenhar();
 }
@@ -225,6 +228,46 @@ void DialogoVisualizacaoQt::exportar() {
         saidas_.exportarPdf(relatorio_, arquivo, deQt(titulo_));
     } catch (const std::exception& falha) {
         mostrarFalha(this, QStringLiteral("Exportar PDF"), falha);
+    }
+}
+
+// The PDF is written first, then the window asks for the recipient; the send runs on its own
+// thread so the windows keep painting while the mail server answers.
+void DialogoVisualizacaoQt::enviarEmail() {
+    std::optional<EmailRelatorio> email;
+    try {
+        saidas_.exportarPdf(relatorio_, saidas_.email->arquivoAnexo(), deQt(titulo_));
+        email = JanelaEnvioEmailQt(this).aguardar();
+    } catch (const std::exception& falha) {
+        mostrarFalha(this, QStringLiteral("Enviar E-mail"), falha);
+        return;
+    }
+    if (!email) {
+        return;
+    }
+    std::string resultado;
+    std::exception_ptr falha;
+    QEventLoop espera;
+    std::thread envio([&] {
+        try {
+            resultado = saidas_.email->enviar(*email);
+        } catch (...) {
+            falha = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&espera, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    setEnabled(false);
+    espera.exec();
+    envio.join();
+    setEnabled(true);
+    try {
+        if (falha) {
+            std::rethrow_exception(falha);
+        }
+        JanelaMensagemQt(QStringLiteral("Enviar E-mail"), paraQt(resultado), Botoes::Ok, this)
+            .exec();
+    } catch (const std::exception& erro) {
+        mostrarFalha(this, QStringLiteral("Enviar E-mail"), erro);
     }
 }
 

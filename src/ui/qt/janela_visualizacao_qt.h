@@ -11,6 +11,7 @@
 
 #include "dacte/dacte_fr.h"
 #include "report/prepared_report.h"
+#include "ui/port/envio_email_relatorio.h"
 #include "ui/qt/impressoras_cups.h"
 
 namespace ui::qt {
@@ -25,8 +26,8 @@ struct SaidasVisualizacao {
                        const std::string& titulo)>
         exportarPdf;
     std::function<std::string(const QString& sugestao)> escolherArquivoPdf;
-    // Opens "Enviar E-mail" for these pages; no mail button without it.
-    std::function<void(const report::PreparedReport&, const std::string& titulo)> enviarEmail;
+    // The direct mail of "Enviar E-mail"; no mail button without it.
+    EnvioEmailRelatorio* email = nullptr;
 };
 
 // The print preview: the report engine's pages on screen, page by page, with zoom, print to a
@@ -49,6 +50,7 @@ class DialogoVisualizacaoQt final : public QDialog {
     void desenhar();
     void imprimir();
     void exportar();
+    void enviarEmail();
 
     const report::PreparedReport& relatorio_;
     QString titulo_;
