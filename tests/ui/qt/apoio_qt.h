@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -31,13 +32,20 @@ inline void capturar(QWidget& janela, const std::string& nome) {
     janela.grab().save(QString::fromStdString((pastaCapturas() / (nome + ".png")).string()));
 }
 
-// Calls `acao` with the modal window as soon as one is open (the call that opens it blocks).
+// Calls `acao` with the modal window as soon as one is open and has the keyboard (the call that
+// opens it blocks).
 inline void quandoAbrir(std::function<void(QWidget&)> acao) {
     auto* espera = new QTimer;
     espera->setInterval(10);
-    QObject::connect(espera, &QTimer::timeout, [espera, acao = std::move(acao)] {
+    auto tentativas = std::make_shared<int>(0);
+    QObject::connect(espera, &QTimer::timeout, [espera, tentativas, acao = std::move(acao)] {
         QWidget* janela = QApplication::activeModalWidget();
         if (janela == nullptr || !janela->isVisible()) {
+            return;
+        }
+        // A slow run (sanitizers) may get here before the window is active.
+        if (!janela->isActiveWindow() && ++*tentativas < 200) {
+            janela->activateWindow();
             return;
         }
         espera->stop();
