@@ -4,6 +4,7 @@
 #include <array>
 #include <exception>
 #include <filesystem>
+#include <variant>
 
 #include "platform/paths.h"
 #include "platform/texto_campo.h"
@@ -30,40 +31,58 @@ bool temProibido(std::string_view endereco) {
     return false;
 }
 
-std::optional<std::string> enviar(const ContextoEnvioRelatorio& contexto,
-                                  const ui::CamposEnvioEmail& campos) {
+// What "&Enviar" refuses before any send (the text to show), or the settings to send with.
+std::variant<std::string, mail::ConfiguracaoEmail> prepararEnvio(
+    const std::function<std::optional<mail::ConfiguracaoEmail>()>& lerConfiguracao,
+    const ui::CamposEnvioEmail& campos) {
     if (platform::trim(campos.destinatario).empty()) {
-        return "Favor informar o e-mail do destinatário!";
+        return std::string("Favor informar o e-mail do destinatário!");
     }
     std::optional<mail::ConfiguracaoEmail> configuracao;
     try {
-        configuracao = contexto.configuracao();
+        configuracao = lerConfiguracao();
     } catch (const std::exception& falha) {
         return std::string("Favor configurar e-mail e senha!\r\n") + falha.what();
     }
     if (!configuracao || !configuracao->completa()) {
-        return "Favor configurar e-mail e senha!";
+        return std::string("Favor configurar e-mail e senha!");
     }
+    return *configuracao;
+}
+
+// The report's message, sent; the result text the user is told.
+std::string enviarRelatorio(const std::string& arquivoAnexo, const EnviarMensagem& enviarMensagem,
+                            const mail::ConfiguracaoEmail& configuracao,
+                            const ui::CamposEnvioEmail& campos) {
     const std::string assunto =
         platform::trim(campos.assunto).empty() ? std::string("Relatório") : campos.assunto;
-    const std::filesystem::path anexo = platform::resolvePath(contexto.anexo);
+    const std::filesystem::path anexo = platform::resolvePath(arquivoAnexo);
     const mail::MailMessage mensagem{
-        .fromAddress = configuracao->LOGIN,
+        .fromAddress = configuracao.LOGIN,
         .fromName = std::string(kRemetenteRelatorio),
-        .replyTo = configuracao->LOGIN,
+        .replyTo = configuracao.LOGIN,
         .to = {platform::trim(campos.destinatario)},
         .subject = assunto,
         .body = campos.texto,
         .bodyCharset = "iso-8859-1",
         .attachments = {{anexo, anexo.filename().string(), "application/pdf"}}};
-    contexto.ui.espera.mostrar("Enviando e-mail...", "");
-    std::string resultado;
     try {
-        contexto.enviar(configuracao->servidor(), mensagem);
-        resultado = textoResultadoEnvio(nullptr);
+        enviarMensagem(configuracao.servidor(), mensagem);
+        return textoResultadoEnvio(nullptr);
     } catch (const mail::SmtpError& falha) {
-        resultado = textoResultadoEnvio(&falha);
+        return textoResultadoEnvio(&falha);
     }
+}
+
+std::optional<std::string> enviar(const ContextoEnvioRelatorio& contexto,
+                                  const ui::CamposEnvioEmail& campos) {
+    auto preparado = prepararEnvio(contexto.configuracao, campos);
+    if (const std::string* recusa = std::get_if<std::string>(&preparado)) {
+        return *recusa;
+    }
+    contexto.ui.espera.mostrar("Enviando e-mail...", "");
+    const std::string resultado = enviarRelatorio(
+        contexto.anexo, contexto.enviar, std::get<mail::ConfiguracaoEmail>(preparado), campos);
     contexto.ui.espera.fechar();
     contexto.ui.mensagens.informacao(resultado);
     return std::nullopt;
@@ -125,6 +144,34 @@ void enviarRelatorioPorEmail(const ContextoEnvioRelatorio& contexto) {
         ui::CamposEnvioEmail{},
         [](std::string_view endereco) { return emailValidoJanela(endereco); },
         [&contexto](const ui::CamposEnvioEmail& campos) { return enviar(contexto, campos); });
+}
+
+std::string EnvioEmailRelatorioSmtp::arquivoAnexo() {
+    const std::string pasta = contexto().caminhoRaiz("pdf/");
+    platform::createFolders(pasta);
+    return (platform::resolvePath(pasta) / std::string(kArquivoRelatorio)).string();
+}
+
+std::string EnvioEmailRelatorioSmtp::enviar(const ui::EmailRelatorio& email) {
+    const ui::CamposEnvioEmail campos{email.destinatario, email.assunto, email.texto};
+    if (!emailValidoJanela(campos.destinatario)) {
+        return "Favor informar um e-mail válido!";
+    }
+    const run::ContextoExecucao& ctx = contexto();
+    auto preparado = prepararEnvio([&ctx] { return configuracaoEnvioDireto(ctx); }, campos);
+    if (const std::string* recusa = std::get_if<std::string>(&preparado)) {
+        return *recusa;
+    }
+    const std::string anexo = arquivoAnexo();
+    return enviarRelatorio(anexo, mail::sendMail, std::get<mail::ConfiguracaoEmail>(preparado),
+                           campos);
+}
+
+const run::ContextoExecucao& EnvioEmailRelatorioSmtp::contexto() const {
+    if (contexto_ == nullptr) {
+        throw std::runtime_error("O e-mail do relatório só é enviado durante uma operação.");
+    }
+    return *contexto_;
 }
 
 void exportarRelatorioPorEmail(

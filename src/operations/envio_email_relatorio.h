@@ -9,6 +9,7 @@
 #include "mail/configuracao_email.h"
 #include "mail/smtp_client.h"
 #include "run/contexto_execucao.h"
+#include "ui/port/envio_email_relatorio.h"
 #include "ui/port/janela_envio_email.h"
 #include "ui/port/user_interface.h"
 
@@ -38,12 +39,14 @@ std::optional<mail::ConfiguracaoEmail> configuracaoEnvioDireto(const run::Contex
 // login, else "Erro na conexão ou autenticação: " + the error.
 std::string textoResultadoEnvio(const mail::SmtpError* falha);
 
+using EnviarMensagem = std::function<void(const mail::SmtpServer&, const mail::MailMessage&)>;
+
 struct ContextoEnvioRelatorio {
     ui::JanelaEnvioEmail& janela;
     ui::UserInterface ui;
     std::function<std::optional<mail::ConfiguracaoEmail>()> configuracao;
     std::string anexo;  // the exported PDF
-    std::function<void(const mail::SmtpServer&, const mail::MailMessage&)> enviar;
+    EnviarMensagem enviar;
 };
 
 // Opens the window and sends what "&Enviar" confirms: a blank recipient gives "Favor informar o
@@ -58,5 +61,19 @@ void enviarRelatorioPorEmail(const ContextoEnvioRelatorio& contexto);
 void exportarRelatorioPorEmail(
     const run::ContextoExecucao& ctx, ui::UserInterface ui, ui::JanelaEnvioEmail& janela,
     const std::function<void(const std::string& arquivoPdf)>& exportarPdf);
+
+// The same send for the desktop preview's "Enviar E-mail", whose window asks before the send and
+// shows the text returned: the PDF goes to the root's "pdf/Relatório.pdf", the settings are the
+// run's. Serves only while a run is set (usar).
+class EnvioEmailRelatorioSmtp final : public ui::EnvioEmailRelatorio {
+  public:
+    void usar(const run::ContextoExecucao& contexto) { contexto_ = &contexto; }
+    std::string arquivoAnexo() override;
+    std::string enviar(const ui::EmailRelatorio& email) override;
+
+  private:
+    const run::ContextoExecucao& contexto() const;
+    const run::ContextoExecucao* contexto_ = nullptr;
+};
 
 }  // namespace operations

@@ -14,7 +14,8 @@ namespace operations {
 ImpressaoDACTE::ImpressaoDACTE(run::Execucao& execucao)
     : execucao_(execucao),
       visualizador_(execucao.contexto.caminhoEmpresa("CTe/Visualizar/"), execucao.ui.mensagens),
-      dacte_(*execucao.logEventos.relogio(), &visualizador_) {
+      dacte_(*execucao.logEventos.relogio(),
+             execucao.visualizador != nullptr ? execucao.visualizador : &visualizador_) {
     run::ComponenteExecucao& componente = *execucao.componente;
     const run::ConfiguracaoDACTE& configuracao = componente.dacte;
     documentos_ = dacte::documentosDoXml(componente.componente.Conhecimentos);

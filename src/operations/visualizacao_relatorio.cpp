@@ -7,6 +7,10 @@ namespace operations {
 
 void visualizarRelatorio(run::Execucao& execucao, const report::PreparedReport& relatorio,
                          const std::string& titulo) {
+    if (execucao.visualizador != nullptr) {
+        execucao.visualizador->mostrar(relatorio, titulo);
+        return;
+    }
     dacte::VisualizadorPDF visualizador(execucao.contexto.caminhoEmpresa("CTe/Visualizar/"),
                                         execucao.ui.mensagens);
     visualizador.mostrar(relatorio, titulo);

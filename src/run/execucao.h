@@ -14,6 +14,10 @@
 #include "run/log_tempo.h"
 #include "ui/port/user_interface.h"
 
+namespace dacte {
+class VisualizadorRelatorio;
+}
+
 namespace run {
 
 class ValidadeCertificado;
@@ -37,6 +41,8 @@ struct Execucao {
     const ValidadeCertificado* certificado = nullptr;  // the company certificate, when known
     ComponenteExecucao* componente = nullptr;          // the CT-e component, owned by main
     BloqueioConhecimento bloqueio;                     // the bill, held until the run ends
+    // The print preview of the desktop form; without one the preview is a PDF whose path is told.
+    dacte::VisualizadorRelatorio* visualizador = nullptr;
 
     // Closes the waiting window and keeps title + CR LF + text + CR LF CR LF as the result of
     // the run; shows nothing by itself.

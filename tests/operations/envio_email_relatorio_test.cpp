@@ -134,12 +134,8 @@ TEST_F(EnvioRelatorio, EnviaComOsCamposDaJanela) {
     EXPECT_FALSE(tela.esperaAberta);
 }
 
-// Exported, then mailed for real with the settings of the root's QVTALP.ini (not on 465: STARTTLS).
-TEST(ExportarRelatorioPorEmail, ChegaAoServidorComOPdf) {
-    const testing_support::ServidorSmtp smtp(
-        {.starttls = true, .semTls = false, .recusarLogin = false, .recusarDestinatario = ""});
-    ASSERT_GT(smtp.porta(), 0) << smtp.erros();
-    const PastaTemporaria raiz;
+// The root's QVTALP.ini pointing at the loopback server (not on 465: STARTTLS).
+void configurarEmail(const PastaTemporaria& raiz, const testing_support::ServidorSmtp& smtp) {
     const std::string chave = "ChaveDeTesteDoRelatorio-0123456789";
     gravarArquivo(
         raiz.caminho() / "QV" / "QVTALP.ini",
@@ -149,6 +145,15 @@ TEST(ExportarRelatorioPorEmail, ChegaAoServidorComOPdf) {
                              platform::CodePage::Windows1252) +
             "\r\nCHAVE_SENHA=" + chave + "\r\nPORTA=" + std::to_string(smtp.porta()) +
             "\r\nAUTORIDADES=" + smtp.autoridade() + "\r\n");
+}
+
+// Exported, then mailed for real with the settings of the root's QVTALP.ini.
+TEST(ExportarRelatorioPorEmail, ChegaAoServidorComOPdf) {
+    const testing_support::ServidorSmtp smtp(
+        {.starttls = true, .semTls = false, .recusarLogin = false, .recusarDestinatario = ""});
+    ASSERT_GT(smtp.porta(), 0) << smtp.erros();
+    const PastaTemporaria raiz;
+    configurarEmail(raiz, smtp);
     const run::ContextoExecucao ctx = run::derivarContexto({"\\QV\\FIRMA01", "1", "101", "001"},
                                                            raiz.str(), raiz.str() + "/QV/CTE/");
     ui::ScriptedUi tela;
@@ -173,6 +178,36 @@ TEST(ExportarRelatorioPorEmail, ChegaAoServidorComOPdf) {
               "To: fiscal@cliente.com.br\n"
               "anexo: Relatório.pdf application/pdf 19\n"
               "texto: Arquivo em anexo.\n");
+}
+
+// The desktop preview's send: the window has already asked, so every refusal and the result come
+// back as the text to show; the PDF it attaches is the one the preview wrote where it was told.
+TEST(EnvioEmailRelatorioSmtp, RecusasEResultadoComoTexto) {
+    operations::EnvioEmailRelatorioSmtp envio;
+    EXPECT_THROW(envio.arquivoAnexo(), std::runtime_error) << "fora de uma operação";
+    const testing_support::ServidorSmtp smtp(
+        {.starttls = true, .semTls = false, .recusarLogin = false, .recusarDestinatario = ""});
+    ASSERT_GT(smtp.porta(), 0) << smtp.erros();
+    const PastaTemporaria raiz;
+    const run::ContextoExecucao ctx = run::derivarContexto({"\\QV\\FIRMA01", "1", "101", "001"},
+                                                           raiz.str(), raiz.str() + "/QV/CTE/");
+    envio.usar(ctx);
+    EXPECT_EQ(envio.enviar({"", "", "texto"}), "Favor informar o e-mail do destinatário!");
+    EXPECT_EQ(envio.enviar({"fiscal@@cliente.com.br", "", "texto"}),
+              "Favor informar um e-mail válido!");
+    EXPECT_EQ(envio.enviar({"fiscal@cliente.com.br", "", "texto"}),
+              "Favor configurar e-mail e senha!");
+    configurarEmail(raiz, smtp);
+    const std::string anexo = envio.arquivoAnexo();
+    EXPECT_EQ(anexo, (raiz.caminho() / "QV" / "pdf" / "Relatório.pdf").string());
+    gravarArquivo(anexo, "%PDF-1.4 relatorio\n");
+    EXPECT_EQ(envio.enviar({"fiscal@cliente.com.br", "", "Segue o relatório."}),
+              "E-mail enviado com sucesso!")
+        << smtp.erros();
+    const auto recebidas = smtp.mensagens();
+    ASSERT_EQ(recebidas.size(), 1u);
+    EXPECT_NE(testing_support::lerMensagemRecebida(recebidas[0]).find("Subject: Relatório\n"),
+              std::string::npos);
 }
 
 }  // namespace

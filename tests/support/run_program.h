@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -48,6 +49,11 @@ inline Saida executarPrograma(const std::string& programa, const std::vector<std
     argv.push_back(nullptr);
     std::vector<std::string> ambiente = ambienteExtra;
     for (char** e = environ; *e != nullptr; ++e) {
+        // A display would turn VAREr2 to its desktop windows, which nobody answers here.
+        const std::string_view variavel = *e;
+        if (variavel.starts_with("DISPLAY=") || variavel.starts_with("WAYLAND_DISPLAY=")) {
+            continue;
+        }
         ambiente.emplace_back(*e);
     }
     std::vector<char*> envp;

@@ -1,0 +1,116 @@
+// The main window on the desktop: memo, pages, certificate date and the two buttons.
+#include "ui/qt/janela_principal_qt.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace ui::qt {
+
+namespace {
+
+constexpr int kPaginaRetornoWS = 1;
+constexpr int kPaginaXmlRetorno = 3;
+
+QPlainTextEdit* novoVisorXml() {
+    auto* visor = new QPlainTextEdit;
+    visor->setReadOnly(true);
+    visor->setLineWrapMode(QPlainTextEdit::NoWrap);
+    visor->setFont(QFont(QStringLiteral("Monospace"), 10));
+    return visor;
+}
+
+}  // namespace
+
+JanelaPrincipalQt::JanelaPrincipalQt()
+    : paginas_(new QTabWidget),
+      memo_(new QPlainTextEdit),
+      xmlEnviado_(novoVisorXml()),
+      xmlRetorno_(novoVisorXml()),
+      dataCertificado_(new QLineEdit),
+      btn1_(new QPushButton),
+      btn2_(new QPushButton(QStringLiteral("&Fechar"))) {
+    setObjectName(QStringLiteral("FrmPrincipal"));
+    setFixedSize(800, 600);
+
+    memo_->setObjectName(QStringLiteral("cxmmRespostas"));
+    memo_->setReadOnly(true);
+    QFont fonteMemo(QStringLiteral("Tahoma"));
+    fonteMemo.setPixelSize(24);
+    memo_->setFont(fonteMemo);
+
+    paginas_->addTab(memo_, QStringLiteral("Mensagem"));
+    paginas_->addTab(new QPlainTextEdit, QStringLiteral("Retorno WS"));
+    paginas_->addTab(xmlEnviado_, QStringLiteral("XML Enviado"));
+    paginas_->addTab(xmlRetorno_, QStringLiteral("XML Retorno"));
+    paginas_->setTabVisible(kPaginaRetornoWS, false);
+    paginas_->setTabVisible(kPaginaXmlRetorno, false);
+
+    dataCertificado_->setObjectName(QStringLiteral("edtVencimentoCertificado"));
+    dataCertificado_->setReadOnly(true);
+    dataCertificado_->setFocusPolicy(Qt::NoFocus);
+    dataCertificado_->setFixedWidth(110);
+    btn1_->setObjectName(QStringLiteral("btn1"));
+    btn1_->setMinimumSize(110, 46);
+    btn1_->hide();
+    btn2_->setObjectName(QStringLiteral("btn2"));
+    btn2_->setMinimumSize(110, 46);
+    btn2_->setDefault(true);
+
+    auto* barra = new QHBoxLayout;
+    barra->addWidget(new QLabel(QStringLiteral("Vencimento Certificado:")));
+    barra->addWidget(dataCertificado_);
+    barra->addStretch();
+    barra->addWidget(btn1_);
+    barra->addWidget(btn2_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(paginas_, 1);
+    layout->addLayout(barra);
+
+    connect(btn1_, &QPushButton::clicked, this, [this] {
+        if (aoVisualizar) {
+            aoVisualizar();
+        }
+    });
+    connect(btn2_, &QPushButton::clicked, this, &QWidget::close);
+    // The window's key preview: Escape closes from whatever control has the focus.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+}
+
+void JanelaPrincipalQt::definirMemo(const QString& texto) {
+    memo_->setPlainText(texto);
+}
+
+void JanelaPrincipalQt::mostrarPaginaXmlRetorno(bool visivel) {
+    paginas_->setTabVisible(kPaginaXmlRetorno, visivel);
+}
+
+void JanelaPrincipalQt::mostrarXml(bool retorno, const QString& xml) {
+    (retorno ? xmlRetorno_ : xmlEnviado_)->setPlainText(xml);
+}
+
+void JanelaPrincipalQt::botaoVisualizar(bool visivel, const QString& legenda) {
+    btn1_->setText(legenda);
+    btn1_->setVisible(visivel);
+}
+
+void JanelaPrincipalQt::vencimentoCertificado(const QString& dataVencimento, bool alerta) {
+    dataCertificado_->setText(dataVencimento);
+    dataCertificado_->setStyleSheet(alerta ? QStringLiteral("color: #d00000; font-weight: bold;")
+                                           : QString());
+}
+
+void JanelaPrincipalQt::closeEvent(QCloseEvent* evento) {
+    evento->accept();
+    if (aoFechar) {
+        aoFechar();
+    }
+}
+
+}  // namespace ui::qt
