@@ -32,9 +32,9 @@ ImpressaoDACTE::ImpressaoDACTE(run::Execucao& execucao)
     dacte_.NumCopias = configuracao.NumCopias;
     dacte_.Tipo = configuracao.Retrato ? dacte::TipoDACTE::Retrato : dacte::TipoDACTE::Paisagem;
     dacte_.PastaPrograma = execucao.contexto.PastaPrograma;
-    // No window shows a preview here: the DACTE goes to the printer, the PDF preview only
-    // when printing fails.
-    dacte_.MostrarPreview = false;
+    // The desktop's preview window when there is one (its print button prints); without one the
+    // DACTE goes to the printer, and to the PDF preview only when printing fails.
+    dacte_.MostrarPreview = execucao.visualizador != nullptr;
     // The preview and the PDF of a send show the same document, unchanged in between.
     dacte_.ReaproveitarPaginas = true;
 }

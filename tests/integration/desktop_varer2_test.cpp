@@ -25,6 +25,10 @@ class DesktopVarer2 : public testing_support::InstalacaoTesteVarer2 {
   protected:
     void SetUp() override {
         instalar(BaseDemo::Dbf);
+        // The installation's mailer, which the sends start; here one that sends nothing.
+        const std::filesystem::path correio = raiz.caminho() / "QV" / "DEDida";
+        testing_support::gravarArquivo(correio, "#!/bin/sh\nexit 0\n");
+        std::filesystem::permissions(correio, std::filesystem::perms::owner_all);
         x_ = std::make_unique<XvfbPrivado>();
     }
 
@@ -189,8 +193,6 @@ TEST_F(DesktopVarer2, Operacao21EnviaACartaDeCorrecaoDigitada) {
     const std::string impressa = x_->esperarOutraJanela("Carta de Correção Eletrônica", carta);
     ASSERT_FALSE(impressa.empty()) << x_->janelasVisiveis() << lerArquivo(saida_);
     fecharVisualizacoes(impressa, "Carta de Correção Eletrônica");
-    // The mailer program the letter starts is not in the test installation: its box is closed.
-    x_->teclas(janela("^QV CTe$"), {"Return"});
     terminar(*programa);
     auto linha = banco()->select(
         "SELECT GRUPO_ALT, CAMPO_ALT, VALOR_ALT, PROT_AUT FROM SICRTCCE WHERE CHAVE_CTE = ?",
