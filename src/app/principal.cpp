@@ -33,6 +33,11 @@ const char* const kIntroducao =
     "conhecimento (a lista das operações é exibida com o parâmetro ?).\r\n"
     "\r\n";
 
+// 3.00 keeps its caption; only the newer layout is named.
+std::string tituloPrincipal(bool leiaute400) {
+    return "QV CTe - Versão: " + platform::programVersion() + (leiaute400 ? " - Leiaute 4.00" : "");
+}
+
 }  // namespace
 
 std::string textoParametroInvalido() {
@@ -87,7 +92,7 @@ void FrmPrincipal::iniciar() {
     run::ContextoExecucao& ctx = execucao_.contexto;
     ui::MainWindow& janela = execucao_.ui.principal;
 
-    janela.definirTitulo("QV CTe - Versão: " + platform::programVersion());
+    janela.definirTitulo(tituloPrincipal(false));
     if (execucao_.componente != nullptr) {
         // A bill whose emission type picks no template (EPEC, blank) prints on this one.
         execucao_.componente->dacte.Modelo = ctx.PastaPrograma + "Report/DACTE_3_02.fr3";
@@ -113,9 +118,7 @@ void FrmPrincipal::iniciar() {
         ctx.CaminhoEmpresa = platform::normalizePath(ctx.caminhoEmpresa("") + "/");
         execucao_.configuracao = run::LerConfiguracao(ctx, subsistemas_.selecionarCertificado);
         if (execucao_.configuracao.leiaute.versao400()) {
-            // 3.00 keeps its caption; only the newer layout is named.
-            janela.definirTitulo("QV CTe - Versão: " + platform::programVersion() +
-                                 " - Leiaute 4.00");
+            janela.definirTitulo(tituloPrincipal(true));
         }
         execucao_.logEventos =
             run::LogEventos(ctx.CaminhoEmpresa, execucao_.configuracao.gravarLogCTe,

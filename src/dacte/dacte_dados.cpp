@@ -229,11 +229,11 @@ void adicionarTomador(DataSources& dados, const Participante& p) {
     preencherEndereco(linha, p);
 }
 
-// The document's own QR code; a document not yet written (a proof copy) gets the normal one.
 std::string versaoDocumento(const CTe& cte) {
     return fmt::format("{:.2f}", cte.infCTe.versao);
 }
 
+// The document's own QR code; a document not yet written (a proof copy) gets the normal one.
 std::string qrCode(const CTe& cte, const std::string& chave) {
     return cte.infCTeSupl.qrCodCTe.empty() ? cte::xml::MontarQRCodeCTe(cte, chave)
                                            : cte.infCTeSupl.qrCodCTe;
