@@ -33,6 +33,11 @@ const char* const kIntroducao =
     "conhecimento (a lista das operações é exibida com o parâmetro ?).\r\n"
     "\r\n";
 
+// 3.00 keeps its caption; only the newer layout is named.
+std::string tituloPrincipal(bool leiaute400) {
+    return "QV CTe - Versão: " + platform::programVersion() + (leiaute400 ? " - Leiaute 4.00" : "");
+}
+
 }  // namespace
 
 std::string textoParametroInvalido() {
@@ -87,7 +92,7 @@ void FrmPrincipal::iniciar() {
     run::ContextoExecucao& ctx = execucao_.contexto;
     ui::MainWindow& janela = execucao_.ui.principal;
 
-    janela.definirTitulo("QV CTe - Versão: " + platform::programVersion());
+    janela.definirTitulo(tituloPrincipal(false));
     if (execucao_.componente != nullptr) {
         // A bill whose emission type picks no template (EPEC, blank) prints on this one.
         execucao_.componente->dacte.Modelo = ctx.PastaPrograma + "Report/DACTE_3_02.fr3";
@@ -112,6 +117,9 @@ void FrmPrincipal::iniciar() {
         }
         ctx.CaminhoEmpresa = platform::normalizePath(ctx.caminhoEmpresa("") + "/");
         execucao_.configuracao = run::LerConfiguracao(ctx, subsistemas_.selecionarCertificado);
+        if (execucao_.configuracao.leiaute.versao400()) {
+            janela.definirTitulo(tituloPrincipal(true));
+        }
         execucao_.logEventos =
             run::LogEventos(ctx.CaminhoEmpresa, execucao_.configuracao.gravarLogCTe,
                             *execucao_.logEventos.relogio());
@@ -181,20 +189,23 @@ void FrmPrincipal::verificarSchemas() {
     if (!ctx.VersaoLayout) {
         return;  // the emitter's data is not loaded in this run
     }
-    tempo("Início: Validação Schemas cte_v3.00.xsd");
-    if (*ctx.VersaoLayout == "3") {
-        if (!platform::fileExists(ctx.PastaPrograma + "Schemas/V300/cte_v3.00.xsd")) {
+    // A company on 4.00 names its layout; otherwise the emitter's marker picks 3.00.
+    const bool v400 = execucao_.configuracao.leiaute.versao400();
+    const std::string arquivo = v400 ? "cte_v4.00.xsd" : "cte_v3.00.xsd";
+    tempo("Início: Validação Schemas " + arquivo);
+    if (v400 || *ctx.VersaoLayout == "3") {
+        const std::string pasta = ctx.PastaPrograma + (v400 ? "Schemas/V400/" : "Schemas/V300/");
+        if (!platform::fileExists(pasta + arquivo)) {
             execucao_.guardarMensagemResultado(
-                " ", "Favor atualizar os schemas da Versão 3.0 no diretório:\r\n" +
-                         ctx.PastaPrograma +
-                         "Schemas/V300/\r\n\r\nEntre em contato com o suporte.");
+                " ", std::string("Favor atualizar os schemas da Versão ") + (v400 ? "4.0" : "3.0") +
+                         " no diretório:\r\n" + pasta + "\r\n\r\nEntre em contato com o suporte.");
             execucao_.ui.principal.adicionarMemo(ctx.UltimaMensagem);
         }
         if (subsistemas_.definirVersaoDocumento) {
-            subsistemas_.definirVersaoDocumento("3.00");
+            subsistemas_.definirVersaoDocumento(v400 ? "4.00" : "3.00");
         }
     }
-    tempo("Fim: Validação Schemas cte_v3.00.xsd");
+    tempo("Fim: Validação Schemas " + arquivo);
 }
 
 // Held before the bill is read (its numeric code is fixed there) and until the run ends.

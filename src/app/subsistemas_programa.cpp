@@ -69,7 +69,9 @@ Subsistemas subsistemasDoPrograma(run::ComponenteExecucao& componente, ui::Selec
     };
     subsistemas.definirVersaoDocumento = [&componente](const std::string& versao) {
         componente.componente.Configuracoes.Geral.VersaoDF =
-            versao == "3.00" ? cte::sefaz::VersaoCTe::ve300 : cte::sefaz::VersaoCTe::ve200;
+            versao == "4.00"   ? cte::sefaz::VersaoCTe::ve400
+            : versao == "3.00" ? cte::sefaz::VersaoCTe::ve300
+                               : cte::sefaz::VersaoCTe::ve200;
     };
     subsistemas.ofertaRelatorioViagem = operations::ofertaRelatorioViagem;
     return subsistemas;

@@ -229,6 +229,10 @@ void adicionarTomador(DataSources& dados, const Participante& p) {
     preencherEndereco(linha, p);
 }
 
+std::string versaoDocumento(const CTe& cte) {
+    return fmt::format("{:.2f}", cte.infCTe.versao);
+}
+
 // The document's own QR code; a document not yet written (a proof copy) gets the normal one.
 std::string qrCode(const CTe& cte, const std::string& chave) {
     return cte.infCTeSupl.qrCodCTe.empty() ? cte::xml::MontarQRCodeCTe(cte, chave)
@@ -279,7 +283,7 @@ void adicionarIdentificacao(DataSources& dados, const CTe& cte, const std::strin
                  "ModalDescricao",
                  "SecaoModal",
                  "QRCode"}))
-        .texto("Versao", fmt::format("{:.2f}", cte.infCTe.versao))
+        .texto("Versao", versaoDocumento(cte))
         .texto("Id", chave)
         .texto("Chave", formatarEmGruposDeQuatro(chave))
         .texto("QRCode", qrCode(cte, chave))
@@ -836,7 +840,7 @@ void adicionarParametros(DataSources& dados, const CTe& cte, const ParametrosDAC
                  "LogoCarregado", "SiteEmail", "Contingencia_Barras"}))
         .texto("ResumoCanhoto", parametros.ExibirResumoCanhoto ? resumoCanhoto(cte) : "")
         .texto("Mensagem0", marcaDagua(s))
-        .texto("Versao", cte.infCTe.versao == 2 ? "2.00" : "3.00")
+        .texto("Versao", versaoDocumento(cte))
         .texto("Imagem", parametros.Logo)
         .texto("Sistema", parametros.Sistema.empty() ? kCreditoPadrao : parametros.Sistema)
         .texto("Usuario", parametros.Usuario)

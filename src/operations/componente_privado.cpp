@@ -17,7 +17,9 @@ std::unique_ptr<cte::sefaz::ComponenteCTe> ComponentePrivado(const run::Execucao
     componente->SSL.NumeroSerie = configuracao.SerieCertificado;
     conf.Geral.FormaEmissao = cte::model::TipoEmissao::teNormal;
     conf.Geral.Salvar = false;
-    conf.Arquivos.PathSchemas = execucao.contexto.PastaPrograma + "Schemas/V300/";
+    conf.Arquivos.PathSchemas =
+        execucao.contexto.PastaPrograma +
+        (configuracao.leiaute.versao400() ? "Schemas/V400/" : "Schemas/V300/");
     conf.WebServices.setUF(cte::xml::Aparar(execucao.dadosEmpresa.UF));
     conf.WebServices.ProxyHost = configuracao.ProxyHost;
     conf.WebServices.ProxyPort = configuracao.ProxyPorta;

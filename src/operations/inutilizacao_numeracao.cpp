@@ -270,6 +270,12 @@ void FrmInutilizaCTe(ContextoInutilizacao& contexto) {
 
 void operacaoInutilizacao(run::Execucao& execucao, JanelaInutilizacao& janela) {
     const run::ContextoExecucao& ctx = execucao.contexto;
+    if (execucao.configuracao.leiaute.versao400()) {
+        // The 4.00 services have no voiding: the window is not even opened.
+        execucao.guardarMensagemResultado(" ", kSemInutilizacao400);
+        execucao.ui.principal.adicionarMemo(ctx.UltimaMensagem);
+        return;
+    }
     ContextoInutilizacao contexto{
         .banco = *execucao.bancoDados,
         .tipo = ctx.BancoDados,

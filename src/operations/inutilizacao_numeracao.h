@@ -19,6 +19,9 @@
 namespace operations {
 
 inline constexpr const char* kTituloInutilizacao = "Conhecimento de Transporte Eletrônico - CT-e";
+inline constexpr const char* kSemInutilizacao400 =
+    "O leiaute 4.00 do CT-e não tem o serviço de inutilização de numeração.\r\n"
+    "Nada foi enviado à SEFAZ nem gravado.";
 
 using ui::AcaoInutilizacao;
 using ui::CamposInutilizacao;

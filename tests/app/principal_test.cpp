@@ -7,6 +7,7 @@
 
 #include "operations/falha_com_desfecho.h"
 #include "platform/shutdown.h"
+#include "platform/version.h"
 #include "support/catalogo_sem_fluxos.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
@@ -290,6 +291,40 @@ TEST_F(InicializacaoTest, SchemaAusenteAvisaQuandoOLayoutE3) {
                                "/opt/QV/CTE/Schemas/V300/\n\nEntre em contato com o suporte."),
               std::string::npos)
         << tela.memo();
+}
+
+// The caption names only the newer layout; the schema looked for and the document version
+// follow the company's layout.
+TEST_F(InicializacaoTest, LeiauteDaEmpresaNoTituloENosSchemas) {
+    struct Caso {
+        std::string ini;
+        std::string sufixoTitulo;
+        std::string versao;
+        std::string aviso;
+    };
+    const std::vector<Caso> casos = {
+        {"", "", "3.00",
+         "Favor atualizar os schemas da Versão 3.0 no diretório:\n/opt/QV/CTE/Schemas/V300/\n"},
+        {"[CTe]\r\nVersaoLayout=3.00\r\n", "", "3.00",
+         "Favor atualizar os schemas da Versão 3.0 no diretório:\n/opt/QV/CTE/Schemas/V300/\n"},
+        {"[CTe]\r\nVersaoLayout=4.00\r\n", " - Leiaute 4.00", "4.00",
+         "Favor atualizar os schemas da Versão 4.0 no diretório:\n/opt/QV/CTE/Schemas/V400/\n"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.ini);
+        gravarArquivo(empresa() / "VeroviRI.ini",
+                      "[CERTIFICADO]\r\nSerieCertificado=1\r\n" + caso.ini);
+        std::string versao;
+        subsistemas.carregaDadosEmpresa = [](run::Execucao& e) { e.contexto.VersaoLayout = "3"; };
+        subsistemas.definirVersaoDocumento = [&](const std::string& v) { versao = v; };
+        tela.limparMemo();
+        tela.titulo.clear();
+        executar({"\\QV\\FIRMA01", "16", "1", "1"});
+        EXPECT_EQ(tela.titulo,
+                  "QV CTe - Versão: " + platform::programVersion() + caso.sufixoTitulo);
+        EXPECT_EQ(versao, caso.versao);
+        EXPECT_NE(tela.memo().find(caso.aviso), std::string::npos) << tela.memo();
+    }
 }
 
 TEST_F(InicializacaoTest, SkinDoUsuarioQuandoOPacoteExiste) {

@@ -65,6 +65,18 @@ TEST(DacteDados, IdentificacaoComOsValoresDerivados) {
     }
 }
 
+// The header and the parameters print the document's own layout version.
+TEST(DacteDados, VersaoDoProprioDocumento) {
+    for (const auto& [versao, esperado] :
+         {std::pair{2.00, "2.00"}, std::pair{3.00, "3.00"}, std::pair{4.00, "4.00"}}) {
+        CTe cte = dacte_teste::cteDeTeste();
+        cte.infCTe.versao = versao;
+        const report::DataSources d = dados(cte);
+        EXPECT_EQ(texto(d, "Identificacao", "Versao"), esperado);
+        EXPECT_EQ(texto(d, "Parametros", "Versao"), esperado);
+    }
+}
+
 // A fourth-party taker is "Outros" and fills the Tomador dataset and the stub summary.
 TEST(DacteDados, TomadorTerceiro) {
     CTe cte = dacte_teste::cteDeTeste();

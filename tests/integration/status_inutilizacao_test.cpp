@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "integration/teste_varer2.h"
+#include "platform/ini_file.h"
 #include "records/banco/empresa_teste.h"
 
 namespace {
@@ -177,6 +178,22 @@ TEST_P(StatusInutilizacaoVarer2, FaixaComCTeAutorizadoERecusada) {
     }
     EXPECT_EQ(situacao("000109"), "");
     EXPECT_EQ(situacao("000110"), "A");
+    EXPECT_TRUE(inutilizacoes().empty());
+}
+
+// Layout 4.00 has no voiding service: the operation says so and leaves everything as it was.
+TEST_P(StatusInutilizacaoVarer2, Leiaute400NaoTemInutilizacao) {
+    platform::IniFile((pastaEmpresa() / "VeroviRI.ini").string())
+        .writeString("CTe", "VersaoLayout", "4.00");
+    const std::string saida =
+        executar("13", "000101", {}, std::string("\n\n000102\n\n") + kJustificativa + "\n");
+    EXPECT_NE(saida.find("O leiaute 4.00 do CT-e não tem o serviço de inutilização de numeração."),
+              std::string::npos)
+        << saida;
+    EXPECT_NE(saida.find("Nada foi enviado à SEFAZ nem gravado."), std::string::npos) << saida;
+    EXPECT_EQ(saida.find("Numeração Inutilizada com sucesso!"), std::string::npos) << saida;
+    EXPECT_EQ(situacao("000101"), "");
+    EXPECT_EQ(situacao("000102"), "");
     EXPECT_TRUE(inutilizacoes().empty());
 }
 

@@ -220,6 +220,10 @@ void lerEmit(Campos& c, Emit& emit) {
     emit.xNome = c.texto("xNome");
     emit.xFant = c.texto("xFant");
     lerEndereco(c, 2, "enderEmit", emit.enderEmit);
+    if (c.versao() >= 4) {
+        c.voltar(1, {"enderEmit"});
+        emit.CRT = c.inteiro("CRT");
+    }
 }
 
 template <typename Parte>
@@ -325,13 +329,44 @@ void lerICMS(Campos& c, ICMS& icms) {
     }
 }
 
+// Each share's rate and value sit in a group of their own (gIBSUF, gIBSMun, gCBS).
+void lerParcela(Campos& c, std::string_view nome, Currency& taxa, Currency& valor) {
+    const std::string tag(nome);
+    if (c.grupo(4, "g" + tag)) {
+        taxa = c.moeda("p" + tag);
+        valor = c.moeda("v" + tag);
+    }
+}
+
+void lerIBSCBS(Campos& c, IBSCBS& tributo) {
+    if (!c.grupo(2, "IBSCBS")) {
+        return;
+    }
+    c.voltar(2, {"gIBSCBS"});
+    tributo.CST = c.texto("CST");
+    tributo.cClassTrib = c.texto("cClassTrib");
+    if (!c.grupo(3, "gIBSCBS")) {
+        return;
+    }
+    c.voltar(3, {"gIBSUF", "gIBSMun", "gCBS"});
+    tributo.vBC = c.moeda("vBC");
+    tributo.vIBS = c.moeda("vIBS");
+    lerParcela(c, "IBSUF", tributo.pIBSUF, tributo.vIBSUF);
+    lerParcela(c, "IBSMun", tributo.pIBSMun, tributo.vIBSMun);
+    lerParcela(c, "CBS", tributo.pCBS, tributo.vCBS);
+}
+
 void lerImp(Campos& c, Imp& imp) {
     if (!c.grupo(1, "imp")) {
         return;
     }
-    c.voltar(1, {"ICMS", "ICMSUFFim", "infTribFed"});
+    c.voltar(1, {"ICMS", "ICMSUFFim", "infTribFed", "IBSCBS"});
     imp.vTotTrib = c.moeda("vTotTrib");
     imp.infAdFisco = c.texto("infAdFisco");
+    if (c.versao() >= 4) {
+        imp.vTotDFe = c.moeda("vTotDFe");
+        lerIBSCBS(c, imp.IBSCBS);
+    }
     lerICMS(c, imp.ICMS);
     if (c.grupo(2, "ICMSUFFim")) {
         ICMSUFFim& fim = imp.ICMSUFFim;

@@ -22,6 +22,13 @@ std::string escrito(model::CTe cte) {
     return escritor.gerador.ArquivoFormatoXML;
 }
 
+// In layout 4.00, with the QR code the writer leaves to its caller.
+model::CTe em400(model::CTe cte) {
+    cte_exemplos::leiaute400(cte);
+    cte.infCTeSupl.qrCodCTe = cte_exemplos::qrCodeHomologacaoSP(cte_exemplos::kChaveRodoviario);
+    return cte;
+}
+
 using IdaEVolta = testing_support::ComFusoFixo;
 
 // Every element the writer makes is read back into the field it came from: writing what was
@@ -38,6 +45,32 @@ TEST_F(IdaEVolta, EscreverLerEscreverDaOMesmoTexto) {
         {"rodoviario processado", cte_exemplos::cteRodoviarioProcessado},
         {"complemento", cte_exemplos::cteComplemento},
         {"CT-e OS", cte_exemplos::cteOS},
+        {"rodoviario 4.00", [] { return em400(cte_exemplos::cteRodoviario()); }},
+        {"CT-e OS 4.00", [] { return em400(cte_exemplos::cteOS()); }},
+        {"4.00 com IBS municipal e quatro casas",
+         [] {
+             model::CTe cte = em400(cte_exemplos::cteRodoviario());
+             cte.imp.IBSCBS.pIBSUF = model::Currency::fromUnits(1250);
+             cte.imp.IBSCBS.pIBSMun = model::Currency::fromUnits(500);
+             cte.imp.IBSCBS.vIBSMun = model::Currency::fromUnits(12300);
+             return cte;
+         }},
+        {"4.00 isento",
+         [] {
+             model::CTe cte = em400(cte_exemplos::cteRodoviario());
+             cte.imp.IBSCBS = model::IBSCBS{};
+             cte.imp.IBSCBS.CST = "410";
+             cte.imp.IBSCBS.cClassTrib = "410001";
+             return cte;
+         }},
+        {"4.00 do Simples Nacional",
+         [] {
+             model::CTe cte = em400(cte_exemplos::cteRodoviario());
+             cte.emit.CRT = 1;
+             cte.imp.IBSCBS = {};
+             cte.imp.vTotDFe = {};
+             return cte;
+         }},
     };
     for (const auto& exemplo : exemplos) {
         const std::string primeiro = escrito(exemplo.criar());

@@ -288,6 +288,9 @@ TEST_P(GerarCTeDemo, InLayout400EveryBillThatBuildsIsSignedAndPassesThe400Packag
             cte_exemplos::qrCodeHomologacaoSP(cte.infCTe.Id.substr(3));
         const std::string escrito = cte::xml::GerarXML(conhecimento, {});
         EXPECT_EQ(conhecimento.Alertas, "");
+        model::Conhecimentos lidos;
+        ASSERT_TRUE(cte::xml::LoadFromString(lidos, escrito));
+        EXPECT_EQ(cte::xml::GerarXML(lidos[0], {}), escrito) << "escrever, ler, escrever";
         assinarEConferir(conhecimento, escrito, schemas,
                          GetParam() == Alvo::Dbf ? v.validoDbf : v.validoFirebird);
         EXPECT_NE(conhecimento.XMLAssinado.find("<infCte versao=\"4.00\""), std::string::npos);
