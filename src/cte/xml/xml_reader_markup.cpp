@@ -86,6 +86,16 @@ bool jaNormal(std::string_view tag) {
     return !branco(tag[antes]) && !(tag[ultimo] == '/' && tag[1] == '/');
 }
 
+// A declaration, processing instruction or comment-like markup ("<?", "<!", also after blanks,
+// which normalising would join into a new comment opener): not an element tag, left as it is.
+bool naoEhElemento(std::string_view tag) {
+    std::size_t i = 1;
+    while (i < tag.size() && branco(tag[i])) {
+        ++i;
+    }
+    return i < tag.size() && (tag[i] == '?' || tag[i] == '!');
+}
+
 // One element tag, from "<" to ">" inclusive, written in the normal form.
 void normalizarTag(std::string& destino, std::string_view tag) {
     std::string_view resto = tag.substr(1, tag.size() - 2);
@@ -177,7 +187,7 @@ std::string NormalizarMarcacao(std::string_view texto) {
             continue;
         }
         const std::string_view tag = texto.substr(abre, fim - abre + 1);
-        if (!(tag.size() > 2 && (tag[1] == '?' || tag[1] == '!')) && !jaNormal(tag)) {
+        if (!naoEhElemento(tag) && !jaNormal(tag)) {
             trocar(abre, fim + 1);
             normalizarTag(resultado, tag);
             mudou = true;

@@ -148,6 +148,8 @@ TEST(NormalizarMarcacao, SoAMarcacaoMuda) {
         {"texto  com  brancos e 1 < 2", "texto  com  brancos e 1 < 2"},
         {"<x>1</x><cortad", "<x>1</x><cortad"},
         {"<x><![CDATA[sem fim", "<x><![CDATA[sem fim"},
+        // Not an element: joining its blank away would make a comment opener of it.
+        {"<x>< !--></x>", "<x>< !--></x>"},
     };
     for (const auto& caso : casos) {
         EXPECT_EQ(cte::xml::NormalizarMarcacao(caso.texto), caso.lido) << caso.texto;
