@@ -43,7 +43,8 @@ void LerXML(model::Conhecimento& conhecimento, std::string_view documento) {
 
 bool LoadFromString(model::Conhecimentos& lista, std::string_view texto, bool gerarCTe,
                     const ConfiguracaoGeracao& configuracao) {
-    return carregar(lista, texto, {}, gerarCTe, configuracao);
+    // The same text a file or a stream of these bytes would give.
+    return carregar(lista, Leitor::TextoUtf8(std::string(texto)), {}, gerarCTe, configuracao);
 }
 
 bool LoadFromFile(model::Conhecimentos& lista, const std::filesystem::path& arquivo, bool gerarCTe,

@@ -328,6 +328,10 @@ std::string Leitor::LerTexto(const std::filesystem::path& caminho) {
     return textoNativo(std::move(bytes));
 }
 
+std::string Leitor::TextoUtf8(std::string bytes) {
+    return textoNativo(std::move(bytes));
+}
+
 std::string Leitor::LerTexto(std::istream& entrada) {
     return textoNativo(std::string(std::istreambuf_iterator<char>(entrada), {}));
 }

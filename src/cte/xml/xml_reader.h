@@ -70,6 +70,8 @@ class Leitor {
     // The same text as it stands, markup untouched (what a loaded document keeps).
     static std::string LerTexto(const std::filesystem::path& caminho);
     static std::string LerTexto(std::istream& entrada);
+    // Text as every loader takes it: valid UTF-8 as it is, anything else read as Windows-1252.
+    static std::string TextoUtf8(std::string bytes);
 
   private:
     std::array<std::string, kNiveis> nivel_;

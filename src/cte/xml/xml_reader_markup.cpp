@@ -188,9 +188,14 @@ std::string NormalizarMarcacao(std::string_view texto) {
         }
         const std::string_view tag = texto.substr(abre, fim - abre + 1);
         if (!naoEhElemento(tag) && !jaNormal(tag)) {
-            trocar(abre, fim + 1);
-            normalizarTag(resultado, tag);
-            mudou = true;
+            std::string normal;
+            normalizarTag(normal, tag);
+            // A name that was all prefix and blanks must not become a declaration or comment.
+            if (!naoEhElemento(normal)) {
+                trocar(abre, fim + 1);
+                resultado += normal;
+                mudou = true;
+            }
         }
         pos = fim + 1;
     }

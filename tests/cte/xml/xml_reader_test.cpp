@@ -150,6 +150,7 @@ TEST(NormalizarMarcacao, SoAMarcacaoMuda) {
         {"<x><![CDATA[sem fim", "<x><![CDATA[sem fim"},
         // Not an element: joining its blank away would make a comment opener of it.
         {"<x>< !--></x>", "<x>< !--></x>"},
+        {"<x><:!--></x>", "<x><:!--></x>"},
     };
     for (const auto& caso : casos) {
         EXPECT_EQ(cte::xml::NormalizarMarcacao(caso.texto), caso.lido) << caso.texto;
