@@ -196,8 +196,15 @@ CampoLido converter(TipoCampo tipo, std::string_view tag, std::string_view texto
 }
 
 std::string textoNativo(std::string bytes) {
-    return platform::isValidUtf8(bytes) ? std::move(bytes)
-                                        : platform::toUtf8(bytes, platform::CodePage::Windows1252);
+    if (platform::isValidUtf8(bytes)) {
+        return bytes;
+    }
+    // Read as Windows-1252, a UTF-8 byte order mark would turn into three letters.
+    std::string_view resto = bytes;
+    while (resto.starts_with("\xEF\xBB\xBF")) {
+        resto.remove_prefix(3);
+    }
+    return platform::toUtf8(resto, platform::CodePage::Windows1252);
 }
 
 }  // namespace
