@@ -320,9 +320,37 @@ class Layouter {
         for (PlacedObject& placed : measured.objects) {
             placed.x += layout_.page.marginLeft;
             placed.y += layout_.page.marginTop + top;
+            noteIfClipped(*measured.band, placed);
             page.objects.push_back(std::move(placed));
         }
         measured.objects.clear();
+    }
+
+    void noteIfClipped(const Band& band, const PlacedObject& placed) {
+        if (placed.object.kind != ObjectKind::Text) {
+            return;
+        }
+        const TextStyle& style = placed.object.style;
+        const bool sideways = style.rotation == 90 || style.rotation == 270;
+        if (textFits(style, placed.text, sideways ? placed.height : placed.width,
+                     sideways ? placed.width : placed.height)) {
+            return;
+        }
+        report_.clipped.push_back({band.name, placed.object.name, placed.x, placed.y, context_.page,
+                                   textStart(placed.text)});
+    }
+
+    // Enough of the text for the user to find it, cut on a character boundary.
+    static std::string textStart(const std::string& text) {
+        constexpr std::size_t kCharacters = 40;
+        std::size_t end = 0;
+        for (std::size_t count = 0; end < text.size() && count < kCharacters; ++count) {
+            ++end;
+            while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+                ++end;
+            }
+        }
+        return end < text.size() ? text.substr(0, end) + "..." : text;
     }
 
     MeasuredBand measure(const Band& band, double nominalHeight, bool mayStretch) {
@@ -417,7 +445,7 @@ class Layouter {
         if (!object.imageData.empty()) {
             return cached("data:" + object.imageData, [&] {
                 return decodeImage(object.imageData,
-                                 fmt::format("\"{}\" do modelo {}", object.name, layout_.source));
+                                   fmt::format("\"{}\" do modelo {}", object.name, layout_.source));
             });
         }
         if (!object.imageField.empty()) {

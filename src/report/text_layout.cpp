@@ -85,4 +85,20 @@ double measureTextHeight(const TextStyle& style, const std::string& text, double
     return static_cast<double>(height) / PANGO_SCALE + 2 * style.padding;
 }
 
+bool textFits(const TextStyle& style, const std::string& text, double along, double across) {
+    // Less than this over the box is the edge of a glyph's line box, never a lost character.
+    constexpr double kSlack = 0.2;
+    if (text.empty()) {
+        return true;
+    }
+    const LayoutPtr layout = makeTextLayout(measuringContext(), style, text, along);
+    PangoRectangle logical{};
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    const double width = static_cast<double>(logical.width) / PANGO_SCALE;
+    const double height = static_cast<double>(logical.height) / PANGO_SCALE;
+    // A text set smaller to fit its width keeps its lines; the smaller lines fit if these do.
+    const bool widthFits = style.wrap || style.shrink || width <= along + kSlack;
+    return widthFits && height <= across + kSlack;
+}
+
 }  // namespace report

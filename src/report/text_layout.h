@@ -24,4 +24,8 @@ LayoutPtr makeTextLayout(cairo_t* cairo, const TextStyle& style, const std::stri
 // Height in millimetres the text needs inside a box of `boxWidth`, its padding included.
 double measureTextHeight(const TextStyle& style, const std::string& text, double boxWidth);
 
+// Whether the text is drawn whole inside a box of `along` by `across` millimetres (along the
+// text's lines and across them). Padding may be given up; lines may not.
+bool textFits(const TextStyle& style, const std::string& text, double along, double across);
+
 }  // namespace report

@@ -330,6 +330,44 @@ TEST_F(RenderedSample, ABandTallerThanAPageIsAnErrorNotACutText) {
     }
 }
 
+TEST(ClippedFields, ATextThatCannotFitItsBoxIsReportedByBandNameAndStart) {
+    struct Case {
+        const char* object;  // attributes of the one text object
+        std::string text;
+        bool clipped;
+    };
+    const std::string longText =
+        "RUA DAS PALMEIRAS IMPERIAIS DO JARDIM BOTÂNICO NÚMERO 1234 "
+        "FUNDOS BLOCO C APARTAMENTO 402";
+    const Case cases[] = {
+        {R"(width="20" height="4")", "Curto", false},
+        {R"(width="20" height="4" wrap="false")", longText, true},  // runs off the right
+        {R"(width="20" height="4")", longText, true},               // wraps under the box
+        {R"(width="20" height="4" wrap="false" shrink="true")", longText, false},
+        {R"(width="20" height="4" stretch="true")", longText, false},  // grows to hold it
+        {R"(width="4" height="60" rotation="90" wrap="false")", longText, true},
+        {R"(width="20" height="4" wrap="false")", "", false},
+    };
+    for (const Case& c : cases) {
+        const std::string xml = fmt::format(
+            R"(<report><page margins="0 0 0 0"/><band name="Enderecos" height="10" stretch="true">
+               <text name="Endereco" x="1" y="1" {} size="8">[Texto]</text></band></report>)",
+            c.object);
+        DataSources data;
+        data.setVariable("Texto", c.text);
+        const PreparedReport prepared = prepareReport(loadTemplate(xml, "DACTE"), data);
+        SCOPED_TRACE(c.object);
+        ASSERT_EQ(prepared.clipped.size(), c.clipped ? 1u : 0u);
+        if (c.clipped) {
+            const ClippedField& field = prepared.clipped.front();
+            EXPECT_EQ(field.band, "Enderecos");
+            EXPECT_EQ(field.object, "Endereco");
+            EXPECT_EQ(field.page, 1);
+            EXPECT_EQ(field.textStart, "RUA DAS PALMEIRAS IMPERIAIS DO JARDIM BO...");
+        }
+    }
+}
+
 TEST_F(RenderedSample, PdfCarriesItsMetadataAndEmbedsEveryFont) {
     const std::string pdf = pdfOf(sampleData({{"A", 1, 1}}));
     const std::string info = report_oracle::info(pdf);
