@@ -85,6 +85,29 @@ double measureTextHeight(const TextStyle& style, const std::string& text, double
     return static_cast<double>(height) / PANGO_SCALE + 2 * style.padding;
 }
 
+TextSplit splitTextAt(const TextStyle& style, const std::string& text, double boxWidth,
+                      double height) {
+    const LayoutPtr layout = makeTextLayout(measuringContext(), style, text, boxWidth);
+    const std::string laidOut = pango_layout_get_text(layout.get());  // as made valid
+    const double usable = height - 2 * style.padding;
+    std::size_t cut = laidOut.size();
+    PangoLayoutIter* iter = pango_layout_get_iter(layout.get());
+    do {
+        PangoRectangle logical{};
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        if (static_cast<double>(logical.y + logical.height) / PANGO_SCALE > usable + 1e-6) {
+            cut = static_cast<std::size_t>(pango_layout_iter_get_line_readonly(iter)->start_index);
+            break;
+        }
+    } while (pango_layout_iter_next_line(iter) != FALSE);
+    pango_layout_iter_free(iter);
+    std::string first = laidOut.substr(0, cut);
+    while (!first.empty() && (first.back() == '\n' || first.back() == '\r')) {
+        first.pop_back();  // a paragraph break at the cut would add an empty line
+    }
+    return {std::move(first), laidOut.substr(cut)};
+}
+
 bool textFits(const TextStyle& style, const std::string& text, double along, double across) {
     // Less than this over the box is the edge of a glyph's line box, never a lost character.
     constexpr double kSlack = 0.2;

@@ -860,6 +860,16 @@ TEST(DacteCheio, TodosOsItensEmCadaLayout) {
         }
         EXPECT_NE(texto.find("OBSERVACAO0000"), std::string::npos);
         EXPECT_NE(texto.find("OBSERVACAO0117"), std::string::npos) << "a observação foi cortada";
+        // The observation starts on page 1, where there is room for it, and goes on whole.
+        const std::vector<report_oracle::Word> palavras = report_oracle::words(impressao.pdf);
+        for (int i = 0; i <= 130; ++i) {
+            const std::vector<report_oracle::Word> achadas =
+                report_oracle::find(palavras, fmt::format("OBSERVACAO{:04d}", i));
+            ASSERT_EQ(achadas.size(), 1u) << i;
+            if (i == 0) {
+                EXPECT_EQ(achadas[0].page, 1);
+            }
+        }
         EXPECT_NE(texto.find("MANTIQUEI,Nº98765"), std::string::npos) << "endereço cortado";
         const std::size_t paginas = impressao.paginas.pages.size();
         for (std::size_t pagina = 1; pagina <= paginas; ++pagina) {

@@ -314,13 +314,59 @@ TEST_F(RenderedSample, FillingSectionsTakeTheRoomLeftAboveWhatFollows) {
         0u);
 }
 
+// A growing text longer than what is left of the page starts there and goes on, line by line,
+// on the next pages; what stands under it follows it, inside its frame.
+TEST_F(RenderedSample, AGrowingTextGoesOnOnTheNextPagesWithWhatFollowsIt) {
+    const std::string xml = R"(<report><page width="100" height="60" margins="0 0 0 0"/>
+        <band name="Antes" height="30"><text width="100" height="5">ANTES</text></band>
+        <band name="Obs" height="10" stretch="true">
+          <rect width="100" height="10" stretch="true"/>
+          <text width="40" height="3" size="6" bold="true">OBS</text>
+          <text y="3" width="100" height="4" stretch="true" size="9">[Texto]</text>
+          <text y="7" width="100" height="3" size="6">FIM</text>
+        </band></report>)";
+    std::string texto;
+    for (int word = 1; word <= 120; ++word) {
+        texto += fmt::format("P{:03} ", word);
+    }
+    DataSources data;
+    data.setVariable("Texto", texto);
+    const PreparedReport prepared = prepareReport(loadTemplate(xml, "DACTE"), data);
+    EXPECT_TRUE(prepared.clipped.empty());
+    const std::vector<Word> words = report_oracle::words(pdfOf(data, xml));
+    const int lastPage = static_cast<int>(prepared.pages.size());
+    ASSERT_GE(lastPage, 2);
+    const std::vector<Word> first = report_oracle::find(words, "P001");
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].page, 1);  // starts under ANTES, no blank page part
+    double lowestText = 0;
+    for (int word = 1; word <= 120; ++word) {
+        const std::vector<Word> found = report_oracle::find(words, fmt::format("P{:03}", word));
+        ASSERT_EQ(found.size(), 1u) << word;  // every word once: none cut, none repeated
+        if (found[0].page == lastPage) {
+            lowestText = std::max(lowestText, found[0].top);
+        }
+    }
+    const std::vector<Word> end = report_oracle::find(words, "FIM");
+    ASSERT_EQ(end.size(), 1u);
+    EXPECT_EQ(end[0].page, lastPage);
+    EXPECT_GT(end[0].top, lowestText);
+    const std::filesystem::path images = std::filesystem::path(QV_BINARY_DIR) / "tests/artefatos";
+    std::filesystem::create_directories(images);
+    for (std::size_t page = 0; page < prepared.pages.size(); ++page) {
+        writePageImage(prepared, page, 100,
+                       (images / fmt::format("continuacao-{}.png", page + 1)).string());
+    }
+}
+
 TEST_F(RenderedSample, ABandTallerThanAPageIsAnErrorNotACutText) {
+    // Fixed heights cannot go on: the band would lose what is past the foot of the page.
     const std::string xml = R"(<report><page width="100" height="50" margins="0 0 0 0"/>
-        <band name="Enorme" height="5" stretch="true">
-          <text width="100" height="5" stretch="true" size="20">[Texto]</text>
+        <band name="Enorme" height="60">
+          <text width="100" height="60" size="20">[Texto]</text>
         </band></report>)";
     DataSources data;
-    data.setVariable("Texto", std::string(3000, 'x'));
+    data.setVariable("Texto", std::string(30, 'x'));
     try {
         prepareReport(loadTemplate(xml, "DACTE"), data);
         FAIL() << "sem erro";
