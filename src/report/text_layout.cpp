@@ -111,10 +111,13 @@ TextSplit splitTextAt(const TextStyle& style, const std::string& text, double bo
 bool textFits(const TextStyle& style, const std::string& text, double along, double across) {
     // Less than this over the box is the edge of a glyph's line box, never a lost character.
     constexpr double kSlack = 0.2;
-    if (text.empty()) {
+    // Blank lines at the end carry nothing to lose.
+    const std::size_t end = text.find_last_not_of(" \t\r\n");
+    if (end == std::string::npos) {
         return true;
     }
-    const LayoutPtr layout = makeTextLayout(measuringContext(), style, text, along);
+    const LayoutPtr layout =
+        makeTextLayout(measuringContext(), style, text.substr(0, end + 1), along);
     PangoRectangle logical{};
     pango_layout_get_extents(layout.get(), nullptr, &logical);
     const double width = static_cast<double>(logical.width) / PANGO_SCALE;

@@ -387,6 +387,8 @@ TEST(ClippedFields, ATextThatCannotFitItsBoxIsReportedByBandNameAndStart) {
         "FUNDOS BLOCO C APARTAMENTO 402";
     const Case cases[] = {
         {R"(width="20" height="4")", "Curto", false},
+        {R"(width="20" height="4")", "Curto\n\n\n", false},         // blank lines lose nothing
+        {R"(width="20" height="4")", "\n\n\nCurto", true},          // but push the text out
         {R"(width="20" height="4" wrap="false")", longText, true},  // runs off the right
         {R"(width="20" height="4")", longText, true},               // wraps under the box
         {R"(width="20" height="4" wrap="false" shrink="true")", longText, false},
@@ -409,7 +411,8 @@ TEST(ClippedFields, ATextThatCannotFitItsBoxIsReportedByBandNameAndStart) {
             EXPECT_EQ(field.band, "Enderecos");
             EXPECT_EQ(field.object, "Endereco");
             EXPECT_EQ(field.page, 1);
-            EXPECT_EQ(field.textStart, "RUA DAS PALMEIRAS IMPERIAIS DO JARDIM BO...");
+            EXPECT_EQ(field.textStart,
+                      c.text == longText ? "RUA DAS PALMEIRAS IMPERIAIS DO JARDIM BO..." : c.text);
         }
     }
 }
