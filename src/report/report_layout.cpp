@@ -213,12 +213,13 @@ class Layouter {
         std::vector<PlacedObject> kept;
         for (std::size_t i = 0; i < measured.objects.size(); ++i) {
             PlacedObject& placed = measured.objects[i];
-            const double bottom = placed.y + placed.height;
-            if (bottom <= room + kTolerance && placed.height >= 0) {
+            const double top = std::min(placed.y, placed.y + placed.height);
+            const double bottom = std::max(placed.y, placed.y + placed.height);
+            if (bottom <= room + kTolerance) {
                 kept.push_back(std::move(placed));
                 continue;
             }
-            if (placed.y >= room) {
+            if (top >= room) {
                 placed.y += gap - room;
                 rest.objects.push_back(std::move(placed));
                 continue;
@@ -234,7 +235,8 @@ class Layouter {
                 placed.text = splits[i].first;
             }
             if (placed.object.stretch) {
-                placed.height = room - placed.y;
+                placed.y = top;
+                placed.height = room - top;
                 kept.push_back(std::move(placed));
             }
             rest.objects.push_back(std::move(following));
