@@ -13,8 +13,6 @@ namespace dacte {
 
 namespace {
 
-constexpr std::size_t kLinhasDaCarta = 32;
-
 const ParteCarta& tomador(const CartaCorrecaoImpressa& carta) {
     if (carta.fatCons == "D") {
         return carta.destinatario;
@@ -108,14 +106,12 @@ report::PreparedReport prepararCartaCorrecao(const CartaCorrecaoImpressa& carta,
 
     report::Dataset& correcoes = dados.add(
         report::Dataset("Correcoes", {"Linha", "GrupoAlterado", "CampoAlterado", "ValorAlterado"}));
-    for (std::size_t n = 0; n < std::max(kLinhasDaCarta, carta.itens.size()); ++n) {
+    for (std::size_t n = 0; n < carta.itens.size(); ++n) {
         const std::size_t linha = correcoes.appendRow();
-        if (n < carta.itens.size()) {
-            correcoes.set(linha, "Linha", static_cast<double>(n + 1));
-            correcoes.set(linha, "GrupoAlterado", carta.itens[n].grupo);
-            correcoes.set(linha, "CampoAlterado", "<" + carta.itens[n].campo + ">");
-            correcoes.set(linha, "ValorAlterado", carta.itens[n].valor);
-        }
+        correcoes.set(linha, "Linha", static_cast<double>(n + 1));
+        correcoes.set(linha, "GrupoAlterado", carta.itens[n].grupo);
+        correcoes.set(linha, "CampoAlterado", "<" + carta.itens[n].campo + ">");
+        correcoes.set(linha, "ValorAlterado", carta.itens[n].valor);
     }
     return report::prepareReport(
         report::loadTemplate(modeloInterno("CartaCorrecao.fr3"), "CARTA DE CORREÇÃO"), dados);

@@ -13,7 +13,8 @@ using records::CartaCorrecaoImpressa;
 using records::ItemCarta;
 using records::ParteCarta;
 
-// The printed letter; its lines are padded with empty ones up to 32.
+// The printed letter; blank ruled rows fill what the corrections leave of its last page (never
+// a page of their own).
 report::PreparedReport prepararCartaCorrecao(const CartaCorrecaoImpressa& carta,
                                              platform::TDateTime agora);
 

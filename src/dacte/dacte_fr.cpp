@@ -96,6 +96,17 @@ std::string nomeArquivoSeguro(const std::string& identificador) {
     return identificador;
 }
 
+// Told to the clerk before printing: enough to find the field on the page.
+std::string avisoCampoCortado(const std::string& chave, const report::ClippedField& cortado) {
+    const std::string campo =
+        cortado.object.empty()
+            ? fmt::format("o texto na posição {:.0f} x {:.0f} mm", cortado.x, cortado.y)
+            : fmt::format("o campo \"{}\"", cortado.object);
+    return fmt::format(
+        "O DACTE {}: {} (banda \"{}\", folha {}) não cabe no seu espaço e sairá cortado: "
+        "\"{}\".",
+        chave, campo, cortado.band, cortado.page, cortado.textStart);
+}
 }  // namespace
 
 CTeDACTEFR::CTeDACTEFR(const platform::Clock& relogio, VisualizadorRelatorio* visualizador)
@@ -193,6 +204,9 @@ report::PreparedReport CTeDACTEFR::preparar(const CTe& cte, ModelosDaImpressao& 
     }
     report::PreparedReport paginas =
         report::prepareReport((excesso ? *completo_ : modelos).para(dados), dados);
+    for (const report::ClippedField& cortado : paginas.clipped) {
+        avisos_.push_back(avisoCampoCortado(chaveDeAcesso(cte), cortado));
+    }
     if (ReaproveitarPaginas) {
         documentoPreparado_ = &cte;
         paginasPreparadas_ = paginas;

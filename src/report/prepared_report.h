@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,16 @@ struct PlacedObject {
     std::shared_ptr<cairo_surface_t> image;
 };
 
+// A text that does not fit its box even after wrapping, stretching or shrinking: what is
+// outside the box is cut off on the page.
+struct ClippedField {
+    std::string band;
+    std::string object;     // the object's name; empty when the template gave it none
+    double x = 0, y = 0;    // where it landed on its page, millimetres
+    int page = 0;           // from 1, within its own document
+    std::string textStart;  // the first characters of its text
+};
+
 struct PreparedPage {
     double width = 210, height = 297;
     std::vector<PlacedObject> objects;
@@ -27,12 +38,14 @@ struct PreparedPage {
 // The pages of one or more documents, ready to be drawn, exported or printed.
 struct PreparedReport {
     std::vector<PreparedPage> pages;
+    std::vector<ClippedField> clipped;  // in the order they were placed
 
     // Adds the pages of another document after these; each keeps its own page numbers.
     void append(PreparedReport&& other) {
         for (PreparedPage& page : other.pages) {
             pages.push_back(std::move(page));
         }
+        std::move(other.clipped.begin(), other.clipped.end(), std::back_inserter(clipped));
     }
 };
 

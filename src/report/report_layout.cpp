@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -142,19 +143,32 @@ class Layouter {
             together += keepWith->keepTogether ? totalHeight(next)
                                                : (next.empty() ? 0 : next.front().height);
         }
-        if (cursor_ + together > limit() + kTolerance && !atBodyTop()) {
+        // A growing section may start here and go on (splitAt); a row moves whole unless it
+        // is taller than a page.
+        const bool mayGoOn = band.stretch && !band.keepTogether && keepWith == nullptr &&
+                             band.kind != BandKind::Data;
+        if (!mayGoOn && cursor_ + together > limit() + kTolerance && !atBodyTop()) {
             newPage();
             chain = measureChain(band);  // page numbers may have changed what it holds
         }
         for (MeasuredBand& measured : chain) {
-            if (cursor_ + measured.height > limit() + kTolerance && !atBodyTop()) {
-                newPage();
-            }
-            if (cursor_ + measured.height > limit() + kTolerance) {
-                throw ReportError(fmt::format(
-                    "A banda \"{}\" do modelo de impressão {} não cabe em uma página ({:.1f} mm "
-                    "de altura, {:.1f} mm livres).",
-                    measured.band->name, layout_.source, measured.height, limit() - cursor_));
+            while (cursor_ + measured.height > limit() + kTolerance) {
+                const bool split =
+                    !band.keepTogether && (measured.band->kind != BandKind::Data || atBodyTop());
+                std::optional<MeasuredBand> rest =
+                    split ? splitAt(measured, limit() - cursor_) : std::nullopt;
+                if (rest) {
+                    place(measured, cursor_);
+                    newPage();
+                    measured = std::move(*rest);
+                } else if (!atBodyTop()) {
+                    newPage();
+                } else {
+                    throw ReportError(fmt::format(
+                        "A banda \"{}\" do modelo de impressão {} não cabe em uma página ({:.1f} "
+                        "mm de altura, {:.1f} mm livres).",
+                        measured.band->name, layout_.source, measured.height, limit() - cursor_));
+                }
             }
             place(measured, cursor_);
             cursor_ += measured.height;
@@ -162,6 +176,74 @@ class Layouter {
         if (band.pageBreakAfter) {
             pendingBreak_ = true;
         }
+    }
+
+    // A stretching band whose growing text runs past `room` ends at `room` with the lines that
+    // fit; what follows goes on in the band returned, to be placed at the top of the next page.
+    // Nothing when no line of such a text fits, so that the band moves whole.
+    static std::optional<MeasuredBand> splitAt(MeasuredBand& measured, double room) {
+        if (!measured.band->stretch) {
+            return std::nullopt;
+        }
+        // How much taller the rest of a cut text is than the part of its box past the cut: the
+        // lines that did not fit start afresh below its top padding.
+        double gap = 0;
+        bool cutsText = false;
+        std::vector<TextSplit> splits(measured.objects.size());
+        for (std::size_t i = 0; i < measured.objects.size(); ++i) {
+            const PlacedObject& placed = measured.objects[i];
+            const double bottom = placed.y + placed.height;
+            if (placed.object.kind != ObjectKind::Text || !placed.object.stretch ||
+                placed.y >= room || bottom <= room + kTolerance) {
+                continue;
+            }
+            const TextStyle& style = placed.object.style;
+            splits[i] = splitTextAt(style, placed.text, placed.width, room - placed.y);
+            if (splits[i].first.empty()) {
+                return std::nullopt;
+            }
+            const double restHeight = measureTextHeight(style, splits[i].rest, placed.width);
+            gap = std::max(gap, restHeight - (bottom - room));
+            cutsText = true;
+        }
+        if (!cutsText) {
+            return std::nullopt;
+        }
+        MeasuredBand rest{measured.band, measured.height - room + gap, {}};
+        std::vector<PlacedObject> kept;
+        for (std::size_t i = 0; i < measured.objects.size(); ++i) {
+            PlacedObject& placed = measured.objects[i];
+            const double top = std::min(placed.y, placed.y + placed.height);
+            const double bottom = std::max(placed.y, placed.y + placed.height);
+            if (bottom <= room + kTolerance) {
+                kept.push_back(std::move(placed));
+                continue;
+            }
+            if (top >= room) {
+                placed.y += gap - room;
+                rest.objects.push_back(std::move(placed));
+                continue;
+            }
+            // Crossing the cut: a cut text and a frame go on both pages, anything else moves on.
+            PlacedObject following = placed;
+            following.y = 0;
+            if (placed.object.stretch) {
+                following.height = bottom - room + gap;
+            }
+            if (!splits[i].rest.empty()) {
+                following.text = splits[i].rest;
+                placed.text = splits[i].first;
+            }
+            if (placed.object.stretch) {
+                placed.y = top;
+                placed.height = room - top;
+                kept.push_back(std::move(placed));
+            }
+            rest.objects.push_back(std::move(following));
+        }
+        measured.objects = std::move(kept);
+        measured.height = room;
+        return rest;
     }
 
     // A section that takes the room the bands after it leave free on this page.
@@ -320,9 +402,37 @@ class Layouter {
         for (PlacedObject& placed : measured.objects) {
             placed.x += layout_.page.marginLeft;
             placed.y += layout_.page.marginTop + top;
+            noteIfClipped(*measured.band, placed);
             page.objects.push_back(std::move(placed));
         }
         measured.objects.clear();
+    }
+
+    void noteIfClipped(const Band& band, const PlacedObject& placed) {
+        if (placed.object.kind != ObjectKind::Text) {
+            return;
+        }
+        const TextStyle& style = placed.object.style;
+        const bool sideways = style.rotation == 90 || style.rotation == 270;
+        if (textFits(style, placed.text, sideways ? placed.height : placed.width,
+                     sideways ? placed.width : placed.height)) {
+            return;
+        }
+        report_.clipped.push_back({band.name, placed.object.name, placed.x, placed.y, context_.page,
+                                   textStart(placed.text)});
+    }
+
+    // Enough of the text for the user to find it, cut on a character boundary.
+    static std::string textStart(const std::string& text) {
+        constexpr std::size_t kCharacters = 40;
+        std::size_t end = 0;
+        for (std::size_t count = 0; end < text.size() && count < kCharacters; ++count) {
+            ++end;
+            while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+                ++end;
+            }
+        }
+        return end < text.size() ? text.substr(0, end) + "..." : text;
     }
 
     MeasuredBand measure(const Band& band, double nominalHeight, bool mayStretch) {
@@ -417,7 +527,7 @@ class Layouter {
         if (!object.imageData.empty()) {
             return cached("data:" + object.imageData, [&] {
                 return decodeImage(object.imageData,
-                                 fmt::format("\"{}\" do modelo {}", object.name, layout_.source));
+                                   fmt::format("\"{}\" do modelo {}", object.name, layout_.source));
             });
         }
         if (!object.imageField.empty()) {

@@ -85,4 +85,46 @@ double measureTextHeight(const TextStyle& style, const std::string& text, double
     return static_cast<double>(height) / PANGO_SCALE + 2 * style.padding;
 }
 
+TextSplit splitTextAt(const TextStyle& style, const std::string& text, double boxWidth,
+                      double height) {
+    const LayoutPtr layout = makeTextLayout(measuringContext(), style, text, boxWidth);
+    const std::string laidOut = pango_layout_get_text(layout.get());  // as made valid
+    const double usable = height - 2 * style.padding;
+    std::size_t cut = laidOut.size();
+    PangoLayoutIter* iter = pango_layout_get_iter(layout.get());
+    do {
+        PangoRectangle logical{};
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        if (static_cast<double>(logical.y + logical.height) / PANGO_SCALE > usable + 1e-6) {
+            cut = static_cast<std::size_t>(pango_layout_iter_get_line_readonly(iter)->start_index);
+            break;
+        }
+    } while (pango_layout_iter_next_line(iter) != FALSE);
+    pango_layout_iter_free(iter);
+    std::string first = laidOut.substr(0, cut);
+    while (!first.empty() && (first.back() == '\n' || first.back() == '\r')) {
+        first.pop_back();  // a paragraph break at the cut would add an empty line
+    }
+    return {std::move(first), laidOut.substr(cut)};
+}
+
+bool textFits(const TextStyle& style, const std::string& text, double along, double across) {
+    // Less than this over the box is the edge of a glyph's line box, never a lost character.
+    constexpr double kSlack = 0.2;
+    // Blank lines at the end carry nothing to lose.
+    const std::size_t end = text.find_last_not_of(" \t\r\n");
+    if (end == std::string::npos) {
+        return true;
+    }
+    const LayoutPtr layout =
+        makeTextLayout(measuringContext(), style, text.substr(0, end + 1), along);
+    PangoRectangle logical{};
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    const double width = static_cast<double>(logical.width) / PANGO_SCALE;
+    const double height = static_cast<double>(logical.height) / PANGO_SCALE;
+    // A text set smaller to fit its width keeps its lines; the smaller lines fit if these do.
+    const bool widthFits = style.wrap || style.shrink || width <= along + kSlack;
+    return widthFits && height <= across + kSlack;
+}
+
 }  // namespace report

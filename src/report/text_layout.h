@@ -24,4 +24,18 @@ LayoutPtr makeTextLayout(cairo_t* cairo, const TextStyle& style, const std::stri
 // Height in millimetres the text needs inside a box of `boxWidth`, its padding included.
 double measureTextHeight(const TextStyle& style, const std::string& text, double boxWidth);
 
+// A text cut where a page ends: the lines that fit in `height` millimetres of its box (its
+// padding included) and the rest, which starts at a line of its own. `first` is empty when no
+// line fits, `rest` when all do.
+struct TextSplit {
+    std::string first;
+    std::string rest;
+};
+TextSplit splitTextAt(const TextStyle& style, const std::string& text, double boxWidth,
+                      double height);
+
+// Whether the text is drawn whole inside a box of `along` by `across` millimetres (along the
+// text's lines and across them). Padding may be given up; lines may not.
+bool textFits(const TextStyle& style, const std::string& text, double along, double across);
+
 }  // namespace report

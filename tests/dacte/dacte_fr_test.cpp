@@ -78,6 +78,35 @@ TEST(DacteRenderizador, ModeloDadoComoTextoEhUsadoDiretamente) {
     EXPECT_EQ(renderizador.GetPreparedReport(&cte).pages.size(), 1u);
 }
 
+// A field that cannot fit is told before the print, by name; the real templates tell nothing
+// for an ordinary document.
+TEST(DacteRenderizador, CampoQueNaoCabeViraAvisoAntesDaImpressao) {
+    const cte::model::CTe cte = cte_exemplos::cteRodoviario();
+    dacte::CTeDACTEFR apertado(kRelogio);
+    apertado.FastFile = R"(<report><band name="Emitente" height="10">
+        <text name="NomeEmitente" width="8" height="4" wrap="false">[Emitente."XNome"]</text>
+        <text name="Folga" x="10" width="100" height="4">[Emitente."XNome"]</text>
+        </band></report>)";
+    apertado.GetPreparedReport(&cte);
+    ASSERT_EQ(apertado.avisos().size(), 1u);
+    EXPECT_EQ(apertado.avisos()[0].rfind("O DACTE " + kChave +
+                                             ": o campo \"NomeEmitente\" "
+                                             "(banda \"Emitente\", folha 1) não cabe no seu espaço "
+                                             "e sairá cortado: \"" +
+                                             cte.emit.xNome.substr(0, 10),
+                                         0),
+              0u)
+        << apertado.avisos()[0];
+
+    for (const char* modelo : {"DACTE_3_02.fr3", "DACTE_3_00-Contig.fr3", "DACTE2Vias_3_00.fr3"}) {
+        dacte::CTeDACTEFR renderizador(kRelogio);
+        renderizador.FastFile = dacte_teste::modeloEmbutido(modelo);
+        renderizador.GetPreparedReport(&cte);
+        EXPECT_TRUE(renderizador.avisos().empty())
+            << modelo << ": " << (renderizador.avisos().empty() ? "" : renderizador.avisos()[0]);
+    }
+}
+
 TEST(DacteRenderizador, SemDocumentoNemComponente) {
     const PastaTemporaria pasta;
     dacte::CTeDACTEFR renderizador(kRelogio);

@@ -611,7 +611,8 @@ TEST(DacteCodigoDeBarras, QRCodeGuardadoNoDocumento) {
 // The FS-DA print carries the additional barcode of the contingency data, and it says what the
 // protocol box prints as digits: 36 of them, with the form (5) after the state.
 TEST(DacteContingencia, SegundoCodigoDeBarrasDoFSDA) {
-    for (const char* modelo : {"DACTE_3_00-Contig.fr3", "DACTE_3_02.fr3", "DACTE_OS.fr3"}) {
+    for (const char* modelo :
+         {"DACTE_3_00-Contig.fr3", "DACTE_3_02.fr3", "DACTE_OS.fr3", "DACTE2Vias_3_00.fr3"}) {
         SCOPED_TRACE(modelo);
         CTe cte = std::string(modelo) == "DACTE_OS.fr3" ? cte_exemplos::cteOS()
                                                         : dacte_teste::cteSemProtocolo();
@@ -621,6 +622,10 @@ TEST(DacteContingencia, SegundoCodigoDeBarrasDoFSDA) {
         const dacte_teste::Impressao impressao = dacte_teste::imprimir(cte, modelo, pasta);
         const std::string imagem = (pasta.caminho() / "pagina.png").string();
         report::writePageImage(impressao.paginas, 0, 200, imagem);
+        report::writePageImage(impressao.paginas, 0, 100,
+                               (dacte_teste::pastaArtefatos() /
+                                ("fsda-" + std::filesystem::path(modelo).stem().string() + ".png"))
+                                   .string());
         std::string dados;
         for (const std::string& lido : linhas(report_oracle::barcodes(imagem))) {
             if (lido.size() == 36) {
@@ -628,6 +633,8 @@ TEST(DacteContingencia, SegundoCodigoDeBarrasDoFSDA) {
             }
         }
         ASSERT_EQ(dados.size(), 36u);
+        EXPECT_TRUE(impressao.paginas.clipped.empty())
+            << impressao.paginas.clipped[0].band << " " << impressao.paginas.clipped[0].textStart;
         EXPECT_EQ(dados[2], '5');
         EXPECT_NE(dacte_teste::semEspacos(impressao.texto).find(dados), std::string::npos)
             << "os dígitos impressos no quadro não são os do código de barras";
@@ -860,6 +867,16 @@ TEST(DacteCheio, TodosOsItensEmCadaLayout) {
         }
         EXPECT_NE(texto.find("OBSERVACAO0000"), std::string::npos);
         EXPECT_NE(texto.find("OBSERVACAO0117"), std::string::npos) << "a observação foi cortada";
+        // The observation starts on page 1, where there is room for it, and goes on whole.
+        const std::vector<report_oracle::Word> palavras = report_oracle::words(impressao.pdf);
+        for (int i = 0; i <= 130; ++i) {
+            const std::vector<report_oracle::Word> achadas =
+                report_oracle::find(palavras, fmt::format("OBSERVACAO{:04d}", i));
+            ASSERT_EQ(achadas.size(), 1u) << i;
+            if (i == 0) {
+                EXPECT_EQ(achadas[0].page, 1);
+            }
+        }
         EXPECT_NE(texto.find("MANTIQUEI,Nº98765"), std::string::npos) << "endereço cortado";
         const std::size_t paginas = impressao.paginas.pages.size();
         for (std::size_t pagina = 1; pagina <= paginas; ++pagina) {

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
 #include "dacte/carta_correcao_impressa.h"
 #include "dacte/comprovante_cancelamento.h"
 #include "dacte/dacte_test_apoio.h"
@@ -251,6 +253,42 @@ TEST(CartaCorrecao, TextosDaCartaEOTomadorPeloCodigo) {
                   "NOME CORRIGIDO 2",
                   "Data e Hora de impressão: 14/12/2026 10:20:30"});
     EXPECT_EQ(texto.find("AMBIENTEDEHOMOLOGAÇÃO-SEMVALORFISCAL"), std::string::npos);
+}
+
+// A correction of 500 characters, each word telling which item and place it is.
+std::string correcaoLonga(std::size_t item) {
+    std::string texto;
+    for (int palavra = 1; texto.size() < 500; ++palavra) {
+        texto += fmt::format("I{:02}P{:03} ", item, palavra);
+    }
+    return texto.substr(0, 500);
+}
+
+TEST(CartaCorrecao, CorrecoesLongasContinuamNaPaginaSeguinte) {
+    dacte::CartaCorrecaoImpressa c = carta(0);
+    for (std::size_t i = 1; i <= 20; ++i) {
+        c.itens.push_back({"infCTeNorm", "xObs", correcaoLonga(i)});
+    }
+    const report::PreparedReport relatorio = dacte::prepararCartaCorrecao(c, kHoje);
+    ASSERT_GE(relatorio.pages.size(), 2u);
+    const std::string paginas = std::to_string(relatorio.pages.size());
+    for (std::size_t pagina = 0; pagina < relatorio.pages.size(); ++pagina) {
+        report::writePageImage(
+            relatorio, pagina, 100,
+            (dacte_teste::pastaArtefatos() / fmt::format("CartaCorrecaoLonga-{}.png", pagina + 1))
+                .string());
+    }
+    const std::string texto = textoDe(relatorio, "CartaCorrecaoLonga");
+    for (std::size_t i = 1; i <= 20; ++i) {
+        EXPECT_NE(texto.find(dacte_teste::semEspacos(correcaoLonga(i))), std::string::npos)
+            << "correção " << i << " cortada";
+    }
+    for (std::size_t pagina = 1; pagina <= relatorio.pages.size(); ++pagina) {
+        EXPECT_EQ(ocorrencias(texto, "Página" + std::to_string(pagina) + "de" + paginas), 1u)
+            << pagina;
+    }
+    // The column titles come again over the rows that continue.
+    EXPECT_EQ(ocorrencias(texto, "VALORALTERADO"), relatorio.pages.size());
 }
 
 TEST(CartaCorrecao, LinhasAte32EMarcaDeHomologacao) {

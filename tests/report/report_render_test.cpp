@@ -314,19 +314,106 @@ TEST_F(RenderedSample, FillingSectionsTakeTheRoomLeftAboveWhatFollows) {
         0u);
 }
 
+// A growing text longer than what is left of the page starts there and goes on, line by line,
+// on the next pages; what stands under it follows it, inside its frame.
+TEST_F(RenderedSample, AGrowingTextGoesOnOnTheNextPagesWithWhatFollowsIt) {
+    const std::string xml = R"(<report><page width="100" height="60" margins="0 0 0 0"/>
+        <band name="Antes" height="30"><text width="100" height="5">ANTES</text></band>
+        <band name="Obs" height="10" stretch="true">
+          <rect width="100" height="10" stretch="true"/>
+          <text width="40" height="3" size="6" bold="true">OBS</text>
+          <text y="3" width="100" height="4" stretch="true" size="9">[Texto]</text>
+          <text y="7" width="100" height="3" size="6">FIM</text>
+        </band></report>)";
+    std::string texto;
+    for (int word = 1; word <= 120; ++word) {
+        texto += fmt::format("P{:03} ", word);
+    }
+    DataSources data;
+    data.setVariable("Texto", texto);
+    const PreparedReport prepared = prepareReport(loadTemplate(xml, "DACTE"), data);
+    EXPECT_TRUE(prepared.clipped.empty());
+    const std::vector<Word> words = report_oracle::words(pdfOf(data, xml));
+    const int lastPage = static_cast<int>(prepared.pages.size());
+    ASSERT_GE(lastPage, 2);
+    const std::vector<Word> first = report_oracle::find(words, "P001");
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].page, 1);  // starts under ANTES, no blank page part
+    double lowestText = 0;
+    for (int word = 1; word <= 120; ++word) {
+        const std::vector<Word> found = report_oracle::find(words, fmt::format("P{:03}", word));
+        ASSERT_EQ(found.size(), 1u) << word;  // every word once: none cut, none repeated
+        if (found[0].page == lastPage) {
+            lowestText = std::max(lowestText, found[0].top);
+        }
+    }
+    const std::vector<Word> end = report_oracle::find(words, "FIM");
+    ASSERT_EQ(end.size(), 1u);
+    EXPECT_EQ(end[0].page, lastPage);
+    EXPECT_GT(end[0].top, lowestText);
+    const std::filesystem::path images = std::filesystem::path(QV_BINARY_DIR) / "tests/artefatos";
+    std::filesystem::create_directories(images);
+    for (std::size_t page = 0; page < prepared.pages.size(); ++page) {
+        writePageImage(prepared, page, 100,
+                       (images / fmt::format("continuacao-{}.png", page + 1)).string());
+    }
+}
+
 TEST_F(RenderedSample, ABandTallerThanAPageIsAnErrorNotACutText) {
+    // Fixed heights cannot go on: the band would lose what is past the foot of the page.
     const std::string xml = R"(<report><page width="100" height="50" margins="0 0 0 0"/>
-        <band name="Enorme" height="5" stretch="true">
-          <text width="100" height="5" stretch="true" size="20">[Texto]</text>
+        <band name="Enorme" height="60">
+          <text width="100" height="60" size="20">[Texto]</text>
         </band></report>)";
     DataSources data;
-    data.setVariable("Texto", std::string(3000, 'x'));
+    data.setVariable("Texto", std::string(30, 'x'));
     try {
         prepareReport(loadTemplate(xml, "DACTE"), data);
         FAIL() << "sem erro";
     } catch (const ReportError& error) {
         EXPECT_NE(std::string(error.what()).find("A banda \"Enorme\""), std::string::npos)
             << error.what();
+    }
+}
+
+TEST(ClippedFields, ATextThatCannotFitItsBoxIsReportedByBandNameAndStart) {
+    struct Case {
+        const char* object;  // attributes of the one text object
+        std::string text;
+        bool clipped;
+    };
+    const std::string longText =
+        "RUA DAS PALMEIRAS IMPERIAIS DO JARDIM BOTÂNICO NÚMERO 1234 "
+        "FUNDOS BLOCO C APARTAMENTO 402";
+    const Case cases[] = {
+        {R"(width="20" height="4")", "Curto", false},
+        {R"(width="20" height="4")", "Curto\n\n\n", false},         // blank lines lose nothing
+        {R"(width="20" height="4")", "\n\n\nCurto", true},          // but push the text out
+        {R"(width="20" height="4" wrap="false")", longText, true},  // runs off the right
+        {R"(width="20" height="4")", longText, true},               // wraps under the box
+        {R"(width="20" height="4" wrap="false" shrink="true")", longText, false},
+        {R"(width="20" height="4" stretch="true")", longText, false},  // grows to hold it
+        {R"(width="4" height="60" rotation="90" wrap="false")", longText, true},
+        {R"(width="20" height="4" wrap="false")", "", false},
+    };
+    for (const Case& c : cases) {
+        const std::string xml = fmt::format(
+            R"(<report><page margins="0 0 0 0"/><band name="Enderecos" height="10" stretch="true">
+               <text name="Endereco" x="1" y="1" {} size="8">[Texto]</text></band></report>)",
+            c.object);
+        DataSources data;
+        data.setVariable("Texto", c.text);
+        const PreparedReport prepared = prepareReport(loadTemplate(xml, "DACTE"), data);
+        SCOPED_TRACE(c.object);
+        ASSERT_EQ(prepared.clipped.size(), c.clipped ? 1u : 0u);
+        if (c.clipped) {
+            const ClippedField& field = prepared.clipped.front();
+            EXPECT_EQ(field.band, "Enderecos");
+            EXPECT_EQ(field.object, "Endereco");
+            EXPECT_EQ(field.page, 1);
+            EXPECT_EQ(field.textStart,
+                      c.text == longText ? "RUA DAS PALMEIRAS IMPERIAIS DO JARDIM BO..." : c.text);
+        }
     }
 }
 
