@@ -86,14 +86,36 @@ bool jaNormal(std::string_view tag) {
     return !branco(tag[antes]) && !(tag[ultimo] == '/' && tag[1] == '/');
 }
 
-// A declaration, processing instruction or comment-like markup ("<?", "<!", also after blanks,
-// which normalising would join into a new comment opener): not an element tag, left as it is.
-bool naoEhElemento(std::string_view tag) {
+// Whether the tag is an element tag whose name (prefix included) is made of XML name characters:
+// only those are normalised. Declarations, processing instructions, comment-like markup ("<!",
+// "<?", also after blanks, which normalising would join into a new opener) and anything with an
+// odd name are left as they are.
+bool elementoNormalizavel(std::string_view tag) {
     std::size_t i = 1;
+    if (i < tag.size() && tag[i] == '/') {
+        ++i;
+    }
     while (i < tag.size() && branco(tag[i])) {
         ++i;
     }
-    return i < tag.size() && (tag[i] == '?' || tag[i] == '!');
+    const auto letra = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    };
+    const auto doNome = [&letra](char c) {
+        return letra(c) || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':';
+    };
+    if (i >= tag.size() || !(letra(tag[i]) || tag[i] == ':')) {
+        return false;
+    }
+    std::size_t fim = i;
+    while (fim < tag.size() && doNome(tag[fim])) {
+        ++fim;
+    }
+    const std::string_view nome = tag.substr(i, fim - i);
+    const std::size_t doisPontos = nome.rfind(':');
+    const std::string_view local = doisPontos == npos ? nome : nome.substr(doisPontos + 1);
+    return !local.empty() && letra(local.front()) &&
+           (fim >= tag.size() || branco(tag[fim]) || tag[fim] == '/' || tag[fim] == '>');
 }
 
 // One element tag, from "<" to ">" inclusive, written in the normal form.
@@ -187,15 +209,10 @@ std::string NormalizarMarcacao(std::string_view texto) {
             continue;
         }
         const std::string_view tag = texto.substr(abre, fim - abre + 1);
-        if (!naoEhElemento(tag) && !jaNormal(tag)) {
-            std::string normal;
-            normalizarTag(normal, tag);
-            // A name that was all prefix and blanks must not become a declaration or comment.
-            if (!naoEhElemento(normal)) {
-                trocar(abre, fim + 1);
-                resultado += normal;
-                mudou = true;
-            }
+        if (elementoNormalizavel(tag) && !jaNormal(tag)) {
+            trocar(abre, fim + 1);
+            normalizarTag(resultado, tag);
+            mudou = true;
         }
         pos = fim + 1;
     }
