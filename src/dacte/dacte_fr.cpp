@@ -215,6 +215,7 @@ report::PreparedReport CTeDACTEFR::preparar(const CTe& cte, ModelosDaImpressao& 
 }
 
 report::PreparedReport CTeDACTEFR::GetPreparedReport(const CTe* cte) {
+    avisos_.clear();  // each print tells its own documents' warnings
     report::PreparedReport relatorio;
     ModelosDaImpressao modelos(FastFile);
     for (const CTe* documento : documentos(cte)) {

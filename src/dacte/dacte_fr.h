@@ -107,8 +107,8 @@ class CTeDACTEFR : public CTeDACTEClass {
     std::string pastaPDF() const;
     // The files the last PDF operation wrote.
     const std::vector<std::string>& arquivosGerados() const { return arquivosGerados_; }
-    // What the user should hear before the pages are printed (a document moved from the
-    // compact layout to the full one), in the order it happened.
+    // What the user should hear before the pages of the last GetPreparedReport are printed (a
+    // document moved from the compact layout to the full one, a field cut), in order.
     const std::vector<std::string>& avisos() const { return avisos_; }
 
   private:

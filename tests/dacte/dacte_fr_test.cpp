@@ -97,6 +97,10 @@ TEST(DacteRenderizador, CampoQueNaoCabeViraAvisoAntesDaImpressao) {
                                          0),
               0u)
         << apertado.avisos()[0];
+    // The next print tells its own warnings only.
+    apertado.FastFile = dacte_teste::modeloEmbutido("DACTE_3_02.fr3");
+    apertado.GetPreparedReport(&cte);
+    EXPECT_TRUE(apertado.avisos().empty()) << apertado.avisos()[0];
 
     for (const char* modelo : {"DACTE_3_02.fr3", "DACTE_3_00-Contig.fr3", "DACTE2Vias_3_00.fr3"}) {
         dacte::CTeDACTEFR renderizador(kRelogio);
