@@ -1,7 +1,6 @@
 // FoxPro compound index: tags read through cursors and kept current on every table write.
 #include "db/dbf/cdx_file.h"
 
-
 #include <fmt/format.h>
 
 #include <algorithm>
