@@ -83,6 +83,10 @@ void QtUi::mostrarPaginaXmlRetorno(bool visivel) {
     naInterface([&] { principal_.mostrarPaginaXmlRetorno(visivel); });
 }
 
+void QtUi::mostrarConteudo(PaginaXml pagina, std::string_view conteudo) {
+    naInterface([&] { principal_.mostrarConteudo(pagina, paraQt(conteudo)); });
+}
+
 void QtUi::botaoVisualizar(bool visivel, std::string_view legenda) {
     naInterface([&] { principal_.botaoVisualizar(visivel, paraQt(legenda)); });
 }

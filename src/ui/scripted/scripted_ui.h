@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ class ScriptedUi final : public MessageWindow,
     bool esperaAberta = false;
     bool janelaMostrada = false;
     bool paginaXmlRetorno = false;
+    std::map<PaginaXml, std::string> paginas;  // what each XML page was given
     bool botaoVisivel = false;
     std::string legendaBotao;
     std::function<void()> visualizar;  // the view button's action: call it to press the button
@@ -52,6 +54,9 @@ class ScriptedUi final : public MessageWindow,
     void adicionarMemo(std::string_view texto) override { memo_.add(texto); }
     std::string memo() const override { return memo_.joined(); }
     void mostrarPaginaXmlRetorno(bool visivel) override { paginaXmlRetorno = visivel; }
+    void mostrarConteudo(PaginaXml pagina, std::string_view conteudo) override {
+        paginas[pagina] = std::string(conteudo);
+    }
     void botaoVisualizar(bool visivel, std::string_view legenda) override;
     void acaoVisualizar(std::function<void()> acao) override { visualizar = std::move(acao); }
     void mostrar() override { janelaMostrada = true; }
