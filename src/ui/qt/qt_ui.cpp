@@ -53,6 +53,10 @@ void QtUi::mostrar(std::string_view texto, std::string_view linhaVersao) {
     naInterface([&] { aguarde_.mostrar(paraQt(texto), paraQt(linhaVersao)); });
 }
 
+void QtUi::progresso(std::size_t item, std::size_t total) {
+    naInterface([&] { aguarde_.progresso(item, total); });
+}
+
 void QtUi::fechar() {
     naInterface([&] { aguarde_.fechar(); });
 }

@@ -39,6 +39,7 @@ class QtUi final : public MessageWindow,
 
     void mostrar(std::string_view texto, std::string_view linhaVersao) override;
     void fechar() override;
+    void progresso(std::size_t item, std::size_t total) override;
 
     void definirTitulo(std::string_view titulo) override;
     void limparMemo() override;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/port/main_window.h"
@@ -36,7 +37,8 @@ class ScriptedUi final : public MessageWindow,
     bool esperaAberta = false;
     bool janelaMostrada = false;
     bool paginaXmlRetorno = false;
-    std::map<PaginaXml, std::string> paginas;  // what each XML page was given
+    std::vector<std::pair<std::size_t, std::size_t>> progressos;  // item, total
+    std::map<PaginaXml, std::string> paginas;                     // what each XML page was given
     bool botaoVisivel = false;
     std::string legendaBotao;
     std::function<void()> visualizar;  // the view button's action: call it to press the button
@@ -48,6 +50,9 @@ class ScriptedUi final : public MessageWindow,
 
     void mostrar(std::string_view texto, std::string_view linhaVersao) override;
     void fechar() override { esperaAberta = false; }
+    void progresso(std::size_t item, std::size_t total) override {
+        progressos.emplace_back(item, total);
+    }
 
     void definirTitulo(std::string_view t) override { titulo = t; }
     void limparMemo() override { memo_.clear(); }

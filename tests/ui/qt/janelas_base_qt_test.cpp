@@ -238,6 +238,18 @@ TEST_F(JanelasBaseQt, AguardeContaOsItensDeUmLote) {
     ui.fechar();
 }
 
+TEST_F(JanelasBaseQt, AguardeMostraOItemDoTotalDoLote) {
+    ui::qt::QtUi ui;
+    ui.mostrar("Gerando DACTE em Lote...", "v");
+    ui.progresso(1, 12);
+    EXPECT_EQ(ui.janelaAguarde().progresso(), QStringLiteral("Item 1 de 12"));
+    ui.progresso(12, 12);
+    EXPECT_EQ(ui.janelaAguarde().progresso(), QStringLiteral("Item 12 de 12"));
+    EXPECT_TRUE(ui.janelaAguarde().findChild<QLabel*>("lblProgresso")->isVisible());
+    capturar(ui.janelaAguarde(), "aguarde_item_de_total");
+    ui.fechar();
+}
+
 TEST_F(JanelasBaseQt, SelecaoEscolheComSetaEEnterECancelaComEscape) {
     ui::qt::QtUi ui;
     const std::vector<std::string> opcoes{"000101-001", "000102-001", "000103-001"};
