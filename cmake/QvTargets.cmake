@@ -9,7 +9,7 @@ endfunction()
 # qv_test(name [LABEL label] SOURCES ... DEPS ...): a GoogleTest executable registered with
 # CTest; the label is "unit" unless told (integration tests run the real programs).
 function(qv_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;LAUNCHER" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -20,6 +20,10 @@ function(qv_test name)
   target_compile_definitions(${name} PRIVATE
     QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QV_BINARY_DIR="${CMAKE_BINARY_DIR}"
     QV_PROGRAM_DIR="${QV_PROGRAM_DIR}")
+  if(ARG_LAUNCHER)
+    # Read by the test discovery: the listing and each test run go through it.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${ARG_LAUNCHER})
+  endif()
   if(ARG_LABEL STREQUAL "unit")
     set_property(GLOBAL APPEND PROPERTY QV_UNIT_TESTS ${name})
   endif()

@@ -210,6 +210,7 @@ ResultadoConsultaCTe ConsultaPorChave(ContextoConsulta& contexto, std::string_vi
     contexto.ui.espera.fechar();
     const cte::sefaz::ResultadoConsulta& consulta = contexto.respostaChave;
     guardarResposta(contexto, consulta.retorno.XML, arquivoLog(contexto, chave, "-consChave.XML"));
+    contexto.ui.principal.mostrarConteudo(ui::PaginaXml::XmlRetorno, consulta.retorno.XML);
     contexto.ui.principal.mostrarPaginaXmlRetorno(true);
     resultado.respondida = true;
     resultado.codigoStatus = consulta.retorno.cStat;

@@ -94,6 +94,7 @@ void gravarRespostaRecibo(const ContextoConsulta& contexto,
         texto += protocolo.XML;
     }
     guardarResposta(contexto, texto, arquivoLog(contexto, chave, "-consRec.XML"));
+    contexto.ui.principal.mostrarConteudo(ui::PaginaXml::XmlRetorno, texto);
     contexto.ui.principal.mostrarPaginaXmlRetorno(true);
 }
 

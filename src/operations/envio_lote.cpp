@@ -169,7 +169,9 @@ bool EnvioLote::construir(const std::vector<ConhecimentoDaFaixa>& conhecimentos)
     tipoEmissaoLote_ = conhecimentos.front().tipoEmissao;
     // SICTEREG does not change while the lot is built: one number for all.
     lote_ = std::to_string(records::proximoLoteDoEnvio(*execucao_.bancoDados));
-    for (const ConhecimentoDaFaixa& conhecimento : conhecimentos) {
+    for (std::size_t indice = 0; indice < conhecimentos.size(); ++indice) {
+        const ConhecimentoDaFaixa& conhecimento = conhecimentos[indice];
+        execucao_.ui.espera.progresso(indice + 1, conhecimentos.size());
         if (conhecimento.tipoEmissao != tipoEmissaoLote_) {
             componente_.Conhecimentos.Clear();
             avisar(execucao_, "Neste intervalo há Conhecimentos com o Tipo de Emissão diferentes!");

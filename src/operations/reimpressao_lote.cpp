@@ -158,7 +158,9 @@ bool reimprimirLote(run::Execucao& execucao, const FiltrosReimpressao& filtros) 
         "                         Reimpressão de DACTE em Lote ", " ",
         " Os seguintes Conhecimentos não possuem o arquivo XML no diretório: '" + pasta + "'",
         " Para recriar o XML, realize a Consulta de cada Conhecimento.", " "};
-    for (const ConhecimentoLote& conhecimento : conhecimentos) {
+    for (std::size_t indice = 0; indice < conhecimentos.size(); ++indice) {
+        const ConhecimentoLote& conhecimento = conhecimentos[indice];
+        execucao.ui.espera.progresso(indice + 1, conhecimentos.size());
         const std::string identificacao = " - " + conhecimento.numero + " - " + conhecimento.serie;
         const std::optional<std::string> arquivo = arquivoXML(pasta, conhecimento.chave);
         if (!arquivo) {

@@ -178,6 +178,7 @@ void Transmissao::enviar(const std::string& lote, TransporteRegistrado& registro
     if (ultimoStatus_ == kLoteEmProcessamento && consultas_.porChave) {
         consultas_.porChave(execucao_, recibo());
     }
+    execucao_.ui.principal.mostrarConteudo(ui::PaginaXml::RetornoWs, registro.ultimaResposta());
     GravarArquivoTexto(registro.ultimaResposta(), pastaLog() + chave() + "-ret.XML");
     evento("XML enviado");
 }
@@ -309,6 +310,7 @@ void Transmissao::guardarXML() {
     cte::sefaz::GravarArquivo(arquivoXml, documento().XMLOriginal, {});
     tempo("Fim: Salvando XML autorização - Função GravarXML");
     copiarParaDiretorioXML(execucao_.configuracao.DiretorioXML, chave(), arquivoXml);
+    execucao_.ui.principal.mostrarConteudo(ui::PaginaXml::XmlEnviado, documento().XMLOriginal);
 }
 
 // The PDF exported and the DACTE printed, after the recording; a failure is told to the clerk

@@ -55,6 +55,9 @@ class LoteVarer2 : public testing_support::TesteVarer2 {
 TEST_P(LoteVarer2, TodosAutorizadosNoMesmoLote) {
     const std::string saida = enviarLote("101", "102");
     EXPECT_TRUE(contem(saida, "Envio de Conhecimento de Transporte Eletrônico em Lote")) << saida;
+    // The console tells each item of the lot on its warnings, one line each.
+    EXPECT_LT(saida.find("Item 1 de 2\n"), saida.find("Item 2 de 2\n")) << saida;
+    EXPECT_NE(saida.find("Item 2 de 2\n"), std::string::npos) << saida;
     std::set<std::string> chaves, protocolos, recibos;
     for (const std::string numero : {"000101", "000102"}) {
         SCOPED_TRACE(numero);

@@ -77,9 +77,11 @@ TEST(ConsoleUi, BotaoVisualizarPerguntadoAoFechar) {
 TEST(ConsoleUi, EsperaEErrosVaoParaOsAvisos) {
     Console c({}, false, "");
     c.tela.mostrar("Enviando CT-e 000012", "Versão 3.0.0.1 - Homologação ");
+    c.tela.progresso(2, 15);
     c.tela.erro("Erro na criação do arquivo");
     EXPECT_EQ(c.avisos.str(),
               "Aguarde: Enviando CT-e 000012 (Versão 3.0.0.1 - Homologação )\n"
+              "Item 2 de 15\n"
               "ERRO: Erro na criação do arquivo\n");
     EXPECT_EQ(c.saida.str(), "");
 }

@@ -91,6 +91,10 @@ void ConsoleUi::mostrar(std::string_view texto, std::string_view linhaVersao) {
 
 void ConsoleUi::fechar() {}
 
+void ConsoleUi::progresso(std::size_t item, std::size_t total) {
+    avisos_ << "Item " << item << " de " << total << "\n" << std::flush;
+}
+
 void ConsoleUi::definirTitulo(std::string_view titulo) {
     titulo_ = titulo;
 }

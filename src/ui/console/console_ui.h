@@ -33,12 +33,15 @@ class ConsoleUi final : public MessageWindow,
 
     void mostrar(std::string_view texto, std::string_view linhaVersao) override;
     void fechar() override;
+    void progresso(std::size_t item, std::size_t total) override;
 
     void definirTitulo(std::string_view titulo) override;
     void limparMemo() override { memo_.clear(); }
     void adicionarMemo(std::string_view texto) override { memo_.add(texto); }
     std::string memo() const override { return memo_.joined(); }
     void mostrarPaginaXmlRetorno(bool) override {}
+    // The exchanged XML stays in the log folder; the console prints only the memo.
+    void mostrarConteudo(PaginaXml, std::string_view) override {}
     void botaoVisualizar(bool visivel, std::string_view legenda) override;
     void acaoVisualizar(std::function<void()> acao) override { acaoVisualizar_ = std::move(acao); }
     void mostrar() override { janelaVisivel_ = true; }

@@ -6,6 +6,9 @@
 
 namespace ui {
 
+// The main window's pages that show what was exchanged with the authority.
+enum class PaginaXml { RetornoWs, XmlEnviado, XmlRetorno };
+
 // The program's main window: a message memo the run's outcome goes to, shown at the end.
 class MainWindow {
   public:
@@ -16,6 +19,8 @@ class MainWindow {
     virtual void adicionarMemo(std::string_view texto) = 0;
     virtual std::string memo() const = 0;  // the memo's lines joined by LF
     virtual void mostrarPaginaXmlRetorno(bool visivel) = 0;
+    // The signed document sent, or the authority's answer as received, on that page.
+    virtual void mostrarConteudo(PaginaXml pagina, std::string_view conteudo) = 0;
     virtual void botaoVisualizar(bool visivel, std::string_view legenda) = 0;
     // What the view button does each time the user presses it.
     virtual void acaoVisualizar(std::function<void()> acao) = 0;

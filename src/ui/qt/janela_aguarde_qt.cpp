@@ -35,6 +35,12 @@ JanelaAguardeQt::JanelaAguardeQt()
     layout->addWidget(versao_);
 }
 
+void JanelaAguardeQt::progresso(std::size_t item, std::size_t total) {
+    progresso_->setText(QStringLiteral("Item %1 de %2").arg(item).arg(total));
+    progresso_->show();
+    adjustSize();
+}
+
 void JanelaAguardeQt::mostrar(const QString& texto, const QString& linhaVersao) {
     // A lot shows the same text once per item: the count tells the clerk it moves on.
     repeticoes_ = isVisible() && texto == ultimoTexto_ ? repeticoes_ + 1 : 1;

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QWidget>
+#include <cstddef>
 
 namespace ui::qt {
 
@@ -12,6 +13,7 @@ class JanelaAguardeQt final : public QWidget {
     JanelaAguardeQt();
     void mostrar(const QString& texto, const QString& linhaVersao);
     void fechar();
+    void progresso(std::size_t item, std::size_t total);
     QString texto() const { return texto_->text(); }
     QString progresso() const { return progresso_->text(); }
 

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace ui::qt {
 
@@ -23,11 +25,34 @@ QPlainTextEdit* novoVisorXml() {
     return visor;
 }
 
+QString indentado(const QString& xml) {
+    QString saida;
+    QXmlStreamReader leitor(xml);
+    QXmlStreamWriter escritor(&saida);
+    escritor.setAutoFormatting(true);
+    escritor.setAutoFormattingIndent(2);
+    while (!leitor.atEnd()) {
+        leitor.readNext();
+        if (leitor.hasError()) {
+            return xml;  // not a document: shown as received
+        }
+        if (leitor.tokenType() == QXmlStreamReader::StartDocument) {
+            continue;  // the declaration would otherwise come back as UTF-16
+        }
+        if (leitor.isWhitespace()) {
+            continue;  // the received layout gives way to ours
+        }
+        escritor.writeCurrentToken(leitor);
+    }
+    return saida.startsWith(u'\n') ? saida.mid(1) : saida;
+}
+
 }  // namespace
 
 JanelaPrincipalQt::JanelaPrincipalQt()
     : paginas_(new QTabWidget),
       memo_(new QPlainTextEdit),
+      retornoWs_(novoVisorXml()),
       xmlEnviado_(novoVisorXml()),
       xmlRetorno_(novoVisorXml()),
       dataCertificado_(new QLineEdit),
@@ -43,7 +68,7 @@ JanelaPrincipalQt::JanelaPrincipalQt()
     memo_->setFont(fonteMemo);
 
     paginas_->addTab(memo_, QStringLiteral("Mensagem"));
-    paginas_->addTab(new QPlainTextEdit, QStringLiteral("Retorno WS"));
+    paginas_->addTab(retornoWs_, QStringLiteral("Retorno WS"));
     paginas_->addTab(xmlEnviado_, QStringLiteral("XML Enviado"));
     paginas_->addTab(xmlRetorno_, QStringLiteral("XML Retorno"));
     paginas_->setTabVisible(kPaginaRetornoWS, false);
@@ -91,8 +116,20 @@ void JanelaPrincipalQt::mostrarPaginaXmlRetorno(bool visivel) {
     paginas_->setTabVisible(kPaginaXmlRetorno, visivel);
 }
 
-void JanelaPrincipalQt::mostrarXml(bool retorno, const QString& xml) {
-    (retorno ? xmlRetorno_ : xmlEnviado_)->setPlainText(xml);
+QPlainTextEdit& JanelaPrincipalQt::pagina(PaginaXml pagina) {
+    switch (pagina) {
+        case PaginaXml::RetornoWs:
+            return *retornoWs_;
+        case PaginaXml::XmlEnviado:
+            return *xmlEnviado_;
+        case PaginaXml::XmlRetorno:
+            break;
+    }
+    return *xmlRetorno_;
+}
+
+void JanelaPrincipalQt::mostrarConteudo(PaginaXml pagina, const QString& conteudo) {
+    this->pagina(pagina).setPlainText(indentado(conteudo));
 }
 
 void JanelaPrincipalQt::botaoVisualizar(bool visivel, const QString& legenda) {

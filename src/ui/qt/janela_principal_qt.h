@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "ui/port/main_window.h"
+
 namespace ui::qt {
 
 // The main window "QV CTe": the message memo, the XML pages, the certificate's expiry date and
@@ -17,7 +19,8 @@ class JanelaPrincipalQt final : public QWidget {
 
     void definirMemo(const QString& texto);
     void mostrarPaginaXmlRetorno(bool visivel);
-    void mostrarXml(bool retorno, const QString& xml);
+    // Indented when it is well-formed XML, as received otherwise.
+    void mostrarConteudo(PaginaXml pagina, const QString& conteudo);
     // "&Visualizar" CR "DACTe": the button keeps the mnemonic and shows two lines.
     void botaoVisualizar(bool visivel, const QString& legenda);
     // Red when the certificate is about to expire or has expired.
@@ -31,6 +34,7 @@ class JanelaPrincipalQt final : public QWidget {
     QPushButton& botaoVisualizar() { return *btn1_; }
     QPushButton& botaoFechar() { return *btn2_; }
     QTabWidget& paginas() { return *paginas_; }
+    QPlainTextEdit& pagina(PaginaXml pagina);
     QLineEdit& dataCertificado() { return *dataCertificado_; }
 
   protected:
@@ -39,6 +43,7 @@ class JanelaPrincipalQt final : public QWidget {
   private:
     QTabWidget* paginas_;
     QPlainTextEdit* memo_;
+    QPlainTextEdit* retornoWs_;
     QPlainTextEdit* xmlEnviado_;
     QPlainTextEdit* xmlRetorno_;
     QLineEdit* dataCertificado_;

@@ -53,6 +53,10 @@ void QtUi::mostrar(std::string_view texto, std::string_view linhaVersao) {
     naInterface([&] { aguarde_.mostrar(paraQt(texto), paraQt(linhaVersao)); });
 }
 
+void QtUi::progresso(std::size_t item, std::size_t total) {
+    naInterface([&] { aguarde_.progresso(item, total); });
+}
+
 void QtUi::fechar() {
     naInterface([&] { aguarde_.fechar(); });
 }
@@ -81,6 +85,10 @@ std::string QtUi::memo() const {
 
 void QtUi::mostrarPaginaXmlRetorno(bool visivel) {
     naInterface([&] { principal_.mostrarPaginaXmlRetorno(visivel); });
+}
+
+void QtUi::mostrarConteudo(PaginaXml pagina, std::string_view conteudo) {
+    naInterface([&] { principal_.mostrarConteudo(pagina, paraQt(conteudo)); });
 }
 
 void QtUi::botaoVisualizar(bool visivel, std::string_view legenda) {

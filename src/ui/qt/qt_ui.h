@@ -39,12 +39,14 @@ class QtUi final : public MessageWindow,
 
     void mostrar(std::string_view texto, std::string_view linhaVersao) override;
     void fechar() override;
+    void progresso(std::size_t item, std::size_t total) override;
 
     void definirTitulo(std::string_view titulo) override;
     void limparMemo() override;
     void adicionarMemo(std::string_view texto) override;
     std::string memo() const override;
     void mostrarPaginaXmlRetorno(bool visivel) override;
+    void mostrarConteudo(PaginaXml pagina, std::string_view conteudo) override;
     void botaoVisualizar(bool visivel, std::string_view legenda) override;
     void acaoVisualizar(std::function<void()> acao) override;
     void mostrar() override;

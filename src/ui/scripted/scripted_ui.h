@@ -2,7 +2,9 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/port/main_window.h"
@@ -35,6 +37,8 @@ class ScriptedUi final : public MessageWindow,
     bool esperaAberta = false;
     bool janelaMostrada = false;
     bool paginaXmlRetorno = false;
+    std::vector<std::pair<std::size_t, std::size_t>> progressos;  // item, total
+    std::map<PaginaXml, std::string> paginas;                     // what each XML page was given
     bool botaoVisivel = false;
     std::string legendaBotao;
     std::function<void()> visualizar;  // the view button's action: call it to press the button
@@ -46,12 +50,18 @@ class ScriptedUi final : public MessageWindow,
 
     void mostrar(std::string_view texto, std::string_view linhaVersao) override;
     void fechar() override { esperaAberta = false; }
+    void progresso(std::size_t item, std::size_t total) override {
+        progressos.emplace_back(item, total);
+    }
 
     void definirTitulo(std::string_view t) override { titulo = t; }
     void limparMemo() override { memo_.clear(); }
     void adicionarMemo(std::string_view texto) override { memo_.add(texto); }
     std::string memo() const override { return memo_.joined(); }
     void mostrarPaginaXmlRetorno(bool visivel) override { paginaXmlRetorno = visivel; }
+    void mostrarConteudo(PaginaXml pagina, std::string_view conteudo) override {
+        paginas[pagina] = std::string(conteudo);
+    }
     void botaoVisualizar(bool visivel, std::string_view legenda) override;
     void acaoVisualizar(std::function<void()> acao) override { visualizar = std::move(acao); }
     void mostrar() override { janelaMostrada = true; }

@@ -113,6 +113,7 @@ class ConsultaCTeTest : public ::testing::TestWithParam<Alvo> {
         ui_.limparMemo();
         ui_.esperaAberta = false;
         ui_.paginaXmlRetorno = false;
+        ui_.paginas.clear();
         ultimaMensagem_.clear();
         operacao_ = run::CodigoOperacao::ConsultaRecibo;
         recriados_.clear();
@@ -363,6 +364,7 @@ TEST_P(ConsultaCTeTest, ConsultaPorReciboRegistroGuardaARespostaEOCodigo) {
     EXPECT_TRUE(std::filesystem::exists(platform::resolvePath(
         (empresa_->empresa() / "CTe/LogCTe" / (chave + "-consRec.XML")).string())));
     EXPECT_TRUE(ui_.paginaXmlRetorno);
+    EXPECT_NE(ui_.paginas[ui::PaginaXml::XmlRetorno].find("<protCTe"), std::string::npos);
 
     transporte_->falha = "O tempo limite da operação foi atingido";
     ui_.limparMemo();

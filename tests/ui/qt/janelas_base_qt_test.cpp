@@ -60,6 +60,47 @@ TEST_F(JanelasBaseQt, JanelaPrincipalTemTituloTamanhoPaginasEBotoes) {
     janela.close();
 }
 
+// What the operation hands over reaches its page read-only, indented when it is XML and as
+// received when it is not.
+TEST_F(JanelasBaseQt, PaginasXmlMostramOQueAOperacaoEntregou) {
+    struct Caso {
+        ui::PaginaXml pagina;
+        int aba;
+        std::string recebido;
+        QString mostrado;
+    };
+    const Caso casos[] = {
+        {ui::PaginaXml::XmlEnviado, 2,
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CTe><infCTe Id=\"CTe1\"><ide>"
+         "<cUF>35</cUF></ide></infCTe></CTe>",
+         QStringLiteral("<CTe>\n  <infCTe Id=\"CTe1\">\n    <ide>\n      <cUF>35</cUF>\n"
+                        "    </ide>\n  </infCTe>\n</CTe>\n")},
+        {ui::PaginaXml::XmlRetorno, 3, "<retConsSitCTe>\n\n<cStat>100</cStat> </retConsSitCTe>",
+         QStringLiteral("<retConsSitCTe>\n  <cStat>100</cStat>\n</retConsSitCTe>\n")},
+        {ui::PaginaXml::RetornoWs, 1, "<soap:Envelope><semFim>",
+         QStringLiteral("<soap:Envelope><semFim>")},
+        {ui::PaginaXml::XmlRetorno, 3, "Situação: sem resposta",
+         QStringLiteral("Situação: sem resposta")},
+    };
+    for (const Caso& caso : casos) {
+        ui::qt::QtUi ui;
+        ui.mostrarPaginaXmlRetorno(true);
+        ui.mostrarConteudo(caso.pagina, caso.recebido);
+        ui.mostrar();
+        ui::qt::JanelaPrincipalQt& janela = ui.janelaPrincipal();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+        QPlainTextEdit& visor = janela.pagina(caso.pagina);
+        EXPECT_EQ(visor.toPlainText(), caso.mostrado) << caso.recebido;
+        EXPECT_TRUE(visor.isReadOnly());
+        EXPECT_EQ(janela.paginas().widget(caso.aba), &visor);
+        if (caso.pagina == ui::PaginaXml::XmlEnviado) {
+            janela.paginas().setCurrentIndex(caso.aba);
+            capturar(janela, "principal_xml_enviado");
+        }
+        janela.close();
+    }
+}
+
 TEST_F(JanelasBaseQt, CertificadoLongeDoVencimentoNaoFicaVermelho) {
     ui::qt::QtUi ui;
     ui.informarVencimento([] { return ui::qt::VencimentoCertificado{"10/01/2030", false}; });
@@ -194,6 +235,18 @@ TEST_F(JanelasBaseQt, AguardeContaOsItensDeUmLote) {
     capturar(ui.janelaAguarde(), "aguarde_lote");
     ui.mostrar("Gravando", "v");
     EXPECT_FALSE(ui.janelaAguarde().findChild<QLabel*>("lblProgresso")->isVisible());
+    ui.fechar();
+}
+
+TEST_F(JanelasBaseQt, AguardeMostraOItemDoTotalDoLote) {
+    ui::qt::QtUi ui;
+    ui.mostrar("Gerando DACTE em Lote...", "v");
+    ui.progresso(1, 12);
+    EXPECT_EQ(ui.janelaAguarde().progresso(), QStringLiteral("Item 1 de 12"));
+    ui.progresso(12, 12);
+    EXPECT_EQ(ui.janelaAguarde().progresso(), QStringLiteral("Item 12 de 12"));
+    EXPECT_TRUE(ui.janelaAguarde().findChild<QLabel*>("lblProgresso")->isVisible());
+    capturar(ui.janelaAguarde(), "aguarde_item_de_total");
     ui.fechar();
 }
 
