@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "cte/sefaz/schema_validation.h"
