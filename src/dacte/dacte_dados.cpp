@@ -539,6 +539,36 @@ void adicionarImposto(DataSources& dados, const CTe& cte) {
         .valor("vCSLL", federais.vCSLL);
 }
 
+// The tax reform's IBS and CBS exist from layout 4.00 on; a Simples Nacional emitter carries
+// none.
+bool temIBSCBS(const CTe& cte) {
+    return cte.infCTe.versao >= 4.0 && !cte.imp.IBSCBS.CST.empty();
+}
+
+// One row when the document carries the group, none otherwise: the templates' band prints as
+// many times as there are rows, so a 3.00 page stays as it was.
+void adicionarIBSCBS(DataSources& dados, const CTe& cte) {
+    Dataset& tributos = criar(dados, "ImpostoIBSCBS",
+                              {"CST", "cClassTrib", "vBC", "pIBSUF", "vIBSUF", "pIBSMun", "vIBSMun",
+                               "vIBS", "pCBS", "vCBS", "vTotDFe"});
+    if (!temIBSCBS(cte)) {
+        return;
+    }
+    const IBSCBS& t = cte.imp.IBSCBS;
+    Linha(tributos)
+        .texto("CST", t.CST)
+        .texto("cClassTrib", t.cClassTrib)
+        .valor("vBC", t.vBC)
+        .valor("pIBSUF", t.pIBSUF)
+        .valor("vIBSUF", t.vIBSUF)
+        .valor("pIBSMun", t.pIBSMun)
+        .valor("vIBSMun", t.vIBSMun)
+        .valor("vIBS", t.vIBS)
+        .valor("pCBS", t.pCBS)
+        .valor("vCBS", t.vCBS)
+        .valor("vTotDFe", cte.imp.vTotDFe);
+}
+
 std::string textoResponsavelSeguro(RspSeg responsavel) {
     switch (responsavel) {
         case RspSeg::rsRemetente:
@@ -950,8 +980,11 @@ DataSources dadosDACTE(const CTe& cte, const ParametrosDACTE& parametros,
 
     const std::vector<std::string> linhas = adicionarDocumentos(dados, cte);
     const int anteriores = adicionarDocumentosAnteriores(dados, cte);
-    const int maximo =
-        maximoDocumentosPrimeiraPagina(cte.ide.modal, cte.ide.tpCTe, cte.ide.tpServ, anteriores);
+    // The IBS/CBS box takes the room of four lines of documents.
+    constexpr int kDocumentosNoLugarDoIBSCBS = 8;
+    const int maximo = std::max(0, maximoDocumentosPrimeiraPagina(cte.ide.modal, cte.ide.tpCTe,
+                                                                  cte.ide.tpServ, anteriores) -
+                                       (temIBSCBS(cte) ? kDocumentosNoLugarDoIBSCBS : 0));
     const std::size_t primeiraPagina = std::min(linhas.size(), static_cast<std::size_t>(maximo));
     // An intermediary service lists one document and no continuation.
     const std::size_t total = cte.ide.tpServ == TipoServico::tsIntermediario
@@ -965,6 +998,7 @@ DataSources dadosDACTE(const CTe& cte, const ParametrosDACTE& parametros,
     adicionarCarga(dados, cte);
     adicionarComponentes(dados, cte);
     adicionarImposto(dados, cte);
+    adicionarIBSCBS(dados, cte);
     adicionarSeguro(dados, cte);
     adicionarRodoviario(dados, cte);
     adicionarOutrosModais(dados, cte);
