@@ -539,10 +539,14 @@ void adicionarImposto(DataSources& dados, const CTe& cte) {
         .valor("vCSLL", federais.vCSLL);
 }
 
+bool leiaute400(const CTe& cte) {
+    return cte.infCTe.versao >= 4.0;
+}
+
 // The tax reform's IBS and CBS exist from layout 4.00 on; a Simples Nacional emitter carries
 // none.
 bool temIBSCBS(const CTe& cte) {
-    return cte.infCTe.versao >= 4.0 && !cte.imp.IBSCBS.CST.empty();
+    return leiaute400(cte) && !cte.imp.IBSCBS.CST.empty();
 }
 
 // One row when the document carries the group, none otherwise: the templates' band prints as
@@ -864,10 +868,26 @@ void adicionarParametros(DataSources& dados, const CTe& cte, const ParametrosDAC
     const SituacaoDocumento s = situacao(cte, parametros);
     const QuadroProtocolo quadro = quadroProtocolo(s);
     Linha(criar(dados, "Parametros",
-                {"ResumoCanhoto", "Mensagem0", "Versao", "Imagem", "Sistema", "Usuario", "Fax",
-                 "Site", "Email", "Desconto", "ChaveAcesso_Descricao", "Contingencia_ID",
-                 "Contingencia_Descricao", "Contingencia_Valor", "PrintCanhoto", "LinhasPorPagina",
-                 "LogoCarregado", "SiteEmail", "Contingencia_Barras"}))
+                {"ResumoCanhoto",
+                 "Mensagem0",
+                 "Versao",
+                 "Imagem",
+                 "Sistema",
+                 "Usuario",
+                 "Fax",
+                 "Site",
+                 "Email",
+                 "Desconto",
+                 "ChaveAcesso_Descricao",
+                 "Contingencia_ID",
+                 "Contingencia_Descricao",
+                 "Contingencia_Valor",
+                 "PrintCanhoto",
+                 "LinhasPorPagina",
+                 "LogoCarregado",
+                 "SiteEmail",
+                 "Contingencia_Barras",
+                 "AvisoHomologacao"}))
         .texto("ResumoCanhoto", parametros.ExibirResumoCanhoto ? resumoCanhoto(cte) : "")
         .texto("Mensagem0", marcaDagua(s))
         .texto("Versao", versaoDocumento(cte))
@@ -887,7 +907,11 @@ void adicionarParametros(DataSources& dados, const CTe& cte, const ParametrosDAC
         .texto("LogoCarregado", logoCarregado(parametros.Logo))
         .texto("SiteEmail", juntar({parametros.Site, parametros.Email}, " / "))
         // The additional barcode belongs to the security form alone.
-        .texto("Contingencia_Barras", contingenciaEmPapel(s.tpEmis) ? quadro.id : "");
+        .texto("Contingencia_Barras", contingenciaEmPapel(s.tpEmis) ? quadro.id : "")
+        // A 4.00 test document says so where the consultation address goes.
+        .texto("AvisoHomologacao", leiaute400(cte) && s.tpAmb == TipoAmbiente::taHomologacao
+                                       ? "EMITIDO EM AMBIENTE DE HOMOLOGAÇÃO – SEM VALOR FISCAL"
+                                       : "");
 }
 
 }  // namespace

@@ -144,6 +144,16 @@ CTe rodoviario400SimplesNacional() {
     return cte;
 }
 
+CTe rodoviario400Homologacao() {
+    return emLeiaute400(emHomologacao());
+}
+
+CTe os400Homologacao() {
+    CTe cte = os400();
+    cte.ide.tpAmb = TipoAmbiente::taHomologacao;
+    return cte;
+}
+
 CTe rodoviario400ComDocumentos(int quantidade) {
     return emLeiaute400(comDocumentos(quantidade));
 }
@@ -411,6 +421,37 @@ const Caso kCasos[] = {
      {"IBS", "CBS"}},
     {"Leiaute400CTeOS", "DACTE_OS.fr3", os400, {}, mais(kTextosOS, kTextosIBSCBSOS), {}},
     {"Leiaute400CTeOSRascunho", "DACTE_OS_Rascunho.fr3", os400, {}, kTextosIBSCBSOS, {}},
+    // A 4.00 test document says so instead of the consultation address; 3.00 keeps both.
+    {"Leiaute400Homologacao",
+     "DACTE_3_02.fr3",
+     rodoviario400Homologacao,
+     {},
+     {"EMITIDO EM AMBIENTE DE HOMOLOGAÇÃO – SEM VALOR FISCAL"},
+     {"Consulta de autenticidade no portal nacional do CT-e"}},
+    {"Leiaute400HomologacaoCTeOS",
+     "DACTE_OS.fr3",
+     os400Homologacao,
+     {},
+     {"EMITIDO EM AMBIENTE DE HOMOLOGAÇÃO – SEM VALOR FISCAL"},
+     {"Consulta de autenticidade no portal nacional do CT-e"}},
+    {"Leiaute400HomologacaoRascunho",
+     "DACTE_Rascunho.fr3",
+     rodoviario400Homologacao,
+     {},
+     {"EMITIDO EM AMBIENTE DE HOMOLOGAÇÃO – SEM VALOR FISCAL"},
+     {"Consulta de autenticidade no portal nacional do CT-e"}},
+    {"Leiaute300Homologacao",
+     "DACTE_3_02.fr3",
+     emHomologacao,
+     {},
+     {"Consulta de autenticidade no portal nacional do CT-e"},
+     {"EMITIDO EM AMBIENTE DE HOMOLOGAÇÃO"}},
+    {"Leiaute400Producao",
+     "DACTE_OS.fr3",
+     os400,
+     {},
+     {"Consulta de autenticidade no portal nacional do CT-e"},
+     {"EMITIDO EM AMBIENTE DE HOMOLOGAÇÃO"}},
     // The box takes the room of eight documents from the first page.
     {"Leiaute400VinteDocumentos",
      "DACTE_3_02.fr3",
@@ -857,6 +898,7 @@ TEST(DacteArtefatos, UmaImagemDePaginaDeCadaModelo) {
         {"DACTE_OS_Rascunho.fr3", cte_exemplos::cteOS, ""},
         {"DACTE_3_02.fr3", rodoviario400, "leiaute400-"},
         {"DACTE_OS.fr3", os400, "leiaute400-"},
+        {"DACTE_3_02.fr3", rodoviario400Homologacao, "leiaute400-homologacao-"},
     };
     for (const Artefato& artefato : artefatos) {
         SCOPED_TRACE(artefato.modelo);
