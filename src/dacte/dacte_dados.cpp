@@ -815,12 +815,16 @@ void adicionarCompacto(DataSources& dados, const CTe& cte, const ParametrosDACTE
                               platform::formatFloat("#,##0.0000", q.qCarga.toDouble()) + " " +
                               textoUnidadeMedida(q.cUnid));
     }
+    // The taxes box has two lines left for the IBS/CBS, which carry their labels so that a
+    // document without them leaves the lines blank.
+    const IBSCBS& reforma = cte.imp.IBSCBS;
+    const bool comIBSCBS = temIBSCBS(cte);
     constexpr std::size_t n = kDocumentosPorColunaCompacta;
     constexpr std::size_t todos = std::numeric_limits<std::size_t>::max();
     Linha(criar(dados, "DACTECompacto",
                 {"DocTipos1", "DocNumeros1", "DocChaves1", "DocTipos2", "DocNumeros2", "DocChaves2",
                  "ComponentesNomes", "ComponentesValores", "Motoristas", "VeiculosTipos",
-                 "VeiculosPlacas", "Quantidades"}))
+                 "VeiculosPlacas", "Quantidades", "IBSCBS", "TotalDocumento"}))
         .texto("DocTipos1", linhas(tipos, 0, n))
         .texto("DocNumeros1", linhas(numeros, 0, n))
         .texto("DocChaves1", linhas(chaves, 0, n))
@@ -832,7 +836,15 @@ void adicionarCompacto(DataSources& dados, const CTe& cte, const ParametrosDACTE
         .texto("Motoristas", linhas(motoristas, 0, todos))
         .texto("VeiculosTipos", linhas(tiposVeiculo, 0, todos))
         .texto("VeiculosPlacas", linhas(placas, 0, todos))
-        .texto("Quantidades", linhas(quantidades, 0, todos));
+        .texto("Quantidades", linhas(quantidades, 0, todos))
+        .texto("IBSCBS",
+               comIBSCBS ? fmt::format("IBS/CBS {} / {}   IBS: {}   CBS: {}", reforma.CST,
+                                       reforma.cClassTrib, formatarValor(reforma.vIBS.toDouble()),
+                                       formatarValor(reforma.vCBS.toDouble()))
+                         : "")
+        .texto("TotalDocumento",
+               comIBSCBS ? "VALOR TOTAL DO DOCUMENTO: " + formatarValor(cte.imp.vTotDFe.toDouble())
+                         : "");
     // Two copies on the sheet, one when a user is named.
     Dataset& vias = criar(dados, "Vias", {"Via"});
     for (int via = 1; via <= (parametros.Usuario.empty() ? 2 : 1); ++via) {

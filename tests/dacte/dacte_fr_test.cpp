@@ -123,6 +123,7 @@ TEST(DacteRenderizador, IBSCBSDeValoresGrandesCabeNosModelos) {
     for (Modelo modelo : {Modelo{"DACTE_3_02.fr3", cte_exemplos::cteRodoviario()},
                           Modelo{"DACTE_3_00-Contig.fr3", cte_exemplos::cteRodoviario()},
                           Modelo{"DACTE_Rascunho.fr3", cte_exemplos::cteRodoviario()},
+                          Modelo{"DACTE2Vias_3_00.fr3", cte_exemplos::cteRodoviario()},
                           Modelo{"DACTE_OS.fr3", cte_exemplos::cteOS()},
                           Modelo{"DACTE_OS_Rascunho.fr3", cte_exemplos::cteOS()}}) {
         SCOPED_TRACE(modelo.nome);

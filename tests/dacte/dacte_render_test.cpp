@@ -421,6 +421,18 @@ const Caso kCasos[] = {
      {"IBS", "CBS"}},
     {"Leiaute400CTeOS", "DACTE_OS.fr3", os400, {}, mais(kTextosOS, kTextosIBSCBSOS), {}},
     {"Leiaute400CTeOSRascunho", "DACTE_OS_Rascunho.fr3", os400, {}, kTextosIBSCBSOS, {}},
+    {"Leiaute400DuasVias",
+     "DACTE2Vias_3_00.fr3",
+     rodoviario400,
+     {},
+     {"IBS/CBS 000 / 000001 IBS: 1,85 CBS: 16,65", "VALOR TOTAL DO DOCUMENTO: 1.850,00"},
+     {}},
+    {"Leiaute300DuasViasSemIBSCBS",
+     "DACTE2Vias_3_00.fr3",
+     dacte_teste::cteDeTeste,
+     {},
+     {},
+     {"IBS", "CBS", "VALOR TOTAL DO DOCUMENTO"}},
     // A 4.00 test document says so instead of the consultation address; 3.00 keeps both.
     {"Leiaute400Homologacao",
      "DACTE_3_02.fr3",
@@ -899,6 +911,7 @@ TEST(DacteArtefatos, UmaImagemDePaginaDeCadaModelo) {
         {"DACTE_3_02.fr3", rodoviario400, "leiaute400-"},
         {"DACTE_OS.fr3", os400, "leiaute400-"},
         {"DACTE_3_02.fr3", rodoviario400Homologacao, "leiaute400-homologacao-"},
+        {"DACTE2Vias_3_00.fr3", rodoviario400, "leiaute400-"},
     };
     for (const Artefato& artefato : artefatos) {
         SCOPED_TRACE(artefato.modelo);
