@@ -346,12 +346,6 @@ const std::vector<std::string> kTextosOS = {
 const std::vector<std::string> kTextosRascunho = {"RASCUNHO. Não tem validade fiscal e jurídica.",
                                                   "VERSÃO RASCUNHO", "NÃO TEM VALOR FISCAL"};
 
-std::vector<std::string> mais(std::vector<std::string> base,
-                              const std::vector<std::string>& extra) {
-    base.insert(base.end(), extra.begin(), extra.end());
-    return base;
-}
-
 // The IBS/CBS box of a 4.00 document: 0.1% state IBS and 0.9% CBS of 1,850.00.
 const std::vector<std::string> kTextosIBSCBS = {
     "INFORMAÇÕES RELATIVAS AO IBS E À CBS",
@@ -409,7 +403,7 @@ const Caso kCasos[] = {
      "DACTE_3_02.fr3",
      rodoviario400,
      {},
-     mais(semVersao300(kTextosDACTE), kTextosIBSCBS),
+     dacte_teste::mais(semVersao300(kTextosDACTE), kTextosIBSCBS),
      {}},
     {"Leiaute400Contingencia", "DACTE_3_00-Contig.fr3", rodoviario400, {}, kTextosIBSCBS, {}},
     {"Leiaute400Rascunho", "DACTE_Rascunho.fr3", rodoviario400, {}, kTextosIBSCBS, {}},
@@ -419,7 +413,12 @@ const Caso kCasos[] = {
      {},
      {"Versão 4.00", "INFORMAÇÕES RELATIVAS AO IMPOSTO"},
      {"IBS", "CBS"}},
-    {"Leiaute400CTeOS", "DACTE_OS.fr3", os400, {}, mais(kTextosOS, kTextosIBSCBSOS), {}},
+    {"Leiaute400CTeOS",
+     "DACTE_OS.fr3",
+     os400,
+     {},
+     dacte_teste::mais(kTextosOS, kTextosIBSCBSOS),
+     {}},
     {"Leiaute400CTeOSRascunho", "DACTE_OS_Rascunho.fr3", os400, {}, kTextosIBSCBSOS, {}},
     {"Leiaute400DuasVias",
      "DACTE2Vias_3_00.fr3",
@@ -482,14 +481,14 @@ const Caso kCasos[] = {
      "DACTE_Rascunho.fr3",
      dacte_teste::cteDeTeste,
      {},
-     mais(kTextosRascunho, {"DOCUMENTOS ORIGINÁRIOS", "Nº. 000.000.101"}),
+     dacte_teste::mais(kTextosRascunho, {"DOCUMENTOS ORIGINÁRIOS", "Nº. 000.000.101"}),
      {}},
     {"CTeOS", "DACTE_OS.fr3", cte_exemplos::cteOS, {}, kTextosOS, {"REMETENTE:"}},
     {"CTeOSRascunho",
      "DACTE_OS_Rascunho.fr3",
      cte_exemplos::cteOS,
      {},
-     mais(kTextosRascunho, {"DACTE OS", "TOMADOR / USUÁRIO DO SERVIÇO"}),
+     dacte_teste::mais(kTextosRascunho, {"DACTE OS", "TOMADOR / USUÁRIO DO SERVIÇO"}),
      {}},
     {"DuasVias",
      "DACTE2Vias_3_00.fr3",
