@@ -144,6 +144,17 @@ CTe rodoviario400SimplesNacional() {
     return cte;
 }
 
+// Rates of four decimals and a municipal IBS.
+CTe rodoviario400QuatroCasas() {
+    CTe cte = rodoviario400();
+    IBSCBS& tributo = cte.imp.IBSCBS;
+    tributo.pIBSUF = Currency::fromUnits(1234);   // 0.1234%
+    tributo.pIBSMun = Currency::fromUnits(500);   // 0.05%
+    tributo.vIBSMun = Currency::fromUnits(9300);  // 0.93
+    tributo.pCBS = Currency::fromUnits(8750);     // 0.875%
+    return cte;
+}
+
 CTe rodoviario400Homologacao() {
     return emLeiaute400(emHomologacao());
 }
@@ -404,6 +415,12 @@ const Caso kCasos[] = {
      rodoviario400,
      {},
      dacte_teste::mais(semVersao300(kTextosDACTE), kTextosIBSCBS),
+     {}},
+    {"Leiaute400QuatroCasas",
+     "DACTE_3_02.fr3",
+     rodoviario400QuatroCasas,
+     {},
+     {"0,1234", "0,05", "0,93", "0,875"},
      {}},
     {"Leiaute400Contingencia", "DACTE_3_00-Contig.fr3", rodoviario400, {}, kTextosIBSCBS, {}},
     {"Leiaute400Rascunho", "DACTE_Rascunho.fr3", rodoviario400, {}, kTextosIBSCBS, {}},
