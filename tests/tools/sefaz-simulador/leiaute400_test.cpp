@@ -1,0 +1,711 @@
+// The local authority at its 4.00 addresses: each rule broken once, over HTTPS with the company
+// certificate, must come back with the 4.00 manual's code, and its answers must validate.
+
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+
+#include "cte/sefaz/certificate_store.h"
+#include "cte/sefaz/qrcode_contingencia.h"
+#include "cte/sefaz/schema_validation.h"
+#include "cte/sefaz/sefaz_test_support.h"
+#include "cte/sefaz/xml_signature.h"
+#include "cte/xml/access_key.h"
+#include "data_hora.h"
+#include "simulador.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kNsCTe = "http://www.portalfiscal.inf.br/cte";
+constexpr const char* kCNPJ = "11222333000181";
+constexpr const char* kWsdl = "http://www.portalfiscal.inf.br/cte/wsdl/";
+
+std::string substituir(std::string texto, const std::string& de, const std::string& para) {
+    const auto pos = texto.find(de);
+    EXPECT_NE(pos, std::string::npos) << de;
+    if (pos != std::string::npos)
+        texto.replace(pos, de.size(), para);
+    return texto;
+}
+
+std::string comZeros(long long valor, std::size_t largura) {
+    std::string texto = std::to_string(valor);
+    return std::string(largura > texto.size() ? largura - texto.size() : 0, '0') + texto;
+}
+
+std::string semDeclaracao(std::string xml) {
+    if (xml.starts_with("<?xml"))
+        xml.erase(0, xml.find("?>") + 2);
+    return xml;
+}
+
+std::string agora(std::time_t deslocamento = 0) {
+    return simulador::DataHoraLocal(std::time(nullptr) + deslocamento);
+}
+
+std::string gzip(const std::string& texto) {
+    z_stream fluxo{};
+    EXPECT_EQ(
+        deflateInit2(&fluxo, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY),
+        Z_OK);
+    std::string saida(deflateBound(&fluxo, static_cast<uLong>(texto.size())), '\0');
+    fluxo.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(texto.data()));
+    fluxo.avail_in = static_cast<uInt>(texto.size());
+    fluxo.next_out = reinterpret_cast<Bytef*>(saida.data());
+    fluxo.avail_out = static_cast<uInt>(saida.size());
+    EXPECT_EQ(deflate(&fluxo, Z_FINISH), Z_STREAM_END);
+    saida.resize(fluxo.total_out);
+    deflateEnd(&fluxo);
+    return saida;
+}
+
+std::string base64(const std::string& bytes) {
+    std::string saida(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(saida.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()),
+                                  static_cast<int>(bytes.size()));
+    saida.resize(static_cast<std::size_t>(n));
+    return saida;
+}
+
+// The fields a CT-e key encodes.
+struct CamposChave {
+    int cUF = 35;
+    std::string dhEmi = agora(-3600);
+    std::string CNPJ = kCNPJ;
+    int serie = 1;
+    long long nCT = 1;
+    int tpEmis = 1;
+    std::string cCT = "12345678";
+
+    std::string chave() const {
+        const std::string semDigito = comZeros(cUF, 2) + dhEmi.substr(2, 2) + dhEmi.substr(5, 2) +
+                                      CNPJ + "57" + comZeros(serie, 3) + comZeros(nCT, 9) +
+                                      std::to_string(tpEmis) + cCT;
+        return semDigito + std::to_string(*cte::xml::DigitoChaveAcesso(semDigito));
+    }
+};
+
+// One request as a 4.00 client writes it, before any fault is put in.
+struct Pedido {
+    std::string servico;  // of the address: "CTeStatusServicoV4", ...
+    std::string dados;    // the content of cteDadosMsg, as sent
+    std::string tipoConteudo = "application/soap+xml; charset=utf-8";
+    std::optional<std::string> acao{};  // the content type's action; the service's when unset
+    std::string nsServico{};            // the service's when empty
+    std::string cabecalho{};            // a SOAP Header, when a client still sends one
+    char ambiente = 'H';
+};
+
+std::string metodo(const std::string& servico) {
+    if (servico == "CTeRecepcaoSincV4")
+        return "cteRecepcao";
+    if (servico == "CTeRecepcaoOSV4")
+        return "cteRecepcaoOS";
+    if (servico == "CTeConsultaV4")
+        return "cteConsultaCT";
+    if (servico == "CTeStatusServicoV4")
+        return "cteStatusServicoCT";
+    return "cteRecepcaoEvento";
+}
+
+std::string envelope(const Pedido& p) {
+    const std::string ns = p.nsServico.empty() ? kWsdl + p.servico : p.nsServico;
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap12:Envelope "
+           "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">" +
+           p.cabecalho + "<soap12:Body><cteDadosMsg xmlns=\"" + ns + "\">" + p.dados +
+           "</cteDadosMsg></soap12:Body></soap12:Envelope>";
+}
+
+std::string primeiro(const std::string& texto, const std::string& elemento) {
+    std::smatch achado;
+    if (std::regex_search(texto, achado, std::regex("<" + elemento + ">([^<]*)</" + elemento)))
+        return achado[1];
+    return "";
+}
+
+// The answer document inside <method>Result.
+std::string documentoDaResposta(const std::string& corpo, const std::string& servico) {
+    const std::string abertura = "<" + metodo(servico) + "Result";
+    const auto inicio = corpo.find('>', corpo.find(abertura));
+    const auto fim = corpo.find("</" + metodo(servico) + "Result>");
+    if (inicio == std::string::npos || fim == std::string::npos)
+        return "";
+    return corpo.substr(inicio + 1, fim - inicio - 1);
+}
+
+// The HTTP status, the status code (the CT-e's protocol's when there is one) and its reason or
+// the SOAP fault's text, and the answer document.
+struct Resultado {
+    int http = 0;
+    std::string cStat;
+    std::string texto;
+    std::string documento;
+};
+
+Pedido status(int cUF = 35, const std::string& tpAmb = "2") {
+    return {"CTeStatusServicoV4", std::string("<consStatServCTe xmlns=\"") + kNsCTe +
+                                      "\" versao=\"4.00\"><tpAmb>" + tpAmb + "</tpAmb><cUF>" +
+                                      std::to_string(cUF) +
+                                      "</cUF><xServ>STATUS</xServ></consStatServCTe>"};
+}
+
+Pedido consulta(const std::string& chave) {
+    return {"CTeConsultaV4",
+            std::string("<consSitCTe xmlns=\"") + kNsCTe +
+                "\" versao=\"4.00\"><tpAmb>2</tpAmb><xServ>CONSULTAR</xServ><chCTe>" + chave +
+                "</chCTe></consSitCTe>"};
+}
+
+Pedido recepcao(const std::string& cte) {
+    return {"CTeRecepcaoSincV4", base64(gzip(cte))};
+}
+
+// An event of the fixture's emitter in layout 4.00; `detalhe` is the content of detEvento.
+struct CamposEvento {
+    std::string chave;
+    std::string tpEvento = "110111";
+    int cOrgao = 35;
+    int nSeq = 1;
+    std::string dhEvento = agora();
+    std::string detalhe;
+    std::optional<std::string> id;
+
+    std::string xml() const {
+        return std::string("<eventoCTe xmlns=\"") + kNsCTe + "\" versao=\"4.00\"><infEvento Id=\"" +
+               id.value_or("ID" + tpEvento + chave + comZeros(nSeq, 3)) + "\"><cOrgao>" +
+               std::to_string(cOrgao) + "</cOrgao><tpAmb>2</tpAmb><CNPJ>" + kCNPJ +
+               "</CNPJ><chCTe>" + chave + "</chCTe><dhEvento>" + dhEvento +
+               "</dhEvento><tpEvento>" + tpEvento + "</tpEvento><nSeqEvento>" +
+               std::to_string(nSeq) + "</nSeqEvento><detEvento versaoEvento=\"4.00\">" + detalhe +
+               "</detEvento></infEvento></eventoCTe>";
+    }
+};
+
+std::string cancelamento(const std::string& nProt) {
+    return "<evCancCTe><descEvento>Cancelamento</descEvento><nProt>" + nProt +
+           "</nProt><xJust>Erro na digitacao do valor do frete</xJust></evCancCTe>";
+}
+
+std::string epec(const std::string& dhEmi) {
+    return "<evEPECCTe><descEvento>EPEC</descEvento><xJust>Problemas de conexao com a "
+           "internet</xJust><vICMS>180.00</vICMS><vTPrest>1500.00</vTPrest><vCarga>25000.00"
+           "</vCarga><toma4><toma>0</toma><UF>SP</UF><CNPJ>22333444000181</CNPJ><IE>222333444555"
+           "</IE></toma4><modal>01</modal><UFIni>SP</UFIni><UFFim>RJ</UFFim><tpCTe>0</tpCTe>"
+           "<dhEmi>" +
+           dhEmi + "</dhEmi></evEPECCTe>";
+}
+
+class Leiaute400 : public ::testing::Test {
+  public:
+    void SetUp() override {
+        const auto& empresa = sefaz_testing::certificadoEmpresa();
+        simulador_ = std::make_unique<simulador::Simulador>(simulador::OpcoesSimulador{
+            .pasta = pasta_.caminho() / "sefaz",
+            .autoridadeClientes = empresa.arquivoAC,
+            .pastaSchemas = sefaz_testing::pastaSchemas(),
+            .pastaSchemas400 = sefaz_testing::pastaSchemas().parent_path() / "V400",
+            .segundosSemResposta = 5});
+        certificado_ = cte::sefaz::RepositorioCertificados(sefaz_testing::pastaCertificados())
+                           .Carregar(empresa.NumeroSerie);
+        const fs::path pem = pasta_.caminho() / "cliente.pem";
+        const fs::path chave = pasta_.caminho() / "cliente-chave.pem";
+        std::FILE* arquivo = std::fopen(pem.c_str(), "w");
+        PEM_write_X509(arquivo, certificado_->x509());
+        std::fclose(arquivo);
+        arquivo = std::fopen(chave.c_str(), "w");
+        PEM_write_PrivateKey(arquivo, certificado_->chave(), nullptr, nullptr, 0, nullptr, nullptr);
+        std::fclose(arquivo);
+        cliente_ = std::make_unique<httplib::SSLClient>("127.0.0.1", simulador_->porta(),
+                                                        pem.string(), chave.string());
+        cliente_->set_ca_cert_path(simulador_->certificado().autoridade.string());
+        cliente_->enable_server_certificate_verification(true);
+        cliente_->set_read_timeout(20, 0);
+    }
+
+    Resultado enviar(const Pedido& p) {
+        const std::string acao = p.acao.value_or(kWsdl + p.servico + "/" + metodo(p.servico));
+        const std::string tipo =
+            acao.empty() ? p.tipoConteudo : p.tipoConteudo + "; action=\"" + acao + "\"";
+        auto resposta =
+            cliente_->Post(std::string("/") + p.ambiente + "/" + p.servico, {}, envelope(p), tipo);
+        if (!resposta)
+            return {-1, "", httplib::to_string(resposta.error()), ""};
+        Resultado r{resposta->status, "", "", documentoDaResposta(resposta->body, p.servico)};
+        const auto prot = r.documento.find("<protCTe");
+        const std::string fonte =
+            prot == std::string::npos ? r.documento : r.documento.substr(prot);
+        r.cStat = primeiro(fonte, "cStat");
+        r.texto = primeiro(fonte, "xMotivo");
+        std::smatch falha;
+        if (r.cStat.empty() &&
+            std::regex_search(resposta->body, falha, std::regex("<soap:Text[^>]*>([^<]*)<")))
+            r.texto = falha[1];
+        return r;
+    }
+
+    std::string assinar(const std::string& xml, const char* elemento) const {
+        return semDeclaracao(cte::sefaz::AssinarXml(xml, elemento, *certificado_));
+    }
+
+    // The 4.00 fixture CT-e with the key of `chave` and the fields of `ide`, its QR code for
+    // that key, changed by `mexer` and signed.
+    std::string conhecimento(const CamposChave& chave, const CamposChave& ide,
+                             const std::function<void(std::string&)>& mexer = {}) const {
+        std::ifstream entrada(fs::path(QV_SOURCE_DIR) /
+                              "tests/tools/sefaz-simulador/data/cte_rodoviario_400.xml");
+        std::string xml{std::istreambuf_iterator<char>(entrada), {}};
+        xml = semDeclaracao(xml);
+        const std::string k = chave.chave();
+        xml = substituir(xml, "CTe35261211222333000181570010000001231123456788", "CTe" + k);
+        xml = substituir(xml, "<cUF>35</cUF>", "<cUF>" + std::to_string(ide.cUF) + "</cUF>");
+        xml = substituir(xml, "<cCT>12345678</cCT>", "<cCT>" + ide.cCT + "</cCT>");
+        xml = substituir(xml, "<nCT>123</nCT>", "<nCT>" + std::to_string(ide.nCT) + "</nCT>");
+        xml = substituir(xml, "<dhEmi>2026-12-14T10:30:00-03:00</dhEmi>",
+                         "<dhEmi>" + ide.dhEmi + "</dhEmi>");
+        xml = substituir(xml, "<tpEmis>1</tpEmis>",
+                         "<tpEmis>" + std::to_string(ide.tpEmis) + "</tpEmis>");
+        xml = substituir(xml, "<cDV>8</cDV>", "<cDV>" + ide.chave().substr(43) + "</cDV>");
+        xml = substituir(xml, "<CNPJ>11222333000181</CNPJ>", "<CNPJ>" + ide.CNPJ + "</CNPJ>");
+        std::string qrCode =
+            "https://homologacao.nfe.fazenda.sp.gov.br/CTeConsulta/qrCode?chCTe=" + k + "&tpAmb=2";
+        if (k[34] == '4' || k[34] == '5')
+            qrCode += "&sign=" + cte::sefaz::AssinaturaQRCode(*certificado_, k);
+        xml = cte::sefaz::ComQRCode(xml, qrCode);
+        if (mexer)
+            mexer(xml);
+        return assinar(xml, "CTe");
+    }
+
+    // The CT-e of these fields, authorised now; its protocol number.
+    std::string autorizar(const CamposChave& campos) {
+        const Resultado r = enviar(recepcao(conhecimento(campos, campos)));
+        EXPECT_EQ(r.cStat, "100") << r.texto;
+        return primeiro(r.documento, "nProt");
+    }
+
+    Resultado evento(const CamposEvento& e) {
+        return enviar({"CTeRecepcaoEventoV4", assinar(e.xml(), "eventoCTe")});
+    }
+
+    testing_support::PastaTemporaria pasta_;
+    std::unique_ptr<simulador::Simulador> simulador_;
+    std::shared_ptr<const cte::sefaz::Certificado> certificado_;
+    std::unique_ptr<httplib::SSLClient> cliente_;
+};
+
+// One deliberately faulty request and what the authority must answer: a status code, or an
+// HTTP status with a SOAP fault naming the fault; `motivo` is part of the answer's text.
+struct Caso {
+    const char* nome;
+    std::function<Pedido(Leiaute400&, const CamposChave& base)> pedido;
+    const char* cStat;  // empty for a SOAP fault
+    int http = 200;
+    const char* motivo = "";
+};
+
+void PrintTo(const Caso& caso, std::ostream* saida) {
+    *saida << caso.nome;
+}
+
+class Regras400 : public Leiaute400, public ::testing::WithParamInterface<Caso> {};
+
+long long numeroDoCaso(const std::string& nome) {
+    return 1000 + static_cast<long long>(std::hash<std::string>{}(nome) % 900000);
+}
+
+TEST_P(Regras400, RecusaComOCodigoDoManual400) {
+    const Caso& caso = GetParam();
+    CamposChave base;
+    base.nCT = numeroDoCaso(caso.nome);
+    const Resultado r = enviar(caso.pedido(*this, base));
+    EXPECT_EQ(r.http, caso.http) << r.texto;
+    EXPECT_EQ(r.cStat, caso.cStat) << r.texto;
+    EXPECT_NE(r.texto.find(caso.motivo), std::string::npos) << r.texto;
+    if (*caso.cStat != '\0') {
+        EXPECT_EQ(r.texto.find("simulado"), std::string::npos) << "motivo do manual: " << r.texto;
+    }
+}
+
+// The fixture CT-e of the case's fields, changed by `mexer` after its fields, compressed.
+auto cteCom(std::function<void(std::string&)> mexer) {
+    return [mexer](Leiaute400& t, const CamposChave& base) {
+        return recepcao(t.conhecimento(base, base, mexer));
+    };
+}
+
+// The fixture CT-e whose key is built from the fields changed by `divergir`.
+auto chaveDivergente(std::function<void(CamposChave&)> divergir) {
+    return [divergir](Leiaute400& t, const CamposChave& base) {
+        CamposChave chave = base;
+        divergir(chave);
+        return recepcao(t.conhecimento(chave, base));
+    };
+}
+
+template <typename Ajuste>
+auto statusCom(Ajuste ajuste) {
+    return [ajuste](Leiaute400&, const CamposChave&) {
+        Pedido p = status();
+        ajuste(p);
+        return p;
+    };
+}
+
+// An event of an authorised CT-e, changed by `mexer`.
+auto eventoDeAutorizado(std::function<void(CamposEvento&)> mexer) {
+    return [mexer](Leiaute400& t, const CamposChave& base) {
+        CamposEvento e;
+        e.chave = base.chave();
+        e.detalhe = cancelamento(t.autorizar(base));
+        mexer(e);
+        return Pedido{"CTeRecepcaoEventoV4", t.assinar(e.xml(), "eventoCTe")};
+    };
+}
+
+const Caso kCasos[] = {
+    // The binding: SOAP 1.2 without a header, the 4.00 service's action and name space.
+    {"SOAP11TextXml", statusCom([](Pedido& p) { p.tipoConteudo = "text/xml; charset=utf-8"; }), "",
+     415, "application/soap+xml"},
+    {"AcaoDo300", statusCom([](Pedido& p) {
+         p.acao = std::string(kWsdl) + "CteStatusServico/cteStatusServicoCT";
+     }),
+     "", 400, "desconhecida"},
+    {"NamespaceDo300",
+     statusCom([](Pedido& p) { p.nsServico = std::string(kWsdl) + "CteStatusServico"; }), "", 400,
+     "Namespace"},
+    {"CabecalhoQueDeveSerEntendido", statusCom([](Pedido& p) {
+         p.cabecalho =
+             "<soap12:Header><cteCabecMsg soap12:mustUnderstand=\"true\" xmlns=\"" +
+             std::string(kWsdl) +
+             "CTeStatusServicoV4\"><cUF>35</cUF><versaoDados>4.00</versaoDados></cteCabecMsg>"
+             "</soap12:Header>";
+     }),
+     "", 500, "cteCabecMsg"},
+    // The message as a whole.
+    {"VersaoDaConsulta",
+     [](Leiaute400&, const CamposChave& base) {
+         Pedido p = consulta(base.chave());
+         p.dados = substituir(p.dados, "versao=\"4.00\"", "versao=\"3.00\"");
+         return p;
+     },
+     "239"},
+    {"StatusDeUFInexistente",
+     statusCom([](Pedido& p) { p.dados = substituir(p.dados, "<cUF>35", "<cUF>99"); }), "215"},
+    {"StatusDeOutroAmbiente", [](auto&, auto&) { return status(35, "1"); }, "252"},
+    // The compressed data area of the reception.
+    {"DocumentoSemCompactar",
+     [](Leiaute400& t, const CamposChave& base) {
+         return Pedido{"CTeRecepcaoSincV4", t.conhecimento(base, base)};
+     },
+     "244", 200, "Falha na descompactação da área de dados"},
+    {"TextoQueNaoEBase64",
+     [](auto&, auto&) {
+         return Pedido{"CTeRecepcaoSincV4", "H4sI*não*"};
+     },
+     "244"},
+    {"Base64DoDocumentoSemGzip",
+     [](Leiaute400& t, const CamposChave& base) {
+         return Pedido{"CTeRecepcaoSincV4", base64(t.conhecimento(base, base))};
+     },
+     "244"},
+    {"GzipCortado",
+     [](Leiaute400& t, const CamposChave& base) {
+         const std::string compactado = gzip(t.conhecimento(base, base));
+         return Pedido{"CTeRecepcaoSincV4", base64(compactado.substr(0, compactado.size() / 2))};
+     },
+     "244"},
+    {"DocumentoMalFormado",
+     [](auto&, auto&) {
+         return recepcao("<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte");
+     },
+     "243", 200, "Mal-formado"},
+    {"DocumentoQueInflaAlemDe512KB", cteCom([](std::string& xml) {
+         xml = substituir(xml, "<infCte ", "<!--" + std::string(600 * 1024, 'x') + "--><infCte ");
+     }),
+     "214"},
+    {"DocumentoEmISO88591",
+     [](Leiaute400& t, const CamposChave& base) {
+         return recepcao("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" +
+                         t.conhecimento(base, base));
+     },
+     "402"},
+    {"DocumentoComQuebraDeLinhaNoFim",
+     [](Leiaute400& t, const CamposChave& base) {
+         return recepcao(t.conhecimento(base, base) + "\n");
+     },
+     "599"},
+    {"DocumentoIndentado",
+     [](Leiaute400& t, const CamposChave& base) {
+         return recepcao(
+             std::regex_replace(t.conhecimento(base, base), std::regex("><"), ">\n  <"));
+     },
+     "599"},
+    {"CTe300NoEndereco400",
+     cteCom([](std::string& xml) { xml = substituir(xml, "versao=\"4.00\"", "versao=\"3.00\""); }),
+     "239"},
+    {"SemORegimeTributario",
+     cteCom([](std::string& xml) { xml = substituir(xml, "<CRT>3</CRT>", ""); }), "215"},
+    // The CT-e against its key, its signature, its emitter and its QR code.
+    {"NumeroDiferenteDaChave", chaveDivergente([](CamposChave& c) { c.nCT += 1; }), "227"},
+    {"UFDoCTeDiferenteDaChave", chaveDivergente([](CamposChave& c) { c.cUF = 31; }), "227"},
+    {"ChaveDeUFInexistente", chaveDivergente([](CamposChave& c) { c.cUF = 99; }), "410"},
+    {"EmitenteDeOutroCertificado",
+     [](Leiaute400& t, CamposChave base) {
+         base.CNPJ = "11444777000161";
+         return recepcao(t.conhecimento(base, base));
+     },
+     "213"},
+    {"AlteradoDepoisDeAssinado",
+     [](Leiaute400& t, const CamposChave& base) {
+         return recepcao(substituir(t.conhecimento(base, base), "PRESTACAO DE SERVICO",
+                                    "PRESTACAO DE SERVICOS"));
+     },
+     "297"},
+    {"DigitoVerificadorDaChave",
+     [](Leiaute400& t, const CamposChave& base) {
+         const std::string chave = base.chave();
+         const char errado = chave.back() == '9' ? '0' : static_cast<char>(chave.back() + 1);
+         return recepcao(t.conhecimento(base, base, [&](std::string& xml) {
+             xml = substituir(xml, chave, chave.substr(0, 43) + errado);
+             xml = std::regex_replace(xml, std::regex("<cDV>.</cDV>"),
+                                      std::string("<cDV>") + errado + "</cDV>");
+         }));
+     },
+     "253", 200, "Dígito Verificador da chave de acesso composta inválido"},
+    {"EmitidoDaquiAUmaHora",
+     [](Leiaute400& t, CamposChave base) {
+         base.dhEmi = agora(3600);
+         return recepcao(t.conhecimento(base, base));
+     },
+     "212"},
+    {"SemQRCode", cteCom([](std::string& xml) {
+         xml = std::regex_replace(xml, std::regex("<infCTeSupl>.*</infCTeSupl>"), "");
+     }),
+     "850"},
+    {"QRCodeDeOutraChave", cteCom([](std::string& xml) {
+         xml = std::regex_replace(xml, std::regex("chCTe=[0-9]{44}"),
+                                  "chCTe=35261211222333000181570010000000011123456780");
+     }),
+     "852"},
+    {"QRCodeDeOutroPortal", cteCom([](std::string& xml) {
+         xml = substituir(xml, "homologacao.nfe.fazenda.sp.gov.br", "dfe-portal.svrs.rs.gov.br");
+     }),
+     "851"},
+    {"MesmaChaveDuasVezes",
+     [](Leiaute400& t, const CamposChave& base) {
+         t.autorizar(base);
+         return recepcao(t.conhecimento(base, base));
+     },
+     "204", 200, "Rejeição: Duplicidade de CTe [nProt:"},
+    {"MesmoNumeroOutraChave",
+     [](Leiaute400& t, const CamposChave& base) {
+         t.autorizar(base);
+         CamposChave outra = base;
+         outra.cCT = "87654321";
+         return recepcao(t.conhecimento(outra, outra));
+     },
+     "539", 200, "com diferença na Chave de Acesso [chCTe: "},
+    {"CTeEPECSemEvento",
+     [](Leiaute400& t, CamposChave base) {
+         base.tpEmis = 4;
+         return recepcao(t.conhecimento(base, base));
+     },
+     "641"},
+    // Consultation.
+    {"ConsultaDeChaveDesconhecida",
+     [](auto&, const CamposChave& base) { return consulta(base.chave()); }, "217", 200,
+     "Rejeição: CTe não consta na base de dados da SEFAZ"},
+    {"ConsultaDeChaveComDigitoErrado",
+     [](auto&, const CamposChave& base) {
+         std::string chave = base.chave();
+         chave.back() = chave.back() == '9' ? '0' : static_cast<char>(chave.back() + 1);
+         return consulta(chave);
+     },
+     "236"},
+    // Events.
+    {"IdComSequenciaDeDoisDigitos",
+     eventoDeAutorizado([](CamposEvento& e) { e.id = "ID110111" + e.chave + "01"; }), "215"},
+    {"IdDoEventoDiferenteDosCampos",
+     eventoDeAutorizado([](CamposEvento& e) { e.id = "ID110110" + e.chave + "001"; }), "628"},
+    {"CancelamentoComProtocoloInventado",
+     eventoDeAutorizado([](CamposEvento& e) { e.detalhe = cancelamento("135269999999999"); }),
+     "222"},
+    {"OrgaoDeOutraUF", eventoDeAutorizado([](CamposEvento& e) { e.cOrgao = 31; }), "677"},
+    {"CartaDeCorrecaoForaDoSeuSchema", eventoDeAutorizado([](CamposEvento& e) {
+         e.tpEvento = "110110";
+         e.cOrgao = 43;
+         e.detalhe =
+             "<evCCeCTe><descEvento>Carta de Correcao</descEvento><infCorrecao><grupoAlterado>"
+             "ide</grupoAlterado><campoAlterado>natOp</campoAlterado><valorAlterado>FRETE"
+             "</valorAlterado></infCorrecao><xCondUso>x</xCondUso></evCCeCTe>";
+     }),
+     "630"},
+    {"EventoDeCTeDesconhecido",
+     [](Leiaute400& t, const CamposChave& base) {
+         CamposEvento e;
+         e.chave = base.chave();
+         e.detalhe = cancelamento("135260000000001");
+         return Pedido{"CTeRecepcaoEventoV4", t.assinar(e.xml(), "eventoCTe")};
+     },
+     "217", 200, "Rejeição: CTe não consta na base de dados da SEFAZ"},
+    {"EPECComOrgaoDoEstado",
+     [](Leiaute400& t, CamposChave base) {
+         base.tpEmis = 4;
+         CamposEvento e;
+         e.chave = base.chave();
+         e.tpEvento = "110113";
+         e.detalhe = epec(base.dhEmi);
+         return Pedido{"CTeRecepcaoEventoV4", t.assinar(e.xml(), "eventoCTe")};
+     },
+     "653"},
+    {"EPECDeChaveDeEmissaoNormal",
+     [](Leiaute400& t, const CamposChave& base) {
+         CamposEvento e;
+         e.chave = base.chave();
+         e.tpEvento = "110113";
+         e.cOrgao = 43;
+         e.detalhe = epec(base.dhEmi);
+         return Pedido{"CTeRecepcaoEventoV4", t.assinar(e.xml(), "eventoCTe")};
+     },
+     "680"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Regras, Regras400, ::testing::ValuesIn(kCasos),
+                         [](const ::testing::TestParamInfo<Caso>& caso) {
+                             return std::string(caso.param.nome);
+                         });
+
+bool valida(const std::string& documento, const std::string& schema) {
+    std::string motivo;
+    const bool ok = cte::sefaz::ValidarXml(
+        documento, (sefaz_testing::pastaSchemas().parent_path() / "V400" / schema).string(),
+        motivo);
+    EXPECT_TRUE(ok) << schema << ": " << motivo << "\n" << documento;
+    return ok;
+}
+
+// The sound requests are taken: status, a CT-e authorised at once with a 4.00 protocol, found
+// by a consultation with its events, cancelled; every answer of its 4.00 schema.
+TEST_F(Leiaute400, PedidosCorretosSaoAceitosERespondidosNosSchemas400) {
+    const Resultado estado = enviar(status());
+    EXPECT_EQ(estado.cStat, "107") << estado.texto;
+    EXPECT_TRUE(valida(estado.documento, "retConsStatServCTe_v4.00.xsd"));
+
+    CamposChave base;
+    base.nCT = 77;
+    const Resultado autorizado = enviar(recepcao(conhecimento(base, base)));
+    ASSERT_EQ(autorizado.cStat, "100") << autorizado.texto;
+    EXPECT_EQ(autorizado.texto, "Autorizado o Uso do CTe");
+    EXPECT_NE(autorizado.documento.find("<protCTe versao=\"4.00\">"), std::string::npos);
+    const std::string nProt = primeiro(autorizado.documento, "nProt");
+    EXPECT_EQ(nProt.size(), 15u);
+    EXPECT_TRUE(valida(autorizado.documento, "retCTe_v4.00.xsd"));
+
+    const Resultado rejeitado = enviar(recepcao(conhecimento(base, base)));
+    EXPECT_EQ(rejeitado.cStat, "204");
+    EXPECT_TRUE(valida(rejeitado.documento, "retCTe_v4.00.xsd"));
+
+    const Resultado autorizadoNaBase = enviar(consulta(base.chave()));
+    EXPECT_EQ(autorizadoNaBase.cStat, "100") << autorizadoNaBase.texto;
+    EXPECT_TRUE(valida(autorizadoNaBase.documento, "retConsSitCTe_v4.00.xsd"));
+
+    CamposEvento cancelar;
+    cancelar.chave = base.chave();
+    cancelar.detalhe = cancelamento(nProt);
+    const Resultado cancelado = evento(cancelar);
+    EXPECT_EQ(cancelado.cStat, "135") << cancelado.texto;
+    EXPECT_TRUE(valida(cancelado.documento, "retEventoCTe_v4.00.xsd"));
+
+    // The answer's schema takes one element of no declared type in procEventoCTe; the event
+    // and its registration go there as in the event's own file, which validates.
+    const Resultado situacao = enviar(consulta(base.chave()));
+    EXPECT_EQ(situacao.cStat, "100") << situacao.texto;  // of its protocol
+    EXPECT_NE(situacao.documento.find("<cStat>101</cStat>"), std::string::npos);
+    const auto proc = situacao.documento.find("<procEventoCTe ");
+    ASSERT_NE(proc, std::string::npos) << situacao.documento;
+    const std::string fecho = "</procEventoCTe>";
+    EXPECT_TRUE(valida(
+        situacao.documento.substr(proc, situacao.documento.find(fecho, proc) + fecho.size() - proc),
+        "procEventoCTe_v4.00.xsd"));
+}
+
+// A client still sending the 3.00 header is answered: 4.00 ignores a header it does not
+// declare, unless told it must be understood.
+TEST_F(Leiaute400, CabecalhoDo300EIgnorado) {
+    Pedido p = status();
+    p.cabecalho = "<soap12:Header><cteCabecMsg xmlns=\"" + std::string(kWsdl) +
+                  "CTeStatusServicoV4\"><cUF>99</cUF><versaoDados>3.00</versaoDados>"
+                  "</cteCabecMsg></soap12:Header>";
+    EXPECT_EQ(enviar(p).cStat, "107");
+}
+
+// The EPEC goes to the one 4.00 event address with the organ of the contingency authority;
+// the CT-e issued in it is authorised after it.
+TEST_F(Leiaute400, EPECNaContingenciaEDepoisOCTe) {
+    CamposChave contingencia;
+    contingencia.nCT = 78;
+    contingencia.tpEmis = 4;
+    CamposEvento previo;
+    previo.chave = contingencia.chave();
+    previo.tpEvento = "110113";
+    previo.cOrgao = 43;  // SVC-RS serves SP
+    previo.detalhe = epec(contingencia.dhEmi);
+    const Resultado registrado = evento(previo);
+    EXPECT_EQ(registrado.cStat, "136") << registrado.texto;
+    EXPECT_TRUE(valida(registrado.documento, "retEventoCTe_v4.00.xsd"));
+    const Resultado emitido = enviar(recepcao(conhecimento(contingencia, contingencia)));
+    EXPECT_EQ(emitido.cStat, "100") << emitido.texto;
+}
+
+// The CT-e OS of 4.00 has its own address and answer.
+TEST_F(Leiaute400, CTeOSSemEsquemaValidoEhRecusadoNoSeuEndereco) {
+    Pedido p{"CTeRecepcaoOSV4",
+             base64(gzip(std::string("<CTeOS xmlns=\"") + kNsCTe +
+                         "\" versao=\"4.00\"><infCte versao=\"4.00\"/></CTeOS>"))};
+    const Resultado r = enviar(p);
+    EXPECT_EQ(r.cStat, "215");
+    EXPECT_TRUE(valida(r.documento, "retCTeOS_v4.00.xsd"));
+}
+
+// The rewritten table keeps every 3.00 key and adds the five 4.00 ones to every section.
+TEST_F(Leiaute400, TabelaTemOsCincoServicos400EmCadaSecao) {
+    const std::string tabela = simulador::TabelaServicosDoSimulador(4443);
+    std::size_t secoes = 0;
+    for (auto pos = tabela.find("\n["); pos != std::string::npos; pos = tabela.find("\n[", pos + 1))
+        ++secoes;
+    if (tabela.starts_with("["))
+        ++secoes;
+    ASSERT_GT(secoes, 100u);
+    for (const char* linha :
+         {"CTeRecepcaoSinc_4.00=https://127.0.0.1:4443/H/CTeRecepcaoSincV4\r\n",
+          "CTeRecepcaoOS_4.00=https://127.0.0.1:4443/P/CTeRecepcaoOSV4\r\n",
+          "CTeConsultaProtocolo_4.00=https://127.0.0.1:4443/H/CTeConsultaV4\r\n",
+          "CTeStatusServico_4.00=https://127.0.0.1:4443/P/CTeStatusServicoV4\r\n",
+          "RecepcaoEvento_4.00=https://127.0.0.1:4443/H/CTeRecepcaoEventoV4\r\n"}) {
+        std::size_t vezes = 0;
+        for (auto pos = tabela.find(linha); pos != std::string::npos;
+             pos = tabela.find(linha, pos + 1))
+            ++vezes;
+        EXPECT_EQ(vezes, secoes / 2) << linha;
+    }
+    EXPECT_NE(tabela.find("CTeStatusServico_3.00=https://127.0.0.1:4443/H/CTeStatusServico\r\n"),
+              std::string::npos);
+}
+
+}  // namespace
