@@ -3,60 +3,25 @@
 
 #include <gtest/gtest.h>
 
-#include <httplib.h>
 #include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <zlib.h>
 
-#include <cstdio>
-#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
 
-#include "cte/sefaz/certificate_store.h"
-#include "cte/sefaz/qrcode_contingencia.h"
 #include "cte/sefaz/schema_validation.h"
-#include "cte/sefaz/sefaz_test_support.h"
-#include "cte/sefaz/xml_signature.h"
-#include "cte/xml/access_key.h"
-#include "data_hora.h"
-#include "simulador.h"
-#include "support/temp_dir.h"
+#include "tools/sefaz-simulador/simulador_em_teste.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace simulador_teste;
 
-constexpr const char* kNsCTe = "http://www.portalfiscal.inf.br/cte";
-constexpr const char* kCNPJ = "11222333000181";
 constexpr const char* kWsdl = "http://www.portalfiscal.inf.br/cte/wsdl/";
-
-std::string substituir(std::string texto, const std::string& de, const std::string& para) {
-    const auto pos = texto.find(de);
-    EXPECT_NE(pos, std::string::npos) << de;
-    if (pos != std::string::npos)
-        texto.replace(pos, de.size(), para);
-    return texto;
-}
-
-std::string comZeros(long long valor, std::size_t largura) {
-    std::string texto = std::to_string(valor);
-    return std::string(largura > texto.size() ? largura - texto.size() : 0, '0') + texto;
-}
-
-std::string semDeclaracao(std::string xml) {
-    if (xml.starts_with("<?xml"))
-        xml.erase(0, xml.find("?>") + 2);
-    return xml;
-}
-
-std::string agora(std::time_t deslocamento = 0) {
-    return simulador::DataHoraLocal(std::time(nullptr) + deslocamento);
-}
 
 std::string gzip(const std::string& texto) {
     z_stream fluxo{};
@@ -82,24 +47,6 @@ std::string base64(const std::string& bytes) {
     saida.resize(static_cast<std::size_t>(n));
     return saida;
 }
-
-// The fields a CT-e key encodes.
-struct CamposChave {
-    int cUF = 35;
-    std::string dhEmi = agora(-3600);
-    std::string CNPJ = kCNPJ;
-    int serie = 1;
-    long long nCT = 1;
-    int tpEmis = 1;
-    std::string cCT = "12345678";
-
-    std::string chave() const {
-        const std::string semDigito = comZeros(cUF, 2) + dhEmi.substr(2, 2) + dhEmi.substr(5, 2) +
-                                      CNPJ + "57" + comZeros(serie, 3) + comZeros(nCT, 9) +
-                                      std::to_string(tpEmis) + cCT;
-        return semDigito + std::to_string(*cte::xml::DigitoChaveAcesso(semDigito));
-    }
-};
 
 // One request as a 4.00 client writes it, before any fault is put in.
 struct Pedido {
@@ -130,13 +77,6 @@ std::string envelope(const Pedido& p) {
            "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">" +
            p.cabecalho + "<soap12:Body><cteDadosMsg xmlns=\"" + ns + "\">" + p.dados +
            "</cteDadosMsg></soap12:Body></soap12:Envelope>";
-}
-
-std::string primeiro(const std::string& texto, const std::string& elemento) {
-    std::smatch achado;
-    if (std::regex_search(texto, achado, std::regex("<" + elemento + ">([^<]*)</" + elemento)))
-        return achado[1];
-    return "";
 }
 
 // The answer document inside <method>Result.
@@ -176,68 +116,8 @@ Pedido recepcao(const std::string& cte) {
     return {"CTeRecepcaoSincV4", base64(gzip(cte))};
 }
 
-// An event of the fixture's emitter in layout 4.00; `detalhe` is the content of detEvento.
-struct CamposEvento {
-    std::string chave;
-    std::string tpEvento = "110111";
-    int cOrgao = 35;
-    int nSeq = 1;
-    std::string dhEvento = agora();
-    std::string detalhe;
-    std::optional<std::string> id;
-
-    std::string xml() const {
-        return std::string("<eventoCTe xmlns=\"") + kNsCTe + "\" versao=\"4.00\"><infEvento Id=\"" +
-               id.value_or("ID" + tpEvento + chave + comZeros(nSeq, 3)) + "\"><cOrgao>" +
-               std::to_string(cOrgao) + "</cOrgao><tpAmb>2</tpAmb><CNPJ>" + kCNPJ +
-               "</CNPJ><chCTe>" + chave + "</chCTe><dhEvento>" + dhEvento +
-               "</dhEvento><tpEvento>" + tpEvento + "</tpEvento><nSeqEvento>" +
-               std::to_string(nSeq) + "</nSeqEvento><detEvento versaoEvento=\"4.00\">" + detalhe +
-               "</detEvento></infEvento></eventoCTe>";
-    }
-};
-
-std::string cancelamento(const std::string& nProt) {
-    return "<evCancCTe><descEvento>Cancelamento</descEvento><nProt>" + nProt +
-           "</nProt><xJust>Erro na digitacao do valor do frete</xJust></evCancCTe>";
-}
-
-std::string epec(const std::string& dhEmi) {
-    return "<evEPECCTe><descEvento>EPEC</descEvento><xJust>Problemas de conexao com a "
-           "internet</xJust><vICMS>180.00</vICMS><vTPrest>1500.00</vTPrest><vCarga>25000.00"
-           "</vCarga><toma4><toma>0</toma><UF>SP</UF><CNPJ>22333444000181</CNPJ><IE>222333444555"
-           "</IE></toma4><modal>01</modal><UFIni>SP</UFIni><UFFim>RJ</UFFim><tpCTe>0</tpCTe>"
-           "<dhEmi>" +
-           dhEmi + "</dhEmi></evEPECCTe>";
-}
-
-class Leiaute400 : public ::testing::Test {
+class Leiaute400 : public SimuladorEmTeste {
   public:
-    void SetUp() override {
-        const auto& empresa = sefaz_testing::certificadoEmpresa();
-        simulador_ = std::make_unique<simulador::Simulador>(simulador::OpcoesSimulador{
-            .pasta = pasta_.caminho() / "sefaz",
-            .autoridadeClientes = empresa.arquivoAC,
-            .pastaSchemas = sefaz_testing::pastaSchemas(),
-            .pastaSchemas400 = sefaz_testing::pastaSchemas().parent_path() / "V400",
-            .segundosSemResposta = 5});
-        certificado_ = cte::sefaz::RepositorioCertificados(sefaz_testing::pastaCertificados())
-                           .Carregar(empresa.NumeroSerie);
-        const fs::path pem = pasta_.caminho() / "cliente.pem";
-        const fs::path chave = pasta_.caminho() / "cliente-chave.pem";
-        std::FILE* arquivo = std::fopen(pem.c_str(), "w");
-        PEM_write_X509(arquivo, certificado_->x509());
-        std::fclose(arquivo);
-        arquivo = std::fopen(chave.c_str(), "w");
-        PEM_write_PrivateKey(arquivo, certificado_->chave(), nullptr, nullptr, 0, nullptr, nullptr);
-        std::fclose(arquivo);
-        cliente_ = std::make_unique<httplib::SSLClient>("127.0.0.1", simulador_->porta(),
-                                                        pem.string(), chave.string());
-        cliente_->set_ca_cert_path(simulador_->certificado().autoridade.string());
-        cliente_->enable_server_certificate_verification(true);
-        cliente_->set_read_timeout(20, 0);
-    }
-
     Resultado enviar(const Pedido& p) {
         const std::string acao = p.acao.value_or(kWsdl + p.servico + "/" + metodo(p.servico));
         const std::string tipo =
@@ -259,37 +139,14 @@ class Leiaute400 : public ::testing::Test {
         return r;
     }
 
-    std::string assinar(const std::string& xml, const char* elemento) const {
-        return semDeclaracao(cte::sefaz::AssinarXml(xml, elemento, *certificado_));
-    }
-
-    // The 4.00 fixture CT-e with the key of `chave` and the fields of `ide`, its QR code for
-    // that key, changed by `mexer` and signed.
+    // The 4.00 fixture CT-e with the key of `chave` and the fields of `ide`, changed by `mexer`
+    // and signed.
     std::string conhecimento(const CamposChave& chave, const CamposChave& ide,
                              const std::function<void(std::string&)>& mexer = {}) const {
         std::ifstream entrada(fs::path(QV_SOURCE_DIR) /
                               "tests/tools/sefaz-simulador/data/cte_rodoviario_400.xml");
-        std::string xml{std::istreambuf_iterator<char>(entrada), {}};
-        xml = semDeclaracao(xml);
-        const std::string k = chave.chave();
-        xml = substituir(xml, "CTe35261211222333000181570010000001231123456788", "CTe" + k);
-        xml = substituir(xml, "<cUF>35</cUF>", "<cUF>" + std::to_string(ide.cUF) + "</cUF>");
-        xml = substituir(xml, "<cCT>12345678</cCT>", "<cCT>" + ide.cCT + "</cCT>");
-        xml = substituir(xml, "<nCT>123</nCT>", "<nCT>" + std::to_string(ide.nCT) + "</nCT>");
-        xml = substituir(xml, "<dhEmi>2026-12-14T10:30:00-03:00</dhEmi>",
-                         "<dhEmi>" + ide.dhEmi + "</dhEmi>");
-        xml = substituir(xml, "<tpEmis>1</tpEmis>",
-                         "<tpEmis>" + std::to_string(ide.tpEmis) + "</tpEmis>");
-        xml = substituir(xml, "<cDV>8</cDV>", "<cDV>" + ide.chave().substr(43) + "</cDV>");
-        xml = substituir(xml, "<CNPJ>11222333000181</CNPJ>", "<CNPJ>" + ide.CNPJ + "</CNPJ>");
-        std::string qrCode =
-            "https://homologacao.nfe.fazenda.sp.gov.br/CTeConsulta/qrCode?chCTe=" + k + "&tpAmb=2";
-        if (k[34] == '4' || k[34] == '5')
-            qrCode += "&sign=" + cte::sefaz::AssinaturaQRCode(*certificado_, k);
-        xml = cte::sefaz::ComQRCode(xml, qrCode);
-        if (mexer)
-            mexer(xml);
-        return assinar(xml, "CTe");
+        return SimuladorEmTeste::conhecimento(
+            std::string(std::istreambuf_iterator<char>(entrada), {}), chave, ide, mexer);
     }
 
     // The CT-e of these fields, authorised now; its protocol number.
@@ -302,11 +159,6 @@ class Leiaute400 : public ::testing::Test {
     Resultado evento(const CamposEvento& e) {
         return enviar({"CTeRecepcaoEventoV4", assinar(e.xml(), "eventoCTe")});
     }
-
-    testing_support::PastaTemporaria pasta_;
-    std::unique_ptr<simulador::Simulador> simulador_;
-    std::shared_ptr<const cte::sefaz::Certificado> certificado_;
-    std::unique_ptr<httplib::SSLClient> cliente_;
 };
 
 // One deliberately faulty request and what the authority must answer: a status code, or an
@@ -325,21 +177,10 @@ void PrintTo(const Caso& caso, std::ostream* saida) {
 
 class Regras400 : public Leiaute400, public ::testing::WithParamInterface<Caso> {};
 
-long long numeroDoCaso(const std::string& nome) {
-    return 1000 + static_cast<long long>(std::hash<std::string>{}(nome) % 900000);
-}
-
 TEST_P(Regras400, RecusaComOCodigoDoManual400) {
     const Caso& caso = GetParam();
-    CamposChave base;
-    base.nCT = numeroDoCaso(caso.nome);
-    const Resultado r = enviar(caso.pedido(*this, base));
-    EXPECT_EQ(r.http, caso.http) << r.texto;
-    EXPECT_EQ(r.cStat, caso.cStat) << r.texto;
-    EXPECT_NE(r.texto.find(caso.motivo), std::string::npos) << r.texto;
-    if (*caso.cStat != '\0') {
-        EXPECT_EQ(r.texto.find("simulado"), std::string::npos) << "motivo do manual: " << r.texto;
-    }
+    const Resultado r = enviar(caso.pedido(*this, camposDoCaso(caso.nome)));
+    conferirRecusa(r.http, r.cStat, r.texto, caso.http, caso.cStat, caso.motivo);
 }
 
 // The fixture CT-e of the case's fields, changed by `mexer` after its fields, compressed.
@@ -370,7 +211,7 @@ auto statusCom(Ajuste ajuste) {
 // An event of an authorised CT-e, changed by `mexer`.
 auto eventoDeAutorizado(std::function<void(CamposEvento&)> mexer) {
     return [mexer](Leiaute400& t, const CamposChave& base) {
-        CamposEvento e;
+        CamposEvento e{.versao = "4.00"};
         e.chave = base.chave();
         e.detalhe = cancelamento(t.autorizar(base));
         mexer(e);
@@ -558,7 +399,7 @@ const Caso kCasos[] = {
      "630"},
     {"EventoDeCTeDesconhecido",
      [](Leiaute400& t, const CamposChave& base) {
-         CamposEvento e;
+         CamposEvento e{.versao = "4.00"};
          e.chave = base.chave();
          e.detalhe = cancelamento("135260000000001");
          return Pedido{"CTeRecepcaoEventoV4", t.assinar(e.xml(), "eventoCTe")};
@@ -567,7 +408,7 @@ const Caso kCasos[] = {
     {"EPECComOrgaoDoEstado",
      [](Leiaute400& t, CamposChave base) {
          base.tpEmis = 4;
-         CamposEvento e;
+         CamposEvento e{.versao = "4.00"};
          e.chave = base.chave();
          e.tpEvento = "110113";
          e.detalhe = epec(base.dhEmi);
@@ -576,7 +417,7 @@ const Caso kCasos[] = {
      "653"},
     {"EPECDeChaveDeEmissaoNormal",
      [](Leiaute400& t, const CamposChave& base) {
-         CamposEvento e;
+         CamposEvento e{.versao = "4.00"};
          e.chave = base.chave();
          e.tpEvento = "110113";
          e.cOrgao = 43;
@@ -608,6 +449,7 @@ TEST_F(Leiaute400, PedidosCorretosSaoAceitosERespondidosNosSchemas400) {
     EXPECT_TRUE(valida(estado.documento, "retConsStatServCTe_v4.00.xsd"));
 
     CamposChave base;
+    base.dhEmi = agora(-3600);
     base.nCT = 77;
     const Resultado autorizado = enviar(recepcao(conhecimento(base, base)));
     ASSERT_EQ(autorizado.cStat, "100") << autorizado.texto;
@@ -625,7 +467,7 @@ TEST_F(Leiaute400, PedidosCorretosSaoAceitosERespondidosNosSchemas400) {
     EXPECT_EQ(autorizadoNaBase.cStat, "100") << autorizadoNaBase.texto;
     EXPECT_TRUE(valida(autorizadoNaBase.documento, "retConsSitCTe_v4.00.xsd"));
 
-    CamposEvento cancelar;
+    CamposEvento cancelar{.versao = "4.00"};
     cancelar.chave = base.chave();
     cancelar.detalhe = cancelamento(nProt);
     const Resultado cancelado = evento(cancelar);
@@ -659,9 +501,10 @@ TEST_F(Leiaute400, CabecalhoDo300EIgnorado) {
 // the CT-e issued in it is authorised after it.
 TEST_F(Leiaute400, EPECNaContingenciaEDepoisOCTe) {
     CamposChave contingencia;
+    contingencia.dhEmi = agora(-3600);
     contingencia.nCT = 78;
     contingencia.tpEmis = 4;
-    CamposEvento previo;
+    CamposEvento previo{.versao = "4.00"};
     previo.chave = contingencia.chave();
     previo.tpEvento = "110113";
     previo.cOrgao = 43;  // SVC-RS serves SP
