@@ -13,7 +13,11 @@
 #include <regex>
 #include <string>
 
+#include "autoridade.h"
 #include "cte/sefaz/schema_validation.h"
+#include "cte/sefaz/test_certificate.h"
+#include "documento_xml.h"
+#include "support/temp_dir.h"
 #include "tools/sefaz-simulador/simulador_em_teste.h"
 
 namespace {
@@ -549,6 +553,57 @@ TEST_F(Leiaute400, TabelaTemOsCincoServicos400EmCadaSecao) {
     }
     EXPECT_NE(tabela.find("CTeStatusServico_3.00=https://127.0.0.1:4443/H/CTeStatusServico\r\n"),
               std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The authority's rules for a CT-e of an alphanumeric CNPJ, asked directly: the transport's
+// certificate reader keeps only a CNPJ's digits, so the emitter's certificate is named here.
+TEST_F(Leiaute400, ChaveDeCNPJAlfanumericoPassaPelasRegras) {
+    const std::string cnpj = "12ABC34501DE35";
+    const fs::path pasta = pasta_.caminho() / "alfanumerico";
+    fs::create_directories(pasta);
+    const cte::sefaz::CertificadoTeste alfa = cte::sefaz::CriarCertificadoTeste(
+        {.CNPJ = cnpj, .RazaoSocial = "TRANSPORTES ALFA LTDA", .pasta = pasta});
+    certificado_ = cte::sefaz::RepositorioCertificados(pasta).Carregar(alfa.NumeroSerie);
+    simulador::Autoridade autoridade(pasta / "sefaz", sefaz_testing::pastaSchemas(),
+                                     sefaz_testing::pastaSchemas().parent_path() / "V400",
+                                     testing_support::lerArquivo(alfa.arquivoAC));
+
+    CamposChave base;
+    base.dhEmi = agora(-3600);
+    base.CNPJ = cnpj;
+    base.nCT = 80;
+    const std::string chave = base.chave();
+    ASSERT_EQ(chave.substr(6, 14), cnpj);
+    auto atender = [&](const std::string& servico, const std::string& xml) {
+        const simulador::DocumentoXml documento(xml);
+        simulador::Requisicao r;
+        r.servico = servico;
+        r.versao = "4.00";
+        r.dados = documento.raiz();
+        r.cnpjCertificado = cnpj;
+        return autoridade.Atender(r);
+    };
+
+    const std::string errado =
+        chave.substr(0, 43) + (chave.back() == '9' ? '0' : char(chave.back() + 1));
+    const std::string digitoErrado =
+        atender("CTeRecepcaoSincV4", conhecimento(base, base, [&](std::string& xml) {
+                    xml = substituir(xml, chave, errado);
+                    xml = std::regex_replace(xml, std::regex("<cDV>.</cDV>"),
+                                             "<cDV>" + errado.substr(43) + "</cDV>");
+                }));
+    EXPECT_EQ(primeiro(digitoErrado, "cStat"), "253") << digitoErrado;
+
+    const std::string autorizado = atender("CTeRecepcaoSincV4", conhecimento(base, base));
+    EXPECT_EQ(primeiro(autorizado, "cStat"), "100") << autorizado;
+    EXPECT_EQ(primeiro(autorizado, "chCTe"), chave);
+    EXPECT_TRUE(valida(autorizado, "retCTe_v4.00.xsd"));
+    const std::string situacao = atender("CTeConsultaV4", consulta(chave).dados);
+    EXPECT_EQ(primeiro(situacao, "cStat"), "100") << situacao;
 }
 
 }  // namespace

@@ -158,17 +158,28 @@ class SimuladorEmTeste : public ::testing::Test {
   public:
     void SetUp() override {
         const auto& empresa = sefaz_testing::certificadoEmpresa();
+        iniciar(empresa.arquivoAC, cte::sefaz::RepositorioCertificados(
+                                       sefaz_testing::pastaCertificados())
+                                       .Carregar(empresa.NumeroSerie));
+    }
+
+    // A simulator of its own accepting the clients of `autoridades`, and a client of it that
+    // signs and connects with `certificado`.
+    void iniciar(const std::filesystem::path& autoridades,
+                 std::shared_ptr<const cte::sefaz::Certificado> certificado) {
+        const std::filesystem::path pasta = pasta_.caminho() / certificado->dados().CNPJ;
+        cliente_.reset();
+        simulador_.reset();
         simulador_ = std::make_unique<simulador::Simulador>(simulador::OpcoesSimulador{
-            .pasta = pasta_.caminho() / "sefaz",
-            .autoridadeClientes = empresa.arquivoAC,
+            .pasta = pasta / "sefaz",
+            .autoridadeClientes = autoridades,
             .pastaSchemas = sefaz_testing::pastaSchemas(),
             .pastaSchemas400 = sefaz_testing::pastaSchemas().parent_path() / "V400",
             .segundosSemResposta = 5});
-        certificado_ = cte::sefaz::RepositorioCertificados(sefaz_testing::pastaCertificados())
-                           .Carregar(empresa.NumeroSerie);
+        certificado_ = std::move(certificado);
         // The HTTPS client takes the certificate and its key as PEM files.
-        const std::filesystem::path pem = pasta_.caminho() / "cliente.pem";
-        const std::filesystem::path chave = pasta_.caminho() / "cliente-chave.pem";
+        const std::filesystem::path pem = pasta / "cliente.pem";
+        const std::filesystem::path chave = pasta / "cliente-chave.pem";
         std::FILE* arquivo = std::fopen(pem.c_str(), "w");
         PEM_write_X509(arquivo, certificado_->x509());
         std::fclose(arquivo);
