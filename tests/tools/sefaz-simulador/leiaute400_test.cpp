@@ -520,14 +520,50 @@ TEST_F(Leiaute400, EPECNaContingenciaEDepoisOCTe) {
     EXPECT_EQ(emitido.cStat, "100") << emitido.texto;
 }
 
-// The CT-e OS of 4.00 has its own address and answer.
-TEST_F(Leiaute400, CTeOSSemEsquemaValidoEhRecusadoNoSeuEndereco) {
-    Pedido p{"CTeRecepcaoOSV4",
-             base64(gzip(std::string("<CTeOS xmlns=\"") + kNsCTe +
-                         "\" versao=\"4.00\"><infCte versao=\"4.00\"/></CTeOS>"))};
-    const Resultado r = enviar(p);
-    EXPECT_EQ(r.cStat, "215");
-    EXPECT_TRUE(valida(r.documento, "retCTeOS_v4.00.xsd"));
+// The CT-e OS of 4.00 has its own address and answer: authorised at once, refused by its
+// schema like the CT-e.
+TEST_F(Leiaute400, CTeOSNoSeuEndereco) {
+    CamposChave os;
+    os.dhEmi = agora(-3600);
+    os.modelo = 67;
+    os.nCT = 81;
+    std::ifstream entrada(fs::path(QV_SOURCE_DIR) /
+                          "tests/tools/sefaz-simulador/data/cte_os_400.xml");
+    const std::string fixture{std::istreambuf_iterator<char>(entrada), {}};
+    const Resultado autorizado = enviar(
+        {"CTeRecepcaoOSV4", base64(gzip(SimuladorEmTeste::conhecimento(fixture, os, os, {})))});
+    EXPECT_EQ(autorizado.cStat, "100") << autorizado.texto;
+    EXPECT_NE(autorizado.documento.find("<protCTe versao=\"4.00\">"), std::string::npos);
+    EXPECT_TRUE(valida(autorizado.documento, "retCTeOS_v4.00.xsd"));
+    EXPECT_EQ(enviar(consulta(os.chave())).cStat, "100");
+
+    const Resultado recusado = enviar(
+        {"CTeRecepcaoOSV4", base64(gzip(std::string("<CTeOS xmlns=\"") + kNsCTe +
+                                        "\" versao=\"4.00\"><infCte versao=\"4.00\"/></CTeOS>"))});
+    EXPECT_EQ(recusado.cStat, "215");
+    EXPECT_TRUE(valida(recusado.documento, "retCTeOS_v4.00.xsd"));
+}
+
+// The scenario file forces answers of the 4.00 services, named after their addresses.
+TEST_F(Leiaute400, CenarioValeParaOsServicos400) {
+    CamposChave base;
+    base.dhEmi = agora(-3600);
+    base.nCT = 82;
+    testing_support::gravarArquivo(pastaSimulador_ / "cenario.ini",
+                                   "[Cenario]\nCTeRecepcaoSincV4=http-500\n");
+    EXPECT_EQ(enviar(recepcao(conhecimento(base, base))).http, 500);
+    EXPECT_EQ(enviar(status()).cStat, "107");
+
+    testing_support::gravarArquivo(
+        pastaSimulador_ / "cenario.ini",
+        "[Rejeicoes]\n" + base.chave() + "=678\n[RejeicoesEvento]\n" + base.chave() + "=631\n");
+    const Resultado rejeitado = enviar(recepcao(conhecimento(base, base)));
+    EXPECT_EQ(rejeitado.cStat, "678");
+    EXPECT_EQ(rejeitado.texto, "Rejeição: Código 678 simulado");
+    CamposEvento e{.versao = "4.00"};
+    e.chave = base.chave();
+    e.detalhe = cancelamento("135260000000001");
+    EXPECT_EQ(evento(e).cStat, "631");
 }
 
 // The rewritten table keeps every 3.00 key and adds the five 4.00 ones to every section.

@@ -79,6 +79,7 @@ struct CamposChave {
     int cUF = 35;
     std::string dhEmi;
     std::string CNPJ = kCNPJ;
+    int modelo = 57;
     int serie = 1;
     long long nCT = 1;
     int tpEmis = 1;
@@ -86,8 +87,8 @@ struct CamposChave {
 
     std::string chave() const {
         const std::string semDigito = comZeros(cUF, 2) + dhEmi.substr(2, 2) + dhEmi.substr(5, 2) +
-                                      CNPJ + "57" + comZeros(serie, 3) + comZeros(nCT, 9) +
-                                      std::to_string(tpEmis) + cCT;
+                                      CNPJ + comZeros(modelo, 2) + comZeros(serie, 3) +
+                                      comZeros(nCT, 9) + std::to_string(tpEmis) + cCT;
         return semDigito + digitoVerificador(semDigito);
     }
 };
@@ -158,9 +159,9 @@ class SimuladorEmTeste : public ::testing::Test {
   public:
     void SetUp() override {
         const auto& empresa = sefaz_testing::certificadoEmpresa();
-        iniciar(empresa.arquivoAC, cte::sefaz::RepositorioCertificados(
-                                       sefaz_testing::pastaCertificados())
-                                       .Carregar(empresa.NumeroSerie));
+        iniciar(empresa.arquivoAC,
+                cte::sefaz::RepositorioCertificados(sefaz_testing::pastaCertificados())
+                    .Carregar(empresa.NumeroSerie));
     }
 
     // A simulator of its own accepting the clients of `autoridades`, and a client of it that
@@ -170,8 +171,9 @@ class SimuladorEmTeste : public ::testing::Test {
         const std::filesystem::path pasta = pasta_.caminho() / certificado->dados().CNPJ;
         cliente_.reset();
         simulador_.reset();
+        pastaSimulador_ = pasta / "sefaz";
         simulador_ = std::make_unique<simulador::Simulador>(simulador::OpcoesSimulador{
-            .pasta = pasta / "sefaz",
+            .pasta = pastaSimulador_,
             .autoridadeClientes = autoridades,
             .pastaSchemas = sefaz_testing::pastaSchemas(),
             .pastaSchemas400 = sefaz_testing::pastaSchemas().parent_path() / "V400",
@@ -208,14 +210,17 @@ class SimuladorEmTeste : public ::testing::Test {
         return cte::sefaz::ComQRCode(xml, qrCode);
     }
 
-    // A fixture CT-e (the key CTe35261211222333000181570010000001231123456788's) with the key
-    // of `chave` and the fields of `ide`, changed by `mexer` and signed.
+    // A fixture CT-e (the key 35261211222333000181570010000001231123456788's) or CT-e OS (the
+    // same key of model 67) with the key of `chave` and the fields of `ide`, changed by `mexer`
+    // and signed.
     std::string conhecimento(std::string xml, const CamposChave& chave, const CamposChave& ide,
                              const std::function<void(std::string&)>& mexer) const {
         xml = semDeclaracao(std::move(xml));
         const std::string k = chave.chave();
         const std::string ki = ide.chave();
-        xml = substituir(xml, "CTe35261211222333000181570010000001231123456788", "CTe" + k);
+        xml = substituir(
+            xml, "CTe35261211222333000181" + comZeros(chave.modelo, 2) + "0010000001231123456788",
+            "CTe" + k);
         xml = substituir(xml, "<cUF>35</cUF>", "<cUF>" + std::to_string(ide.cUF) + "</cUF>");
         xml = substituir(xml, "<cCT>12345678</cCT>", "<cCT>" + ide.cCT + "</cCT>");
         xml =
@@ -230,11 +235,12 @@ class SimuladorEmTeste : public ::testing::Test {
         xml = comQRCodeDaChave(xml, k);
         if (mexer)
             mexer(xml);
-        return assinar(xml, "CTe");
+        return assinar(xml, chave.modelo == 67 ? "CTeOS" : "CTe");
     }
 
   protected:
     testing_support::PastaTemporaria pasta_;
+    std::filesystem::path pastaSimulador_;  // its state, table and scenario
     std::unique_ptr<simulador::Simulador> simulador_;
     std::shared_ptr<const cte::sefaz::Certificado> certificado_;
     std::unique_ptr<httplib::SSLClient> cliente_;
