@@ -394,13 +394,15 @@ const Caso kCasos[] = {
     {"OrgaoDeOutraUF", eventoDeAutorizado([](CamposEvento& e) { e.cOrgao = 31; }), "677"},
     {"CartaDeCorrecaoForaDoSeuSchema", eventoDeAutorizado([](CamposEvento& e) {
          e.tpEvento = "110110";
-         e.cOrgao = 43;
-         e.detalhe =
-             "<evCCeCTe><descEvento>Carta de Correcao</descEvento><infCorrecao><grupoAlterado>"
-             "ide</grupoAlterado><campoAlterado>natOp</campoAlterado><valorAlterado>FRETE"
-             "</valorAlterado></infCorrecao><xCondUso>x</xCondUso></evCCeCTe>";
+         e.detalhe = substituir(kCartaCorrecao, "A Carta de Correcao", "Esta Carta");
      }),
      "630"},
+    {"CartaDeCorrecaoNaContingencia", eventoDeAutorizado([](CamposEvento& e) {
+         e.tpEvento = "110110";
+         e.cOrgao = 43;
+         e.detalhe = kCartaCorrecao;
+     }),
+     "530"},
     {"EventoDeCTeDesconhecido",
      [](Leiaute400& t, const CamposChave& base) {
          CamposEvento e{.versao = "4.00"};
@@ -542,6 +544,25 @@ TEST_F(Leiaute400, CTeOSNoSeuEndereco) {
                                         "\" versao=\"4.00\"><infCte versao=\"4.00\"/></CTeOS>"))});
     EXPECT_EQ(recusado.cStat, "215");
     EXPECT_TRUE(valida(recusado.documento, "retCTeOS_v4.00.xsd"));
+}
+
+// The 4.00 sequence of an event takes three digits: the hundredth correction letter is
+// registered, and only once.
+TEST_F(Leiaute400, CartaDeCorrecaoComSequenciaDeTresDigitos) {
+    CamposChave base;
+    base.dhEmi = agora(-3600);
+    base.nCT = 83;
+    autorizar(base);
+    CamposEvento carta{.versao = "4.00"};
+    carta.chave = base.chave();
+    carta.tpEvento = "110110";
+    carta.nSeq = 100;
+    carta.detalhe = kCartaCorrecao;
+    const Resultado registrada = evento(carta);
+    EXPECT_EQ(registrada.cStat, "135") << registrada.texto;
+    EXPECT_EQ(primeiro(registrada.documento, "nSeqEvento"), "100");
+    EXPECT_TRUE(valida(registrada.documento, "retEventoCTe_v4.00.xsd"));
+    EXPECT_EQ(evento(carta).cStat, "631");
 }
 
 // The scenario file forces answers of the 4.00 services, named after their addresses.

@@ -155,6 +155,19 @@ inline std::string epec(const std::string& dhEmi) {
            dhEmi + "</dhEmi></evEPECCTe>";
 }
 
+// A correction letter's detail, with the conditions of use the schema demands.
+inline constexpr const char* kCartaCorrecao =
+    "<evCCeCTe><descEvento>Carta de Correcao</descEvento><infCorrecao><grupoAlterado>ide"
+    "</grupoAlterado><campoAlterado>natOp</campoAlterado><valorAlterado>PRESTACAO DE SERVICO"
+    "</valorAlterado></infCorrecao><xCondUso>A Carta de Correcao e disciplinada pelo Art. 58-B "
+    "do CONVENIO/SINIEF 06/89: Fica permitida a utilizacao de carta de correcao, para "
+    "regularizacao de erro ocorrido na emissao de documentos fiscais relativos a prestacao de "
+    "servico de transporte, desde que o erro nao esteja relacionado com: I - as variaveis que "
+    "determinam o valor do imposto tais como: base de calculo, aliquota, diferenca de preco, "
+    "quantidade, valor da prestacao;II - a correcao de dados cadastrais que implique mudanca do "
+    "emitente, tomador, remetente ou do destinatario;III - a data de emissao ou de saida."
+    "</xCondUso></evCCeCTe>";
+
 class SimuladorEmTeste : public ::testing::Test {
   public:
     void SetUp() override {
