@@ -170,10 +170,6 @@ std::string protocoloEAutorizacao(const CTeAutorizado& cte) {
                        Texto(protocolo.raiz(), "dhRecbto"));
 }
 
-}  // namespace
-
-namespace {
-
 // Where the 4.00 manual words a status otherwise ("CTe" for "CT-e", among others).
 std::optional<std::string> motivo400(int cStat) {
     switch (cStat) {
@@ -329,7 +325,8 @@ std::string MotivoDoStatus(int cStat, std::string_view versao) {
 
 struct Autoridade::Protocolo {
     int cStat = 0;
-    std::string xml;  // protCTe
+    std::string motivo;  // with what the rule adds, as xMotivo carries it
+    std::string xml;     // protCTe
 };
 
 Autoridade::Autoridade(std::filesystem::path pasta, std::filesystem::path pastaSchemas,
@@ -481,17 +478,17 @@ Autoridade::Protocolo Autoridade::autorizar(xmlNodePtr cte, const std::string& r
     std::string complemento;
     const int cStat = regraDoConhecimento(cte, r, c, complemento);
     const std::string nProt = cStat == 100 ? novoProtocolo(r.cUF) : "";
+    const std::string motivo = MotivoDoStatus(cStat, r.versao) + complemento;
     const std::string xml = fmt::format(
         "<protCTe versao=\"{}\"><infProt{}><tpAmb>{}</tpAmb><verAplic>{}</verAplic>"
         "<chCTe>{}</chCTe><dhRecbto>{}</dhRecbto>{}{}<cStat>{}</cStat><xMotivo>{}</xMotivo>"
         "</infProt></protCTe>",
         r.versao, nProt.empty() ? "" : " Id=\"CTe" + nProt + "\"", r.tpAmb, kVerAplic,
         Escapar(chave), DataHoraLocal(agora_), nProt.empty() ? "" : "<nProt>" + nProt + "</nProt>",
-        digVal.empty() ? "" : "<digVal>" + Escapar(digVal) + "</digVal>", cStat,
-        Escapar(MotivoDoStatus(cStat, r.versao) + complemento));
+        digVal.empty() ? "" : "<digVal>" + Escapar(digVal) + "</digVal>", cStat, Escapar(motivo));
     if (cStat == 100)
         estado_.GuardarCTe(chave, recibo, xml, Texto(Procurar(infCte, "ide"), "dhEmi"));
-    return {cStat, xml};
+    return {cStat, motivo, xml};
 }
 
 std::string Autoridade::recepcao(const Requisicao& r, const Cenario& c) {
@@ -546,23 +543,17 @@ std::string Autoridade::retRecepcao(const Requisicao& r, const Cenario& c) {
 // CT-e and the CT-e OS.
 std::string Autoridade::recepcaoSincrona(const Requisicao& r, const Cenario& c) {
     const bool os = r.servico != "CTeRecepcaoSincV4";
-    int cStat = r.rejeicao.value_or(215);
-    std::string protocolo;
-    if (!r.rejeicao && !falhaSchema(r.dados, os ? "cteOS" : "cte", r)) {
-        if (ufValida(r.cUF)) {
-            Protocolo p = autorizar(r.dados, "", r, c);
-            cStat = p.cStat;
-            protocolo = p.xml;
-        } else {
-            cStat = 410;
-        }
-    }
+    Protocolo p{r.rejeicao.value_or(215), "", ""};
+    if (!r.rejeicao && !falhaSchema(r.dados, os ? "cteOS" : "cte", r))
+        p = ufValida(r.cUF) ? autorizar(r.dados, "", r, c) : Protocolo{410, "", ""};
+    if (p.motivo.empty())
+        p.motivo = MotivoDoStatus(p.cStat, r.versao);
     const char* raiz = os ? "retCTeOS" : "retCTe";
     return fmt::format(
         "<{} xmlns=\"{}\" versao=\"{}\"><tpAmb>{}</tpAmb><cUF>{}</cUF>"
         "<verAplic>{}</verAplic><cStat>{}</cStat><xMotivo>{}</xMotivo>{}</{}>",
-        raiz, kNs, r.versao, r.tpAmb, ufDaResposta(r), kVerAplic, cStat,
-        MotivoDoStatus(cStat, r.versao), protocolo, raiz);
+        raiz, kNs, r.versao, r.tpAmb, ufDaResposta(r), kVerAplic, p.cStat, Escapar(p.motivo), p.xml,
+        raiz);
 }
 
 std::string Autoridade::consulta(const Requisicao& r) {

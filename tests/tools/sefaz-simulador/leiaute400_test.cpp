@@ -465,8 +465,12 @@ TEST_F(Leiaute400, PedidosCorretosSaoAceitosERespondidosNosSchemas400) {
     EXPECT_EQ(nProt.size(), 15u);
     EXPECT_TRUE(valida(autorizado.documento, "retCTe_v4.00.xsd"));
 
+    // The answer and the CT-e's protocol give the same reason, with the CT-e already kept.
     const Resultado rejeitado = enviar(recepcao(conhecimento(base, base)));
     EXPECT_EQ(rejeitado.cStat, "204");
+    EXPECT_EQ(primeiro(rejeitado.documento, "xMotivo"), rejeitado.texto);
+    EXPECT_NE(rejeitado.texto.find("[nProt:" + nProt + "][dhAut: "), std::string::npos)
+        << rejeitado.texto;
     EXPECT_TRUE(valida(rejeitado.documento, "retCTe_v4.00.xsd"));
 
     const Resultado autorizadoNaBase = enviar(consulta(base.chave()));
