@@ -106,9 +106,9 @@ int OrgaoDoEvento(const InfEvento& evento) {
     return evento.cOrgao != 0 ? evento.cOrgao : uf;
 }
 
-std::string IdDoEvento(const InfEvento& evento) {
-    return fmt::format("ID{}{}{:02d}", CodigoTipoEvento(evento.tpEvento),
-                       xml::SomenteDigitos(evento.chCTe), evento.nSeqEvento);
+std::string IdDoEvento(const InfEvento& evento, int digitosSequencia) {
+    return fmt::format("ID{}{}{:0{}d}", CodigoTipoEvento(evento.tpEvento),
+                       xml::CaracteresDaChave(evento.chCTe), evento.nSeqEvento, digitosSequencia);
 }
 
 std::string ObterNomeArquivoEvento(const EventoCTe& eventos, TipoEvento tipo) {

@@ -65,7 +65,7 @@ std::string GerarConsSitCTe(model::TipoAmbiente ambiente, std::string_view chave
 namespace {
 
 bool lerSituacao(std::string_view xml, std::initializer_list<std::string_view> raizes,
-                 RetConsSitCTe& retorno) {
+                 RetConsSitCTe& retorno, bool protocoloComQualquerStatus = false) {
     try {
         retorno = {};
         retorno.XML = std::string(xml);
@@ -82,7 +82,7 @@ bool lerSituacao(std::string_view xml, std::initializer_list<std::string_view> r
             return false;
         }
         LerCabecalhoRetorno(leitor, retorno);
-        if (um(retorno.cStat, {100, 101, 104, 110, 129, 301})) {
+        if (protocoloComQualquerStatus || um(retorno.cStat, {100, 101, 104, 110, 129, 301})) {
             retorno.XMLprotCTe = TrechoElemento(xml, "protCTe");
             if (!leitor.rExtrai(2, "infProt").empty()) {
                 model::ProcCTe& prot = retorno.protCTe;
@@ -134,6 +134,10 @@ bool LerRetConsSitCTe(std::string_view xml, RetConsSitCTe& retorno) {
 
 bool LerRetornoCTeOS(std::string_view xml, RetConsSitCTe& retorno) {
     return lerSituacao(xml, {"retCTeOS", "retEnviOS", "retConsReciCTe"}, retorno);
+}
+
+bool LerRetornoRecepcaoSinc(std::string_view xml, RetConsSitCTe& retorno) {
+    return lerSituacao(xml, {"retCTeOS", "retCTe"}, retorno, true);
 }
 
 bool ConsultaComSucesso(int cStat) {
