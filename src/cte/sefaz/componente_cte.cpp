@@ -137,6 +137,17 @@ xml::GeradorOpcoes opcoesGerador(const GeralConfCTe& geral) {
         resposta.envelope));
 }
 
+// The fields every answer opens with, from one answer's form into another's.
+template <typename Destino, typename Origem>
+void copiarCabecalho(const Origem& origem, Destino& destino) {
+    destino.versao = origem.versao;
+    destino.tpAmb = origem.tpAmb;
+    destino.cUF = origem.cUF;
+    destino.verAplic = origem.verAplic;
+    destino.cStat = origem.cStat;
+    destino.xMotivo = origem.xMotivo;
+}
+
 bool eventoAceito(int cStat) {
     return cStat == 134 || cStat == 135 || cStat == 136;
 }
@@ -495,25 +506,14 @@ void ComponenteCTe::enviarSincrono(std::string_view lote, ResultadoEnvio& result
                [&](const RespostaServico& resposta) {
                    return LerRetornoRecepcaoSinc(resposta.resultado, retorno);
                });
-    RetEnvCTe& recebido = recepcao.retorno;
-    recebido.versao = retorno.versao;
-    recebido.tpAmb = retorno.tpAmb;
-    recebido.cUF = retorno.cUF;
-    recebido.verAplic = retorno.verAplic;
-    recebido.cStat = retorno.cStat;
-    recebido.xMotivo = retorno.xMotivo;
-    recebido.dhRecbto = retorno.protCTe.dhRecbto;
+    copiarCabecalho(retorno, recepcao.retorno);
+    recepcao.retorno.dhRecbto = retorno.protCTe.dhRecbto;
     recepcao.Msg = retorno.xMotivo;
     log(ResumoRecepcao(recepcao.retorno));
 
     ResultadoRetRecepcao& retRecepcao = resultado.retRecepcao;
     RetConsReciCTe& processado = retRecepcao.retorno;
-    processado.versao = retorno.versao;
-    processado.tpAmb = retorno.tpAmb;
-    processado.verAplic = retorno.verAplic;
-    processado.cStat = retorno.cStat;
-    processado.xMotivo = retorno.xMotivo;
-    processado.cUF = retorno.cUF;
+    copiarCabecalho(retorno, processado);
     retRecepcao.Msg = retorno.xMotivo;
     if (retorno.XMLprotCTe.empty()) {
         GerarException(recepcao.Msg);  // rejected before the CT-e itself was processed
@@ -577,12 +577,7 @@ void ComponenteCTe::enviarCTeOS(std::string_view lote, ResultadoRecepcao& recepc
                [&](const RespostaServico& resposta) {
                    return LerRetornoCTeOS(resultadoRecepcao(resposta), retorno);
                });
-    recepcao.retorno.versao = retorno.versao;
-    recepcao.retorno.tpAmb = retorno.tpAmb;
-    recepcao.retorno.cUF = retorno.cUF;
-    recepcao.retorno.verAplic = retorno.verAplic;
-    recepcao.retorno.cStat = retorno.cStat;
-    recepcao.retorno.xMotivo = retorno.xMotivo;
+    copiarCabecalho(retorno, recepcao.retorno);
     recepcao.Msg = retorno.xMotivo;
     log(ResumoRecepcao(recepcao.retorno));
     const model::ProcCTe& prot = retorno.protCTe;
