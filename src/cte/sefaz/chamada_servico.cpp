@@ -43,6 +43,10 @@ RespostaServico ExecutarChamada(const DescricaoServico& descricao, const PedidoS
     PedidoSoap soap;
     soap.URL = pedido.URL;
     soap.SoapAction = SoapActionServico(descricao.nomeServico, descricao.sufixoAcao);
+    if (descricao.leiaute400) {
+        // SOAP 1.2 names the action in the content type.
+        soap.MimeType = fmt::format("{}; action=\"{}\"", kMimeTypeSoap, soap.SoapAction);
+    }
     soap.Envelope = EnvelopeParaEnvio(envelope, soap.MimeType);
     RespostaServico resposta;
     resposta.envelope = transporte.Enviar(soap);
