@@ -112,7 +112,7 @@ ConfiguracoesCTe confDoAutorizador(const ConfiguracoesCTe& conf, int cUF, Modelo
 }
 
 ModeloCTe modeloDaChave(std::string_view chave) {
-    const std::string digitos = xml::SomenteDigitos(chave);
+    const std::string digitos = xml::CaracteresDaChave(chave);
     return digitos.size() >= 22 && digitos.substr(20, 2) == "67" ? ModeloCTe::moCTeOS
                                                                  : ModeloCTe::moCTe;
 }
@@ -284,7 +284,7 @@ void ComponenteCTe::gravarProcessado(model::Conhecimento& conhecimento) {
         GravarArquivo(conhecimento.NomeArq, conhecimento.XMLOriginal, {});
     }
     const std::string padrao =
-        pastaCTe(conhecimento) + xml::SomenteDigitos(conhecimento.CTe.infCTe.Id) + "-cte.xml";
+        pastaCTe(conhecimento) + xml::CaracteresDaChave(conhecimento.CTe.infCTe.Id) + "-cte.xml";
     if (padrao != conhecimento.NomeArq) {
         GravarArquivo(padrao, conhecimento.XMLOriginal, {});
     }
@@ -340,7 +340,7 @@ ResultadoEnvio ComponenteCTe::Enviar(std::string_view lote, bool imprimir) {
     for (model::Conhecimento& conhecimento : Conhecimentos) {
         // What the previous answer gave is not this send's outcome.
         if (std::ranges::find(chavesDoUltimoLote_,
-                              xml::SomenteDigitos(conhecimento.CTe.infCTe.Id)) !=
+                              xml::CaracteresDaChave(conhecimento.CTe.infCTe.Id)) !=
             chavesDoUltimoLote_.end()) {
             conhecimento.CTe.procCTe.dhRecbto = 0;
             conhecimento.CTe.procCTe.cStat = 0;
@@ -454,7 +454,7 @@ void ComponenteCTe::enviarLote(std::string_view lote, ResultadoEnvio& resultado)
     }
     status_ = StatusCTe::stCTeIdle;
     for (const ProtocoloRecebido& recebido : retRecepcao.retorno.ProtCTe) {
-        chavesDoUltimoLote_.push_back(xml::SomenteDigitos(recebido.infProt.chCTe));
+        chavesDoUltimoLote_.push_back(xml::CaracteresDaChave(recebido.infProt.chCTe));
     }
     retRecepcao.Msg = retRecepcao.retorno.xMotivo;
     log(ResumoRetRecepcao(retRecepcao.retorno));
@@ -519,7 +519,7 @@ void ComponenteCTe::enviarSincrono(std::string_view lote, ResultadoEnvio& result
         GerarException(recepcao.Msg);  // rejected before the CT-e itself was processed
     }
     processado.ProtCTe.push_back({retorno.XMLprotCTe, retorno.protCTe});
-    chavesDoUltimoLote_.push_back(xml::SomenteDigitos(retorno.protCTe.chCTe));
+    chavesDoUltimoLote_.push_back(xml::CaracteresDaChave(retorno.protCTe.chCTe));
     retRecepcao.protocolos = AtribuirProtocolos(
         processado, Conhecimentos, servico.VersaoDados(), Configuracoes.Geral.ValidarDigest,
         [this](model::Conhecimento& documento) { gravarProcessado(documento); });
@@ -588,7 +588,7 @@ void ComponenteCTe::enviarCTeOS(std::string_view lote, ResultadoRecepcao& recepc
     if (Configuracoes.Geral.ValidarDigest && !prot.digVal.empty() &&
         prot.digVal != conhecimento.CTe.signature.DigestValue) {
         throw xml::CTeException(fmt::format("DigestValue do documento {} não confere.",
-                                            xml::SomenteDigitos(conhecimento.CTe.infCTe.Id)));
+                                            xml::CaracteresDaChave(conhecimento.CTe.infCTe.Id)));
     }
     conhecimento.CTe.procCTe = prot;
     if (prot.cStat != 302) {
@@ -682,7 +682,7 @@ void ComponenteCTe::executarConsulta(const std::string& chave, ResultadoConsulta
         return;
     }
     for (model::Conhecimento& conhecimento : Conhecimentos) {
-        if (xml::SomenteDigitos(conhecimento.CTe.infCTe.Id) != chave) {
+        if (xml::CaracteresDaChave(conhecimento.CTe.infCTe.Id) != chave) {
             continue;
         }
         if (!AtualizarConhecimentoConsultado(conhecimento, retorno, resultado.protocolo,
@@ -822,11 +822,11 @@ EventoPreparado ComponenteCTe::PrepararEvento(std::int64_t idLote) {
         model::Conhecimento* conhecimento = nullptr;
         if (xml::Aparar(evento.chCTe).empty()) {
             conhecimento = &Conhecimentos[0];
-            evento.chCTe = xml::SomenteDigitos(conhecimento->CTe.infCTe.Id);
+            evento.chCTe = xml::CaracteresDaChave(conhecimento->CTe.infCTe.Id);
         } else {
-            const std::string chave = xml::SomenteDigitos(evento.chCTe);
+            const std::string chave = xml::CaracteresDaChave(evento.chCTe);
             for (model::Conhecimento& candidato : Conhecimentos) {
-                if (xml::SomenteDigitos(candidato.CTe.infCTe.Id) == chave) {
+                if (xml::CaracteresDaChave(candidato.CTe.infCTe.Id) == chave) {
                     conhecimento = &candidato;
                     break;
                 }
@@ -853,7 +853,7 @@ EventoPreparado ComponenteCTe::PrepararEvento(std::int64_t idLote) {
     }
 
     const InfEvento& primeiro = Eventos.Evento[0].infEvento;
-    const std::string chave = xml::SomenteDigitos(primeiro.chCTe);
+    const std::string chave = xml::CaracteresDaChave(primeiro.chCTe);
     const bool epec = primeiro.tpEvento == TipoEvento::teEPEC;
     ConfiguracoesCTe conf = confDoAutorizador(Configuracoes, xml::ChaveExtrairUF(chave),
                                               modeloDaChave(chave), primeiro.tpAmb);

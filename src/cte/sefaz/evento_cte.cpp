@@ -114,7 +114,7 @@ std::string IdDoEvento(const InfEvento& evento, int digitosSequencia) {
 std::string ObterNomeArquivoEvento(const EventoCTe& eventos, TipoEvento tipo) {
     const std::string chave = eventos.Evento.empty()
                                   ? std::string()
-                                  : xml::SomenteDigitos(eventos.Evento[0].infEvento.chCTe);
+                                  : xml::CaracteresDaChave(eventos.Evento[0].infEvento.chCTe);
     switch (tipo) {
         case TipoEvento::teCCe:
             return eventos.idLote + "-cce.xml";

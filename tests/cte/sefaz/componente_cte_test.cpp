@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 
+#include "cte/sefaz/document_signing.h"
 #include "cte/sefaz/schema_validation.h"
 #include "cte/sefaz/servico_comum.h"
 #include "cte/xml/cte_writer.h"
@@ -741,6 +742,9 @@ TEST_F(Leiaute400Test, EnviaUmCTeSincronoEGravaOProcessado) {
               "https://homologacao.nfe.fazenda.sp.gov.br/CTeWS/WS/CTeRecepcaoSincV4.asmx");
     EXPECT_EQ(pedido.SoapAction,
               "http://www.portalfiscal.inf.br/cte/wsdl/CTeRecepcaoSincV4/cteRecepcao");
+    EXPECT_EQ(pedido.MimeType,
+              "application/soap+xml; charset=utf-8; "
+              "action=\"http://www.portalfiscal.inf.br/cte/wsdl/CTeRecepcaoSincV4/cteRecepcao\"");
     EXPECT_EQ(pedido.Envelope.find("Header"), std::string::npos);
     EXPECT_EQ(pedido.Envelope.find("cteCabecMsg"), std::string::npos);
     EXPECT_NE(
@@ -814,6 +818,22 @@ TEST_F(Leiaute400Test, RespostasQueNaoAutorizam) {
         EXPECT_EQ(std::filesystem::exists(pasta_.str() + "/Docs/" + chave(doc) + "-cte.xml"),
                   caso.processadoGravado);
     }
+}
+
+// The limit counts the document the authority decompresses: one above it never leaves, however
+// small its compressed form.
+TEST_F(Leiaute400Test, DocumentoAcimaDoLimiteNaoSai) {
+    model::Conhecimento& doc = adicionar400(cte_exemplos::cteRodoviario());
+    componente_.SSL.NumeroSerie = sefaz_testing::certificadoEmpresa().NumeroSerie;
+    AssinarConhecimento(doc, doc.XMLOriginal, componente_.SSL);
+    // A comment the schemas ignore, which compresses to almost nothing.
+    doc.XMLAssinado.insert(doc.XMLAssinado.rfind("</CTe>"),
+                           "<!--" + std::string(kMaximoDadosMsg, 'x') + "-->");
+    const std::string mensagem = mensagemDe([this] { componente_.Enviar("1"); });
+    EXPECT_TRUE(
+        mensagem.starts_with("Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: "))
+        << mensagem;
+    EXPECT_TRUE(transporte_->pedidos.empty());
 }
 
 // Model 67 goes to the CT-e OS service and reads retCTeOS; the processed document is cteOSProc.
