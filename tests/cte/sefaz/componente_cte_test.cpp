@@ -820,6 +820,19 @@ TEST_F(Leiaute400Test, RespostasQueNaoAutorizam) {
     }
 }
 
+// The protocol decides whatever status the answer opens with (an authoriser may open with its
+// processing status, as a lot's answer did).
+TEST_F(Leiaute400Test, ProtocoloDecideQualquerQueSejaOStatusDaResposta) {
+    model::Conhecimento& doc = adicionar400(cte_exemplos::cteRodoviario());
+    transporte_->respostas["/cteRecepcao"] = {
+        retornoSinc("retCTe", 104, "Lote processado",
+                    protocolo400(chave(doc), 100, "Autorizado o uso do CT-e"))};
+    const ResultadoEnvio envio = componente_.Enviar("3");
+    EXPECT_EQ(envio.retRecepcao.retorno.cStat, 104);
+    EXPECT_EQ(envio.retRecepcao.protocolos.cStat, 100);
+    EXPECT_TRUE(doc.Confirmado());
+}
+
 // The limit counts the document the authority decompresses: one above it never leaves, however
 // small its compressed form.
 TEST_F(Leiaute400Test, DocumentoAcimaDoLimiteNaoSai) {
