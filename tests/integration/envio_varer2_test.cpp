@@ -162,15 +162,20 @@ TEST_P(EnvioVarer2, TempoEsgotadoDeixaMensagemECodigo) {
     EXPECT_EQ(registros("000101"), 0);
 }
 
-// A 4.00 company's bill is built, signed and checked against the 4.00 package, and never
-// reaches a 3.00 service: the send stops with its own message.
-TEST_P(EnvioVarer2, Leiaute400ConstroiValidaENaoTransmite) {
+// A 4.00 company's bill is built, signed, checked against the 4.00 package and sent to the
+// 4.00 synchronous service the endpoint table names. The local authority does not serve that
+// address yet (it answers 404): the failure is told and nothing is recorded.
+// Once the local authority speaks 4.00 this test expects the authorisation instead.
+TEST_P(EnvioVarer2, Leiaute400ConstroiValidaETentaOServicoSincrono) {
     platform::IniFile((pastaEmpresa() / "VeroviRI.ini").string())
         .writeString("CTe", "VersaoLayout", "4.00");
+    platform::IniFile((raiz.caminho() / "QV" / "CTE" / "CTeServicos.ini").string())
+        .writeString("CTe_SP_H", "CTeRecepcaoSinc_4.00", autoridade().url("CTeRecepcaoSincV4"));
     const std::string saida = executar("1", "000101");
-    // Built, signed and valid in 4.00 (the QR code included): only the transmission is missing.
-    EXPECT_TRUE(contem(saida, "Transmissão no leiaute 4.00 ainda não disponível")) << saida;
     EXPECT_FALSE(contem(saida, "Element '")) << saida;
+    EXPECT_FALSE(contem(saida, "URL para o serviço")) << saida;
+    EXPECT_TRUE(contem(saida, "Erro HTTP: 404")) << saida;
+    EXPECT_TRUE(contem(saida, "/H/CTeRecepcaoSincV4")) << saida;
     const Situacao depois = situacao("000101");
     EXPECT_NE(depois.SITUAC_CTE, "A") << saida;
     EXPECT_TRUE(depois.CTE_CD_RET == "" || depois.CTE_CD_RET == "0") << depois.CTE_CD_RET;
