@@ -162,24 +162,26 @@ TEST_P(EnvioVarer2, TempoEsgotadoDeixaMensagemECodigo) {
     EXPECT_EQ(registros("000101"), 0);
 }
 
-// A 4.00 company's bill is built, signed, checked against the 4.00 package and sent to the
-// 4.00 synchronous service the endpoint table names. The local authority does not serve that
-// address yet (it answers 404): the failure is told and nothing is recorded.
-// Once the local authority speaks 4.00 this test expects the authorisation instead.
-TEST_P(EnvioVarer2, Leiaute400ConstroiValidaETentaOServicoSincrono) {
+// A 4.00 company's bill goes to the synchronous reception and is recorded from its answer:
+// no receipt, the processed document of layout 4.00.
+TEST_P(EnvioVarer2, Leiaute400AutorizaPelaRecepcaoSincrona) {
     platform::IniFile((pastaEmpresa() / "VeroviRI.ini").string())
         .writeString("CTe", "VersaoLayout", "4.00");
-    platform::IniFile((raiz.caminho() / "QV" / "CTE" / "CTeServicos.ini").string())
-        .writeString("CTe_SP_H", "CTeRecepcaoSinc_4.00", autoridade().url("CTeRecepcaoSincV4"));
     const std::string saida = executar("1", "000101");
     EXPECT_FALSE(contem(saida, "Element '")) << saida;
-    EXPECT_FALSE(contem(saida, "URL para o serviço")) << saida;
-    EXPECT_TRUE(contem(saida, "Erro HTTP: 404")) << saida;
-    EXPECT_TRUE(contem(saida, "/H/CTeRecepcaoSincV4")) << saida;
     const Situacao depois = situacao("000101");
-    EXPECT_NE(depois.SITUAC_CTE, "A") << saida;
-    EXPECT_TRUE(depois.CTE_CD_RET == "" || depois.CTE_CD_RET == "0") << depois.CTE_CD_RET;
-    EXPECT_EQ(registros("000101"), 0);
+    EXPECT_EQ(depois.SITUAC_CTE, "A") << saida;
+    EXPECT_EQ(depois.CTE_CD_RET, "100") << saida;
+    EXPECT_EQ(registros("000101"), 1);
+    ASSERT_TRUE(std::regex_match(depois.CH_CTE, std::regex("[0-9]{44}"))) << depois.CH_CTE;
+    const std::string xml =
+        testing_support::lerArquivo(arquivoCTe("XML", depois.CH_CTE, "-cte.xml"));
+    EXPECT_TRUE(contem(xml, "<cteProc versao=\"4.00\"")) << xml.substr(0, 200);
+    std::string erro;
+    EXPECT_TRUE(cte::sefaz::ValidarXml(
+        xml, (fs::path(QV_PROGRAM_DIR) / "Schemas" / "V400" / "procCTe_v4.00.xsd").string(), erro))
+        << erro;
+    EXPECT_TRUE(fs::exists(arquivoCTe("PDF", depois.CH_CTE, "-cte.pdf")));
 }
 
 // A receipt answer that cannot be read is told with its status and start; the lot stays
