@@ -141,8 +141,9 @@ void FrmPrincipal::iniciar() {
         subsistemas_.reiniciarComponente(execucao_);
     }
     verificarSchemas();
-    janela.mostrarPaginaXmlRetorno(ctx.Operacao == run::CodigoOperacao::ConsultaChave ||
-                                   ctx.Operacao == run::CodigoOperacao::ConsultaReciboRegistro);
+    janela.definirPaginaVisivel(ui::PaginaXml::XmlRetorno,
+                                ctx.Operacao == run::CodigoOperacao::ConsultaChave ||
+                                    ctx.Operacao == run::CodigoOperacao::ConsultaReciboRegistro);
 
     // A code that is not a number is refused like an unknown one, so the user is told.
     if (!ctx.Operacao) {

@@ -206,7 +206,7 @@ TEST_F(InicializacaoTest, ConsultaPelaChaveEmContingenciaSvcVaiPeloRecibo) {
         subsistemas.tipoEmissao = [tipo](run::Execucao&) { return tipo; };
         executar({"\\QV\\FIRMA01", "3", "1", "1"});
         EXPECT_EQ(chamadas, std::vector<std::string>{tipo == 8 ? "recibo" : "chave"});
-        EXPECT_TRUE(tela.paginaXmlRetorno);
+        EXPECT_TRUE(tela.paginasVisiveis.at(ui::PaginaXml::XmlRetorno));
     }
 }
 

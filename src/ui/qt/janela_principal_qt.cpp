@@ -14,9 +14,6 @@ namespace ui::qt {
 
 namespace {
 
-constexpr int kPaginaRetornoWS = 1;
-constexpr int kPaginaXmlRetorno = 3;
-
 QPlainTextEdit* novoVisorXml() {
     auto* visor = new QPlainTextEdit;
     visor->setReadOnly(true);
@@ -71,8 +68,8 @@ JanelaPrincipalQt::JanelaPrincipalQt()
     paginas_->addTab(retornoWs_, QStringLiteral("Retorno WS"));
     paginas_->addTab(xmlEnviado_, QStringLiteral("XML Enviado"));
     paginas_->addTab(xmlRetorno_, QStringLiteral("XML Retorno"));
-    paginas_->setTabVisible(kPaginaRetornoWS, false);
-    paginas_->setTabVisible(kPaginaXmlRetorno, false);
+    definirPaginaVisivel(PaginaXml::RetornoWs, false);
+    definirPaginaVisivel(PaginaXml::XmlRetorno, false);
 
     dataCertificado_->setObjectName(QStringLiteral("edtVencimentoCertificado"));
     dataCertificado_->setReadOnly(true);
@@ -112,8 +109,8 @@ void JanelaPrincipalQt::definirMemo(const QString& texto) {
     memo_->setPlainText(texto);
 }
 
-void JanelaPrincipalQt::mostrarPaginaXmlRetorno(bool visivel) {
-    paginas_->setTabVisible(kPaginaXmlRetorno, visivel);
+void JanelaPrincipalQt::definirPaginaVisivel(PaginaXml pagina, bool visivel) {
+    paginas_->setTabVisible(paginas_->indexOf(&this->pagina(pagina)), visivel);
 }
 
 QPlainTextEdit& JanelaPrincipalQt::pagina(PaginaXml pagina) {

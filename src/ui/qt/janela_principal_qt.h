@@ -18,7 +18,7 @@ class JanelaPrincipalQt final : public QWidget {
     JanelaPrincipalQt();
 
     void definirMemo(const QString& texto);
-    void mostrarPaginaXmlRetorno(bool visivel);
+    void definirPaginaVisivel(PaginaXml pagina, bool visivel);
     // Indented when it is well-formed XML, as received otherwise.
     void mostrarConteudo(PaginaXml pagina, const QString& conteudo);
     // "&Visualizar" CR "DACTe": the button keeps the mnemonic and shows two lines.

@@ -85,8 +85,8 @@ std::string QtUi::memo() const {
     return naInterface([&] { return memo_.joined(); });
 }
 
-void QtUi::mostrarPaginaXmlRetorno(bool visivel) {
-    naInterface([&] { principal_.mostrarPaginaXmlRetorno(visivel); });
+void QtUi::definirPaginaVisivel(PaginaXml pagina, bool visivel) {
+    naInterface([&] { principal_.definirPaginaVisivel(pagina, visivel); });
 }
 
 void QtUi::mostrarConteudo(PaginaXml pagina, std::string_view conteudo) {

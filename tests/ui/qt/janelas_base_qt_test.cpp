@@ -49,7 +49,7 @@ TEST_F(JanelasBaseQt, JanelaPrincipalTemTituloTamanhoPaginasEBotoes) {
     EXPECT_FALSE(paginas.isTabVisible(1));  // "Retorno WS"
     EXPECT_TRUE(paginas.isTabVisible(2));   // "XML Enviado"
     EXPECT_FALSE(paginas.isTabVisible(3));  // "XML Retorno" only for the consultations
-    ui.mostrarPaginaXmlRetorno(true);
+    ui.definirPaginaVisivel(ui::PaginaXml::XmlRetorno, true);
     EXPECT_TRUE(paginas.isTabVisible(3));
     EXPECT_EQ(janela.botaoVisualizar().text(), QStringLiteral("&Visualizar\nDACTe"));
     EXPECT_TRUE(janela.botaoVisualizar().isVisible());
@@ -84,7 +84,7 @@ TEST_F(JanelasBaseQt, PaginasXmlMostramOQueAOperacaoEntregou) {
     };
     for (const Caso& caso : casos) {
         ui::qt::QtUi ui;
-        ui.mostrarPaginaXmlRetorno(true);
+        ui.definirPaginaVisivel(ui::PaginaXml::XmlRetorno, true);
         ui.mostrarConteudo(caso.pagina, caso.recebido);
         ui.mostrar();
         ui::qt::JanelaPrincipalQt& janela = ui.janelaPrincipal();
@@ -99,6 +99,33 @@ TEST_F(JanelasBaseQt, PaginasXmlMostramOQueAOperacaoEntregou) {
         }
         janela.close();
     }
+}
+
+// The operation hides what was sent and answered after a failure; the consultation's answer
+// page keeps what start-up made of it, and content given to a hidden page does not show it.
+TEST_F(JanelasBaseQt, PaginasOcultadasPelaOperacaoSomemDaJanela) {
+    ui::qt::QtUi ui;
+    ui.definirPaginaVisivel(ui::PaginaXml::XmlRetorno, true);
+    ui.definirPaginaVisivel(ui::PaginaXml::RetornoWs, true);
+    ui.mostrar();
+    ui::qt::JanelaPrincipalQt& janela = ui.janelaPrincipal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    QTabWidget& paginas = janela.paginas();
+    EXPECT_TRUE(paginas.isTabVisible(1));
+    EXPECT_TRUE(paginas.isTabVisible(2));
+
+    ui::ocultarPaginasDoEnvio(ui);
+    ui.mostrarConteudo(ui::PaginaXml::XmlEnviado, "<CTe/>");
+    EXPECT_FALSE(paginas.isTabVisible(1));  // "Retorno WS"
+    EXPECT_FALSE(paginas.isTabVisible(2));  // "XML Enviado"
+    EXPECT_TRUE(paginas.isTabVisible(3));   // "XML Retorno"
+    EXPECT_EQ(janela.pagina(ui::PaginaXml::XmlEnviado).toPlainText(), QStringLiteral("<CTe/>\n"));
+    capturar(janela, "principal_falha_consulta");
+
+    ui.definirPaginaVisivel(ui::PaginaXml::XmlRetorno, false);
+    EXPECT_FALSE(paginas.isTabVisible(3));
+    EXPECT_EQ(paginas.currentIndex(), 0);
+    janela.close();
 }
 
 TEST_F(JanelasBaseQt, CertificadoLongeDoVencimentoNaoFicaVermelho) {
