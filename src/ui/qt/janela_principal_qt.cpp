@@ -14,9 +14,15 @@ namespace ui::qt {
 
 namespace {
 
+// Read-only, yet the clerk selects and copies with the keys as with the mouse.
+void somenteLeitura(QPlainTextEdit& visor) {
+    visor.setReadOnly(true);
+    visor.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
 QPlainTextEdit* novoVisorXml() {
     auto* visor = new QPlainTextEdit;
-    visor->setReadOnly(true);
+    somenteLeitura(*visor);
     visor->setLineWrapMode(QPlainTextEdit::NoWrap);
     visor->setFont(QFont(QStringLiteral("Monospace"), 10));
     return visor;
@@ -59,7 +65,7 @@ JanelaPrincipalQt::JanelaPrincipalQt()
     setFixedSize(800, 600);
 
     memo_->setObjectName(QStringLiteral("cxmmRespostas"));
-    memo_->setReadOnly(true);
+    somenteLeitura(*memo_);
     QFont fonteMemo(QStringLiteral("Tahoma"));
     fonteMemo.setPixelSize(24);
     memo_->setFont(fonteMemo);
@@ -93,6 +99,12 @@ JanelaPrincipalQt::JanelaPrincipalQt()
     layout->addWidget(paginas_, 1);
     layout->addLayout(barra);
 
+    // Ctrl+Tab and Ctrl+Shift+Tab go through the visible pages from any control, the close
+    // button too; the page chosen takes the keyboard.
+    auto* seguinte = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
+    connect(seguinte, &QShortcut::activated, this, [this] { irParaPagina(1); });
+    auto* anterior = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this);
+    connect(anterior, &QShortcut::activated, this, [this] { irParaPagina(-1); });
     connect(btn1_, &QPushButton::clicked, this, [this] {
         if (aoVisualizar) {
             aoVisualizar();
@@ -107,6 +119,19 @@ JanelaPrincipalQt::JanelaPrincipalQt()
 
 void JanelaPrincipalQt::definirMemo(const QString& texto) {
     memo_->setPlainText(texto);
+}
+
+void JanelaPrincipalQt::irParaPagina(int passo) {
+    const int total = paginas_->count();
+    for (int indice = paginas_->currentIndex() + passo, vistas = 1; vistas < total;
+         indice += passo, ++vistas) {
+        const int pagina = (indice % total + total) % total;
+        if (paginas_->isTabVisible(pagina)) {
+            paginas_->setCurrentIndex(pagina);
+            paginas_->widget(pagina)->setFocus();
+            return;
+        }
+    }
 }
 
 void JanelaPrincipalQt::definirPaginaVisivel(PaginaXml pagina, bool visivel) {

@@ -41,6 +41,9 @@ class JanelaPrincipalQt final : public QWidget {
     void closeEvent(QCloseEvent* evento) override;
 
   private:
+    // The next (1) or previous (-1) visible page, which takes the keyboard.
+    void irParaPagina(int passo);
+
     QTabWidget* paginas_;
     QPlainTextEdit* memo_;
     QPlainTextEdit* retornoWs_;

@@ -1,6 +1,7 @@
 // Drives the desktop's base windows: main window, message, waiting and selection windows.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -125,6 +126,36 @@ TEST_F(JanelasBaseQt, PaginasOcultadasPelaOperacaoSomemDaJanela) {
     ui.definirPaginaVisivel(ui::PaginaXml::XmlRetorno, false);
     EXPECT_FALSE(paginas.isTabVisible(3));
     EXPECT_EQ(paginas.currentIndex(), 0);
+    janela.close();
+}
+
+// Keyboard only: from the close button Ctrl+Tab goes through the visible pages, each taking the
+// keyboard, whose text Ctrl+A and Ctrl+C copy.
+TEST_F(JanelasBaseQt, CtrlTabPercorreAsPaginasVisiveisECtrlCCopia) {
+    ui::qt::QtUi ui;
+    ui.adicionarMemo("Autorizado o uso do CT-e");
+    ui.mostrarConteudo(ui::PaginaXml::XmlEnviado, "<CTe/>");
+    ui.mostrarConteudo(ui::PaginaXml::RetornoWs, "<retConsReciCTe/>");
+    ui.mostrar();
+    ui::qt::JanelaPrincipalQt& janela = ui.janelaPrincipal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    janela.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    const auto copiar = [] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        return QApplication::clipboard()->text();
+    };
+    EXPECT_EQ(QApplication::focusWidget(), &janela.botaoFechar());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(janela.paginas().currentIndex(), 2);  // "Retorno WS" is hidden
+    EXPECT_EQ(copiar(), QStringLiteral("<CTe/>\n"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(janela.paginas().currentIndex(), 0);
+    EXPECT_EQ(copiar(), QStringLiteral("Autorizado o uso do CT-e"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(janela.paginas().currentIndex(), 2);
     janela.close();
 }
 
