@@ -31,6 +31,8 @@ QPlainTextEdit* novoVisorXml() {
 QString indentado(const QString& xml) {
     QString saida;
     QXmlStreamReader leitor(xml);
+    // Names and name-space declarations as written: the page shows the document sent.
+    leitor.setNamespaceProcessing(false);
     QXmlStreamWriter escritor(&saida);
     escritor.setAutoFormatting(true);
     escritor.setAutoFormattingIndent(2);

@@ -78,6 +78,12 @@ TEST_F(JanelasBaseQt, PaginasXmlMostramOQueAOperacaoEntregou) {
                         "    </ide>\n  </infCTe>\n</CTe>\n")},
         {ui::PaginaXml::XmlRetorno, 3, "<retConsSitCTe>\n\n<cStat>100</cStat> </retConsSitCTe>",
          QStringLiteral("<retConsSitCTe>\n  <cStat>100</cStat>\n</retConsSitCTe>\n")},
+        {ui::PaginaXml::XmlEnviado, 2,
+         "<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\"><CTe>"
+         "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"/></CTe></cteProc>",
+         QStringLiteral("<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\">\n"
+                        "  <CTe>\n    <Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"/>\n"
+                        "  </CTe>\n</cteProc>\n")},
         {ui::PaginaXml::RetornoWs, 1, "<soap:Envelope><semFim>",
          QStringLiteral("<soap:Envelope><semFim>")},
         {ui::PaginaXml::XmlRetorno, 3, "Situação: sem resposta",
