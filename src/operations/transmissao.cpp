@@ -21,6 +21,7 @@
 #include "operations/impressao_dacte.h"
 #include "operations/resposta_registrada.h"
 #include "operations/texto_campo.h"
+#include "platform/paths.h"
 #include "records/consultas_conhecimento.h"
 #include "records/registro_autorizacao.h"
 #include "records/retorno_autoridade.h"
@@ -209,8 +210,11 @@ void Transmissao::falhou(const std::string& falha) {
 void Transmissao::mostrarDocumentoRecusado() {
     for (const std::string& documento :
          {pastaLog() + chave() + "-cte.xml", pastaXML() + chave() + "-cte.xml"}) {
-        if (std::filesystem::exists(documento)) {
-            execucao_.ui.principal.mostrarConteudo(ui::PaginaXml::XmlEnviado, lerTexto(documento));
+        // The folders' names may differ in case from ours.
+        const std::filesystem::path existente = platform::resolvePath(documento);
+        if (std::filesystem::exists(existente)) {
+            execucao_.ui.principal.mostrarConteudo(ui::PaginaXml::XmlEnviado,
+                                                   lerTexto(existente.string()));
             return;
         }
     }
