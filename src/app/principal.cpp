@@ -309,8 +309,9 @@ void FrmPrincipal::atualizarBotaoVisualizar() {
     const run::ContextoExecucao& ctx = execucao_.contexto;
     const bool consulta = ctx.Operacao == run::CodigoOperacao::ConsultaRecibo ||
                           ctx.Operacao == run::CodigoOperacao::ConsultaChave;
+    // Elsewhere the button prints the memo's text: it must not show up without a caption.
     execucao_.ui.principal.botaoVisualizar(consulta || !platform::trim(ctx.UltimaMensagem).empty(),
-                                           consulta ? "&Visualizar\rDACTe" : "");
+                                           consulta ? "&Visualizar\rDACTe" : "&Visualizar");
 }
 
 void FrmPrincipal::fechar() {
