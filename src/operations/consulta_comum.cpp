@@ -148,4 +148,12 @@ std::string lerTexto(const std::string& caminho) {
     return texto.str();
 }
 
+bool mostrarDocumentoEnviado(const ContextoConsulta& contexto, const std::string& documento) {
+    if (!std::filesystem::exists(documento)) {
+        return false;
+    }
+    contexto.ui.principal.mostrarConteudo(ui::PaginaXml::XmlEnviado, lerTexto(documento));
+    return true;
+}
+
 }  // namespace operations

@@ -58,4 +58,7 @@ std::optional<cte::model::ProcCTe> protocoloDoRecibo(const ContextoConsulta& con
 // The text of a file, empty when it cannot be read.
 std::string lerTexto(const std::string& caminho);
 
+// Shows a kept document in the page "XML Enviado"; false, showing nothing, when it is missing.
+bool mostrarDocumentoEnviado(const ContextoConsulta& contexto, const std::string& documento);
+
 }  // namespace operations
