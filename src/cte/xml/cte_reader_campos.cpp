@@ -104,11 +104,8 @@ CampoLido Campos::ler(TipoCampo tipo, std::string_view tag) const {
         campo.texto = DecodificarEntidades(Aparar(bruto));
         return campo;
     }
-    // The scanner converts the field by its type from a group that holds only the field.
-    leitor_.Grupo.clear();
-    leitor_.Grupo.append("<").append(tag).append(">").append(bruto);
-    leitor_.Grupo.append("</").append(tag).append(">");
-    return leitor_.rCampo(tipo, tag);
+    // The scanner converts the field by its type, as from a group that holds only the field.
+    return Leitor::rCampoDoValor(tipo, tag, bruto);
 }
 
 std::string Campos::texto(std::string_view tag) const {
