@@ -61,18 +61,23 @@ bool IndiceDeTags::confere(const TagProcurada& tag, std::size_t pos) const {
 }
 
 void IndiceDeTags::acrescentar(std::uint64_t chave, std::size_t pos) {
-    std::int64_t& balde = baldes_[chave & mascara_];
-    entradas_.push_back({chave, pos, balde});
-    balde = static_cast<std::int64_t>(entradas_.size() - 1);
+    entradas_.push_back({chave, pos, -1});
+}
+
+void IndiceDeTags::encadear() {
+    // The table stays at most half full.
+    baldes_.assign(std::bit_ceil(2 * entradas_.size() + 1), -1);
+    mascara_ = baldes_.size() - 1;
+    for (std::size_t i = 0; i < entradas_.size(); ++i) {
+        std::int64_t& balde = baldes_[entradas_[i].chave & mascara_];
+        entradas_[i].proxima = balde;
+        balde = static_cast<std::int64_t>(i);
+    }
 }
 
 IndiceDeTags::IndiceDeTags(std::string_view documento) : documento_(documento) {
-    // Each tag gives at most two entries; the table stays at most half full.
-    const auto tags = static_cast<std::size_t>(std::count(documento.begin(), documento.end(), '<'));
-    entradas_.reserve(2 * tags);
-    baldes_.assign(std::bit_ceil(4 * tags + 1), -1);
-    mascara_ = baldes_.size() - 1;
-
+    // About one tag in every 16 characters of a CT-e, two entries for most of them.
+    entradas_.reserve(documento.size() / 8 + 1);
     for (std::size_t pos = documento.find('<'); pos != std::string_view::npos;
          pos = documento.find('<', pos + 1)) {
         std::size_t inicio = pos + 1;
@@ -102,6 +107,7 @@ IndiceDeTags::IndiceDeTags(std::string_view documento) : documento_(documento) {
             acrescentar(finalizar(semCaixa, tag), pos);
         }
     }
+    encadear();
 }
 
 }  // namespace cte::xml::leitura

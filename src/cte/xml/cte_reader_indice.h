@@ -62,6 +62,8 @@ class IndiceDeTags {
     static std::uint64_t finalizar(std::uint64_t valor, const TagProcurada& tag);
     static std::uint64_t hash(const TagProcurada& tag);
     void acrescentar(std::uint64_t chave, std::size_t pos);
+    // Links the entries, in the order of the text, into the chains of their hashes.
+    void encadear();
 
     std::string_view documento_;
     std::vector<Entrada> entradas_;
