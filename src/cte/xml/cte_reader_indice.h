@@ -54,14 +54,15 @@ class IndiceDeTags {
         std::int64_t proxima;
     };
 
-    // The hash of a tag: its name's characters gathered one by one (letters folded to lower
-    // case without regard to case), then mixed with the kind of tag.
-    static std::uint64_t juntar(std::uint64_t valor, char c, bool semCaixa) {
-        return valor * 31 + (static_cast<unsigned char>(c) | (semCaixa ? 0x20U : 0U));
+    // The hash of a tag: its name's characters gathered one by one, letters folded to lower
+    // case (so that one entry serves both kinds of search; folding also joins a few other
+    // characters, and tags that share a hash are told apart when the position is checked),
+    // then mixed with the kind of tag.
+    static std::uint64_t juntar(std::uint64_t valor, char c) {
+        return valor * 31 + (static_cast<unsigned char>(c) | 0x20U);
     }
-    static std::uint64_t finalizar(std::uint64_t valor, const TagProcurada& tag);
+    static std::uint64_t finalizar(std::uint64_t valor, char depois, bool fechamento);
     static std::uint64_t hash(const TagProcurada& tag);
-    void acrescentar(std::uint64_t chave, std::size_t pos);
     // Links the entries, in the order of the text, into the chains of their hashes.
     void encadear();
 
