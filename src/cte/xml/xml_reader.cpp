@@ -3,7 +3,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -22,30 +21,6 @@ namespace cte::xml {
 namespace {
 
 constexpr auto npos = std::string_view::npos;
-
-char minuscula(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-bool iguaisSemCaixa(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return minuscula(x) == minuscula(y); });
-}
-
-// `alvo` starts with a character that has no case ('<'): candidates are found by memchr.
-std::size_t procurarSemCaixa(std::string_view texto, std::string_view alvo, std::size_t desde = 0) {
-    if (desde > texto.size()) {
-        return npos;
-    }
-    for (std::size_t pos = texto.find(alvo.front(), desde);
-         pos != npos && texto.size() - pos >= alvo.size();
-         pos = texto.find(alvo.front(), pos + 1)) {
-        if (iguaisSemCaixa(texto.substr(pos, alvo.size()), alvo)) {
-            return pos;
-        }
-    }
-    return npos;
-}
 
 std::string marca(std::string_view antes, std::string_view tag, std::string_view depois) {
     std::string texto;
@@ -286,12 +261,12 @@ std::string Leitor::rExtrai(int nivel, std::string_view tagInicio, std::string_v
 CampoLido Leitor::rCampo(TipoCampo tipo, std::string_view tag, std::string_view tagParada) const {
     const std::string abertura = marca("<", tag, ">");
     std::string_view texto;
-    const std::size_t pos = procurarSemCaixa(Grupo, abertura);
+    const std::size_t pos = ProcurarSemCaixa(Grupo, abertura);
     const bool parado =
-        !tagParada.empty() && procurarSemCaixa(Grupo, marca("<", tagParada, ">")) < pos;
+        !tagParada.empty() && ProcurarSemCaixa(Grupo, marca("<", tagParada, ">")) < pos;
     if (pos != npos && !parado) {
         const std::size_t inicio = pos + abertura.size();
-        const std::size_t fim = procurarSemCaixa(Grupo, marca("</", tag, ">"), inicio);
+        const std::size_t fim = ProcurarSemCaixa(Grupo, marca("</", tag, ">"), inicio);
         if (fim != npos) {
             texto = Aparar(std::string_view(Grupo).substr(inicio, fim - inicio));
         }
@@ -303,7 +278,7 @@ CampoLido Leitor::rCampoDoValor(TipoCampo tipo, std::string_view tag, std::strin
     // The group's first closing tag may lie inside the value; the tag names no "<", so one
     // cannot start in the value and end in the closing tag put after it.
     const std::size_t fim =
-        valor.find("</") == npos ? npos : procurarSemCaixa(valor, marca("</", tag, ">"));
+        valor.find("</") == npos ? npos : ProcurarSemCaixa(valor, marca("</", tag, ">"));
     return converter(tipo, tag, Aparar(valor.substr(0, fim)));
 }
 
