@@ -211,7 +211,8 @@ void Leitor::setArquivo(std::string texto) {
     for (auto& nivel : nivel_) {
         nivel.clear();
     }
-    nivel_[0] = NormalizarMarcacao(texto);
+    NormalizarMarcacaoNoTexto(texto);
+    nivel_[0] = std::move(texto);
     Grupo = nivel_[0];
 }
 
