@@ -31,9 +31,8 @@ Campos::Campos(Leitor& leitor, std::string_view documento, double versao)
 
 std::size_t Campos::primeira(const TagProcurada& tag, const Faixa& faixa, std::size_t desde,
                              std::size_t limite) const {
-    return indice_.primeira(tag, desde, [&](std::size_t pos) {
-        return pos + tag.tamanho() <= limite && faixa.livre(pos, pos + tag.tamanho());
-    });
+    return indice_.primeira(tag, desde, limite,
+                            [&](std::size_t pos) { return faixa.livre(pos, pos + tag.tamanho()); });
 }
 
 std::pair<std::size_t, std::size_t> Campos::fechamento(const Faixa& faixa, std::string_view tag,

@@ -25,10 +25,11 @@ class IndiceDeTags {
   public:
     explicit IndiceDeTags(std::string_view documento);
 
-    // The smallest position from `desde` on where the document holds the tag and `aceita`
-    // (called with the position) agrees; npos when none.
+    // The smallest position from `desde` on where the document holds the whole tag before
+    // `limite` and `aceita` (called with the position) agrees; npos when none.
     template <typename Aceita>
-    std::size_t primeira(const TagProcurada& tag, std::size_t desde, Aceita aceita) const {
+    std::size_t primeira(const TagProcurada& tag, std::size_t desde, std::size_t limite,
+                         Aceita aceita) const {
         const std::uint64_t chave = hash(tag);
         std::size_t achada = std::string_view::npos;
         // Each chain runs from the last position to the first: the one found last is the first.
@@ -37,7 +38,8 @@ class IndiceDeTags {
             if (entrada.pos < desde) {
                 break;
             }
-            if (entrada.chave == chave && confere(tag, entrada.pos) && aceita(entrada.pos)) {
+            if (entrada.chave == chave && entrada.pos + tag.tamanho() <= limite &&
+                confere(tag, entrada.pos) && aceita(entrada.pos)) {
                 achada = entrada.pos;
             }
         }
