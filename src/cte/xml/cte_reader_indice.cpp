@@ -70,7 +70,7 @@ void IndiceDeTags::encadear() {
 }
 
 IndiceDeTags::IndiceDeTags(std::string_view documento) : documento_(documento) {
-    // A CT-e holds about one tag in every 14 characters.
+    // A CT-e holds about one tag in every 14 characters: room for one in 8 rarely grows.
     entradas_.reserve(documento.size() / 8 + 1);
     for (std::size_t pos = documento.find('<'); pos != std::string_view::npos;
          pos = documento.find('<', pos + 1)) {
