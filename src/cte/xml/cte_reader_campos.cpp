@@ -31,9 +31,8 @@ Campos::Campos(Leitor& leitor, std::string_view documento, double versao)
 
 std::size_t Campos::primeira(const TagProcurada& tag, const Faixa& faixa, std::size_t desde,
                              std::size_t limite) const {
-    return indice_.primeira(tag, desde, [&](std::size_t pos) {
-        return pos + tag.tamanho() <= limite && faixa.livre(pos, pos + tag.tamanho());
-    });
+    return indice_.primeira(tag, desde, limite,
+                            [&](std::size_t pos) { return faixa.livre(pos, pos + tag.tamanho()); });
 }
 
 std::pair<std::size_t, std::size_t> Campos::fechamento(const Faixa& faixa, std::string_view tag,
@@ -104,11 +103,8 @@ CampoLido Campos::ler(TipoCampo tipo, std::string_view tag) const {
         campo.texto = DecodificarEntidades(Aparar(bruto));
         return campo;
     }
-    // The scanner converts the field by its type from a group that holds only the field.
-    leitor_.Grupo.clear();
-    leitor_.Grupo.append("<").append(tag).append(">").append(bruto);
-    leitor_.Grupo.append("</").append(tag).append(">");
-    return leitor_.rCampo(tipo, tag);
+    // The scanner converts the field by its type, as from a group that holds only the field.
+    return Leitor::rCampoDoValor(tipo, tag, bruto);
 }
 
 std::string Campos::texto(std::string_view tag) const {

@@ -30,11 +30,9 @@ char minuscula(char c) {
 
 }  // namespace
 
-std::uint64_t IndiceDeTags::finalizar(std::uint64_t valor, const TagProcurada& tag) {
-    // Folding to lower case also folds a few other characters together: tags that share a hash
-    // are told apart when the position is checked.
-    valor ^= (static_cast<std::uint64_t>(static_cast<unsigned char>(tag.depois)) << 2) ^
-             (tag.fechamento ? 1U : 0U) ^ (tag.semCaixa ? 2U : 0U);
+std::uint64_t IndiceDeTags::finalizar(std::uint64_t valor, char depois, bool fechamento) {
+    valor ^= (static_cast<std::uint64_t>(static_cast<unsigned char>(depois)) << 2) ^
+             (fechamento ? 1U : 0U);
     valor *= 0x9E3779B97F4A7C15ULL;
     return valor ^ (valor >> 32);
 }
@@ -42,9 +40,9 @@ std::uint64_t IndiceDeTags::finalizar(std::uint64_t valor, const TagProcurada& t
 std::uint64_t IndiceDeTags::hash(const TagProcurada& tag) {
     std::uint64_t valor = 0;
     for (const char c : tag.nome) {
-        valor = juntar(valor, c, tag.semCaixa);
+        valor = juntar(valor, c);
     }
-    return finalizar(valor, tag);
+    return finalizar(valor, tag.depois, tag.fechamento);
 }
 
 bool IndiceDeTags::confere(const TagProcurada& tag, std::size_t pos) const {
@@ -60,19 +58,20 @@ bool IndiceDeTags::confere(const TagProcurada& tag, std::size_t pos) const {
                       [](char a, char b) { return minuscula(a) == minuscula(b); });
 }
 
-void IndiceDeTags::acrescentar(std::uint64_t chave, std::size_t pos) {
-    std::int64_t& balde = baldes_[chave & mascara_];
-    entradas_.push_back({chave, pos, balde});
-    balde = static_cast<std::int64_t>(entradas_.size() - 1);
+void IndiceDeTags::encadear() {
+    // The table stays at most half full.
+    baldes_.assign(std::bit_ceil(2 * entradas_.size() + 1), -1);
+    mascara_ = baldes_.size() - 1;
+    for (std::size_t i = 0; i < entradas_.size(); ++i) {
+        std::int64_t& balde = baldes_[entradas_[i].chave & mascara_];
+        entradas_[i].proxima = balde;
+        balde = static_cast<std::int64_t>(i);
+    }
 }
 
 IndiceDeTags::IndiceDeTags(std::string_view documento) : documento_(documento) {
-    // Each tag gives at most two entries; the table stays at most half full.
-    const auto tags = static_cast<std::size_t>(std::count(documento.begin(), documento.end(), '<'));
-    entradas_.reserve(2 * tags);
-    baldes_.assign(std::bit_ceil(4 * tags + 1), -1);
-    mascara_ = baldes_.size() - 1;
-
+    // A CT-e holds about one tag in every 14 characters: room for one in 8 rarely grows.
+    entradas_.reserve(documento.size() / 8 + 1);
     for (std::size_t pos = documento.find('<'); pos != std::string_view::npos;
          pos = documento.find('<', pos + 1)) {
         std::size_t inicio = pos + 1;
@@ -80,28 +79,20 @@ IndiceDeTags::IndiceDeTags(std::string_view documento) : documento_(documento) {
         if (fechamento) {
             ++inicio;
         }
-        // Both hashes of the name are gathered while it is scanned.
-        std::uint64_t exato = 0;
-        std::uint64_t semCaixa = 0;
+        std::uint64_t valor = 0;
         std::size_t fim = inicio;
         for (; fim < documento.size() && !terminaNome(documento[fim]); ++fim) {
-            exato = juntar(exato, documento[fim], false);
-            semCaixa = juntar(semCaixa, documento[fim], true);
+            valor = juntar(valor, documento[fim]);
         }
         if (fim == inicio || fim == documento.size()) {
             continue;
         }
         const char depois = documento[fim];
-        if (depois != '>' && depois != ' ' && depois != ':') {
-            continue;
-        }
-        TagProcurada tag{documento.substr(inicio, fim - inicio), depois, fechamento, false};
-        acrescentar(finalizar(exato, tag), pos);
-        if (depois == '>') {
-            tag.semCaixa = true;
-            acrescentar(finalizar(semCaixa, tag), pos);
+        if (depois == '>' || depois == ' ' || depois == ':') {
+            entradas_.push_back({finalizar(valor, depois, fechamento), pos, -1});
         }
     }
+    encadear();
 }
 
 }  // namespace cte::xml::leitura

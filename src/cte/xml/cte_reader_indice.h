@@ -25,10 +25,11 @@ class IndiceDeTags {
   public:
     explicit IndiceDeTags(std::string_view documento);
 
-    // The smallest position from `desde` on where the document holds the tag and `aceita`
-    // (called with the position) agrees; npos when none.
+    // The smallest position from `desde` on where the document holds the whole tag before
+    // `limite` and `aceita` (called with the position) agrees; npos when none.
     template <typename Aceita>
-    std::size_t primeira(const TagProcurada& tag, std::size_t desde, Aceita aceita) const {
+    std::size_t primeira(const TagProcurada& tag, std::size_t desde, std::size_t limite,
+                         Aceita aceita) const {
         const std::uint64_t chave = hash(tag);
         std::size_t achada = std::string_view::npos;
         // Each chain runs from the last position to the first: the one found last is the first.
@@ -37,7 +38,8 @@ class IndiceDeTags {
             if (entrada.pos < desde) {
                 break;
             }
-            if (entrada.chave == chave && confere(tag, entrada.pos) && aceita(entrada.pos)) {
+            if (entrada.chave == chave && entrada.pos + tag.tamanho() <= limite &&
+                confere(tag, entrada.pos) && aceita(entrada.pos)) {
                 achada = entrada.pos;
             }
         }
@@ -54,14 +56,17 @@ class IndiceDeTags {
         std::int64_t proxima;
     };
 
-    // The hash of a tag: its name's characters gathered one by one (letters folded to lower
-    // case without regard to case), then mixed with the kind of tag.
-    static std::uint64_t juntar(std::uint64_t valor, char c, bool semCaixa) {
-        return valor * 31 + (static_cast<unsigned char>(c) | (semCaixa ? 0x20U : 0U));
+    // The hash of a tag: its name's characters gathered one by one, letters folded to lower
+    // case (so that one entry serves both kinds of search; folding also joins a few other
+    // characters, and tags that share a hash are told apart when the position is checked),
+    // then mixed with the kind of tag.
+    static std::uint64_t juntar(std::uint64_t valor, char c) {
+        return valor * 31 + (static_cast<unsigned char>(c) | 0x20U);
     }
-    static std::uint64_t finalizar(std::uint64_t valor, const TagProcurada& tag);
+    static std::uint64_t finalizar(std::uint64_t valor, char depois, bool fechamento);
     static std::uint64_t hash(const TagProcurada& tag);
-    void acrescentar(std::uint64_t chave, std::size_t pos);
+    // Links the entries, in the order of the text, into the chains of their hashes.
+    void encadear();
 
     std::string_view documento_;
     std::vector<Entrada> entradas_;

@@ -125,7 +125,7 @@ DocumentoCarregado PrepararDocumento(std::string_view documento) {
     carregado.XMLOriginal = DeclaraUtf8(documento) ? std::string(documento)
                                                    : std::string(kDeclaracaoUtf8) +
                                                          std::string(semDeclaracao(documento));
-    if (minusculas(documento).find("<signature") != npos) {
+    if (ProcurarSemCaixa(documento, "<signature") != npos) {
         carregado.XMLAssinado = carregado.XMLOriginal;
     }
     carregado.textoLeitor = DecodificarEntidadesDocumento(documento);

@@ -3,7 +3,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -23,28 +22,21 @@ namespace {
 
 constexpr auto npos = std::string_view::npos;
 
-char minuscula(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-std::size_t procurarSemCaixa(std::string_view texto, std::string_view alvo, std::size_t desde = 0) {
-    if (desde > texto.size()) {
-        return npos;
-    }
-    const auto it =
-        std::search(texto.begin() + static_cast<std::ptrdiff_t>(desde), texto.end(), alvo.begin(),
-                    alvo.end(), [](char a, char b) { return minuscula(a) == minuscula(b); });
-    return it == texto.end() && !alvo.empty() ? npos : static_cast<std::size_t>(it - texto.begin());
+std::string marca(std::string_view antes, std::string_view tag, std::string_view depois) {
+    std::string texto;
+    texto.reserve(antes.size() + tag.size() + depois.size());
+    texto.append(antes).append(tag).append(depois);
+    return texto;
 }
 
 // Where the closing tag "</tag>" starts, else "</tag:", with the length of what was found.
 std::pair<std::size_t, std::size_t> procurarFechamento(std::string_view texto, std::string_view tag,
                                                        std::size_t desde = 0) {
-    const std::string fechamento = fmt::format("</{}>", tag);
+    const std::string fechamento = marca("</", tag, ">");
     if (const auto pos = texto.find(fechamento, desde); pos != npos) {
         return {pos, fechamento.size()};
     }
-    const std::string comPrefixo = fmt::format("</{}:", tag);
+    const std::string comPrefixo = marca("</", tag, ":");
     return {texto.find(comPrefixo, desde), comPrefixo.size()};
 }
 
@@ -125,10 +117,16 @@ void lerDecimal(std::string_view tag, std::string_view texto, CampoLido& campo) 
     if (!decimal) {
         conteudoInvalido(tag, texto);
     }
-    const auto inteiros = decimal->digitos.size() - static_cast<std::size_t>(decimal->escala);
-    const std::string normalizado =
-        fmt::format("{}0{}.{}0", decimal->negativo ? "-" : "", decimal->digitos.substr(0, inteiros),
-                    decimal->digitos.substr(inteiros));
+    const std::string_view digitos = decimal->digitos;
+    const auto inteiros = digitos.size() - static_cast<std::size_t>(decimal->escala);
+    // "-0123.450": a zero on each side keeps both parts non-empty.
+    std::string normalizado;
+    normalizado.reserve(digitos.size() + 4);
+    if (decimal->negativo) {
+        normalizado += '-';
+    }
+    normalizado.append("0").append(digitos.substr(0, inteiros)).append(".");
+    normalizado.append(digitos.substr(inteiros)).append("0");
     double numero = 0;
     const auto [fim, erro] =
         std::from_chars(normalizado.data(), normalizado.data() + normalizado.size(), numero);
@@ -213,7 +211,8 @@ void Leitor::setArquivo(std::string texto) {
     for (auto& nivel : nivel_) {
         nivel.clear();
     }
-    nivel_[0] = NormalizarMarcacao(texto);
+    NormalizarMarcacaoNoTexto(texto);
+    nivel_[0] = std::move(texto);
     Grupo = nivel_[0];
 }
 
@@ -246,7 +245,7 @@ std::string Leitor::rExtrai(int nivel, std::string_view tagInicio, std::string_v
         const std::string_view antes = texto.substr(0, fechamento);
         std::size_t abertura = npos;
         for (const char* apos : {">", " ", ":"}) {
-            abertura = antes.find(fmt::format("<{}{}", tagInicio, apos));
+            abertura = antes.find(marca("<", tagInicio, apos));
             if (abertura != npos) {
                 break;
             }
@@ -261,19 +260,27 @@ std::string Leitor::rExtrai(int nivel, std::string_view tagInicio, std::string_v
 }
 
 CampoLido Leitor::rCampo(TipoCampo tipo, std::string_view tag, std::string_view tagParada) const {
-    const std::string abertura = fmt::format("<{}>", tag);
+    const std::string abertura = marca("<", tag, ">");
     std::string_view texto;
-    const std::size_t pos = procurarSemCaixa(Grupo, abertura);
+    const std::size_t pos = ProcurarSemCaixa(Grupo, abertura);
     const bool parado =
-        !tagParada.empty() && procurarSemCaixa(Grupo, fmt::format("<{}>", tagParada)) < pos;
+        !tagParada.empty() && ProcurarSemCaixa(Grupo, marca("<", tagParada, ">")) < pos;
     if (pos != npos && !parado) {
         const std::size_t inicio = pos + abertura.size();
-        const std::size_t fim = procurarSemCaixa(Grupo, fmt::format("</{}>", tag), inicio);
+        const std::size_t fim = ProcurarSemCaixa(Grupo, marca("</", tag, ">"), inicio);
         if (fim != npos) {
             texto = Aparar(std::string_view(Grupo).substr(inicio, fim - inicio));
         }
     }
     return converter(tipo, tag, texto);
+}
+
+CampoLido Leitor::rCampoDoValor(TipoCampo tipo, std::string_view tag, std::string_view valor) {
+    // The group's first closing tag may lie inside the value; the tag names no "<", so one
+    // cannot start in the value and end in the closing tag put after it.
+    const std::size_t fim =
+        valor.find("</") == npos ? npos : ProcurarSemCaixa(valor, marca("</", tag, ">"));
+    return converter(tipo, tag, Aparar(valor.substr(0, fim)));
 }
 
 std::string Leitor::rCampoCNPJCPF(std::string_view tagParada) const {

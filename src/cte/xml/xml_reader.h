@@ -54,6 +54,8 @@ class Leitor {
     // Date and time texts that do not hold a date raise std::invalid_argument; a type the
     // reader does not convert raises DFeException "Tag <tag> com conteúdo inválido. text".
     CampoLido rCampo(TipoCampo tipo, std::string_view tag, std::string_view tagParada = {}) const;
+    // What rCampo gives when Grupo is "<tag>valor</tag>", without building that group.
+    static CampoLido rCampoDoValor(TipoCampo tipo, std::string_view tag, std::string_view valor);
 
     // The CNPJ field, or the CPF field when CNPJ is empty.
     std::string rCampoCNPJCPF(std::string_view tagParada = {}) const;

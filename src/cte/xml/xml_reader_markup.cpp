@@ -1,6 +1,9 @@
 // Puts the markup of a text into the one form the tolerant scanner looks for.
 #include "cte/xml/xml_reader_markup.h"
 
+#include <array>
+#include <utility>
+
 #include "cte/xml/xml_text.h"
 
 namespace cte::xml {
@@ -44,6 +47,19 @@ std::size_t fimDaTag(std::string_view texto, std::size_t inicio) {
     return npos;
 }
 
+enum class NaTagSimples : unsigned char { nome, fim, outra };
+
+// What each character is inside a plain tag: most belong to its name, '>' ends it, and
+// blanks, '/', ':', quotes, '<', '!' and '?' make it a tag of another kind.
+constexpr auto kNaTagSimples = [] {
+    std::array<NaTagSimples, 256> tabela{};
+    for (const unsigned char c : std::string_view(" \t\r\n/:<\"'!?")) {
+        tabela[c] = NaTagSimples::outra;
+    }
+    tabela['>'] = NaTagSimples::fim;
+    return tabela;
+}();
+
 // Where "<nome>" or "</nome>" that opens at `inicio` ends, when it is that plain (most tags
 // are); npos for anything else.
 std::size_t fimDeTagSimples(std::string_view texto, std::size_t inicio) {
@@ -53,13 +69,13 @@ std::size_t fimDeTagSimples(std::string_view texto, std::size_t inicio) {
     }
     const std::size_t nome = i;
     for (; i < texto.size(); ++i) {
-        const char c = texto[i];
-        if (c == '>') {
-            return i > nome ? i : npos;
-        }
-        if (branco(c) || c == '/' || c == ':' || c == '<' || c == '"' || c == '\'' || c == '!' ||
-            c == '?') {
-            return npos;
+        switch (kNaTagSimples[static_cast<unsigned char>(texto[i])]) {
+            case NaTagSimples::nome:
+                continue;
+            case NaTagSimples::fim:
+                return i > nome ? i : npos;
+            case NaTagSimples::outra:
+                return npos;
         }
     }
     return npos;
@@ -157,14 +173,10 @@ void normalizarTag(std::string& destino, std::string_view tag) {
     destino += vazio ? "/>" : ">";
 }
 
-}  // namespace
-
-std::string NormalizarMarcacao(std::string_view texto) {
-    while (texto.starts_with("\xEF\xBB\xBF")) {
-        texto.remove_prefix(3);
-    }
-    // Stretches already in the normal form (nearly every document) are copied in one piece.
-    std::string resultado;
+// The normal form of `texto` (no byte-order mark in front) into `resultado`; false, and
+// `resultado` untouched, when the text is already in it (nearly every document).
+bool normalizar(std::string_view texto, std::string& resultado) {
+    // Stretches already in the normal form are copied in one piece.
     std::size_t copiado = 0;
     const auto trocar = [&](std::size_t inicio, std::size_t fim) {
         if (resultado.empty()) {
@@ -216,11 +228,40 @@ std::string NormalizarMarcacao(std::string_view texto) {
         }
         pos = fim + 1;
     }
-    if (!mudou) {
+    if (mudou) {
+        resultado.append(texto.substr(copiado));
+    }
+    return mudou;
+}
+
+// How many bytes of byte-order marks the text starts with.
+std::size_t marcasDeOrdem(std::string_view texto) {
+    std::size_t tamanho = 0;
+    while (texto.substr(tamanho).starts_with("\xEF\xBB\xBF")) {
+        tamanho += 3;
+    }
+    return tamanho;
+}
+
+}  // namespace
+
+std::string NormalizarMarcacao(std::string_view texto) {
+    texto.remove_prefix(marcasDeOrdem(texto));
+    std::string resultado;
+    if (!normalizar(texto, resultado)) {
         return std::string(texto);
     }
-    resultado.append(texto.substr(copiado));
     return resultado;
+}
+
+void NormalizarMarcacaoNoTexto(std::string& texto) {
+    const std::size_t marcas = marcasDeOrdem(texto);
+    std::string resultado;
+    if (normalizar(std::string_view(texto).substr(marcas), resultado)) {
+        texto = std::move(resultado);
+    } else {
+        texto.erase(0, marcas);
+    }
 }
 
 }  // namespace cte::xml

@@ -12,5 +12,7 @@ namespace cte::xml {
 // dropped. Character data, attribute values, declarations and a cut last tag are kept as
 // they stand.
 std::string NormalizarMarcacao(std::string_view texto);
+// The same in place: a text already in the normal form is kept as it is, without a copy.
+void NormalizarMarcacaoNoTexto(std::string& texto);
 
 }  // namespace cte::xml

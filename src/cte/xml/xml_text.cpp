@@ -330,6 +330,38 @@ std::string decodificar(std::string_view texto, bool documento) {
 
 }  // namespace
 
+std::size_t ProcurarSemCaixa(std::string_view texto, std::string_view alvo, std::size_t desde) {
+    if (alvo.empty() || desde > texto.size()) {
+        return std::string_view::npos;
+    }
+    const auto minuscula = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+    };
+    const auto iguais = [&](std::size_t pos) {
+        for (std::size_t i = 0; i < alvo.size(); ++i) {
+            if (minuscula(texto[pos + i]) != minuscula(alvo[i])) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // Targets usually start with markup ('<'), whose candidates memchr finds.
+    const char primeiro = alvo.front();
+    const bool letra = minuscula(primeiro) >= 'a' && minuscula(primeiro) <= 'z';
+    for (std::size_t pos = desde; texto.size() - pos >= alvo.size(); ++pos) {
+        if (!letra) {
+            pos = texto.find(primeiro, pos);
+            if (pos == std::string_view::npos || texto.size() - pos < alvo.size()) {
+                break;
+            }
+        }
+        if (iguais(pos)) {
+            return pos;
+        }
+    }
+    return std::string_view::npos;
+}
+
 std::string_view Aparar(std::string_view texto) {
     while (!texto.empty() && static_cast<unsigned char>(texto.front()) <= ' ') {
         texto.remove_prefix(1);
@@ -422,6 +454,10 @@ std::string EscaparMarcacao(std::string_view texto) {
 }
 
 std::string DecodificarEntidades(std::string_view texto) {
+    // Most values hold no reference at all.
+    if (texto.find('&') == std::string_view::npos) {
+        return std::string(Aparar(texto));
+    }
     return std::string(Aparar(decodificar(texto, false)));
 }
 

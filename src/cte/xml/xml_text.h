@@ -10,6 +10,10 @@ namespace cte::xml {
 // tools trim.
 std::string_view Aparar(std::string_view texto);
 
+// Where `alvo` first occurs in `texto` from `desde` on, ASCII letters matched without regard to
+// case; npos when it does not (or when `alvo` is empty).
+std::size_t ProcurarSemCaixa(std::string_view texto, std::string_view alvo, std::size_t desde = 0);
+
 // Characters of a UTF-8 text; a byte that starts no valid sequence counts as one.
 std::size_t ContarCaracteres(std::string_view utf8);
 

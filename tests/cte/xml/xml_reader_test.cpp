@@ -154,6 +154,9 @@ TEST(NormalizarMarcacao, SoAMarcacaoMuda) {
     };
     for (const auto& caso : casos) {
         EXPECT_EQ(cte::xml::NormalizarMarcacao(caso.texto), caso.lido) << caso.texto;
+        std::string noTexto = caso.texto;
+        cte::xml::NormalizarMarcacaoNoTexto(noTexto);
+        EXPECT_EQ(noTexto, caso.lido) << caso.texto;
     }
 }
 

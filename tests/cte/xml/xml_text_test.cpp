@@ -89,6 +89,33 @@ TEST(TextoXML, ContaCaracteresDepoisDeUmTrechoASCIILongo) {
     }
 }
 
+// The first occurrence, letters without regard to case, from a start on; a target that starts
+// with a letter is searched as carefully as one that starts with markup.
+TEST(TextoXML, ProcuraSemCaixa) {
+    constexpr auto npos = std::string_view::npos;
+    const struct {
+        const char* texto;
+        const char* alvo;
+        std::size_t desde;
+        std::size_t esperado;
+    } casos[] = {
+        {"<a><Signature>", "<signature", 0, 3},
+        {"<a><SIGNATURE>", "<signature", 0, 3},
+        {"<a><signatur", "<signature", 0, npos},  // cut short at the end
+        {"<x><cStat>1</CSTAT><cstat>", "<cstat>", 4, 19},
+        {"<x><cStat>1</CSTAT><cstat>", "</cstat>", 0, 11},
+        {"abcABC", "CAb", 0, 2},
+        {"abcABC", "abc", 1, 3},
+        {"abc", "abc", 4, npos},
+        {"abc", "", 0, npos},
+        {"<<<a", "<<a", 0, 1},
+    };
+    for (const auto& caso : casos) {
+        EXPECT_EQ(cte::xml::ProcurarSemCaixa(caso.texto, caso.alvo, caso.desde), caso.esperado)
+            << caso.texto << " / " << caso.alvo;
+    }
+}
+
 TEST(ListaDeNomesTest, PrefixoSemCaixaEListaTrocada) {
     ListaDeNomes lista;
     struct Caso {
