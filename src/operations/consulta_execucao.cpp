@@ -71,6 +71,7 @@ ContextoConsulta contextoDaExecucao(run::Execucao& execucao) {
     contexto.TextoAmbiente = componente.TextoAmbiente;
     contexto.UFEmitente = execucao.dadosEmpresa.UF;
     contexto.CNPJEmitente = execucao.dadosEmpresa.CGC;
+    contexto.semRecibo = execucao.configuracao.leiaute.versao400();
     if (const platform::Clock* relogio = execucao.logEventos.relogio()) {
         contexto.agora = [relogio] { return relogio->now(); };
     }

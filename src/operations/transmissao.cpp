@@ -32,9 +32,12 @@ using db::Banco;
 
 constexpr int kDuplicidadeChaveDiferente = 539;
 constexpr int kLoteEmProcessamento = 105;
+constexpr std::string_view kJaAutorizado = "já autorizado anteriormente.";
+constexpr std::string_view kAutorizadoPelaConsulta =
+    "autorizado: o envio ficou sem resposta e a consulta pela chave confirmou a autorização.";
 
-// Model 57 goes as a lot whose receipt is polled; model 67 is one submission answered at
-// once, with no receipt.
+// Model 57 goes as a lot whose receipt is polled; model 67, and every CT-e of layout 4.00, is
+// one submission answered at once, with no receipt.
 enum class Modelo { CTe, CTeOS };
 
 // One transmission of the run's CT-e and what it needs along the way.
@@ -46,7 +49,9 @@ class Transmissao {
           componente_(execucao.componente->componente),
           consultas_(consultas),
           tipo_(ctx_.BancoDados),
-          modelo_(modelo) {}
+          modelo_(modelo),
+          leiaute400_(execucao.configuracao.leiaute.versao400()),
+          comRecibo_(modelo == Modelo::CTe && !leiaute400_) {}
 
     Desfecho executar(const std::string& lote);
 
@@ -61,31 +66,30 @@ class Transmissao {
     void evento(std::string_view texto) { execucao_.logEventos.GravaLogCTe(texto); }
 
     // The CT-e's own protocol decides when it got one; otherwise the answer that closed the
-    // exchange: the receipt query's for a lot, the submission's for a CT-e OS.
+    // exchange: the receipt query's for a lot, the submission's when answered at once.
     int status() {
         if (documento().cStat() != 0) {
             return documento().cStat();
         }
-        return modelo_ == Modelo::CTe ? envio_.retRecepcao.retorno.cStat
-                                      : envio_.recepcao.retorno.cStat;
+        return comRecibo_ ? envio_.retRecepcao.retorno.cStat : envio_.recepcao.retorno.cStat;
     }
     std::string motivo() {
         if (documento().cStat() != 0) {
             return documento().Msg();
         }
-        return modelo_ == Modelo::CTe ? envio_.retRecepcao.retorno.xMotivo
-                                      : envio_.recepcao.retorno.xMotivo;
+        return comRecibo_ ? envio_.retRecepcao.retorno.xMotivo : envio_.recepcao.retorno.xMotivo;
     }
-    std::string recibo() const {
-        return modelo_ == Modelo::CTe ? envio_.retRecepcao.Recibo : std::string();
-    }
+    std::string recibo() const { return comRecibo_ ? envio_.retRecepcao.Recibo : std::string(); }
 
     void transmitir(const std::string& lote);
     void enviar(const std::string& lote, TransporteRegistrado& registro);
     void falhou(const std::string& falha);
+    bool autorizadoSemResposta();
+    bool registrarConsultado(std::string_view texto, bool gravarStatus);
     void jaAutorizado();
     std::string reciboQueAutorizou();
-    void informarJaAutorizado(const std::string& chave, const std::string& protocolo);
+    void informarAutorizado(std::string_view texto, const std::string& chave,
+                            const std::string& protocolo);
     void autorizado();
     void atualizarDataAutorizacao();
     void duplicidadeComChaveDiferente();
@@ -105,6 +109,8 @@ class Transmissao {
     const ConsultasEnvio& consultas_;
     Banco tipo_;
     Modelo modelo_;
+    bool leiaute400_;
+    bool comRecibo_;                    // a 3.00 lot: its receipt is polled and recorded
     cte::sefaz::ResultadoEnvio envio_;  // what the authority answered, as far as it got
     int ultimoStatus_ = 0;              // status() as last taken, for the main window
     // The bill's receipt before this transmission: the lot that authorised a CT-e the
@@ -141,6 +147,10 @@ void Transmissao::transmitir(const std::string& lote) {
         enviar(lote, registro);
     } catch (const std::exception& falha) {
         falhou(falha.what());
+        if (autorizadoSemResposta()) {
+            ultimoStatus_ = kAutorizado;
+            return;
+        }
     }
     execucao_.ui.espera.fechar();
     ultimoStatus_ = status();
@@ -192,12 +202,55 @@ void Transmissao::falhou(const std::string& falha) {
     evento("Erro ao enviar o XML: " + falha);
     // A lot whose receipt query got no readable answer stays received (103): the next run
     // consults its receipt instead of sending it again.
-    const bool semRetornoDoRecibo =
-        modelo_ == Modelo::CTe && ultimoStatus_ == 0 && !recibo().empty();
+    const bool semRetornoDoRecibo = comRecibo_ && ultimoStatus_ == 0 && !recibo().empty();
     records::gravarRetornoAutoridade(
         *execucao_.bancoDados, tipo_, ctx_.NumeroCTe, ctx_.SerieCTe,
         records::reciboRegistrado(recibo()),
         semRetornoDoRecibo ? envio_.recepcao.retorno.cStat : ultimoStatus_);
+}
+
+// Layout 4.00 has no receipt to ask later: a submission that got no answer (a time-out, a cut
+// or unreadable body) may still have been authorised, so its key settles it at once. Only an
+// authorisation is recorded; anything else leaves the failure as it was, and the next send
+// meets the duplicate if the authority did hold it.
+bool Transmissao::autorizadoSemResposta() {
+    if (!leiaute400_ || ultimoStatus_ != 0) {
+        return false;
+    }
+    evento("Consultando pela chave o CT-e enviado sem resposta");
+    try {
+        return registrarConsultado(kAutorizadoPelaConsulta, true);
+    } catch (const std::exception& falha) {
+        evento(std::string("Erro ao consultar o CT-e enviado sem resposta: ") + falha.what());
+        return false;
+    }
+}
+
+// The held CT-e consulted by key and, when the answer authorises it with its protocol number,
+// recorded as an authorisation (`texto` completes the clerk's "CT-e nº ..." line). The bill keeps
+// the receipt that authorised it and, with `gravarStatus`, the status 100 in place of the failure.
+bool Transmissao::registrarConsultado(std::string_view texto, bool gravarStatus) {
+    const cte::sefaz::ResultadoConsulta consulta = componente_.Consultar();
+    if (consulta.protocolo.Protocolo.empty() || consulta.retorno.cStat != kAutorizado) {
+        return false;
+    }
+    const std::string reciboAutorizado = reciboQueAutorizou();
+    guardarXML();
+    registrar(consulta.protocolo.Protocolo, consulta.retorno.xMotivo, consulta.protocolo.DhRecbto,
+              reciboAutorizado);
+    if (gravarStatus) {
+        records::gravarRetornoAutoridade(*execucao_.bancoDados, tipo_, ctx_.NumeroCTe,
+                                         ctx_.SerieCTe, records::reciboRegistrado(reciboAutorizado),
+                                         kAutorizado);
+    } else {
+        records::gravarReciboAutoridade(*execucao_.bancoDados, tipo_, ctx_.NumeroCTe, ctx_.SerieCTe,
+                                        records::reciboRegistrado(reciboAutorizado));
+    }
+    enfileirarEmail();
+    informarAutorizado(texto, chave(), consulta.protocolo.Protocolo);
+    imprimir(true);
+    iniciarCorreio();
+    return true;
 }
 
 // 204: authorised by an earlier transmission whose answer was lost; its protocol comes from a
@@ -205,27 +258,15 @@ void Transmissao::falhou(const std::string& falha) {
 // clerk reads that the CT-e is authorised, not the duplicate's rejection.
 void Transmissao::jaAutorizado() {
     evento("Gravando os dados do XML já autorizado na SEFAZ e autualizando os dados do XML");
-    const cte::sefaz::ResultadoConsulta consulta = componente_.Consultar();
-    if (consulta.protocolo.Protocolo.empty() || consulta.retorno.cStat != kAutorizado) {
+    if (!registrarConsultado(kJaAutorizado, false)) {
         execucao_.ui.mensagens.informacao("CT-e sem o protocolo de autorização!");
-        return;
     }
-    const std::string reciboAutorizado = reciboQueAutorizou();
-    guardarXML();
-    registrar(consulta.protocolo.Protocolo, consulta.retorno.xMotivo, consulta.protocolo.DhRecbto,
-              reciboAutorizado);
-    records::gravarReciboAutoridade(*execucao_.bancoDados, tipo_, ctx_.NumeroCTe, ctx_.SerieCTe,
-                                    records::reciboRegistrado(reciboAutorizado));
-    enfileirarEmail();
-    informarJaAutorizado(chave(), consulta.protocolo.Protocolo);
-    imprimir(true);
-    iniciarCorreio();
 }
 
 // This lot only met the duplicate: the receipt kept is the one of the lot that authorised, the
 // bill's receipt before this send when its lot holds this key's authorisation; else this lot's.
 std::string Transmissao::reciboQueAutorizou() {
-    if (reciboAnterior_.empty() || reciboAnterior_ == recibo()) {
+    if (!comRecibo_ || reciboAnterior_.empty() || reciboAnterior_ == recibo()) {
         return recibo();
     }
     try {
@@ -243,14 +284,15 @@ std::string Transmissao::reciboQueAutorizou() {
     return recibo();
 }
 
-// A duplicate settled by a consultation is a success: the clerk reads it instead of the
-// rejection, unless something failed after the authorisation.
-void Transmissao::informarJaAutorizado(const std::string& chave, const std::string& protocolo) {
+// An authorisation settled by a consultation is a success: the clerk reads it instead of the
+// rejection or the failure, unless something failed after the authorisation.
+void Transmissao::informarAutorizado(std::string_view texto, const std::string& chave,
+                                     const std::string& protocolo) {
     if (falhaAposAutorizacao_) {
         return;
     }
     execucao_.guardarMensagemResultado(
-        " ", "CT-e nº " + ctx_.NumeroCTe + " já autorizado anteriormente.\r\nChave de acesso: " +
+        " ", "CT-e nº " + ctx_.NumeroCTe + " " + std::string(texto) + "\r\nChave de acesso: " +
                  chave + "\r\nProtocolo de autorização: " + protocolo + " gravado.");
 }
 
@@ -267,7 +309,7 @@ void Transmissao::autorizado() {
     registrar(protocolo.nProt, protocolo.xMotivo, protocolo.dhRecbto, recibo());
     records::gravarRetornoAutoridade(*execucao_.bancoDados, tipo_, ctx_.NumeroCTe, ctx_.SerieCTe,
                                      records::reciboRegistrado(recibo()), ultimoStatus_);
-    if (modelo_ == Modelo::CTe) {
+    if (comRecibo_) {
         atualizarDataAutorizacao();
     }
     enfileirarEmail();
@@ -384,7 +426,7 @@ void Transmissao::duplicidadeComChaveDiferente() {
     // The bill's key is a new one the authority never saw: with the authority's receipt
     // recorded, consulting that receipt records the CT-e it holds on DBF too. Without it, DBF
     // keeps its consultation by key.
-    const bool porRecibo = tipo_ == Banco::Firebird || marca != std::string::npos;
+    const bool porRecibo = comRecibo_ && (tipo_ == Banco::Firebird || marca != std::string::npos);
     if (porRecibo && consultas_.porRecibo) {
         consultas_.porRecibo(execucao_);
     } else if (!porRecibo && consultas_.porChave) {
@@ -395,8 +437,8 @@ void Transmissao::duplicidadeComChaveDiferente() {
     const records::LinhaConsulta registro =
         records::registroDoCTe(*execucao_.bancoDados, ctx_.NumeroCTe, ctx_.SerieCTe);
     if (registro.encontrado) {
-        informarJaAutorizado(trim(registro.linha->text("CHAVE")),
-                             trim(registro.linha->text("PROT_CTE")));
+        informarAutorizado(kJaAutorizado, trim(registro.linha->text("CHAVE")),
+                           trim(registro.linha->text("PROT_CTE")));
     }
 }
 
