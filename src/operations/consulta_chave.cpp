@@ -31,6 +31,9 @@ std::optional<ChaveEncontrada> encontrarChave(const ContextoConsulta& contexto,
     }
     if (const auto conhecimento =
             records::lerConhecimentoConsultado(contexto.banco, contexto.tipo, numero, serie)) {
+        if (!contexto.ChaveAutoridade.empty()) {
+            return ChaveEncontrada{contexto.ChaveAutoridade, "10", false};
+        }
         return ChaveEncontrada{chaveDoConhecimento(contexto, *conhecimento, numero, serie), "10",
                                false};
     }

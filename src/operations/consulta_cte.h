@@ -41,6 +41,9 @@ struct ContextoConsulta {
     // The receipt of the send flow's own polling, recorded by ConsultaPorChave when it
     // registers a CT-e found authorised; empty outside the send flow.
     std::string ReciboEnvio{};
+    // The key the authority named for the bill's number (a 4.00 rejection 539): ConsultaPorChave
+    // consults it in place of the bill's own when the bill has no registration.
+    std::string ChaveAutoridade{};
     // What the authority answered this consultation (by receipt, by key), as far as it got.
     cte::sefaz::ResultadoRecibo respostaRecibo{};
     cte::sefaz::ResultadoConsulta respostaChave{};

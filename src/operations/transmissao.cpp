@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include <regex>
+
 #include "cte/sefaz/arquivos_cte.h"
 #include "cte/xml/digits.h"
 #include "operations/arquivo_texto.h"
@@ -186,7 +188,7 @@ void Transmissao::enviar(const std::string& lote, TransporteRegistrado& registro
     }
     ultimoStatus_ = status();
     if (ultimoStatus_ == kLoteEmProcessamento && consultas_.porChave) {
-        consultas_.porChave(execucao_, recibo());
+        consultas_.porChave(execucao_, recibo(), {});
     }
     execucao_.ui.principal.mostrarConteudo(ui::PaginaXml::RetornoWs, registro.ultimaResposta());
     GravarArquivoTexto(registro.ultimaResposta(), pastaLog() + chave() + "-ret.XML");
@@ -412,7 +414,16 @@ void Transmissao::enfileirarEmail() {
                 execucao_.ui.mensagens);
 }
 
-// 539: the authority holds this number with another key; its receipt is in the message.
+// The key a rejection names as "[chCTe: ...]" (44 digits, or letters of an alphanumeric CNPJ);
+// empty when it names none.
+std::string chaveNomeada(const std::string& mensagem) {
+    static const std::regex chave(R"(chCTe:\s*\[?([0-9A-Z]{44}))");
+    std::smatch encontrada;
+    return std::regex_search(mensagem, encontrada, chave) ? encontrada[1].str() : std::string();
+}
+
+// 539: the authority holds this number with another key; its receipt (3.00) or that key (4.00)
+// is in the message.
 void Transmissao::duplicidadeComChaveDiferente() {
     const std::string mensagem = motivo();
     const std::size_t marca = mensagem.find("nRec:");
@@ -430,7 +441,9 @@ void Transmissao::duplicidadeComChaveDiferente() {
     if (porRecibo && consultas_.porRecibo) {
         consultas_.porRecibo(execucao_);
     } else if (!porRecibo && consultas_.porChave) {
-        consultas_.porChave(execucao_, recibo());
+        // Layout 4.00 names the key the authority holds: that one is consulted and recorded.
+        consultas_.porChave(execucao_, recibo(),
+                            comRecibo_ ? std::string() : chaveNomeada(mensagem));
     }
     // The bill had no registration before this send: one now means the consultation found the
     // CT-e the authority holds and recorded it.

@@ -474,6 +474,33 @@ TEST_P(ConsultaCTeTest, ConsultaPorChaveReportaERepara) {
     }
 }
 
+// A 4.00 rejection 539 names the key the authority holds for the number: that key is
+// consulted in place of the bill's, and the CT-e it finds authorised is recorded under it.
+TEST_P(ConsultaCTeTest, ConsultaPorChaveDaAutoridade) {
+    const std::string daAutoridade = cte::xml::MontarChaveAcesso(
+        {.cUF = 35,
+         .dhEmi = platform::encodeDateTime({.year = 2026, .month = 12, .day = 1}),
+         .CNPJ = cnpjEmitente(),
+         .modelo = 57,
+         .serie = 1,
+         .nCT = 101,
+         .tpEmis = 1,
+         .cCT = 11223344});
+    transporte_->respostas["/cteConsultaCT"] = retornoChave(
+        100, "Autorizado o uso do CT-e", protocolo(daAutoridade, 100, "Autorizado o uso do CT-e"));
+    auto c = contexto("000101");
+    c.ChaveAutoridade = daAutoridade;
+    EXPECT_TRUE(operations::ConsultaPorChave(c, "000101", "001").autorizada);
+    ASSERT_EQ(transporte_->pedidos.size(), 1U);
+    EXPECT_NE(transporte_->pedidos[0].find("<chCTe>" + daAutoridade + "</chCTe>"),
+              std::string::npos);
+    auto linhaRegistro = registro("000101");
+    ASSERT_NE(linhaRegistro, nullptr);
+    EXPECT_EQ(semPadding(linhaRegistro->text("CHAVE")), daAutoridade);
+    EXPECT_EQ(chaveDe("000101"), daAutoridade);
+    EXPECT_EQ(recriados_, std::vector<std::string>{"10:" + daAutoridade});
+}
+
 TEST_P(ConsultaCTeTest, ConsultaPorChaveSemRespostaNaoMudaNada) {
     transporte_->falha = "O tempo limite da operação foi atingido";
     auto c = contexto("000101");
