@@ -1,0 +1,277 @@
+// The operations of a company on layout 4.00 end to end: the real VAREr2 on the demo company
+// (VeroviRI.ini [CTe] VersaoLayout=4.00) against the local authority's 4.00 services, on the DBF
+// tables and on Firebird. Every XML the runs leave in the company's folders is checked against
+// the 4.00 schema package and every signature with xmlsec1.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cte/sefaz/schema_validation.h"
+#include "integration/teste_varer2.h"
+#include "platform/ini_file.h"
+#include "support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using platform::trim;
+using testing_support::BaseDemo;
+
+constexpr const char* kMotivo = "Valor do frete digitado errado";
+
+// The schema of the 4.00 package for each root element a run may leave; other files (SOAP
+// envelopes, the protocols a consultation keeps) have none of their own.
+const std::map<std::string, std::string>& schemaDaRaiz() {
+    static const std::map<std::string, std::string> schemas{
+        {"cteProc", "procCTe_v4.00.xsd"},
+        {"cteOSProc", "procCTeOS_v4.00.xsd"},
+        {"CTe", "cte_v4.00.xsd"},
+        {"CTeOS", "cteOS_v4.00.xsd"},
+        {"procEventoCTe", "procEventoCTe_v4.00.xsd"},
+        {"eventoCTe", "eventoCTe_v4.00.xsd"},
+        {"retEventoCTe", "retEventoCTe_v4.00.xsd"},
+        {"retConsSitCTe", "retConsSitCTe_v4.00.xsd"},
+        {"retCTe", "retCTe_v4.00.xsd"},
+        {"retCTeOS", "retCTeOS_v4.00.xsd"},
+    };
+    return schemas;
+}
+
+std::string semBOM(std::string texto) {
+    return texto.starts_with("\xEF\xBB\xBF") ? texto.substr(3) : texto;
+}
+
+std::string raizDe(const std::string& xml) {
+    std::smatch encontrado;
+    static const std::regex elemento(R"(<([A-Za-z][A-Za-z0-9]*)[\s>/])");
+    std::string::const_iterator inicio = xml.begin();
+    while (std::regex_search(inicio, xml.end(), encontrado, elemento)) {
+        const std::size_t posicao = static_cast<std::size_t>(encontrado.position(0)) +
+                                    static_cast<std::size_t>(inicio - xml.begin());
+        if (posicao == 0 || xml[posicao + 1] != '?') {
+            return encontrado[1];
+        }
+        inicio = encontrado[0].second;
+    }
+    return {};
+}
+
+class Leiaute400Varer2 : public testing_support::TesteVarer2 {
+  protected:
+    void SetUp() override {
+        TesteVarer2::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        platform::IniFile((pastaEmpresa() / "VeroviRI.ini").string())
+            .writeString("CTe", "VersaoLayout", "4.00");
+    }
+
+    std::string sicrtc(const char* nome, const std::string& numero) const {
+        return campo(std::string("SELECT ") + nome + " FROM SICRTC WHERE CODIGO_CRT = ?", numero,
+                     nome);
+    }
+    std::string sictereg(const char* nome, const std::string& numero) const {
+        return campo(std::string("SELECT ") + nome + " FROM SICTEREG WHERE CODIGO_CTE = ?",
+                     "000" + numero, nome);
+    }
+
+    fs::path pastaCTe(const std::string& pasta) const { return pastaEmpresa() / "CTE" / pasta; }
+
+    // Operation 1 on a bill: authorised in one call, with no receipt anywhere. Returns its key.
+    std::string autorizar(const std::string& numero, const std::string& operacao = "1") const {
+        const std::string saida = executar(operacao, numero);
+        EXPECT_EQ(sicrtc("SITUAC_CTE", numero), "A") << saida;
+        EXPECT_EQ(sicrtc("CTE_CD_RET", numero), "100") << saida;
+        EXPECT_EQ(sicrtc("CTE_RECIBO", numero), "") << "4.00 não tem recibo";
+        EXPECT_EQ(sictereg("RECIBO", numero), "");
+        EXPECT_TRUE(std::regex_match(sictereg("PROT_CTE", numero), std::regex("[0-9]{15}")));
+        const std::string chave = sicrtc("CH_CTE", numero);
+        EXPECT_EQ(sictereg("CHAVE", numero), chave);
+        const std::string xml = testing_support::lerArquivo(pastaCTe("XML") / (chave + "-cte.xml"));
+        EXPECT_TRUE(contem(xml, "versao=\"4.00\"")) << xml.substr(0, 300);
+        EXPECT_TRUE(contem(xml, "<infCTeSupl>")) << "o QR code vai sempre no 4.00";
+        return chave;
+    }
+
+    // xmlsec1 checks the document's first signature with the authority of the company's
+    // certificate.
+    bool assinaturaConfere(const fs::path& xml) const {
+        fs::path autoridade;
+        for (const auto& item : fs::directory_iterator(raiz.caminho() / "QV" / "CERT")) {
+            if (item.path().filename().string().ends_with("-ac.pem")) {
+                autoridade = item.path();
+            }
+        }
+        const auto verificacao = testing_support::executarPrograma(
+            "/usr/bin/xmlsec1", {"--verify", "--trusted-pem", autoridade.string(), "--id-attr:Id",
+                                 "http://www.portalfiscal.inf.br/cte:infCte", "--id-attr:Id",
+                                 "http://www.portalfiscal.inf.br/cte:infEvento", xml.string()});
+        return verificacao.status == 0;
+    }
+
+    // Every XML under the company's CT-e tree whose root the 4.00 package describes validates
+    // against it, and every signed one verifies. Returns the roots met, to tell what was checked.
+    std::multiset<std::string> validarTudo() const {
+        std::multiset<std::string> raizes;
+        const fs::path schemas = fs::path(QV_PROGRAM_DIR) / "Schemas" / "V400";
+        for (const auto& item : fs::recursive_directory_iterator(pastaEmpresa() / "CTE")) {
+            if (!item.is_regular_file() ||
+                testing_support::minusculas(item.path().extension().string()) != ".xml") {
+                continue;
+            }
+            const std::string xml = semBOM(testing_support::lerArquivo(item.path()));
+            const auto schema = schemaDaRaiz().find(raizDe(xml));
+            if (schema == schemaDaRaiz().end()) {
+                continue;
+            }
+            SCOPED_TRACE(item.path().string());
+            raizes.insert(schema->first);
+            std::string erro;
+            EXPECT_TRUE(cte::sefaz::ValidarXml(xml, (schemas / schema->second).string(), erro))
+                << erro;
+            EXPECT_FALSE(contem(xml, "versao=\"3.00\"")) << xml.substr(0, 300);
+            if (contem(xml, "<Signature")) {
+                EXPECT_TRUE(assinaturaConfere(item.path()));
+            }
+        }
+        return raizes;
+    }
+};
+
+// Create and send, the consultations by key (3) and in place of the receipt (2, 23), the
+// reprint, a correction letter and the cancellation, one after the other on one CT-e.
+TEST_P(Leiaute400Varer2, EmissaoConsultasReimpressaoCartaECancelamento) {
+    const std::string chave = autorizar("000101");
+    ASSERT_TRUE(std::regex_match(chave, std::regex("[0-9]{44}"))) << chave;
+    EXPECT_TRUE(fs::exists(pastaCTe("PDF") / (chave + "-cte.pdf")));
+    EXPECT_EQ(campo("SELECT STATUS FROM CTEENV WHERE CHAVE_CTE = ?", chave, "STATUS"), "N");
+    const std::string protocolo = sictereg("PROT_CTE", "000101");
+
+    const std::string porChave = executar("3", "000101");
+    EXPECT_TRUE(contem(porChave, " Protocolo de Autorização: " + protocolo)) << porChave;
+    EXPECT_TRUE(fs::exists(pastaCTe("LogCTe") / (chave + "-consChave.XML")));
+
+    const std::string semRecibo = executar("2", "000101", {"--respostas=N"});
+    EXPECT_TRUE(contem(semRecibo, protocolo)) << semRecibo;
+    EXPECT_FALSE(contem(semRecibo, "Recibo na base de dados")) << semRecibo;
+
+    banco()->execute("UPDATE SICRTC SET CTE_CD_RET = '' WHERE CODIGO_CRT = ?", {"000101"});
+    const std::string registroSemRecibo = executar("23", "000101", {"--respostas=N"});
+    EXPECT_FALSE(contem(registroSemRecibo, "CT-e sem recibo de envio")) << registroSemRecibo;
+    EXPECT_TRUE(contem(testing_support::lerArquivo(pastaCTe("LogCTe") / (chave + "-consRec.XML")),
+                       "<nProt>" + protocolo + "</nProt>"));
+    EXPECT_EQ(sicrtc("CTE_CD_RET", "000101"), "100") << registroSemRecibo;
+
+    removerPdfs();
+    const std::string reimpressao = executar("5", "000101");
+    EXPECT_TRUE(fs::exists(pastaCTe("PDF") / (chave + "-cte.pdf"))) << reimpressao;
+
+    const std::string carta =
+        executar("21", "000101", {}, "I\ncompl\nxObs\nENTREGA PELO PORTAO 2\n\nENVIAR\n");
+    EXPECT_EQ(campo("SELECT STATUS FROM SICRTCCE WHERE CHAVE_CTE = ?", chave, "STATUS"), "135")
+        << carta;
+    EXPECT_TRUE(contem(testing_support::lerArquivo(pastaCTe("XML") / "CCe" / "000000101_001_1.XML"),
+                       "<procEventoCTe"));
+
+    const std::string cancelamento = executar("6", "000101", {}, std::string(kMotivo) + "\n");
+    EXPECT_EQ(sictereg("CANCELADA", "000101"), "S") << cancelamento;
+    EXPECT_TRUE(std::regex_match(sictereg("PROT_CAN", "000101"), std::regex("[0-9]{15}")));
+    EXPECT_EQ(sicrtc("SITUAC_CTE", "000101"), "C");
+    EXPECT_TRUE(fs::exists(pastaCTe("PDF") / (chave + "CAN.pdf")));
+
+    const std::multiset<std::string> raizes = validarTudo();
+    EXPECT_GE(raizes.count("cteProc"), 1U);
+    EXPECT_GE(raizes.count("procEventoCTe") + raizes.count("eventoCTe"), 2U)
+        << "a carta e o cancelamento";
+}
+
+// Operation 18 has no lot in 4.00: each bill goes alone, is recorded at once, and one refused
+// does not stop the next; the summary is the lot's.
+TEST_P(Leiaute400Varer2, LoteEnviaUmAUmEResume) {
+    // The proof copy fixes the bill's numeric code, so its key is known before the send.
+    executar("22", "000102", {"--respostas=N"});
+    const std::string codigo = sicrtc("CHAVE_CTE", "000102");
+    ASSERT_EQ(codigo.size(), 9U);
+    std::string recusada;
+    for (const auto& item : fs::directory_iterator(pastaCTe("XML"))) {
+        if (contem(item.path().filename().string(), codigo.substr(1))) {
+            recusada = item.path().filename().string().substr(0, 44);
+        }
+    }
+    ASSERT_EQ(recusada.size(), 44U);
+    cenario("[Rejeicoes]\n" + recusada + "=217\n");
+    fs::remove(pastaCTe("XML") / (recusada + "-cte.xml"));  // the proof's own, not emitted
+
+    const std::string saida = executar("18", "000101", {"--respostas=N"}, "101\n103\n001\n2\n");
+    EXPECT_TRUE(contem(saida, "Envio de Conhecimento de Transporte Eletrônico em Lote")) << saida;
+    EXPECT_LT(saida.find("Item 1 de 2\n"), saida.find("Item 2 de 2\n")) << saida;
+    std::set<std::string> chaves;
+    for (const std::string numero : {"000101", "000103"}) {
+        SCOPED_TRACE(numero);
+        EXPECT_TRUE(contem(saida, " - " + numero + " - 001 : Autorizado")) << saida;
+        EXPECT_EQ(sicrtc("SITUAC_CTE", numero), "A");
+        EXPECT_EQ(sicrtc("CTE_CD_RET", numero), "100") << "o status do próprio CT-e";
+        EXPECT_EQ(sicrtc("CTE_RECIBO", numero), "");
+        EXPECT_EQ(sictereg("RECIBO", numero), "");
+        chaves.insert(sictereg("CHAVE", numero));
+    }
+    EXPECT_EQ(chaves.size(), 2U);
+    EXPECT_TRUE(contem(saida, " - 000102 - 001 : Rejeição")) << saida;
+    EXPECT_NE(sicrtc("SITUAC_CTE", "000102"), "A");
+    EXPECT_EQ(sictereg("CHAVE", "000102"), "(sem linha)");
+    EXPECT_EQ(pdfsEm("pdf").size(), 2U) << "o recusado não tem DACTE";
+    EXPECT_GE(validarTudo().count("cteProc"), 2U);
+
+    // Left transmittable with the same key: the next send authorises it.
+    cenario("");
+    const std::string reenvio = executar("18", "000101", {"--respostas=N"}, "102\n102\n001\n2\n");
+    EXPECT_TRUE(contem(reenvio, " - 000102 - 001 : Autorizado")) << reenvio;
+    EXPECT_EQ(sictereg("CHAVE", "000102"), recusada);
+}
+
+// The EPEC (12) of one bill; an FS-DA bill kept by operation 1 and transmitted by operation 9.
+TEST_P(Leiaute400Varer2, EPECEContingenciaFSDA) {
+    const std::string epec = executar("12", "000101");
+    EXPECT_TRUE(contem(epec, " EPEC Enviado com Sucesso!")) << epec;
+    EXPECT_TRUE(contem(epec, " Códito Status: 136")) << epec;
+
+    const std::string guardado = executar("1", "000105");
+    ASSERT_EQ(sicrtc("SITUAC_CTE", "000105"), "X") << guardado;
+    const std::string chave = sicrtc("CH_CTE", "000105");
+    const std::string transmitido = executar("9", "");
+    EXPECT_TRUE(contem(transmitido, " Conhecimentos autorizados: ")) << transmitido;
+    EXPECT_EQ(sicrtc("SITUAC_CTE", "000105"), "A");
+    EXPECT_EQ(sicrtc("CTE_CD_RET", "000105"), "100");
+    EXPECT_EQ(sictereg("CHAVE", "000105"), chave);
+    EXPECT_EQ(sictereg("RECIBO", "000105"), "");
+    EXPECT_FALSE(fs::exists(pastaCTe("CTE_CONTIG") / (chave + "-cte.xml")));
+
+    const std::multiset<std::string> raizes = validarTudo();
+    EXPECT_GE(raizes.count("cteProc"), 1U);
+    EXPECT_GE(raizes.count("eventoCTe") + raizes.count("procEventoCTe"), 1U) << "o EPEC";
+}
+
+// Operation 17: the model 67 CT-e OS of the passenger charter goes to its own 4.00 service.
+TEST_P(Leiaute400Varer2, CTeOS) {
+    if (!dbf()) {
+        GTEST_SKIP() << "o banco Firebird só constrói o modelo 57";
+    }
+    const std::string chave = autorizar("000108", "17");
+    EXPECT_EQ(chave.substr(20, 2), "67");
+    EXPECT_GE(validarTudo().count("cteOSProc"), 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, Leiaute400Varer2,
+                         ::testing::Values(BaseDemo::Dbf, BaseDemo::Firebird,
+                                           BaseDemo::FirebirdServidor),
+                         testing_support::nomeDaBase);
+
+}  // namespace
