@@ -25,6 +25,8 @@ using platform::trim;
 using testing_support::BaseDemo;
 
 constexpr const char* kMotivo = "Valor do frete digitado errado";
+constexpr const char* kFaltaAssinatura =
+    "Missing child element(s). Expected is ( {http://www.w3.org/2000/09/xmldsig#}Signature ).";
 
 // The schema of the 4.00 package for each root element a run may leave; other files (SOAP
 // envelopes, the protocols a consultation keeps) have none of their own.
@@ -135,8 +137,13 @@ class Leiaute400Varer2 : public testing_support::TesteVarer2 {
             SCOPED_TRACE(item.path().string());
             raizes.insert(schema->first);
             std::string erro;
-            EXPECT_TRUE(cte::sefaz::ValidarXml(xml, (schemas / schema->second).string(), erro))
-                << erro;
+            const bool valido =
+                cte::sefaz::ValidarXml(xml, (schemas / schema->second).string(), erro);
+            // The EPEC request is kept beside its CT-e as written, before it is signed and sent:
+            // everything but the signature must hold.
+            const bool pedidoEPEC = item.path().filename().string().ends_with("-ped-epec.xml") &&
+                                    contem(erro, kFaltaAssinatura);
+            EXPECT_TRUE(valido || pedidoEPEC) << erro;
             EXPECT_FALSE(contem(xml, "versao=\"3.00\"")) << xml.substr(0, 300);
             if (contem(xml, "<Signature")) {
                 EXPECT_TRUE(assinaturaConfere(item.path()));
@@ -172,7 +179,8 @@ TEST_P(Leiaute400Varer2, EmissaoConsultasReimpressaoCartaECancelamento) {
 
     removerPdfs();
     const std::string reimpressao = executar("5", "000101");
-    EXPECT_TRUE(fs::exists(pastaCTe("PDF") / (chave + "-cte.pdf"))) << reimpressao;
+    EXPECT_TRUE(fs::exists(pastaCTe("PDF") / (chave + "-cte.pdf")))
+        << reimpressao << sictereg("MENSAGEM", "000101");
 
     const std::string carta =
         executar("21", "000101", {}, "I\ncompl\nxObs\nENTREGA PELO PORTAO 2\n\nENVIAR\n");
@@ -191,6 +199,62 @@ TEST_P(Leiaute400Varer2, EmissaoConsultasReimpressaoCartaECancelamento) {
     EXPECT_GE(raizes.count("cteProc"), 1U);
     EXPECT_GE(raizes.count("procEventoCTe") + raizes.count("eventoCTe"), 2U)
         << "a carta e o cancelamento";
+}
+
+// A send that got no answer has no receipt to consult later: its key is consulted at once.
+// The local authority that stayed silent never took the CT-e, so nothing is recorded and the
+// next send authorises it with the same key.
+TEST_P(Leiaute400Varer2, SemRespostaConsultaAChave) {
+    platform::IniFile verovi((pastaEmpresa() / "VeroviRI.ini").string());
+    verovi.writeString("CTe", "TimeOutSegundos", "2");
+    verovi.writeString("CTe", "gravarLogCTe", "S");  // the event log tells the consultation
+    cenario("[Cenario]\nCTeRecepcaoSincV4=sem-resposta\n");
+    const std::string saida = executar("1", "000101");
+    EXPECT_TRUE(contem(saida, "Falha de conexão com o Web Service ou problema de Conexão/Rede."))
+        << saida;
+    EXPECT_TRUE(contem(testing_support::lerArquivo(pastaCTe("LogCTe") / "LogCTe.txt"),
+                       "Consultando pela chave o CT-e enviado sem resposta"));
+    EXPECT_NE(sicrtc("SITUAC_CTE", "000101"), "A");
+    EXPECT_EQ(sicrtc("CTE_RECIBO", "000101"), "");
+    EXPECT_EQ(sictereg("CHAVE", "000101"), "(sem linha)");
+    const std::string codigo = sicrtc("CHAVE_CTE", "000101");
+
+    cenario("");
+    autorizar("000101");
+    EXPECT_EQ(sicrtc("CHAVE_CTE", "000101"), codigo) << "a mesma chave";
+}
+
+// The authorisation's answer was lost on our side (no registration, the bill as before the
+// send). With the same key the next send meets 204; with a new numeric code it meets 539,
+// which names the key the authority holds. Either way the consultation by key records the CT-e
+// the authority holds, and the clerk reads the authorisation.
+TEST_P(Leiaute400Varer2, RespostaPerdidaRegistradaPelaConsulta) {
+    struct Caso {
+        const char* nome;
+        const char* perdido;  // what the bill's row is set back to
+        const char* status;   // CTE_CD_RET afterwards
+    };
+    const Caso casos[] = {
+        {"mesma chave", "SITUAC_CTE = '', CH_CTE = '', CTE_CD_RET = ''", "204"},
+        {"outra chave", "SITUAC_CTE = '', CH_CTE = '', CTE_CD_RET = '', CHAVE_CTE = ''", "539"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const std::string numero = caso.status == std::string("204") ? "000101" : "000102";
+        const std::string chave = autorizar(numero);
+        banco()->execute("DELETE FROM SICTEREG WHERE CODIGO_CTE = ?", {"000" + numero});
+        banco()->execute(std::string("UPDATE SICRTC SET ") + caso.perdido + " WHERE CODIGO_CRT = ?",
+                         {numero});
+        const std::string saida = executar("1", numero);
+        EXPECT_TRUE(contem(saida, "CT-e nº " + numero + " já autorizado anteriormente.")) << saida;
+        EXPECT_TRUE(contem(saida, "Chave de acesso: " + chave)) << saida;
+        EXPECT_EQ(sicrtc("SITUAC_CTE", numero), "A");
+        EXPECT_EQ(sicrtc("CH_CTE", numero), chave);
+        EXPECT_EQ(sicrtc("CTE_CD_RET", numero), caso.status);
+        EXPECT_EQ(sictereg("CHAVE", numero), chave);
+        EXPECT_EQ(sictereg("RECIBO", numero), "");
+    }
+    validarTudo();
 }
 
 // Operation 18 has no lot in 4.00: each bill goes alone, is recorded at once, and one refused
@@ -212,7 +276,7 @@ TEST_P(Leiaute400Varer2, LoteEnviaUmAUmEResume) {
 
     const std::string saida = executar("18", "000101", {"--respostas=N"}, "101\n103\n001\n2\n");
     EXPECT_TRUE(contem(saida, "Envio de Conhecimento de Transporte Eletrônico em Lote")) << saida;
-    EXPECT_LT(saida.find("Item 1 de 2\n"), saida.find("Item 2 de 2\n")) << saida;
+    EXPECT_LT(saida.find("Enviando CT-e 000101"), saida.find("Enviando CT-e 000103")) << saida;
     std::set<std::string> chaves;
     for (const std::string numero : {"000101", "000103"}) {
         SCOPED_TRACE(numero);
