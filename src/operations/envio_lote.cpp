@@ -156,7 +156,7 @@ class EnvioLote {
         return componente_.Conhecimentos[indice];
     }
     std::string chave(std::size_t indice) {
-        return cte::xml::SomenteDigitos(documento(indice).CTe.infCTe.Id);
+        return cte::xml::CaracteresDaChave(documento(indice).CTe.infCTe.Id);
     }
 
     run::Execucao& execucao_;

@@ -61,7 +61,7 @@ class Transmissao {
     cte::model::Conhecimento& documento() {
         return componente_.Conhecimentos[componente_.Conhecimentos.Count() - 1];
     }
-    std::string chave() { return cte::xml::SomenteDigitos(documento().CTe.infCTe.Id); }
+    std::string chave() { return cte::xml::CaracteresDaChave(documento().CTe.infCTe.Id); }
     std::string pastaXML() const { return ctx_.caminhoEmpresa("CTe/XML/"); }
     std::string pastaLog() const { return ctx_.caminhoEmpresa("CTe/LogCTe/"); }
     void tempo(std::string_view texto) { execucao_.logTempo.AdicionaTempoLog(texto); }
@@ -275,7 +275,7 @@ std::string Transmissao::reciboQueAutorizou() {
         const cte::sefaz::RetConsReciCTe anterior =
             componente_.ConsultarRecibo(reciboAnterior_).retorno;
         for (const cte::sefaz::ProtocoloRecebido& recebido : anterior.ProtCTe) {
-            if (cte::xml::SomenteDigitos(recebido.infProt.chCTe) == chave() &&
+            if (cte::xml::CaracteresDaChave(recebido.infProt.chCTe) == chave() &&
                 recebido.infProt.cStat == kAutorizado && !recebido.infProt.nProt.empty()) {
                 return reciboAnterior_;
             }
@@ -335,7 +335,7 @@ void Transmissao::atualizarDataAutorizacao() {
                             componente_.ConsultarRecibo(consultado).retorno;
                         RespostaRecibo resposta{.codigoStatus = retorno.cStat};
                         for (const auto& recebido : retorno.ProtCTe) {
-                            if (cte::xml::SomenteDigitos(recebido.infProt.chCTe) == chave()) {
+                            if (cte::xml::CaracteresDaChave(recebido.infProt.chCTe) == chave()) {
                                 resposta.dataHora = recebido.infProt.dhRecbto;
                             }
                         }
