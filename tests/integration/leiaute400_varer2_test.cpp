@@ -333,6 +333,39 @@ TEST_P(Leiaute400Varer2, CTeOS) {
     EXPECT_GE(validarTudo().count("cteOSProc"), 1U);
 }
 
+// A company whose CNPJ has letters (12.ABC.345/01DE-35, the Receita Federal's example): its key
+// carries them, with the check digit on each character's value, and the authority takes it.
+class Leiaute400CNPJAlfanumerico : public Leiaute400Varer2 {
+  protected:
+    void SetUp() override {
+        instalar(GetParam(), "12ABC34501DE35");
+        if (IsSkipped()) {
+            return;
+        }
+        platform::IniFile((pastaEmpresa() / "VeroviRI.ini").string())
+            .writeString("CTe", "VersaoLayout", "4.00");
+    }
+};
+
+TEST_P(Leiaute400CNPJAlfanumerico, ChaveComLetrasAutorizada) {
+    const std::string chave = autorizar("000101");
+    ASSERT_EQ(chave.size(), 44U);
+    EXPECT_EQ(chave.substr(6, 14), "12ABC34501DE35") << chave;
+    // Modulo 11 over the first 43 characters, each worth its code less 48, weights 2 to 9 from
+    // the right; a rest below 2 gives 0.
+    int soma = 0;
+    for (std::size_t i = 0; i < 43; ++i) {
+        soma += (chave[42 - i] - '0') * static_cast<int>(2 + i % 8);
+    }
+    const int resto = soma % 11;
+    EXPECT_EQ(chave[43] - '0', resto < 2 ? 0 : 11 - resto) << chave;
+    EXPECT_EQ(validarTudo().count("cteProc"), 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, Leiaute400CNPJAlfanumerico,
+                         ::testing::Values(BaseDemo::Dbf, BaseDemo::Firebird),
+                         testing_support::nomeDaBase);
+
 INSTANTIATE_TEST_SUITE_P(Bases, Leiaute400Varer2,
                          ::testing::Values(BaseDemo::Dbf, BaseDemo::Firebird,
                                            BaseDemo::FirebirdServidor),
