@@ -103,22 +103,6 @@ class Leiaute400Varer2 : public testing_support::TesteVarer2 {
         return chave;
     }
 
-    // xmlsec1 checks the document's first signature with the authority of the company's
-    // certificate.
-    bool assinaturaConfere(const fs::path& xml) const {
-        fs::path autoridade;
-        for (const auto& item : fs::directory_iterator(raiz.caminho() / "QV" / "CERT")) {
-            if (item.path().filename().string().ends_with("-ac.pem")) {
-                autoridade = item.path();
-            }
-        }
-        const auto verificacao = testing_support::executarPrograma(
-            "/usr/bin/xmlsec1", {"--verify", "--trusted-pem", autoridade.string(), "--id-attr:Id",
-                                 "http://www.portalfiscal.inf.br/cte:infCte", "--id-attr:Id",
-                                 "http://www.portalfiscal.inf.br/cte:infEvento", xml.string()});
-        return verificacao.status == 0;
-    }
-
     // Every XML under the company's CT-e tree whose root the 4.00 package describes validates
     // against it, and every signed one verifies. Returns the roots met, to tell what was checked.
     std::multiset<std::string> validarTudo() const {

@@ -173,6 +173,23 @@ class InstalacaoTesteVarer2 : public ::testing::Test {
         }
     }
 
+    // xmlsec1 checks the document's first signature (of a CT-e or of an event) with the
+    // authority that issued the company's certificate.
+    bool assinaturaConfere(const std::filesystem::path& xml) const {
+        std::filesystem::path autoridade;
+        for (const auto& item :
+             std::filesystem::directory_iterator(raiz.caminho() / "QV" / "CERT")) {
+            if (item.path().filename().string().ends_with("-ac.pem")) {
+                autoridade = item.path();
+            }
+        }
+        const auto verificacao = executarPrograma(
+            "/usr/bin/xmlsec1", {"--verify", "--trusted-pem", autoridade.string(), "--id-attr:Id",
+                                 "http://www.portalfiscal.inf.br/cte:infCte", "--id-attr:Id",
+                                 "http://www.portalfiscal.inf.br/cte:infEvento", xml.string()});
+        return verificacao.status == 0;
+    }
+
     static bool contem(const std::string& texto, const std::string& parte) {
         return texto.find(parte) != std::string::npos;
     }
