@@ -539,6 +539,40 @@ void adicionarImposto(DataSources& dados, const CTe& cte) {
         .valor("vCSLL", federais.vCSLL);
 }
 
+bool leiaute400(const CTe& cte) {
+    return cte.infCTe.versao >= 4.0;
+}
+
+// The tax reform's IBS and CBS exist from layout 4.00 on; a Simples Nacional emitter carries
+// none.
+bool temIBSCBS(const CTe& cte) {
+    return leiaute400(cte) && !cte.imp.IBSCBS.CST.empty();
+}
+
+// One row when the document carries the group, none otherwise: the templates' band prints as
+// many times as there are rows, so a 3.00 page stays as it was.
+void adicionarIBSCBS(DataSources& dados, const CTe& cte) {
+    Dataset& tributos = criar(dados, "ImpostoIBSCBS",
+                              {"CST", "cClassTrib", "vBC", "pIBSUF", "vIBSUF", "pIBSMun", "vIBSMun",
+                               "vIBS", "pCBS", "vCBS", "vTotDFe"});
+    if (!temIBSCBS(cte)) {
+        return;
+    }
+    const IBSCBS& t = cte.imp.IBSCBS;
+    Linha(tributos)
+        .texto("CST", t.CST)
+        .texto("cClassTrib", t.cClassTrib)
+        .valor("vBC", t.vBC)
+        .valor("pIBSUF", t.pIBSUF)
+        .valor("vIBSUF", t.vIBSUF)
+        .valor("pIBSMun", t.pIBSMun)
+        .valor("vIBSMun", t.vIBSMun)
+        .valor("vIBS", t.vIBS)
+        .valor("pCBS", t.pCBS)
+        .valor("vCBS", t.vCBS)
+        .valor("vTotDFe", cte.imp.vTotDFe);
+}
+
 std::string textoResponsavelSeguro(RspSeg responsavel) {
     switch (responsavel) {
         case RspSeg::rsRemetente:
@@ -781,12 +815,16 @@ void adicionarCompacto(DataSources& dados, const CTe& cte, const ParametrosDACTE
                               platform::formatFloat("#,##0.0000", q.qCarga.toDouble()) + " " +
                               textoUnidadeMedida(q.cUnid));
     }
+    // The taxes box has two lines left for the IBS/CBS, which carry their labels so that a
+    // document without them leaves the lines blank.
+    const IBSCBS& reforma = cte.imp.IBSCBS;
+    const bool comIBSCBS = temIBSCBS(cte);
     constexpr std::size_t n = kDocumentosPorColunaCompacta;
     constexpr std::size_t todos = std::numeric_limits<std::size_t>::max();
     Linha(criar(dados, "DACTECompacto",
                 {"DocTipos1", "DocNumeros1", "DocChaves1", "DocTipos2", "DocNumeros2", "DocChaves2",
                  "ComponentesNomes", "ComponentesValores", "Motoristas", "VeiculosTipos",
-                 "VeiculosPlacas", "Quantidades"}))
+                 "VeiculosPlacas", "Quantidades", "IBSCBS", "TotalDocumento"}))
         .texto("DocTipos1", linhas(tipos, 0, n))
         .texto("DocNumeros1", linhas(numeros, 0, n))
         .texto("DocChaves1", linhas(chaves, 0, n))
@@ -798,7 +836,15 @@ void adicionarCompacto(DataSources& dados, const CTe& cte, const ParametrosDACTE
         .texto("Motoristas", linhas(motoristas, 0, todos))
         .texto("VeiculosTipos", linhas(tiposVeiculo, 0, todos))
         .texto("VeiculosPlacas", linhas(placas, 0, todos))
-        .texto("Quantidades", linhas(quantidades, 0, todos));
+        .texto("Quantidades", linhas(quantidades, 0, todos))
+        .texto("IBSCBS",
+               comIBSCBS ? fmt::format("IBS/CBS {} / {}   IBS: {}   CBS: {}", reforma.CST,
+                                       reforma.cClassTrib, formatarValor(reforma.vIBS.toDouble()),
+                                       formatarValor(reforma.vCBS.toDouble()))
+                         : "")
+        .texto("TotalDocumento",
+               comIBSCBS ? "VALOR TOTAL DO DOCUMENTO: " + formatarValor(cte.imp.vTotDFe.toDouble())
+                         : "");
     // Two copies on the sheet, one when a user is named.
     Dataset& vias = criar(dados, "Vias", {"Via"});
     for (int via = 1; via <= (parametros.Usuario.empty() ? 2 : 1); ++via) {
@@ -834,10 +880,26 @@ void adicionarParametros(DataSources& dados, const CTe& cte, const ParametrosDAC
     const SituacaoDocumento s = situacao(cte, parametros);
     const QuadroProtocolo quadro = quadroProtocolo(s);
     Linha(criar(dados, "Parametros",
-                {"ResumoCanhoto", "Mensagem0", "Versao", "Imagem", "Sistema", "Usuario", "Fax",
-                 "Site", "Email", "Desconto", "ChaveAcesso_Descricao", "Contingencia_ID",
-                 "Contingencia_Descricao", "Contingencia_Valor", "PrintCanhoto", "LinhasPorPagina",
-                 "LogoCarregado", "SiteEmail", "Contingencia_Barras"}))
+                {"ResumoCanhoto",
+                 "Mensagem0",
+                 "Versao",
+                 "Imagem",
+                 "Sistema",
+                 "Usuario",
+                 "Fax",
+                 "Site",
+                 "Email",
+                 "Desconto",
+                 "ChaveAcesso_Descricao",
+                 "Contingencia_ID",
+                 "Contingencia_Descricao",
+                 "Contingencia_Valor",
+                 "PrintCanhoto",
+                 "LinhasPorPagina",
+                 "LogoCarregado",
+                 "SiteEmail",
+                 "Contingencia_Barras",
+                 "AvisoHomologacao"}))
         .texto("ResumoCanhoto", parametros.ExibirResumoCanhoto ? resumoCanhoto(cte) : "")
         .texto("Mensagem0", marcaDagua(s))
         .texto("Versao", versaoDocumento(cte))
@@ -857,7 +919,11 @@ void adicionarParametros(DataSources& dados, const CTe& cte, const ParametrosDAC
         .texto("LogoCarregado", logoCarregado(parametros.Logo))
         .texto("SiteEmail", juntar({parametros.Site, parametros.Email}, " / "))
         // The additional barcode belongs to the security form alone.
-        .texto("Contingencia_Barras", contingenciaEmPapel(s.tpEmis) ? quadro.id : "");
+        .texto("Contingencia_Barras", contingenciaEmPapel(s.tpEmis) ? quadro.id : "")
+        // A 4.00 test document says so where the consultation address goes.
+        .texto("AvisoHomologacao", leiaute400(cte) && s.tpAmb == TipoAmbiente::taHomologacao
+                                       ? "EMITIDO EM AMBIENTE DE HOMOLOGAÇÃO – SEM VALOR FISCAL"
+                                       : "");
 }
 
 }  // namespace
@@ -950,8 +1016,11 @@ DataSources dadosDACTE(const CTe& cte, const ParametrosDACTE& parametros,
 
     const std::vector<std::string> linhas = adicionarDocumentos(dados, cte);
     const int anteriores = adicionarDocumentosAnteriores(dados, cte);
-    const int maximo =
-        maximoDocumentosPrimeiraPagina(cte.ide.modal, cte.ide.tpCTe, cte.ide.tpServ, anteriores);
+    // The IBS/CBS box takes the room of four lines of documents.
+    constexpr int kDocumentosNoLugarDoIBSCBS = 8;
+    const int maximo = std::max(0, maximoDocumentosPrimeiraPagina(cte.ide.modal, cte.ide.tpCTe,
+                                                                  cte.ide.tpServ, anteriores) -
+                                       (temIBSCBS(cte) ? kDocumentosNoLugarDoIBSCBS : 0));
     const std::size_t primeiraPagina = std::min(linhas.size(), static_cast<std::size_t>(maximo));
     // An intermediary service lists one document and no continuation.
     const std::size_t total = cte.ide.tpServ == TipoServico::tsIntermediario
@@ -965,6 +1034,7 @@ DataSources dadosDACTE(const CTe& cte, const ParametrosDACTE& parametros,
     adicionarCarga(dados, cte);
     adicionarComponentes(dados, cte);
     adicionarImposto(dados, cte);
+    adicionarIBSCBS(dados, cte);
     adicionarSeguro(dados, cte);
     adicionarRodoviario(dados, cte);
     adicionarOutrosModais(dados, cte);

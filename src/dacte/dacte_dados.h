@@ -39,7 +39,8 @@ std::string chaveDeAcesso(const cte::model::CTe& cte);
 // DocumentosContinuacao, two per line) and the components and cargo quantities laid out in
 // columns (ComponentesColunas, QuantidadesCarga), which the page lays side by side, and for
 // the compact two-copy layout its lists as columns of lines (DACTECompacto) and its copies
-// (Vias).
+// (Vias). A 4.00 document with the tax reform's group gets one row of ImpostoIBSCBS (none
+// otherwise) and, in homologation, the notice AvisoHomologacao in Parametros.
 // What of the document the compact two-copy layout has no room for ("34 documentos (cabem
 // 12) e 18 componentes (cabem 8)"); nothing when it all fits.
 std::optional<std::string> excessoCompacto(const cte::model::CTe& cte);

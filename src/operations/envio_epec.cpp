@@ -129,7 +129,7 @@ void enviarEvento(run::Execucao& execucao, std::int64_t lote) {
     const std::string versao =
         fmt::format("{:.2f}", cte::sefaz::NumeroVersaoDF(conf.Geral.VersaoDF));
     const cte::sefaz::EventoEscrito escrito = cte::sefaz::GerarEventoCTe(
-        copia, versao, conf.Geral.VersaoDF == cte::sefaz::VersaoCTe::ve300);
+        copia, versao, conf.Geral.VersaoDF != cte::sefaz::VersaoCTe::ve200);
     cte::sefaz::GravarArquivo(
         execucao.contexto.caminhoEmpresa("CTe/XML/") +
             cte::sefaz::ObterNomeArquivoEvento(componente.Eventos, cte::sefaz::TipoEvento::teEPEC),

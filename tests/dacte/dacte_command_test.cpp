@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "cte/xml/cte_writer.h"
 #include "dacte/dacte_test_apoio.h"
+#include "support/cte_exemplos.h"
+#include "support/fuso_fixo.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -57,6 +60,40 @@ TEST(CteToolDacte, ProcessadoComSaidaEModeloEscolhidos) {
     ASSERT_EQ(saida.status, 0) << saida.err;
     texto = textoDoPdf(pdf);
     EXPECT_NE(texto.find("RASCUNHO.Nãotemvalidadefiscalejurídica."), std::string::npos);
+}
+
+using CteToolDacte400 = testing_support::ComFusoFixo;
+
+// A 4.00 XML as the writer makes it, read back by the tool: the DACTE prints the IBS/CBS box
+// and the document's own version.
+TEST_F(CteToolDacte400, XMLDoLeiaute400ImprimeOIBSCBS) {
+    struct Caso {
+        const char* nome;
+        cte::model::CTe documento;
+        std::vector<std::string> textos;
+    };
+    Caso casos[] = {
+        {"cte", cte_exemplos::cteRodoviarioProcessado(), {"DACTE", "1.850,00", "1,85", "16,65"}},
+        {"os", cte_exemplos::cteOS(), {"DACTEOS", "4.200,00", "4,20", "37,80"}},
+    };
+    for (Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const PastaTemporaria pasta;
+        cte_exemplos::leiaute400(caso.documento);
+        cte::xml::CTeW escritor(caso.documento);
+        escritor.GerarXml();
+        const std::string xml = (pasta.caminho() / "cte400.xml").string();
+        testing_support::gravarArquivo(xml, escritor.gerador.ArquivoFormatoXML);
+        const std::string pdf = (pasta.caminho() / "cte400.pdf").string();
+        const auto saida = executarPrograma(kCteTool, {"dacte", xml, "-o", pdf});
+        ASSERT_EQ(saida.status, 0) << saida.err;
+        const std::string texto = textoDoPdf(pdf);
+        for (const std::string& esperado :
+             dacte_teste::mais(caso.textos, {"INFORMAÇÕESRELATIVASAOIBSEÀCBS", "000/000001", "0,10",
+                                             "0,90", "VALORTOTALDODOCUMENTO", "Versão4.00"})) {
+            EXPECT_NE(texto.find(esperado), std::string::npos) << esperado;
+        }
+    }
 }
 
 TEST(CteToolDacte, ChamadasErradas) {

@@ -111,6 +111,36 @@ TEST(DacteRenderizador, CampoQueNaoCabeViraAvisoAntesDaImpressao) {
     }
 }
 
+// The IBS/CBS box of a 4.00 document holds the largest service values and rates of four
+// decimals without cutting any of them.
+TEST(DacteRenderizador, IBSCBSDeValoresGrandesCabeNosModelos) {
+    using cte::model::Currency;
+    const auto milhoes = Currency::fromUnits(99999999999);  // 9,999,999.9999
+    struct Modelo {
+        const char* nome;
+        cte::model::CTe documento;
+    };
+    for (Modelo modelo : {Modelo{"DACTE_3_02.fr3", cte_exemplos::cteRodoviario()},
+                          Modelo{"DACTE_3_00-Contig.fr3", cte_exemplos::cteRodoviario()},
+                          Modelo{"DACTE_Rascunho.fr3", cte_exemplos::cteRodoviario()},
+                          Modelo{"DACTE2Vias_3_00.fr3", cte_exemplos::cteRodoviario()},
+                          Modelo{"DACTE_OS.fr3", cte_exemplos::cteOS()},
+                          Modelo{"DACTE_OS_Rascunho.fr3", cte_exemplos::cteOS()}}) {
+        SCOPED_TRACE(modelo.nome);
+        cte_exemplos::leiaute400(modelo.documento);
+        cte::model::IBSCBS& tributo = modelo.documento.imp.IBSCBS;
+        tributo.cClassTrib = "200034";
+        tributo.vBC = tributo.vIBSUF = tributo.vIBSMun = tributo.vIBS = tributo.vCBS = milhoes;
+        tributo.pIBSUF = tributo.pIBSMun = tributo.pCBS = Currency::fromUnits(999999);
+        modelo.documento.imp.vTotDFe = milhoes;
+        dacte::CTeDACTEFR renderizador(kRelogio);
+        renderizador.FastFile = dacte_teste::modeloEmbutido(modelo.nome);
+        renderizador.GetPreparedReport(&modelo.documento);
+        EXPECT_TRUE(renderizador.avisos().empty())
+            << (renderizador.avisos().empty() ? "" : renderizador.avisos()[0]);
+    }
+}
+
 TEST(DacteRenderizador, SemDocumentoNemComponente) {
     const PastaTemporaria pasta;
     dacte::CTeDACTEFR renderizador(kRelogio);

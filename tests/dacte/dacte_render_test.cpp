@@ -121,6 +121,54 @@ CTe aereo() {
     return cte;
 }
 
+// In layout 4.00, from a normal-regime carrier: the IBS/CBS of 2026 on the service's value.
+CTe emLeiaute400(CTe cte) {
+    cte_exemplos::leiaute400(cte);
+    return cte;
+}
+
+CTe rodoviario400() {
+    return emLeiaute400(dacte_teste::cteDeTeste());
+}
+
+CTe os400() {
+    return emLeiaute400(cte_exemplos::cteOS());
+}
+
+// A Simples Nacional carrier in 4.00 carries no IBS/CBS group.
+CTe rodoviario400SimplesNacional() {
+    CTe cte = rodoviario400();
+    cte.emit.CRT = 1;
+    cte.imp.IBSCBS = IBSCBS();
+    cte.imp.vTotDFe = Currency();
+    return cte;
+}
+
+// Rates of four decimals and a municipal IBS.
+CTe rodoviario400QuatroCasas() {
+    CTe cte = rodoviario400();
+    IBSCBS& tributo = cte.imp.IBSCBS;
+    tributo.pIBSUF = Currency::fromUnits(1234);   // 0.1234%
+    tributo.pIBSMun = Currency::fromUnits(500);   // 0.05%
+    tributo.vIBSMun = Currency::fromUnits(9300);  // 0.93
+    tributo.pCBS = Currency::fromUnits(8750);     // 0.875%
+    return cte;
+}
+
+CTe rodoviario400Homologacao() {
+    return emLeiaute400(emHomologacao());
+}
+
+CTe os400Homologacao() {
+    CTe cte = os400();
+    cte.ide.tpAmb = TipoAmbiente::taHomologacao;
+    return cte;
+}
+
+CTe rodoviario400ComDocumentos(int quantidade) {
+    return emLeiaute400(comDocumentos(quantidade));
+}
+
 struct Caso {
     const char* nome;
     const char* modelo;
@@ -309,9 +357,41 @@ const std::vector<std::string> kTextosOS = {
 const std::vector<std::string> kTextosRascunho = {"RASCUNHO. Não tem validade fiscal e jurídica.",
                                                   "VERSÃO RASCUNHO", "NÃO TEM VALOR FISCAL"};
 
-std::vector<std::string> mais(std::vector<std::string> base,
-                              const std::vector<std::string>& extra) {
-    base.insert(base.end(), extra.begin(), extra.end());
+// The IBS/CBS box of a 4.00 document: 0.1% state IBS and 0.9% CBS of 1,850.00.
+const std::vector<std::string> kTextosIBSCBS = {
+    "INFORMAÇÕES RELATIVAS AO IBS E À CBS",
+    "CST / CLASS. TRIB.",
+    "000 / 000001",
+    "BASE DE CÁLCULO",
+    "AL. IBS UF (%)",
+    "VALOR IBS UF",
+    "AL. IBS MUN (%)",
+    "VALOR IBS MUN",
+    "VALOR DO IBS",
+    "AL. CBS (%)",
+    "VALOR DA CBS",
+    "VALOR TOTAL DO DOCUMENTO",
+    "1.850,00",
+    "0,10",
+    "1,85",
+    "0,90",
+    "16,65",
+    "Versão 4.00",
+};
+
+// The same box of the 4.00 CT-e OS: 4,200.00 of service.
+const std::vector<std::string> kTextosIBSCBSOS = {"INFORMAÇÕES RELATIVAS AO IBS E À CBS",
+                                                  "000 / 000001",
+                                                  "4.200,00",
+                                                  "0,10",
+                                                  "4,20",
+                                                  "0,90",
+                                                  "37,80",
+                                                  "VALOR TOTAL DO DOCUMENTO"};
+
+// The model 57 texts of a document in another layout version than 3.00.
+std::vector<std::string> semVersao300(std::vector<std::string> base) {
+    std::erase(base, "3.00");
     return base;
 }
 
@@ -324,18 +404,108 @@ const Caso kCasos[] = {
      {"DOCUMENTOS DE TRANSPORTE ANTERIOR", "CHAVE DO CT-E COMPLEMENTADO", "CT-e Cancelado",
       "sem Valor Fiscal", "sem Autorização de Uso"}},
     {"Contingencia", "DACTE_3_00-Contig.fr3", dacte_teste::cteDeTeste, {}, kTextosDACTE, {}},
+    {"Leiaute300SemIBSCBS",
+     "DACTE_3_02.fr3",
+     dacte_teste::cteDeTeste,
+     {},
+     {"Versão 3.00"},
+     {"IBS", "CBS", "VALOR TOTAL DO DOCUMENTO", "Versão 4.00"}},
+    {"Leiaute400",
+     "DACTE_3_02.fr3",
+     rodoviario400,
+     {},
+     dacte_teste::mais(semVersao300(kTextosDACTE), kTextosIBSCBS),
+     {}},
+    {"Leiaute400QuatroCasas",
+     "DACTE_3_02.fr3",
+     rodoviario400QuatroCasas,
+     {},
+     {"0,1234", "0,05", "0,93", "0,875"},
+     {}},
+    {"Leiaute400Contingencia", "DACTE_3_00-Contig.fr3", rodoviario400, {}, kTextosIBSCBS, {}},
+    {"Leiaute400Rascunho", "DACTE_Rascunho.fr3", rodoviario400, {}, kTextosIBSCBS, {}},
+    {"Leiaute400SimplesNacional",
+     "DACTE_3_02.fr3",
+     rodoviario400SimplesNacional,
+     {},
+     {"Versão 4.00", "INFORMAÇÕES RELATIVAS AO IMPOSTO"},
+     {"IBS", "CBS"}},
+    {"Leiaute400CTeOS",
+     "DACTE_OS.fr3",
+     os400,
+     {},
+     dacte_teste::mais(kTextosOS, kTextosIBSCBSOS),
+     {}},
+    {"Leiaute400CTeOSRascunho", "DACTE_OS_Rascunho.fr3", os400, {}, kTextosIBSCBSOS, {}},
+    {"Leiaute400DuasVias",
+     "DACTE2Vias_3_00.fr3",
+     rodoviario400,
+     {},
+     {"IBS/CBS 000 / 000001 IBS: 1,85 CBS: 16,65", "VALOR TOTAL DO DOCUMENTO: 1.850,00"},
+     {}},
+    {"Leiaute300DuasViasSemIBSCBS",
+     "DACTE2Vias_3_00.fr3",
+     dacte_teste::cteDeTeste,
+     {},
+     {},
+     {"IBS", "CBS", "VALOR TOTAL DO DOCUMENTO"}},
+    // A 4.00 test document says so instead of the consultation address; 3.00 keeps both.
+    {"Leiaute400Homologacao",
+     "DACTE_3_02.fr3",
+     rodoviario400Homologacao,
+     {},
+     {"EMITIDO EM AMBIENTE DE HOMOLOGAÇÃO – SEM VALOR FISCAL"},
+     {"Consulta de autenticidade no portal nacional do CT-e"}},
+    {"Leiaute400HomologacaoCTeOS",
+     "DACTE_OS.fr3",
+     os400Homologacao,
+     {},
+     {"EMITIDO EM AMBIENTE DE HOMOLOGAÇÃO – SEM VALOR FISCAL"},
+     {"Consulta de autenticidade no portal nacional do CT-e"}},
+    {"Leiaute400HomologacaoRascunho",
+     "DACTE_Rascunho.fr3",
+     rodoviario400Homologacao,
+     {},
+     {"EMITIDO EM AMBIENTE DE HOMOLOGAÇÃO – SEM VALOR FISCAL"},
+     {"Consulta de autenticidade no portal nacional do CT-e"}},
+    {"Leiaute300Homologacao",
+     "DACTE_3_02.fr3",
+     emHomologacao,
+     {},
+     {"Consulta de autenticidade no portal nacional do CT-e"},
+     {"EMITIDO EM AMBIENTE DE HOMOLOGAÇÃO"}},
+    {"Leiaute400Producao",
+     "DACTE_OS.fr3",
+     os400,
+     {},
+     {"Consulta de autenticidade no portal nacional do CT-e"},
+     {"EMITIDO EM AMBIENTE DE HOMOLOGAÇÃO"}},
+    // The box takes the room of eight documents from the first page.
+    {"Leiaute400VinteDocumentos",
+     "DACTE_3_02.fr3",
+     [] { return rodoviario400ComDocumentos(20); },
+     {},
+     {"1/1", "00000000000000007020", "INFORMAÇÕES RELATIVAS AO IBS E À CBS"},
+     {"1/2"}},
+    {"Leiaute400VinteEUmDocumentos",
+     "DACTE_3_02.fr3",
+     [] { return rodoviario400ComDocumentos(21); },
+     {},
+     {"1/2", "2/2", "00000000000000007021"},
+     {},
+     2},
     {"Rascunho",
      "DACTE_Rascunho.fr3",
      dacte_teste::cteDeTeste,
      {},
-     mais(kTextosRascunho, {"DOCUMENTOS ORIGINÁRIOS", "Nº. 000.000.101"}),
+     dacte_teste::mais(kTextosRascunho, {"DOCUMENTOS ORIGINÁRIOS", "Nº. 000.000.101"}),
      {}},
     {"CTeOS", "DACTE_OS.fr3", cte_exemplos::cteOS, {}, kTextosOS, {"REMETENTE:"}},
     {"CTeOSRascunho",
      "DACTE_OS_Rascunho.fr3",
      cte_exemplos::cteOS,
      {},
-     mais(kTextosRascunho, {"DACTE OS", "TOMADOR / USUÁRIO DO SERVIÇO"}),
+     dacte_teste::mais(kTextosRascunho, {"DACTE OS", "TOMADOR / USUÁRIO DO SERVIÇO"}),
      {}},
     {"DuasVias",
      "DACTE2Vias_3_00.fr3",
@@ -608,6 +778,54 @@ TEST(DacteCodigoDeBarras, QRCodeGuardadoNoDocumento) {
                 testing::Contains(cte.infCTeSupl.qrCodCTe));
 }
 
+// Part of a page image, in millimetres from its top-left corner, written as another PNG.
+void recortar(const std::string& origem, const std::string& destino, double x, double y,
+              double largura, double altura, int dpi) {
+    const auto pixels = [dpi](double mm) { return static_cast<int>(mm * dpi / 25.4); };
+    cairo_surface_t* pagina = cairo_image_surface_create_from_png(origem.c_str());
+    cairo_surface_t* recorte =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixels(largura), pixels(altura));
+    cairo_t* cairo = cairo_create(recorte);
+    cairo_set_source_surface(cairo, pagina, -pixels(x), -pixels(y));
+    cairo_paint(cairo);
+    cairo_destroy(cairo);
+    cairo_surface_write_to_png(recorte, destino.c_str());
+    cairo_surface_destroy(recorte);
+    cairo_surface_destroy(pagina);
+}
+
+// A 4.00 document prints the QR code it carries at the header's right-hand corner, beside the
+// key's barcode, and the key's barcode as before.
+TEST(DacteCodigoDeBarras, QRCodeDoLeiaute400NoCantoDoCabecalho) {
+    struct Leitura {
+        const char* modelo;
+        std::function<CTe()> documento;
+        std::string chave;
+    };
+    const Leitura leituras[] = {
+        {"DACTE_3_02.fr3", rodoviario400, kChave},
+        {"DACTE_3_00-Contig.fr3", rodoviario400, kChave},
+        {"DACTE_OS.fr3", os400, std::string(cte_exemplos::kChaveOS)},
+    };
+    for (const Leitura& leitura : leituras) {
+        SCOPED_TRACE(leitura.modelo);
+        CTe cte = leitura.documento();
+        cte.infCTeSupl.qrCodCTe = cte_exemplos::qrCodeHomologacaoSP(leitura.chave);
+        const PastaTemporaria pasta;
+        const dacte_teste::Impressao impressao = dacte_teste::imprimir(cte, leitura.modelo, pasta);
+        const std::string imagem = (pasta.caminho() / "pagina.png").string();
+        report::writePageImage(impressao.paginas, 0, 200, imagem);
+        EXPECT_THAT(linhas(report_oracle::barcodes(imagem)),
+                    testing::UnorderedElementsAre(cte.infCTeSupl.qrCodCTe, leitura.chave));
+        // The stub (21 mm) and the page margin (7 mm) are above the header; its right-hand
+        // 30 mm hold the QR code alone.
+        const std::string canto = (pasta.caminho() / "canto.png").string();
+        recortar(imagem, canto, 175, 26, 35, 36, 200);
+        EXPECT_THAT(linhas(report_oracle::barcodes(canto)),
+                    testing::ElementsAre(cte.infCTeSupl.qrCodCTe));
+    }
+}
+
 // The FS-DA print carries the additional barcode of the contingency data, and it says what the
 // protocol box prints as digits: 36 of them, with the form (5) after the state.
 TEST(DacteContingencia, SegundoCodigoDeBarrasDoFSDA) {
@@ -697,14 +915,19 @@ TEST(DacteArtefatos, UmaImagemDePaginaDeCadaModelo) {
     struct Artefato {
         const char* modelo;
         std::function<CTe()> documento;
+        std::string prefixo;
     };
     const Artefato artefatos[] = {
-        {"DACTE_3_02.fr3", dacte_teste::cteDeTeste},
-        {"DACTE_3_00-Contig.fr3", emEPEC},
-        {"DACTE_Rascunho.fr3", dacte_teste::cteSemProtocolo},
-        {"DACTE2Vias_3_00.fr3", emHomologacao},
-        {"DACTE_OS.fr3", cte_exemplos::cteOS},
-        {"DACTE_OS_Rascunho.fr3", cte_exemplos::cteOS},
+        {"DACTE_3_02.fr3", dacte_teste::cteDeTeste, ""},
+        {"DACTE_3_00-Contig.fr3", emEPEC, ""},
+        {"DACTE_Rascunho.fr3", dacte_teste::cteSemProtocolo, ""},
+        {"DACTE2Vias_3_00.fr3", emHomologacao, ""},
+        {"DACTE_OS.fr3", cte_exemplos::cteOS, ""},
+        {"DACTE_OS_Rascunho.fr3", cte_exemplos::cteOS, ""},
+        {"DACTE_3_02.fr3", rodoviario400, "leiaute400-"},
+        {"DACTE_OS.fr3", os400, "leiaute400-"},
+        {"DACTE_3_02.fr3", rodoviario400Homologacao, "leiaute400-homologacao-"},
+        {"DACTE2Vias_3_00.fr3", rodoviario400, "leiaute400-"},
     };
     for (const Artefato& artefato : artefatos) {
         SCOPED_TRACE(artefato.modelo);
@@ -712,7 +935,8 @@ TEST(DacteArtefatos, UmaImagemDePaginaDeCadaModelo) {
         const dacte_teste::Impressao impressao =
             dacte_teste::imprimir(artefato.documento(), artefato.modelo, pasta,
                                   [](dacte::CTeDACTEFR& r) { r.Usuario.clear(); });
-        const std::string nome = std::filesystem::path(artefato.modelo).stem().string();
+        const std::string nome =
+            artefato.prefixo + std::filesystem::path(artefato.modelo).stem().string();
         const std::string png = (dacte_teste::pastaArtefatos() / (nome + ".png")).string();
         report::writePageImage(impressao.paginas, 0, 110, png);
         EXPECT_TRUE(std::filesystem::file_size(png) > 0);

@@ -6,13 +6,14 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "cte/model/cte.h"
 #include "dacte/dacte_fr.h"
 #include "dacte/modelos_dacte.h"
+#include "dacte/pdf_oracle.h"
 #include "report/page_image.h"
 #include "report/pdf_export.h"
-#include "dacte/pdf_oracle.h"
 #include "support/cte_exemplos.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
@@ -108,6 +109,13 @@ inline Impressao imprimir(const cte::model::CTe& cte, std::string_view modelo,
     report::exportPdf(impressao.paginas, impressao.pdf, {"t", "t", "t", "t", "t"});
     impressao.texto = report_oracle::run("/usr/bin/pdftotext", {"-raw", impressao.pdf, "-"});
     return impressao;
+}
+
+// The texts of `base` followed by those of `extra`.
+inline std::vector<std::string> mais(std::vector<std::string> base,
+                                     const std::vector<std::string>& extra) {
+    base.insert(base.end(), extra.begin(), extra.end());
+    return base;
 }
 
 // Text without the runs of blanks the layout puts between columns.

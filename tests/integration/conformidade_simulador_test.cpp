@@ -3,83 +3,20 @@
 
 #include <gtest/gtest.h>
 
-#include <httplib.h>
-#include <openssl/pem.h>
-
-#include <cstdio>
-#include <ctime>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
 
-#include "cte/sefaz/certificate_store.h"
-#include "cte/sefaz/qrcode_contingencia.h"
 #include "cte/sefaz/sefaz_test_support.h"
-#include "cte/sefaz/xml_signature.h"
-#include "data_hora.h"
-#include "simulador.h"
-#include "support/temp_dir.h"
+#include "tools/sefaz-simulador/simulador_em_teste.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace simulador_teste;
 
 constexpr const char* kSoap12 = "http://www.w3.org/2003/05/soap-envelope";
-constexpr const char* kNsCTe = "http://www.portalfiscal.inf.br/cte";
 constexpr const char* kMime = "application/soap+xml; charset=utf-8";
-constexpr const char* kCNPJ = "11222333000181";
-
-std::string substituir(std::string texto, const std::string& de, const std::string& para) {
-    const auto pos = texto.find(de);
-    EXPECT_NE(pos, std::string::npos) << de;
-    if (pos != std::string::npos)
-        texto.replace(pos, de.size(), para);
-    return texto;
-}
-
-std::string comZeros(long long valor, int largura) {
-    std::string texto = std::to_string(valor);
-    return std::string(static_cast<std::size_t>(std::max(0, largura - int(texto.size()))), '0') +
-           texto;
-}
-
-// Modulo 11 with weights 2 to 9 from the right, as the layout defines the key's digit.
-char digitoVerificador(const std::string& chave43) {
-    int soma = 0;
-    int peso = 2;
-    for (auto c = chave43.rbegin(); c != chave43.rend(); ++c) {
-        soma += (*c - '0') * peso;
-        peso = peso == 9 ? 2 : peso + 1;
-    }
-    const int resto = soma % 11;
-    return static_cast<char>('0' + (resto < 2 ? 0 : 11 - resto));
-}
-
-// The fields a CT-e key encodes.
-struct CamposChave {
-    int cUF = 35;
-    std::string dhEmi;
-    std::string CNPJ = kCNPJ;
-    int serie = 1;
-    long long nCT = 1;
-    int tpEmis = 1;
-    std::string cCT = "12345678";
-
-    std::string chave() const {
-        const std::string semDigito = comZeros(cUF, 2) + dhEmi.substr(2, 2) + dhEmi.substr(5, 2) +
-                                      CNPJ + "57" + comZeros(serie, 3) + comZeros(nCT, 9) +
-                                      std::to_string(tpEmis) + cCT;
-        return semDigito + digitoVerificador(semDigito);
-    }
-};
-
-std::string semDeclaracao(std::string xml) {
-    if (xml.starts_with("<?xml"))
-        xml.erase(0, xml.find("?>") + 2);
-    return xml;
-}
 
 // One request as the client writes it, before any fault is put in.
 struct Pedido {
@@ -139,13 +76,6 @@ std::string envelope(const Pedido& p) {
            "</cteDadosMsg></soap12:Body></soap12:Envelope>";
 }
 
-std::string primeiro(const std::string& texto, const std::string& elemento) {
-    std::smatch achado;
-    if (std::regex_search(texto, achado, std::regex("<" + elemento + ">([^<]*)</" + elemento)))
-        return achado[1];
-    return "";
-}
-
 // What the authority answered: the HTTP status, the status code of the request (of the CT-e
 // for a lot, once its receipt is queried) and its reason, or the SOAP fault's text.
 struct Resultado {
@@ -154,33 +84,8 @@ struct Resultado {
     std::string texto;
 };
 
-class ConformidadeSimulador : public ::testing::Test {
+class ConformidadeSimulador : public SimuladorEmTeste {
   public:
-    void SetUp() override {
-        const auto& empresa = sefaz_testing::certificadoEmpresa();
-        simulador_ = std::make_unique<simulador::Simulador>(
-            simulador::OpcoesSimulador{.pasta = pasta_.caminho() / "sefaz",
-                                       .autoridadeClientes = empresa.arquivoAC,
-                                       .pastaSchemas = sefaz_testing::pastaSchemas(),
-                                       .segundosSemResposta = 5});
-        certificado_ = cte::sefaz::RepositorioCertificados(sefaz_testing::pastaCertificados())
-                           .Carregar(empresa.NumeroSerie);
-        // The HTTPS client takes the certificate and its key as PEM files.
-        const fs::path pem = pasta_.caminho() / "cliente.pem";
-        const fs::path chave = pasta_.caminho() / "cliente-chave.pem";
-        std::FILE* arquivo = std::fopen(pem.c_str(), "w");
-        PEM_write_X509(arquivo, certificado_->x509());
-        std::fclose(arquivo);
-        arquivo = std::fopen(chave.c_str(), "w");
-        PEM_write_PrivateKey(arquivo, certificado_->chave(), nullptr, nullptr, 0, nullptr, nullptr);
-        std::fclose(arquivo);
-        cliente_ = std::make_unique<httplib::SSLClient>("127.0.0.1", simulador_->porta(),
-                                                        pem.string(), chave.string());
-        cliente_->set_ca_cert_path(simulador_->certificado().autoridade.string());
-        cliente_->enable_server_certificate_verification(true);
-        cliente_->set_read_timeout(20, 0);
-    }
-
     // The HTTP answer to one request: its status and body.
     httplib::Result postar(const Pedido& p) {
         httplib::Headers cabecalhos;
@@ -215,44 +120,12 @@ class ConformidadeSimulador : public ::testing::Test {
         return r;
     }
 
-    std::string assinar(const std::string& xml, const char* elemento) const {
-        return semDeclaracao(cte::sefaz::AssinarXml(xml, elemento, *certificado_));
-    }
-
-    // The fixture's QR code moved to `chave`, with the emitter's signature of the key for the
-    // forms that carry one (EPEC, FS-DA), as the program writes it.
-    std::string comQRCodeDaChave(const std::string& xml, const std::string& chave) const {
-        const std::size_t inicio = xml.find("<qrCodCTe>") + std::string_view("<qrCodCTe>").size();
-        std::string qrCode = xml.substr(inicio, xml.find("?chCTe=", inicio) - inicio) +
-                             "?chCTe=" + chave + "&tpAmb=2";
-        if (chave.size() == 44 && (chave[34] == '4' || chave[34] == '5'))
-            qrCode += "&sign=" + cte::sefaz::AssinaturaQRCode(*certificado_, chave);
-        return cte::sefaz::ComQRCode(xml, qrCode);
-    }
-
-    // The fixture CT-e with the key of `chave` and the fields of `ide`, changed by `mexer`
+    // The 3.00 fixture CT-e with the key of `chave` and the fields of `ide`, changed by `mexer`
     // and signed.
     std::string conhecimento(const CamposChave& chave, const CamposChave& ide,
                              const std::function<void(std::string&)>& mexer = {}) const {
-        std::string xml = semDeclaracao(sefaz_testing::fixture("cte_rodoviario.xml"));
-        const std::string k = chave.chave();
-        const std::string ki = ide.chave();
-        xml = substituir(xml, "CTe35261211222333000181570010000001231123456788", "CTe" + k);
-        xml = substituir(xml, "<cUF>35</cUF>", "<cUF>" + std::to_string(ide.cUF) + "</cUF>");
-        xml = substituir(xml, "<cCT>12345678</cCT>", "<cCT>" + ide.cCT + "</cCT>");
-        xml =
-            substituir(xml, "<serie>1</serie>", "<serie>" + std::to_string(ide.serie) + "</serie>");
-        xml = substituir(xml, "<nCT>123</nCT>", "<nCT>" + std::to_string(ide.nCT) + "</nCT>");
-        xml = substituir(xml, "<dhEmi>2026-12-14T10:30:00-03:00</dhEmi>",
-                         "<dhEmi>" + ide.dhEmi + "</dhEmi>");
-        xml = substituir(xml, "<tpEmis>1</tpEmis>",
-                         "<tpEmis>" + std::to_string(ide.tpEmis) + "</tpEmis>");
-        xml = substituir(xml, "<cDV>8</cDV>", "<cDV>" + ki.substr(43) + "</cDV>");
-        xml = substituir(xml, "<CNPJ>11222333000181</CNPJ>", "<CNPJ>" + ide.CNPJ + "</CNPJ>");
-        xml = comQRCodeDaChave(xml, k);
-        if (mexer)
-            mexer(xml);
-        return assinar(xml, "CTe");
+        return SimuladorEmTeste::conhecimento(sefaz_testing::fixture("cte_rodoviario.xml"), chave,
+                                              ide, mexer);
     }
 
     static std::string lote(const std::string& cte) {
@@ -273,54 +146,7 @@ class ConformidadeSimulador : public ::testing::Test {
                                                campos.chave() + "</chCTe></consSitCTe>"));
         return resposta ? primeiro(resposta->body, "nProt") : "";
     }
-
-    testing_support::PastaTemporaria pasta_;
-    std::unique_ptr<simulador::Simulador> simulador_;
-    std::shared_ptr<const cte::sefaz::Certificado> certificado_;
-    std::unique_ptr<httplib::SSLClient> cliente_;
 };
-
-std::string agora(std::time_t deslocamento = 0) {
-    return simulador::DataHoraLocal(std::time(nullptr) + deslocamento);
-}
-
-// An event of the fixture's emitter, as the client writes it; `detalhe` is the content of
-// detEvento.
-struct CamposEvento {
-    std::string chave;
-    std::string tpEvento = "110111";
-    int cOrgao = 35;
-    int nSeq = 1;
-    std::string dhEvento = agora();
-    std::string detalhe;
-    std::optional<std::string> id;
-
-    std::string xml() const {
-        const std::string seq = comZeros(nSeq, 2);
-        return std::string("<eventoCTe xmlns=\"") + kNsCTe + "\" versao=\"3.00\"><infEvento Id=\"" +
-               id.value_or("ID" + tpEvento + chave + seq) + "\"><cOrgao>" + std::to_string(cOrgao) +
-               "</cOrgao><tpAmb>2</tpAmb><CNPJ>" + kCNPJ + "</CNPJ><chCTe>" + chave +
-               "</chCTe><dhEvento>" + dhEvento + "</dhEvento><tpEvento>" + tpEvento +
-               "</tpEvento><nSeqEvento>" + std::to_string(nSeq) +
-               "</nSeqEvento><detEvento versaoEvento=\"3.00\">" + detalhe +
-               "</detEvento></infEvento></eventoCTe>";
-    }
-};
-
-std::string cancelamento(const std::string& nProt) {
-    return "<evCancCTe><descEvento>Cancelamento</descEvento><nProt>" + nProt +
-           "</nProt><xJust>Erro na digitacao do valor do frete</xJust></evCancCTe>";
-}
-
-// The EPEC of the fixture CT-e: its values, taker (the sender), modal and route.
-std::string epec(const std::string& dhEmi) {
-    return "<evEPECCTe><descEvento>EPEC</descEvento><xJust>Problemas de conexao com a "
-           "internet</xJust><vICMS>180.00</vICMS><vTPrest>1500.00</vTPrest><vCarga>25000.00</"
-           "vCarga>"
-           "<toma4><toma>0</toma><UF>SP</UF><CNPJ>22333444000181</CNPJ><IE>222333444555</IE>"
-           "</toma4><modal>01</modal><UFIni>SP</UFIni><UFFim>RJ</UFFim><tpCTe>0</tpCTe><dhEmi>" +
-           dhEmi + "</dhEmi></evEPECCTe>";
-}
 
 CamposEvento eventoCancelamento(std::string chave, const std::string& nProt) {
     CamposEvento e;
@@ -338,18 +164,6 @@ CamposEvento eventoEPEC(std::string chave, const std::string& dhEmi) {
     e.detalhe = epec(dhEmi);
     return e;
 }
-
-const char* const kCartaCorrecao =
-    "<evCCeCTe><descEvento>Carta de Correcao</descEvento><infCorrecao><grupoAlterado>ide"
-    "</grupoAlterado><campoAlterado>natOp</campoAlterado><valorAlterado>PRESTACAO DE SERVICO"
-    "</valorAlterado></infCorrecao><xCondUso>A Carta de Correcao e disciplinada pelo Art. 58-B "
-    "do CONVENIO/SINIEF 06/89: Fica permitida a utilizacao de carta de correcao, para "
-    "regularizacao de erro ocorrido na emissao de documentos fiscais relativos a prestacao de "
-    "servico de transporte, desde que o erro nao esteja relacionado com: I - as variaveis que "
-    "determinam o valor do imposto tais como: base de calculo, aliquota, diferenca de preco, "
-    "quantidade, valor da prestacao;II - a correcao de dados cadastrais que implique mudanca do "
-    "emitente, tomador, remetente ou do destinatario;III - a data de emissao ou de saida."
-    "</xCondUso></evCCeCTe>";
 
 std::string statusServico(const std::string& conteudo = "<tpAmb>2</tpAmb><xServ>STATUS</xServ>",
                           const std::string& abertura = std::string("<consStatServCte xmlns=\"") +
@@ -375,23 +189,10 @@ void PrintTo(const Caso& caso, std::ostream* saida) {
 class RegrasDoSimulador : public ConformidadeSimulador,
                           public ::testing::WithParamInterface<Caso> {};
 
-// Each case has a number of its own so that no two share a CT-e.
-long long numeroDoCaso(const std::string& nome) {
-    return 1000 + static_cast<long long>(std::hash<std::string>{}(nome) % 900000);
-}
-
 TEST_P(RegrasDoSimulador, RecusaComOCodigoDaAutoridade) {
     const Caso& caso = GetParam();
-    CamposChave base;
-    base.dhEmi = agora(-3600);
-    base.nCT = numeroDoCaso(caso.nome);
-    const Resultado r = enviar(caso.pedido(*this, base));
-    EXPECT_EQ(r.http, caso.http) << r.texto;
-    EXPECT_EQ(r.cStat, caso.cStat) << r.texto;
-    EXPECT_NE(r.texto.find(caso.falha), std::string::npos) << r.texto;
-    if (*caso.cStat != '\0') {
-        EXPECT_EQ(r.texto.find("simulado"), std::string::npos) << "motivo do manual: " << r.texto;
-    }
+    const Resultado r = enviar(caso.pedido(*this, camposDoCaso(caso.nome)));
+    conferirRecusa(r.http, r.cStat, r.texto, caso.http, caso.cStat, caso.falha);
 }
 
 Pedido status(std::string dados = statusServico()) {

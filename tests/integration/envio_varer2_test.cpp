@@ -162,19 +162,26 @@ TEST_P(EnvioVarer2, TempoEsgotadoDeixaMensagemECodigo) {
     EXPECT_EQ(registros("000101"), 0);
 }
 
-// A 4.00 company's bill is built, signed and checked against the 4.00 package, and never
-// reaches a 3.00 service: the send stops with its own message.
-TEST_P(EnvioVarer2, Leiaute400ConstroiValidaENaoTransmite) {
+// A 4.00 company's bill goes to the synchronous reception and is recorded from its answer:
+// no receipt, the processed document of layout 4.00.
+TEST_P(EnvioVarer2, Leiaute400AutorizaPelaRecepcaoSincrona) {
     platform::IniFile((pastaEmpresa() / "VeroviRI.ini").string())
         .writeString("CTe", "VersaoLayout", "4.00");
     const std::string saida = executar("1", "000101");
-    // Built, signed and valid in 4.00 (the QR code included): only the transmission is missing.
-    EXPECT_TRUE(contem(saida, "Transmissão no leiaute 4.00 ainda não disponível")) << saida;
     EXPECT_FALSE(contem(saida, "Element '")) << saida;
     const Situacao depois = situacao("000101");
-    EXPECT_NE(depois.SITUAC_CTE, "A") << saida;
-    EXPECT_TRUE(depois.CTE_CD_RET == "" || depois.CTE_CD_RET == "0") << depois.CTE_CD_RET;
-    EXPECT_EQ(registros("000101"), 0);
+    EXPECT_EQ(depois.SITUAC_CTE, "A") << saida;
+    EXPECT_EQ(depois.CTE_CD_RET, "100") << saida;
+    EXPECT_EQ(registros("000101"), 1);
+    ASSERT_TRUE(std::regex_match(depois.CH_CTE, std::regex("[0-9]{44}"))) << depois.CH_CTE;
+    const std::string xml =
+        testing_support::lerArquivo(arquivoCTe("XML", depois.CH_CTE, "-cte.xml"));
+    EXPECT_TRUE(contem(xml, "<cteProc versao=\"4.00\"")) << xml.substr(0, 200);
+    std::string erro;
+    EXPECT_TRUE(cte::sefaz::ValidarXml(
+        xml, (fs::path(QV_PROGRAM_DIR) / "Schemas" / "V400" / "procCTe_v4.00.xsd").string(), erro))
+        << erro;
+    EXPECT_TRUE(fs::exists(arquivoCTe("PDF", depois.CH_CTE, "-cte.pdf")));
 }
 
 // A receipt answer that cannot be read is told with its status and start; the lot stays

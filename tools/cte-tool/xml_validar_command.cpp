@@ -52,8 +52,13 @@ int xmlValidar(const Argumentos& args) {
         return 2;
     }
     const fs::path arquivo = args[1];
-    const fs::path pastaSchemas =
-        args.size() == 4 ? fs::path(args[3]) : fs::path(platform::programFolder()) / "Schemas/V300";
+    // Without --schemas each document goes to the package of its own layout.
+    auto pastaSchemas = [&args](const cte::model::Conhecimento& conhecimento) {
+        if (args.size() == 4)
+            return fs::path(args[3]);
+        return fs::path(platform::programFolder()) /
+               (conhecimento.CTe.infCTe.versao >= 4.0 ? "Schemas/V400" : "Schemas/V300");
+    };
 
     cte::model::Conhecimentos lista;
     try {
@@ -72,10 +77,10 @@ int xmlValidar(const Argumentos& args) {
         return 1;
     }
 
-    cte::sefaz::NomesSchema schemas(pastaSchemas);
     int status = 0;
     for (auto& conhecimento : lista) {
         try {
+            cte::sefaz::NomesSchema schemas(pastaSchemas(conhecimento));
             cte::sefaz::ValidarConhecimento(conhecimento, schemas);
             std::cout << descricao(conhecimento) << " válido: " << arquivo.string() << "\n";
         } catch (const cte::xml::CTeException& erro) {

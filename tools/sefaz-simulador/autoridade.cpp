@@ -36,6 +36,13 @@ bool ufValida(int cUF) {
     return std::find(kCodigosUF.begin(), kCodigosUF.end(), cUF) != kCodigosUF.end();
 }
 
+// Who answers a 4.00 request whose state cannot be read from it: the virtual authority of RS.
+constexpr int kUFSemIdentificacao = 43;
+
+bool leiaute400(const Requisicao& r) {
+    return r.versao == "4.00";
+}
+
 std::optional<int> inteiro(std::string_view texto) {
     int valor = 0;
     auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), valor);
@@ -63,6 +70,14 @@ bool soDigitos(std::string_view texto, std::size_t tamanho) {
            std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A CNPJ as a key carries it: twelve digits or capital letters, then two digits.
+bool cnpjDaChave(std::string_view cnpj) {
+    return cnpj.size() == 14 &&
+           std::all_of(cnpj.begin(), cnpj.begin() + 12,
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }) &&
+           soDigitos(cnpj.substr(12), 2);
+}
+
 // A number of the layout left-padded with zeros to its width in the key; empty when the
 // field does not fit.
 std::string campoDaChave(const std::string& valor, std::size_t largura) {
@@ -77,10 +92,14 @@ std::string chaveDosCampos(xmlNodePtr ide, xmlNodePtr emit) {
     const std::string dhEmi = Texto(ide, "dhEmi");
     const std::string aamm = dhEmi.size() >= 7 ? dhEmi.substr(2, 2) + dhEmi.substr(5, 2) : "";
     const std::array<std::string, 9> partes{
-        campoDaChave(Texto(ide, "cUF"), 2),    soDigitos(aamm, 4) ? aamm : "",
-        campoDaChave(Texto(emit, "CNPJ"), 14), campoDaChave(Texto(ide, "mod"), 2),
-        campoDaChave(Texto(ide, "serie"), 3),  campoDaChave(Texto(ide, "nCT"), 9),
-        campoDaChave(Texto(ide, "tpEmis"), 1), campoDaChave(Texto(ide, "cCT"), 8),
+        campoDaChave(Texto(ide, "cUF"), 2),
+        soDigitos(aamm, 4) ? aamm : "",
+        cnpjDaChave(Texto(emit, "CNPJ")) ? Texto(emit, "CNPJ") : "",
+        campoDaChave(Texto(ide, "mod"), 2),
+        campoDaChave(Texto(ide, "serie"), 3),
+        campoDaChave(Texto(ide, "nCT"), 9),
+        campoDaChave(Texto(ide, "tpEmis"), 1),
+        campoDaChave(Texto(ide, "cCT"), 8),
         campoDaChave(Texto(ide, "cDV"), 1)};
     std::string chave;
     for (const std::string& parte : partes) {
@@ -91,8 +110,10 @@ std::string chaveDosCampos(xmlNodePtr ide, xmlNodePtr emit) {
     return chave;
 }
 
+// The digit is computed on each character's value, so a key of an alphanumeric CNPJ checks too.
 bool digitoValido(const std::string& chave) {
-    if (!soDigitos(chave, 44))
+    if (chave.size() != 44 || !soDigitos(chave.substr(0, 6), 6) ||
+        !cnpjDaChave(chave.substr(6, 14)) || !soDigitos(chave.substr(20), 24))
         return false;
     const auto digito = cte::xml::DigitoChaveAcesso(chave.substr(0, 43));
     return digito && *digito == chave.back() - '0';
@@ -103,22 +124,80 @@ char formaDaChave(const std::string& chave) {
     return chave.size() == 44 ? chave[34] : ' ';
 }
 
-// The organ that registers an event: the key's state at its own authority; the contingency
-// authority serving that state (SVC-RS 43 or SVC-SP 35) for the EPEC service.
-int orgaoDoServico(const std::string& servico, const std::string& chave) {
-    const int uf = inteiro(chave.substr(0, 2)).value_or(0);
-    if (servico != "RecepcaoEventoAN")
-        return uf;
+int ufDaChave(const std::string& chave) {
+    return inteiro(chave.substr(0, 2)).value_or(0);
+}
+
+// The contingency authority serving the key's state: SVC-RS 43 or SVC-SP 35.
+int orgaoDaContingencia(const std::string& chave) {
+    const int uf = ufDaChave(chave);
     return uf == 26 || uf == 35 || uf == 50 || uf == 51 ? 43 : 35;
+}
+
+// Whether an event is taken by the contingency authority: at 3.00 the address says so
+// (RecepcaoEventoAN); at 4.00 one address serves both, and the organ the event names does.
+bool eventoNaContingencia(const Requisicao& r, xmlNodePtr inf) {
+    if (!leiaute400(r))
+        return r.servico == "RecepcaoEventoAN";
+    return inteiro(Texto(inf, "cOrgao")) == orgaoDaContingencia(Texto(inf, "chCTe"));
+}
+
+// The state a 4.00 request answers for, read from its message (the key, or the cUF a status
+// request names); 0 when it names none.
+int ufDaMensagem(const Requisicao& r) {
+    if (r.dados == nullptr)
+        return 0;
+    if (r.servico == "CTeStatusServicoV4")
+        return inteiro(Texto(r.dados, "cUF")).value_or(0);
+    if (r.servico == "CTeConsultaV4" || r.servico == "CTeRecepcaoEventoV4")
+        return ufDaChave(Texto(r.dados, "chCTe"));
+    return ufDaChave(chaveDoId(Atributo(Procurar(r.dados, "infCte"), "Id")));
+}
+
+// The state named in an answer, which its schema requires to be one.
+int ufDaResposta(const Requisicao& r) {
+    return leiaute400(r) && !ufValida(r.cUF) ? kUFSemIdentificacao : r.cUF;
 }
 
 std::optional<std::time_t> instante(xmlNodePtr no, std::string_view nome) {
     return LerDataHora(Texto(no, nome));
 }
 
+// "[nProt:<protocol>][dhAut: <date>]", as the 4.00 duplicate rejections name the CT-e kept.
+std::string protocoloEAutorizacao(const CTeAutorizado& cte) {
+    const DocumentoXml protocolo(cte.protocolo);
+    return fmt::format("[nProt:{}][dhAut: {}]", Texto(protocolo.raiz(), "nProt"),
+                       Texto(protocolo.raiz(), "dhRecbto"));
+}
+
+// Where the 4.00 manual words a status otherwise ("CTe" for "CT-e", among others).
+std::optional<std::string> motivo400(int cStat) {
+    switch (cStat) {
+        case 100:
+            return "Autorizado o Uso do CTe";
+        case 101:
+            return "Cancelamento de CTe homologado";
+        case 204:
+            return "Rejeição: Duplicidade de CTe";
+        case 217:
+            return "Rejeição: CTe não consta na base de dados da SEFAZ";
+        case 218:
+            return "Rejeição: CTe já está cancelado na base de dados da SEFAZ";
+        case 253:
+            return "Rejeição: Dígito Verificador da chave de acesso composta inválido";
+        case 539:
+            return "Rejeição: Duplicidade de CTe, com diferença na Chave de Acesso";
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace
 
-std::string MotivoDoStatus(int cStat) {
+std::string MotivoDoStatus(int cStat, std::string_view versao) {
+    if (versao == "4.00")
+        if (auto texto = motivo400(cStat))
+            return *texto;
     switch (cStat) {
         case 100:
             return "Autorizado o uso do CT-e";
@@ -164,6 +243,10 @@ std::string MotivoDoStatus(int cStat) {
             return "Rejeição: Chave de Acesso inválida";
         case 239:
             return "Rejeição: Versão informada para o CTe não suportada";
+        case 243:
+            return "Rejeição: XML Mal-formado";
+        case 244:
+            return "Rejeição: Falha na descompactação da área de dados";
         case 252:
             return "Rejeição: Ambiente informado diverge do Ambiente de recebimento";
         case 253:
@@ -242,13 +325,15 @@ std::string MotivoDoStatus(int cStat) {
 
 struct Autoridade::Protocolo {
     int cStat = 0;
-    std::string xml;  // protCTe
+    std::string motivo;  // with what the rule adds, as xMotivo carries it
+    std::string xml;     // protCTe
 };
 
 Autoridade::Autoridade(std::filesystem::path pasta, std::filesystem::path pastaSchemas,
-                       std::string autoridadeClientesPEM)
+                       std::filesystem::path pastaSchemas400, std::string autoridadeClientesPEM)
     : pasta_(std::move(pasta)),
       pastaSchemas_(std::move(pastaSchemas)),
+      pastaSchemas400_(std::move(pastaSchemas400)),
       autoridadeClientesPEM_(std::move(autoridadeClientesPEM)),
       estado_(pasta_) {}
 
@@ -257,31 +342,38 @@ std::string Autoridade::Atender(const Requisicao& pedido) {
     agora_ = std::time(nullptr);
     Cenario cenario = Cenario::Ler(pasta_);
     Requisicao r = pedido;
-    if (!r.rejeicao && !ufValida(r.cUF))
+    // 3.00 names the state in the header, before any rule; 4.00 in the message, whose state
+    // is checked once its schema passed (410 there).
+    if (leiaute400(r))
+        r.cUF = ufDaMensagem(r);
+    else if (!r.rejeicao && !ufValida(r.cUF))
         r.rejeicao = 410;
     const std::string& s = r.servico;
-    if (s == "CTeStatusServico")
+    if (s == "CTeStatusServico" || s == "CTeStatusServicoV4")
         return status(r, cenario);
     if (s == "CTeRecepcao")
         return recepcao(r, cenario);
     if (s == "CTeRetRecepcao")
         return retRecepcao(r, cenario);
-    if (s == "CTeRecepcaoOS")
-        return recepcaoOS(r, cenario);
-    if (s == "CTeConsultaProtocolo")
+    if (s == "CTeRecepcaoOS" || s == "CTeRecepcaoOSV4" || s == "CTeRecepcaoSincV4")
+        return recepcaoSincrona(r, cenario);
+    if (s == "CTeConsultaProtocolo" || s == "CTeConsultaV4")
         return consulta(r);
     if (s == "CTeInutilizacao")
         return inutilizacao(r);
-    if (s == "RecepcaoEvento" || s == "RecepcaoEventoAN")
+    if (s == "RecepcaoEvento" || s == "RecepcaoEventoAN" || s == "CTeRecepcaoEventoV4")
         return evento(r, cenario);
     throw std::invalid_argument("Serviço desconhecido: " + s);
 }
 
-std::optional<std::string> Autoridade::falhaSchema(xmlNodePtr mensagem, const char* schema) const {
+std::optional<std::string> Autoridade::falhaSchema(xmlNodePtr mensagem, std::string_view schema,
+                                                   const Requisicao& r) const {
     std::string motivo;
     if (mensagem == nullptr)
         return "mensagem ausente";
-    if (cte::sefaz::ValidarXml(Serializar(mensagem), (pastaSchemas_ / schema).string(), motivo))
+    const std::filesystem::path arquivo = (leiaute400(r) ? pastaSchemas400_ : pastaSchemas_) /
+                                          fmt::format("{}_v{}.xsd", schema, r.versao);
+    if (cte::sefaz::ValidarXml(Serializar(mensagem), arquivo.string(), motivo))
         return std::nullopt;
     return motivo;
 }
@@ -299,16 +391,20 @@ std::string Autoridade::status(const Requisicao& r, const Cenario& c) {
     int cStat = 107;
     if (r.rejeicao)
         cStat = *r.rejeicao;
-    else if (falhaSchema(r.dados, "consStatServCTe_v3.00.xsd"))
+    else if (falhaSchema(r.dados, "consStatServCTe", r))
         cStat = 215;
+    else if (!ufValida(r.cUF))
+        cStat = 410;
     else if (Texto(r.dados, "tpAmb") != std::to_string(r.tpAmb))
         cStat = 252;
+    // 3.00 spells the answer's root "Cte"; 4.00 "CTe".
+    const char* raiz = leiaute400(r) ? "retConsStatServCTe" : "retConsStatServCte";
     return fmt::format(
-        "<retConsStatServCte xmlns=\"{}\" versao=\"3.00\"><tpAmb>{}</tpAmb><verAplic>{}</verAplic>"
+        "<{} xmlns=\"{}\" versao=\"{}\"><tpAmb>{}</tpAmb><verAplic>{}</verAplic>"
         "<cStat>{}</cStat><xMotivo>{}</xMotivo><cUF>{}</cUF><dhRecbto>{}</dhRecbto>"
-        "<tMed>{}</tMed></retConsStatServCte>",
-        kNs, r.tpAmb, kVerAplic, cStat, MotivoDoStatus(cStat), r.cUF, DataHoraLocal(agora_),
-        c.tempoMedio);
+        "<tMed>{}</tMed></{}>",
+        raiz, kNs, r.versao, r.tpAmb, kVerAplic, cStat, MotivoDoStatus(cStat, r.versao),
+        ufDaResposta(r), DataHoraLocal(agora_), c.tempoMedio, raiz);
 }
 
 // The rules one CT-e (or CT-e OS) of a request must pass, in the order the authorities apply
@@ -327,7 +423,8 @@ int Autoridade::regraDoConhecimento(xmlNodePtr cte, const Requisicao& r, const C
         return 213;
     if (Texto(ide, "tpAmb") != std::to_string(r.tpAmb))
         return 252;
-    if (inteiro(Texto(ide, "cUF")) != r.cUF)
+    // 4.00 takes the state from the key itself: a cUF of ide against it is the Id's fault.
+    if (!leiaute400(r) && inteiro(Texto(ide, "cUF")) != r.cUF)
         return 226;
     if (!id.starts_with("CTe") || chave.size() != 44 || chave != chaveDosCampos(ide, emit))
         return 227;
@@ -351,13 +448,22 @@ int Autoridade::regraDoConhecimento(xmlNodePtr cte, const Requisicao& r, const C
         complemento = fmt::format(" [chCTe:{}]", epec->chave);
         return 640;
     }
-    if (estado_.BuscarCTe(chave))
+    if (auto mesmo = estado_.BuscarCTe(chave)) {
+        if (leiaute400(r))
+            complemento = " " + protocoloEAutorizacao(*mesmo);
         return 204;
+    }
     if (auto outro = estado_.MesmoNumero(chave)) {
-        // The authorities name the CT-e already kept and the receipt it came with.
-        complemento = fmt::format(" [chCTe:{}]", outro->chave);
-        if (!outro->recibo.empty())
-            complemento += fmt::format("[nRec:{}]", outro->recibo);
+        // The authorities name the CT-e already kept and the receipt it came with (4.00: its
+        // protocol and authorisation date).
+        if (leiaute400(r)) {
+            complemento =
+                fmt::format(" [chCTe: {}]{}", outro->chave, protocoloEAutorizacao(*outro));
+        } else {
+            complemento = fmt::format(" [chCTe:{}]", outro->chave);
+            if (!outro->recibo.empty())
+                complemento += fmt::format("[nRec:{}]", outro->recibo);
+        }
         return 539;
     }
     return 100;
@@ -372,17 +478,17 @@ Autoridade::Protocolo Autoridade::autorizar(xmlNodePtr cte, const std::string& r
     std::string complemento;
     const int cStat = regraDoConhecimento(cte, r, c, complemento);
     const std::string nProt = cStat == 100 ? novoProtocolo(r.cUF) : "";
+    const std::string motivo = MotivoDoStatus(cStat, r.versao) + complemento;
     const std::string xml = fmt::format(
-        "<protCTe versao=\"3.00\"><infProt{}><tpAmb>{}</tpAmb><verAplic>{}</verAplic>"
+        "<protCTe versao=\"{}\"><infProt{}><tpAmb>{}</tpAmb><verAplic>{}</verAplic>"
         "<chCTe>{}</chCTe><dhRecbto>{}</dhRecbto>{}{}<cStat>{}</cStat><xMotivo>{}</xMotivo>"
         "</infProt></protCTe>",
-        nProt.empty() ? "" : " Id=\"CTe" + nProt + "\"", r.tpAmb, kVerAplic, Escapar(chave),
-        DataHoraLocal(agora_), nProt.empty() ? "" : "<nProt>" + nProt + "</nProt>",
-        digVal.empty() ? "" : "<digVal>" + Escapar(digVal) + "</digVal>", cStat,
-        Escapar(MotivoDoStatus(cStat) + complemento));
+        r.versao, nProt.empty() ? "" : " Id=\"CTe" + nProt + "\"", r.tpAmb, kVerAplic,
+        Escapar(chave), DataHoraLocal(agora_), nProt.empty() ? "" : "<nProt>" + nProt + "</nProt>",
+        digVal.empty() ? "" : "<digVal>" + Escapar(digVal) + "</digVal>", cStat, Escapar(motivo));
     if (cStat == 100)
         estado_.GuardarCTe(chave, recibo, xml, Texto(Procurar(infCte, "ide"), "dhEmi"));
-    return {cStat, xml};
+    return {cStat, motivo, xml};
 }
 
 std::string Autoridade::recepcao(const Requisicao& r, const Cenario& c) {
@@ -394,7 +500,7 @@ std::string Autoridade::recepcao(const Requisicao& r, const Cenario& c) {
     };
     if (r.rejeicao)
         return cabecalho(*r.rejeicao) + "</retEnviCte>";
-    if (falhaSchema(r.dados, "enviCTe_v3.00.xsd"))
+    if (falhaSchema(r.dados, "enviCTe", r))
         return cabecalho(215) + "</retEnviCte>";
     const std::string recibo =
         fmt::format("{:02}1{:012}", r.cUF % 100, estado_.Proximo("recibo") % 1000000000000LL);
@@ -413,7 +519,7 @@ std::string Autoridade::retRecepcao(const Requisicao& r, const Cenario& c) {
     std::string recibo = Texto(r.dados, "nRec");
     int cStat = 104;
     std::string protocolos;
-    if (r.rejeicao || falhaSchema(r.dados, "consReciCTe_v3.00.xsd")) {
+    if (r.rejeicao || falhaSchema(r.dados, "consReciCTe", r)) {
         cStat = r.rejeicao.value_or(215);
         recibo = "000000000000000";
     } else if (Texto(r.dados, "tpAmb") != std::to_string(r.tpAmb)) {
@@ -433,18 +539,21 @@ std::string Autoridade::retRecepcao(const Requisicao& r, const Cenario& c) {
         kNs, r.tpAmb, kVerAplic, Escapar(recibo), cStat, MotivoDoStatus(cStat), r.cUF, protocolos);
 }
 
-std::string Autoridade::recepcaoOS(const Requisicao& r, const Cenario& c) {
-    int cStat = r.rejeicao.value_or(215);
-    std::string protocolo;
-    if (!r.rejeicao && !falhaSchema(r.dados, "cteOS_v3.00.xsd")) {
-        Protocolo p = autorizar(r.dados, "", r, c);
-        cStat = p.cStat;
-        protocolo = p.xml;
-    }
+// One document, answered at once with its protocol: the CT-e OS of 3.00, and in 4.00 the
+// CT-e and the CT-e OS.
+std::string Autoridade::recepcaoSincrona(const Requisicao& r, const Cenario& c) {
+    const bool os = r.servico != "CTeRecepcaoSincV4";
+    Protocolo p{r.rejeicao.value_or(215), "", ""};
+    if (!r.rejeicao && !falhaSchema(r.dados, os ? "cteOS" : "cte", r))
+        p = ufValida(r.cUF) ? autorizar(r.dados, "", r, c) : Protocolo{410, "", ""};
+    if (p.motivo.empty())
+        p.motivo = MotivoDoStatus(p.cStat, r.versao);
+    const char* raiz = os ? "retCTeOS" : "retCTe";
     return fmt::format(
-        "<retCTeOS xmlns=\"{}\" versao=\"3.00\"><tpAmb>{}</tpAmb><cUF>{}</cUF>"
-        "<verAplic>{}</verAplic><cStat>{}</cStat><xMotivo>{}</xMotivo>{}</retCTeOS>",
-        kNs, r.tpAmb, r.cUF, kVerAplic, cStat, MotivoDoStatus(cStat), protocolo);
+        "<{} xmlns=\"{}\" versao=\"{}\"><tpAmb>{}</tpAmb><cUF>{}</cUF>"
+        "<verAplic>{}</verAplic><cStat>{}</cStat><xMotivo>{}</xMotivo>{}</{}>",
+        raiz, kNs, r.versao, r.tpAmb, ufDaResposta(r), kVerAplic, p.cStat, Escapar(p.motivo), p.xml,
+        raiz);
 }
 
 std::string Autoridade::consulta(const Requisicao& r) {
@@ -453,11 +562,13 @@ std::string Autoridade::consulta(const Requisicao& r) {
     std::string conteudo;
     if (r.rejeicao) {
         cStat = *r.rejeicao;
-    } else if (falhaSchema(r.dados, "consSitCTe_v3.00.xsd")) {
+    } else if (falhaSchema(r.dados, "consSitCTe", r)) {
         cStat = 215;
+    } else if (!ufValida(r.cUF)) {
+        cStat = 410;
     } else if (Texto(r.dados, "tpAmb") != std::to_string(r.tpAmb)) {
         cStat = 252;
-    } else if (inteiro(chave.substr(0, 2)) != r.cUF) {
+    } else if (!leiaute400(r) && ufDaChave(chave) != r.cUF) {
         cStat = 226;
     } else if (!digitoValido(chave)) {
         cStat = 236;
@@ -468,9 +579,10 @@ std::string Autoridade::consulta(const Requisicao& r) {
             conteudo += evento;
     }
     return fmt::format(
-        "<retConsSitCTe xmlns=\"{}\" versao=\"3.00\"><tpAmb>{}</tpAmb><verAplic>{}</verAplic>"
+        "<retConsSitCTe xmlns=\"{}\" versao=\"{}\"><tpAmb>{}</tpAmb><verAplic>{}</verAplic>"
         "<cStat>{}</cStat><xMotivo>{}</xMotivo><cUF>{}</cUF>{}</retConsSitCTe>",
-        kNs, r.tpAmb, kVerAplic, cStat, MotivoDoStatus(cStat), r.cUF, conteudo);
+        kNs, r.versao, r.tpAmb, kVerAplic, cStat, MotivoDoStatus(cStat, r.versao), ufDaResposta(r),
+        conteudo);
 }
 
 std::string Autoridade::inutilizacao(const Requisicao& r) {
@@ -484,7 +596,7 @@ std::string Autoridade::inutilizacao(const Requisicao& r) {
     int cStat = 102;
     if (r.rejeicao)
         cStat = *r.rejeicao;
-    else if (falhaSchema(r.dados, "inutCTe_v3.00.xsd"))
+    else if (falhaSchema(r.dados, "inutCTe", r))
         cStat = 215;
     else if (!assinaturaValida(r.dados))
         cStat = 297;
@@ -521,23 +633,27 @@ int Autoridade::regraDoEvento(xmlNodePtr inf, const Requisicao& r, const Cenario
     const std::string nSeq = Texto(inf, "nSeqEvento");
     const bool epec = tpEvento == kEPEC;
     const int seq = inteiro(nSeq).value_or(0);
+    const bool contingencia = eventoNaContingencia(r, inf);
     if (!assinaturaValida(r.dados))
         return 297;
     if (cnpjBase(Texto(inf, "CNPJ")) != cnpjBase(r.cnpjCertificado))
         return 213;
     if (Texto(inf, "tpAmb") != std::to_string(r.tpAmb))
         return 252;
-    if (inteiro(chave.substr(0, 2)) != r.cUF)
+    if (!leiaute400(r) && ufDaChave(chave) != r.cUF)
         return 226;
-    if (inteiro(Texto(inf, "cOrgao")) != orgaoDoServico(r.servico, chave))
+    if (inteiro(Texto(inf, "cOrgao")) !=
+        (contingencia ? orgaoDaContingencia(chave) : ufDaChave(chave)))
         return 677;
-    if (Atributo(inf, "Id") != fmt::format("ID{}{}{:02}", tpEvento, chave, seq))
+    // The sequence takes two digits of the Id in 3.00, three in 4.00.
+    if (Atributo(inf, "Id") !=
+        fmt::format("ID{}{}{:0{}}", tpEvento, chave, seq, leiaute400(r) ? 3 : 2))
         return 628;
     if (!digitoValido(chave))
         return 236;
-    if (epec && r.servico != "RecepcaoEventoAN")
+    if (epec && !contingencia)
         return 653;
-    if (!epec && tpEvento != kCancelamento && r.servico == "RecepcaoEventoAN")
+    if (!epec && tpEvento != kCancelamento && contingencia)
         return 530;
     if (auto rejeicao = c.RejeicaoEvento(chave))
         return *rejeicao;
@@ -585,27 +701,29 @@ std::string Autoridade::evento(const Requisicao& r, const Cenario& c) {
     const bool epec = tpEvento == kEPEC;
     // An EPEC comes before its CT-e: registered, but linked to nothing yet.
     const int registrado = epec && !cte ? 136 : 135;
-    const char* schemaDetalhe = tpEvento == kCancelamento    ? "evCancCTe_v3.00.xsd"
-                                : tpEvento == kCartaCorrecao ? "evCCeCTe_v3.00.xsd"
-                                : epec                       ? "evEPECCTe_v3.00.xsd"
+    const char* schemaDetalhe = tpEvento == kCancelamento    ? "evCancCTe"
+                                : tpEvento == kCartaCorrecao ? "evCCeCTe"
+                                : epec                       ? "evEPECCTe"
                                                              : nullptr;
     int cStat = registrado;
     if (r.rejeicao)
         cStat = *r.rejeicao;
-    else if (falhaSchema(r.dados, "eventoCTe_v3.00.xsd"))
+    else if (falhaSchema(r.dados, "eventoCTe", r))
         cStat = 215;
     else if (schemaDetalhe &&
-             falhaSchema(PrimeiroFilhoElemento(Procurar(inf, "detEvento")), schemaDetalhe))
+             falhaSchema(PrimeiroFilhoElemento(Procurar(inf, "detEvento")), schemaDetalhe, r))
         cStat = 630;
+    else if (!ufValida(r.cUF))
+        cStat = 410;
     else if (const int regra = regraDoEvento(inf, r, c, cte))
         cStat = regra;
 
-    const bool formaRecusada = r.rejeicao || cStat == 215;
+    const bool formaRecusada = r.rejeicao || cStat == 215 || cStat == 410;
     std::string corpo = fmt::format(
         "<tpAmb>{}</tpAmb><verAplic>{}</verAplic><cOrgao>{}</cOrgao><cStat>{}</cStat>"
         "<xMotivo>{}</xMotivo>",
-        r.tpAmb, kVerAplic, formaRecusada ? std::to_string(r.cUF) : Escapar(cOrgao), cStat,
-        MotivoDoStatus(cStat));
+        r.tpAmb, kVerAplic, formaRecusada ? std::to_string(ufDaResposta(r)) : Escapar(cOrgao),
+        cStat, MotivoDoStatus(cStat, r.versao));
     if (cStat == registrado) {
         const std::string xEvento = tpEvento == kCancelamento    ? "Cancelamento"
                                     : tpEvento == kCartaCorrecao ? "Carta de Correcao"
@@ -618,13 +736,13 @@ std::string Autoridade::evento(const Requisicao& r, const Cenario& c) {
             novoProtocolo(r.cUF));
     }
     const std::string ret = fmt::format(
-        "<retEventoCTe xmlns=\"{}\" versao=\"3.00\"><infEvento>{}</infEvento></retEventoCTe>", kNs,
-        corpo);
+        "<retEventoCTe xmlns=\"{}\" versao=\"{}\"><infEvento>{}</infEvento></retEventoCTe>", kNs,
+        r.versao, corpo);
     if (cStat == registrado) {
         estado_.GuardarEvento(chave, tpEvento, nSeq,
-                              fmt::format("<procEventoCTe xmlns=\"{}\" versao=\"3.00\">{}{}"
+                              fmt::format("<procEventoCTe xmlns=\"{}\" versao=\"{}\">{}{}"
                                           "</procEventoCTe>",
-                                          kNs, Serializar(r.dados), ret));
+                                          kNs, r.versao, Serializar(r.dados), ret));
         if (tpEvento == kCancelamento && cte)
             estado_.MarcarCancelado(chave);
     }

@@ -70,7 +70,23 @@ xmlNodePtr primeiroFilho(xmlNodePtr pai, std::string_view nome) {
 }
 
 FalhaEnvelope falha(std::string motivo, int status = 400) {
-    return {status, false, std::move(motivo)};
+    return {status, "soap:Sender", std::move(motivo)};
+}
+
+// The first header block marked mustUnderstand ("true" or "1").
+xmlNodePtr blocoObrigatorio(xmlNodePtr cabecalho) {
+    const auto soap12 = reinterpret_cast<const xmlChar*>(kSoap12.data());
+    for (xmlNodePtr bloco = cabecalho ? cabecalho->children : nullptr; bloco; bloco = bloco->next) {
+        if (bloco->type != XML_ELEMENT_NODE)
+            continue;
+        xmlChar* valor =
+            xmlGetNsProp(bloco, reinterpret_cast<const xmlChar*>("mustUnderstand"), soap12);
+        const std::string texto = valor ? reinterpret_cast<const char*>(valor) : "";
+        xmlFree(valor);
+        if (texto == "true" || texto == "1")
+            return bloco;
+    }
+    return nullptr;
 }
 
 std::optional<FalhaEnvelope> conferir(EnvelopeRecebido& e, std::string_view tipoConteudo,
@@ -85,7 +101,7 @@ std::optional<FalhaEnvelope> conferir(EnvelopeRecebido& e, std::string_view tipo
     xmlNodePtr raiz = e.documento.raiz();
     if (NomeLocal(raiz) != "Envelope" || nameSpace(raiz) != kSoap12) {
         if (nameSpace(raiz) == kSoap11)
-            return FalhaEnvelope{500, true,
+            return FalhaEnvelope{500, "soap:VersionMismatch",
                                  "Versão do SOAP não suportada: o serviço atende SOAP 1.2"};
         return falha("O documento não é um envelope SOAP 1.2");
     }
@@ -101,14 +117,27 @@ std::optional<FalhaEnvelope> conferir(EnvelopeRecebido& e, std::string_view tipo
                          std::string(servico.nome) + " espera " + esperada);
     xmlNodePtr cabecalho = filhoSoap(raiz, "Header");
     xmlNodePtr corpo = filhoSoap(raiz, "Body");
-    e.cabecalho = primeiroFilho(cabecalho, "cteCabecMsg");
     e.dadosMsg = primeiroFilho(corpo, "cteDadosMsg");
-    if (e.cabecalho == nullptr)
-        return falha("Elemento cteCabecMsg inexistente no SOAP Header");
+    std::vector<xmlNodePtr> conferidos{e.dadosMsg};
+    if (servico.leiaute400()) {
+        // The 4.00 binding declares no header: a block left there (a 3.00 cteCabecMsg) is
+        // ignored, as SOAP 1.2 has it, unless its sender demands it be understood.
+        if (auto bloco = blocoObrigatorio(cabecalho))
+            return FalhaEnvelope{500, "soap:MustUnderstand",
+                                 "Bloco " + NomeLocal(bloco) +
+                                     " do SOAP Header não é entendido "
+                                     "pelo serviço " +
+                                     std::string(servico.nome)};
+    } else {
+        e.cabecalho = primeiroFilho(cabecalho, "cteCabecMsg");
+        if (e.cabecalho == nullptr)
+            return falha("Elemento cteCabecMsg inexistente no SOAP Header");
+        conferidos.push_back(e.cabecalho);
+    }
     if (e.dadosMsg == nullptr)
         return falha("Elemento cteDadosMsg inexistente no SOAP Body");
     const std::string ns = servico.nameSpace();
-    for (xmlNodePtr elemento : {e.cabecalho, e.dadosMsg})
+    for (xmlNodePtr elemento : conferidos)
         if (nameSpace(elemento) != ns)
             return falha("Namespace de " + NomeLocal(elemento) + " difere do serviço: esperado " +
                          ns);

@@ -80,4 +80,19 @@ std::optional<int> FalhaDeForma(xmlNodePtr dadosMsg, std::string_view codificaca
     return std::nullopt;
 }
 
+std::optional<int> FalhaDeForma(const DocumentoXml& documento, std::string_view texto) {
+    xmlNodePtr no = reinterpret_cast<xmlNodePtr>(documento.raiz()->doc);
+    if (auto falha = FalhaDeForma(no, documento.codificacaoDeclarada()))
+        return falha;
+    auto edicao = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    if (!texto.empty() && (edicao(texto.front()) || edicao(texto.back())))
+        return 599;
+    if (texto.starts_with("<?xml")) {
+        const std::size_t fim = texto.find("?>");
+        if (fim != std::string_view::npos && fim + 2 < texto.size() && edicao(texto[fim + 2]))
+            return 599;
+    }
+    return std::nullopt;
+}
+
 }  // namespace simulador

@@ -14,8 +14,10 @@ namespace {
 int uso() {
     std::fputs(
         "uso: sefaz-simulador --pasta PASTA --ac-clientes AC.pem [--porta N] [--schemas PASTA]\n"
-        "                     [--duracao SEGUNDOS] [--sem-resposta SEGUNDOS]\n"
-        "  Atende em https://127.0.0.1:<porta>/<H|P>/<serviço>; escreve PASTA/CTeServicos.ini\n"
+        "                     [--schemas-400 PASTA] [--duracao SEGUNDOS] [--sem-resposta "
+        "SEGUNDOS]\n"
+        "  Atende em https://127.0.0.1:<porta>/<H|P>/<serviço> (leiautes 3.00 e 4.00); escreve\n"
+        "  PASTA/CTeServicos.ini\n"
         "  (para IniServicos) e PASTA/servidor-ac.pem (para ArquivoCAs). Cenários de teste em\n"
         "  PASTA/cenario.ini. Termina com SIGINT/SIGTERM ou depois de --duracao segundos.\n",
         stderr);
@@ -27,6 +29,7 @@ int uso() {
 int main(int argc, char** argv) {
     simulador::OpcoesSimulador opcoes;
     opcoes.pastaSchemas = platform::programFolder() + "Schemas/V300";
+    opcoes.pastaSchemas400 = platform::programFolder() + "Schemas/V400";
     long duracao = 0;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -41,6 +44,8 @@ int main(int argc, char** argv) {
             opcoes.porta = std::atoi(valor);
         else if (arg == "--schemas")
             opcoes.pastaSchemas = valor;
+        else if (arg == "--schemas-400")
+            opcoes.pastaSchemas400 = valor;
         else if (arg == "--duracao")
             duracao = std::atol(valor);
         else if (arg == "--sem-resposta")

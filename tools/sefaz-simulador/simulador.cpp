@@ -4,6 +4,7 @@
 #include "autoridade.h"
 #include "cte/sefaz/certificate_data.h"
 #include "cte/sefaz/tabela_servicos.h"
+#include "dados_compactados.h"
 #include "documento_xml.h"
 #include "envelope_recebido.h"
 #include "forma_mensagem.h"
@@ -13,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <condition_variable>
@@ -39,18 +41,27 @@ std::string falhaSoap(const std::string& motivo, const char* codigo = "soap:Rece
            Escapar(motivo) + "</soap:Text></soap:Reason></soap:Fault></soap:Body></soap:Envelope>";
 }
 
+// 3.00 answers with the header it was asked with; 4.00 has none.
 std::string envelopeResposta(const ServicoSimulado& servico, const std::string& documento,
                              int cUF) {
     const std::string ns = servico.nameSpace();
-    return fmt::format(
-        "{}<soap:Header><cteCabecMsg xmlns=\"{}\"><cUF>{}</cUF><versaoDados>3.00</versaoDados>"
-        "</cteCabecMsg></soap:Header><soap:Body><{} xmlns=\"{}\">{}</{}></soap:Body>"
-        "</soap:Envelope>",
-        kAbertura, ns, cUF, servico.resultado, ns, documento, servico.resultado);
+    const std::string cabecalho =
+        servico.leiaute400()
+            ? ""
+            : fmt::format(
+                  "<soap:Header><cteCabecMsg xmlns=\"{}\"><cUF>{}</cUF><versaoDados>3.00"
+                  "</versaoDados></cteCabecMsg></soap:Header>",
+                  ns, cUF);
+    return fmt::format("{}{}<soap:Body><{} xmlns=\"{}\">{}</{}></soap:Body></soap:Envelope>",
+                       kAbertura, cabecalho, servico.resultado, ns, documento, servico.resultado);
 }
 
-// The data area a request may carry, as the authorities publish it.
-constexpr std::size_t kLimiteMensagem = 512 * 1024;
+// The layout a 4.00 message declares: its root's versao, the infCte's for a CT-e.
+std::string versaoDaMensagem(xmlNodePtr mensagem) {
+    const std::string nome = NomeLocal(mensagem);
+    return Atributo(nome == "CTe" || nome == "CTeOS" ? Procurar(mensagem, "infCte") : mensagem,
+                    "versao");
+}
 
 std::string cnpjDoCliente(const httplib::Request& req) {
     if (req.ssl == nullptr)
@@ -73,6 +84,31 @@ std::string lerArquivo(const std::filesystem::path& arquivo) {
     return texto.str();
 }
 
+std::filesystem::path pastaSchemas400(const OpcoesSimulador& opcoes) {
+    if (!opcoes.pastaSchemas400.empty())
+        return opcoes.pastaSchemas400;
+    std::filesystem::path v300 = opcoes.pastaSchemas;
+    if (!v300.has_filename())
+        v300 = v300.parent_path();  // "Schemas/V300/"
+    return v300.parent_path() / "V400";
+}
+
+// The keys of the 4.00 services and the service each names.
+constexpr std::array<std::pair<const char*, const char*>, 5> kChaves400{{
+    {"CTeRecepcaoSinc_4.00", "CTeRecepcaoSincV4"},
+    {"CTeRecepcaoOS_4.00", "CTeRecepcaoOSV4"},
+    {"CTeConsultaProtocolo_4.00", "CTeConsultaV4"},
+    {"CTeStatusServico_4.00", "CTeStatusServicoV4"},
+    {"RecepcaoEvento_4.00", "CTeRecepcaoEventoV4"},
+}};
+
+std::string enderecos400(int porta, char ambiente) {
+    std::string linhas;
+    for (const auto& [chave, servico] : kChaves400)
+        linhas += fmt::format("{}=https://127.0.0.1:{}/{}/{}\r\n", chave, porta, ambiente, servico);
+    return linhas;
+}
+
 }  // namespace
 
 std::string TabelaServicosDoSimulador(int porta) {
@@ -80,19 +116,29 @@ std::string TabelaServicosDoSimulador(int porta) {
     std::string linha;
     std::string saida;
     char ambiente = 'H';
+    bool emSecao = false;
     while (std::getline(linhas, linha)) {
         if (!linha.empty() && linha.back() == '\r')
             linha.pop_back();
-        if (linha.starts_with("[") && linha.size() > 3)
+        if (linha.starts_with("[") && linha.size() > 3) {
+            // The 4.00 keys close the section before, beside its 3.00 ones.
+            if (emSecao)
+                saida += enderecos400(porta, ambiente);
             ambiente = linha[linha.size() - 2];
+            emSecao = true;
+        }
         auto igual = linha.find('=');
         auto traco = linha.find('_');
+        if (igual != std::string::npos && linha.substr(0, igual).ends_with("_4.00"))
+            continue;  // a 4.00 address of the table: ours are written above
         if (igual != std::string::npos && igual + 1 < linha.size() && traco < igual &&
             !linha.starts_with(";"))
             linha = fmt::format("{}=https://127.0.0.1:{}/{}/{}", linha.substr(0, igual), porta,
                                 ambiente, linha.substr(0, traco));
         saida += linha + "\r\n";
     }
+    if (emSecao)
+        saida += enderecos400(porta, ambiente);
     return saida;
 }
 
@@ -111,7 +157,7 @@ struct Simulador::Impl {
     explicit Impl(const OpcoesSimulador& o)
         : opcoes(o),
           certificado(PrepararCertificadoServidor(o.pasta)),
-          autoridade(o.pasta, o.pastaSchemas, lerArquivo(o.autoridadeClientes)),
+          autoridade(o.pasta, o.pastaSchemas, pastaSchemas400(o), lerArquivo(o.autoridadeClientes)),
           servidor([this](SSL_CTX& ctx) { return configurarTls(ctx); }) {}
 
     bool configurarTls(SSL_CTX& ctx) {
@@ -163,15 +209,22 @@ struct Simulador::Impl {
                         req.body, *descricao);
         if (envelope.falha) {
             res.status = envelope.falha->status;
-            res.set_content(
-                falhaSoap(envelope.falha->motivo,
-                          envelope.falha->versaoSoap ? "soap:VersionMismatch" : "soap:Sender"),
-                kMimeSoap);
+            res.set_content(falhaSoap(envelope.falha->motivo, envelope.falha->codigo), kMimeSoap);
             return;
         }
         Requisicao r;
         r.servico = servico;
+        r.versao = descricao->versao;
         r.tpAmb = ambiente == "P" ? 1 : 2;
+        r.cnpjCertificado = cnpjDoCliente(req);
+        if (descricao->leiaute400()) {
+            // The decompressed document lives as long as the request is answered.
+            std::optional<DocumentoXml> descompactado;
+            if (!lerMensagem400(*descricao, envelope, r, descompactado, req.body.size(), res))
+                return;
+            responder(*descricao, r, res);
+            return;
+        }
         // Two digits or nothing: "35x" is no state code.
         const std::string cUF = Texto(envelope.cabecalho, "cUF");
         r.cUF = cUF.size() == 2 && std::isdigit(static_cast<unsigned char>(cUF[0])) &&
@@ -179,11 +232,8 @@ struct Simulador::Impl {
                     ? std::stoi(cUF)
                     : 0;
         r.dados = PrimeiroFilhoElemento(envelope.dadosMsg);
-        r.cnpjCertificado = cnpjDoCliente(req);
         if (r.dados == nullptr) {
-            res.status = 400;
-            res.set_content(falhaSoap("Elemento cteDadosMsg sem mensagem", "soap:Sender"),
-                            kMimeSoap);
+            semMensagem(res);
             return;
         }
         if (req.body.size() > kLimiteMensagem)
@@ -192,8 +242,52 @@ struct Simulador::Impl {
             r.rejeicao = 239;
         else
             r.rejeicao = FalhaDeForma(envelope.dadosMsg, envelope.documento.codificacaoDeclarada());
+        responder(*descricao, r, res);
+    }
+
+    static void semMensagem(httplib::Response& res) {
+        res.status = 400;
+        res.set_content(falhaSoap("Elemento cteDadosMsg sem mensagem", "soap:Sender"), kMimeSoap);
+    }
+
+    // The data area of a 4.00 request and the rules of the message as a whole, in the manual's
+    // order: decompression (reception), size, form, version. False when the SOAP layer already
+    // answered.
+    static bool lerMensagem400(const ServicoSimulado& servico, const EnvelopeRecebido& envelope,
+                               Requisicao& r, std::optional<DocumentoXml>& descompactado,
+                               std::size_t tamanhoPedido, httplib::Response& res) {
+        if (tamanhoPedido > kLimiteMensagem) {
+            r.rejeicao = 214;
+            return true;
+        }
+        if (!servico.compactado) {
+            r.dados = PrimeiroFilhoElemento(envelope.dadosMsg);
+            if (r.dados == nullptr) {
+                semMensagem(res);
+                return false;
+            }
+            r.rejeicao = FalhaDeForma(envelope.dadosMsg, envelope.documento.codificacaoDeclarada());
+        } else {
+            DadosDescompactados dados = Descompactar(envelope.dadosMsg);
+            r.rejeicao = dados.rejeicao;
+            if (r.rejeicao)
+                return true;
+            descompactado.emplace(dados.xml);
+            if (!descompactado->valido()) {
+                r.rejeicao = 243;
+                return true;
+            }
+            r.dados = descompactado->raiz();
+            r.rejeicao = FalhaDeForma(*descompactado, dados.xml);
+        }
+        if (!r.rejeicao && versaoDaMensagem(r.dados) != servico.versao)
+            r.rejeicao = 239;
+        return true;
+    }
+
+    void responder(const ServicoSimulado& servico, const Requisicao& r, httplib::Response& res) {
         try {
-            res.set_content(envelopeResposta(*descricao, autoridade.Atender(r), r.cUF), kMimeSoap);
+            res.set_content(envelopeResposta(servico, autoridade.Atender(r), r.cUF), kMimeSoap);
         } catch (const std::exception& erro) {
             res.status = 500;
             res.set_content(falhaSoap(erro.what()), kMimeSoap);

@@ -65,7 +65,6 @@ std::string CNPJDaExtensao(X509* certificado) {
             case V_ASN1_PRINTABLESTRING:
             case V_ASN1_IA5STRING: {
                 const ASN1_STRING* texto = valor->value.asn1_string;
-                // An alphanumeric CNPJ keeps its letters.
                 return xml::DocumentoCNPJCPF(
                     std::string_view(reinterpret_cast<const char*>(ASN1_STRING_get0_data(texto)),
                                      static_cast<std::size_t>(ASN1_STRING_length(texto))));

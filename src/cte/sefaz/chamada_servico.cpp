@@ -26,11 +26,13 @@ RespostaServico ExecutarChamada(const DescricaoServico& descricao, const PedidoS
                                 const std::function<void()>& verificarValidade) {
     const CabecalhoSoap cabecalho{NamespaceServico(descricao.nomeServico), pedido.cUF,
                                   pedido.versaoDados};
-    const std::string envelope = pedido.envelopeEvento
-                                     ? MontarEnvelopeSoapEvento(cabecalho, pedido.dadosMsg)
-                                     : MontarEnvelopeSoap(cabecalho, pedido.dadosMsg);
+    const std::string envelope =
+        descricao.leiaute400    ? MontarEnvelopeSoap400(cabecalho.servico, pedido.dadosMsg)
+        : pedido.envelopeEvento ? MontarEnvelopeSoapEvento(cabecalho, pedido.dadosMsg)
+                                : MontarEnvelopeSoap(cabecalho, pedido.dadosMsg);
     if (conf.Geral.Salvar) {
-        guardar(pedido, conf, fmt::format("{}.xml", descricao.arqEnv), pedido.dadosMsg);
+        guardar(pedido, conf, fmt::format("{}.xml", descricao.arqEnv),
+                pedido.dadosLegiveis.empty() ? pedido.dadosMsg : pedido.dadosLegiveis);
     }
     if (conf.WebServices.Salvar) {
         guardar(pedido, conf, fmt::format("{}-soap.xml", descricao.arqEnv), envelope);
@@ -41,6 +43,10 @@ RespostaServico ExecutarChamada(const DescricaoServico& descricao, const PedidoS
     PedidoSoap soap;
     soap.URL = pedido.URL;
     soap.SoapAction = SoapActionServico(descricao.nomeServico, descricao.sufixoAcao);
+    if (descricao.leiaute400) {
+        // SOAP 1.2 names the action in the content type.
+        soap.MimeType = fmt::format("{}; action=\"{}\"", kMimeTypeSoap, soap.SoapAction);
+    }
     soap.Envelope = EnvelopeParaEnvio(envelope, soap.MimeType);
     RespostaServico resposta;
     resposta.envelope = transporte.Enviar(soap);

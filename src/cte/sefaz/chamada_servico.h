@@ -17,6 +17,7 @@ struct DescricaoServico {
     std::string_view elementoResultado;  // "cteStatusServicoCTResult"
     std::string_view arqEnv;             // "ped-sta"
     std::string_view arqResp;            // "sta"
+    bool leiaute400 = false;             // no header; the same envelope for every service
 };
 
 // One call: URL and data version found, the request body, the header's state code and where
@@ -26,6 +27,7 @@ struct PedidoServico {
     std::string versaoDados;
     int cUF = 0;
     std::string dadosMsg;
+    std::string dadosLegiveis;    // kept as the request file instead of a compressed dadosMsg
     std::string prefixoArquivos;  // empty: the local time as yyyymmddhhnnss
     std::string pastaArquivos;    // empty: PathSalvar
     bool envelopeEvento = false;  // the event service's own envelope

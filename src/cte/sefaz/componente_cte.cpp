@@ -10,6 +10,7 @@
 #include "cte/sefaz/arquivos_cte.h"
 #include "cte/sefaz/document_signing.h"
 #include "cte/sefaz/gerador_evento_cte.h"
+#include "cte/sefaz/mensagem_compactada.h"
 #include "cte/sefaz/processo_cte.h"
 #include "cte/sefaz/resposta_ilegivel.h"
 #include "cte/sefaz/schema_validation.h"
@@ -46,6 +47,41 @@ constexpr DescricaoServico kEvento{
     "CTeEnvEvento", "CteRecepcaoEvento", "/cteRecepcaoEvento", "cteRecepcaoEventoResult", "ped-eve",
     "eve"};
 
+// Layout 4.00: one synchronous reception per model, the same envelope for every service.
+// The files of a reception go under the lot number as in 3.00: the CT-e as sent, before
+// compression, and the authority's answer.
+constexpr DescricaoServico kRecepcaoSinc{"CTeRecepcaoSinc",
+                                         "CTeRecepcaoSincV4",
+                                         "/cteRecepcao",
+                                         "cteRecepcaoResult",
+                                         "env-cte",
+                                         "ret-cte",
+                                         true};
+constexpr DescricaoServico kRecepcaoOS400{"CTeRecepcaoOS",
+                                          "CTeRecepcaoOSV4",
+                                          "/cteRecepcaoOS",
+                                          "cteRecepcaoOSResult",
+                                          "env-cte",
+                                          "ret-cte",
+                                          true};
+constexpr DescricaoServico kStatus400{"CTeStatusServico",
+                                      "CTeStatusServicoV4",
+                                      "/cteStatusServicoCT",
+                                      "cteStatusServicoCTResult",
+                                      "ped-sta",
+                                      "sta",
+                                      true};
+constexpr DescricaoServico kConsulta400{
+    "CTeConsulta", "CTeConsultaV4", "/cteConsultaCT", "cteConsultaCTResult", "ped-sit", "sit",
+    true};
+constexpr DescricaoServico kEvento400{"CTeEnvEvento",
+                                      "CTeRecepcaoEventoV4",
+                                      "/cteRecepcaoEvento",
+                                      "cteRecepcaoEventoResult",
+                                      "ped-eve",
+                                      "eve",
+                                      true};
+
 // The reception answers of the authorisers: the first element present holds the result.
 constexpr std::string_view kResultadosRecepcao[] = {"cteRecepcaoLoteResult", "cteRecepcaoOSResult",
                                                     "cteOSRecepcaoResult", "cteRecepcaoOSCTResult"};
@@ -76,7 +112,7 @@ ConfiguracoesCTe confDoAutorizador(const ConfiguracoesCTe& conf, int cUF, Modelo
 }
 
 ModeloCTe modeloDaChave(std::string_view chave) {
-    const std::string digitos = xml::SomenteDigitos(chave);
+    const std::string digitos = xml::CaracteresDaChave(chave);
     return digitos.size() >= 22 && digitos.substr(20, 2) == "67" ? ModeloCTe::moCTeOS
                                                                  : ModeloCTe::moCTe;
 }
@@ -99,6 +135,17 @@ xml::GeradorOpcoes opcoesGerador(const GeralConfCTe& geral) {
     throw xml::DFeException(MensagemRespostaIlegivel(
         0, fmt::format("não traz o retorno esperado do serviço {}", descricao.classe),
         resposta.envelope));
+}
+
+// The fields every answer opens with, from one answer's form into another's.
+template <typename Destino, typename Origem>
+void copiarCabecalho(const Origem& origem, Destino& destino) {
+    destino.versao = origem.versao;
+    destino.tpAmb = origem.tpAmb;
+    destino.cUF = origem.cUF;
+    destino.verAplic = origem.verAplic;
+    destino.cStat = origem.cStat;
+    destino.xMotivo = origem.xMotivo;
 }
 
 bool eventoAceito(int cStat) {
@@ -163,6 +210,10 @@ NomesSchema& ComponenteCTe::Schemas() {
         schemas_->mudarPasta(Configuracoes.Arquivos.PathSchemas);
     }
     return *schemas_;
+}
+
+bool ComponenteCTe::leiaute400() const {
+    return Configuracoes.Geral.VersaoDF == VersaoCTe::ve400;
 }
 
 void ComponenteCTe::log(std::string_view linha) const {
@@ -233,7 +284,7 @@ void ComponenteCTe::gravarProcessado(model::Conhecimento& conhecimento) {
         GravarArquivo(conhecimento.NomeArq, conhecimento.XMLOriginal, {});
     }
     const std::string padrao =
-        pastaCTe(conhecimento) + xml::SomenteDigitos(conhecimento.CTe.infCTe.Id) + "-cte.xml";
+        pastaCTe(conhecimento) + xml::CaracteresDaChave(conhecimento.CTe.infCTe.Id) + "-cte.xml";
     if (padrao != conhecimento.NomeArq) {
         GravarArquivo(padrao, conhecimento.XMLOriginal, {});
     }
@@ -247,15 +298,20 @@ ResultadoStatusServico ComponenteCTe::ConsultarStatusServico() {
 }
 
 void ComponenteCTe::consultarStatusServico(ResultadoStatusServico& resultado) {
-    const ServicoLocalizado servico = Tabela().LerServicoDeParams(
-        Configuracoes, servico::CTeStatusServico, Schemas(), LayOutCTe::LayCTeStatusServico);
+    const bool v400 = leiaute400();
+    const ServicoLocalizado servico =
+        v400 ? Tabela().LerServicoDeParams(Configuracoes, servico::CTeStatusServico)
+             : Tabela().LerServicoDeParams(Configuracoes, servico::CTeStatusServico, Schemas(),
+                                           LayOutCTe::LayCTeStatusServico);
     PedidoServico pedido;
     pedido.URL = servico.URL;
     pedido.versaoDados = servico.VersaoDados();
     pedido.cUF = Configuracoes.WebServices.UFCodigo();
-    pedido.dadosMsg = GerarConsStatServ(Configuracoes.WebServices.Ambiente, pedido.versaoDados);
+    pedido.dadosMsg =
+        v400 ? GerarConsStatServ400(Configuracoes.WebServices.Ambiente, pedido.cUF)
+             : GerarConsStatServ(Configuracoes.WebServices.Ambiente, pedido.versaoDados);
     chamarELer(
-        kStatus, std::move(pedido), StatusCTe::stCTeStatusServico,
+        v400 ? kStatus400 : kStatus, std::move(pedido), StatusCTe::stCTeStatusServico,
         [&](const RespostaServico& resposta) {
             return LerRetConsStatServ(resposta.resultado, resultado.retorno);
         },
@@ -284,7 +340,7 @@ ResultadoEnvio ComponenteCTe::Enviar(std::string_view lote, bool imprimir) {
     for (model::Conhecimento& conhecimento : Conhecimentos) {
         // What the previous answer gave is not this send's outcome.
         if (std::ranges::find(chavesDoUltimoLote_,
-                              xml::SomenteDigitos(conhecimento.CTe.infCTe.Id)) !=
+                              xml::CaracteresDaChave(conhecimento.CTe.infCTe.Id)) !=
             chavesDoUltimoLote_.end()) {
             conhecimento.CTe.procCTe.dhRecbto = 0;
             conhecimento.CTe.procCTe.cStat = 0;
@@ -313,12 +369,16 @@ void ComponenteCTe::enviar(std::string_view lote, bool imprimir, ResultadoEnvio&
                         "excedido. Quantidade atual: {}",
                         quantidade));
     }
-    assinarEValidar();
-    // Until the 4.00 services exist a 4.00 document must not reach a 3.00 service.
-    if (Conhecimentos[0].CTe.infCTe.versao >= 4.0) {
-        GerarException("Transmissão no leiaute 4.00 ainda não disponível");
+    if (leiaute400() && quantidade > 1) {
+        GerarException(
+            fmt::format("ERRO: No leiaute 4.00 cada CT-e é enviado sozinho (não há lote). "
+                        "Quantidade atual: {}",
+                        quantidade));
     }
-    if (os) {
+    assinarEValidar();
+    if (leiaute400()) {
+        enviarSincrono(lote, resultado);
+    } else if (os) {
         enviarCTeOS(lote, resultado.recepcao);
     } else {
         enviarLote(lote, resultado);
@@ -394,7 +454,7 @@ void ComponenteCTe::enviarLote(std::string_view lote, ResultadoEnvio& resultado)
     }
     status_ = StatusCTe::stCTeIdle;
     for (const ProtocoloRecebido& recebido : retRecepcao.retorno.ProtCTe) {
-        chavesDoUltimoLote_.push_back(xml::SomenteDigitos(recebido.infProt.chCTe));
+        chavesDoUltimoLote_.push_back(xml::CaracteresDaChave(recebido.infProt.chCTe));
     }
     retRecepcao.Msg = retRecepcao.retorno.xMotivo;
     log(ResumoRetRecepcao(retRecepcao.retorno));
@@ -405,6 +465,64 @@ void ComponenteCTe::enviarLote(std::string_view lote, ResultadoEnvio& resultado)
         retRecepcao.retorno, Conhecimentos, retorno.VersaoDados(),
         Configuracoes.Geral.ValidarDigest,
         [this](model::Conhecimento& conhecimento) { gravarProcessado(conhecimento); });
+    retRecepcao.Msg = retRecepcao.protocolos.Msg;
+    if (!retRecepcao.protocolos.sucesso) {
+        GerarException(retRecepcao.Msg);
+    }
+}
+
+// Layout 4.00: the one CT-e (or CT-e OS) compressed, answered in the same connection with its
+// protocol. The answer fills what a processed lot's receipt query fills in 3.00.
+void ComponenteCTe::enviarSincrono(std::string_view lote, ResultadoEnvio& resultado) {
+    model::Conhecimento& conhecimento = Conhecimentos[0];
+    if (conhecimento.CTe.ide.tpAmb != Configuracoes.WebServices.Ambiente) {
+        GerarException(
+            "Ambiente do XML (tpAmb) é diferente do configurado no Componente "
+            "(Configuracoes.WebServices.Ambiente)");
+    }
+    const bool os = Configuracoes.Geral.ModeloDF == ModeloCTe::moCTeOS;
+    const ConfiguracoesCTe conf = confDoAutorizador(Configuracoes, conhecimento.CTe.ide.cUF,
+                                                    os ? ModeloCTe::moCTeOS : ModeloCTe::moCTe,
+                                                    Configuracoes.WebServices.Ambiente);
+    const ServicoLocalizado servico =
+        Tabela().LerServicoDeParams(conf, os ? servico::CTeRecepcaoOS : servico::CTeRecepcaoSinc);
+    PedidoServico pedido;
+    pedido.URL = servico.URL;
+    pedido.versaoDados = servico.VersaoDados();
+    pedido.cUF = conhecimento.CTe.ide.cUF;
+    pedido.dadosLegiveis = TrechoElemento(conhecimento.XMLAssinado, os ? "CTeOS" : "CTe");
+    pedido.prefixoArquivos = std::string(lote);
+    try {
+        // The authority measures the document it decompresses.
+        ConferirTamanhoDadosMsg(pedido.dadosLegiveis);
+        pedido.dadosMsg = CompactarMensagem(pedido.dadosLegiveis);
+    } catch (const xml::DFeException& falha) {
+        GerarException(falha.what());
+    }
+    ResultadoRecepcao& recepcao = resultado.recepcao;
+    recepcao.Lote = std::string(lote);
+    RetConsSitCTe retorno;
+    chamarELer(os ? kRecepcaoOS400 : kRecepcaoSinc, std::move(pedido), StatusCTe::stCTeRecepcao,
+               [&](const RespostaServico& resposta) {
+                   return LerRetornoRecepcaoSinc(resposta.resultado, retorno);
+               });
+    copiarCabecalho(retorno, recepcao.retorno);
+    recepcao.retorno.dhRecbto = retorno.protCTe.dhRecbto;
+    recepcao.Msg = retorno.xMotivo;
+    log(ResumoRecepcao(recepcao.retorno));
+
+    ResultadoRetRecepcao& retRecepcao = resultado.retRecepcao;
+    RetConsReciCTe& processado = retRecepcao.retorno;
+    copiarCabecalho(retorno, processado);
+    retRecepcao.Msg = retorno.xMotivo;
+    if (retorno.XMLprotCTe.empty()) {
+        GerarException(recepcao.Msg);  // rejected before the CT-e itself was processed
+    }
+    processado.ProtCTe.push_back({retorno.XMLprotCTe, retorno.protCTe});
+    chavesDoUltimoLote_.push_back(xml::CaracteresDaChave(retorno.protCTe.chCTe));
+    retRecepcao.protocolos = AtribuirProtocolos(
+        processado, Conhecimentos, servico.VersaoDados(), Configuracoes.Geral.ValidarDigest,
+        [this](model::Conhecimento& documento) { gravarProcessado(documento); });
     retRecepcao.Msg = retRecepcao.protocolos.Msg;
     if (!retRecepcao.protocolos.sucesso) {
         GerarException(retRecepcao.Msg);
@@ -459,12 +577,7 @@ void ComponenteCTe::enviarCTeOS(std::string_view lote, ResultadoRecepcao& recepc
                [&](const RespostaServico& resposta) {
                    return LerRetornoCTeOS(resultadoRecepcao(resposta), retorno);
                });
-    recepcao.retorno.versao = retorno.versao;
-    recepcao.retorno.tpAmb = retorno.tpAmb;
-    recepcao.retorno.cUF = retorno.cUF;
-    recepcao.retorno.verAplic = retorno.verAplic;
-    recepcao.retorno.cStat = retorno.cStat;
-    recepcao.retorno.xMotivo = retorno.xMotivo;
+    copiarCabecalho(retorno, recepcao.retorno);
     recepcao.Msg = retorno.xMotivo;
     log(ResumoRecepcao(recepcao.retorno));
     const model::ProcCTe& prot = retorno.protCTe;
@@ -475,7 +588,7 @@ void ComponenteCTe::enviarCTeOS(std::string_view lote, ResultadoRecepcao& recepc
     if (Configuracoes.Geral.ValidarDigest && !prot.digVal.empty() &&
         prot.digVal != conhecimento.CTe.signature.DigestValue) {
         throw xml::CTeException(fmt::format("DigestValue do documento {} não confere.",
-                                            xml::SomenteDigitos(conhecimento.CTe.infCTe.Id)));
+                                            xml::CaracteresDaChave(conhecimento.CTe.infCTe.Id)));
     }
     conhecimento.CTe.procCTe = prot;
     if (prot.cStat != 302) {
@@ -495,6 +608,11 @@ ResultadoRecibo ComponenteCTe::ConsultarRecibo(std::string_view recibo) {
 }
 
 void ComponenteCTe::consultarRecibo(std::string_view recibo, ResultadoRecibo& resultado) {
+    if (leiaute400()) {
+        GerarException(
+            "O leiaute 4.00 não tem o serviço de consulta de recibo: o CT-e é autorizado na "
+            "mesma conexão em que é enviado.");
+    }
     resultado.Recibo = std::string(recibo);
     const ServicoLocalizado servico = Tabela().LerServicoDeParams(
         Configuracoes, servico::CTeRetRecepcao, Schemas(), LayOutCTe::LayCTeRetRecepcao);
@@ -541,8 +659,11 @@ void ComponenteCTe::executarConsulta(const std::string& chave, ResultadoConsulta
     const int cUF = xml::ChaveExtrairUF(chave);
     const ConfiguracoesCTe conf =
         confDoAutorizador(Configuracoes, cUF, modeloDaChave(chave), ambiente);
-    const ServicoLocalizado servico = Tabela().LerServicoDeParams(
-        conf, servico::CTeConsultaProtocolo, Schemas(), LayOutCTe::LayCTeConsulta);
+    const bool v400 = leiaute400();
+    const ServicoLocalizado servico =
+        v400 ? Tabela().LerServicoDeParams(conf, servico::CTeConsultaProtocolo)
+             : Tabela().LerServicoDeParams(conf, servico::CTeConsultaProtocolo, Schemas(),
+                                           LayOutCTe::LayCTeConsulta);
     PedidoServico pedido;
     pedido.URL = servico.URL;
     pedido.versaoDados = servico.VersaoDados();
@@ -550,7 +671,7 @@ void ComponenteCTe::executarConsulta(const std::string& chave, ResultadoConsulta
     pedido.dadosMsg = GerarConsSitCTe(ambiente, chave, pedido.versaoDados);
     pedido.prefixoArquivos = chave;
     RetConsSitCTe& retorno = resultado.retorno;
-    chamarELer(kConsulta, std::move(pedido), StatusCTe::stCTeConsulta,
+    chamarELer(v400 ? kConsulta400 : kConsulta, std::move(pedido), StatusCTe::stCTeConsulta,
                [&](const RespostaServico& resposta) {
                    return LerRetConsSitCTe(resposta.resultado, retorno);
                });
@@ -561,7 +682,7 @@ void ComponenteCTe::executarConsulta(const std::string& chave, ResultadoConsulta
         return;
     }
     for (model::Conhecimento& conhecimento : Conhecimentos) {
-        if (xml::SomenteDigitos(conhecimento.CTe.infCTe.Id) != chave) {
+        if (xml::CaracteresDaChave(conhecimento.CTe.infCTe.Id) != chave) {
             continue;
         }
         if (!AtualizarConhecimentoConsultado(conhecimento, retorno, resultado.protocolo,
@@ -599,6 +720,9 @@ ResultadoInutilizacao ComponenteCTe::Inutilizar(std::string_view cnpj,
 void ComponenteCTe::inutilizar(std::string_view cnpj, std::string_view justificativa, int ano,
                                int serie, int numeroInicial, int numeroFinal,
                                ResultadoInutilizacao& resultado) {
+    if (leiaute400()) {
+        GerarException("O leiaute 4.00 não tem o serviço de inutilização de numeração.");
+    }
     PedidoInutilizacao& dados = resultado.pedido;
     dados.CNPJ = CNPJInutilizacao(cnpj);
     dados.modelo = Configuracoes.Geral.ModeloDF == ModeloCTe::moCTeOS ? 67 : 57;
@@ -698,11 +822,11 @@ EventoPreparado ComponenteCTe::PrepararEvento(std::int64_t idLote) {
         model::Conhecimento* conhecimento = nullptr;
         if (xml::Aparar(evento.chCTe).empty()) {
             conhecimento = &Conhecimentos[0];
-            evento.chCTe = xml::SomenteDigitos(conhecimento->CTe.infCTe.Id);
+            evento.chCTe = xml::CaracteresDaChave(conhecimento->CTe.infCTe.Id);
         } else {
-            const std::string chave = xml::SomenteDigitos(evento.chCTe);
+            const std::string chave = xml::CaracteresDaChave(evento.chCTe);
             for (model::Conhecimento& candidato : Conhecimentos) {
-                if (xml::SomenteDigitos(candidato.CTe.infCTe.Id) == chave) {
+                if (xml::CaracteresDaChave(candidato.CTe.infCTe.Id) == chave) {
                     conhecimento = &candidato;
                     break;
                 }
@@ -729,19 +853,27 @@ EventoPreparado ComponenteCTe::PrepararEvento(std::int64_t idLote) {
     }
 
     const InfEvento& primeiro = Eventos.Evento[0].infEvento;
-    const std::string chave = xml::SomenteDigitos(primeiro.chCTe);
+    const std::string chave = xml::CaracteresDaChave(primeiro.chCTe);
     const bool epec = primeiro.tpEvento == TipoEvento::teEPEC;
-    const ConfiguracoesCTe conf = confDoAutorizador(Configuracoes, xml::ChaveExtrairUF(chave),
-                                                    modeloDaChave(chave), primeiro.tpAmb);
+    ConfiguracoesCTe conf = confDoAutorizador(Configuracoes, xml::ChaveExtrairUF(chave),
+                                              modeloDaChave(chave), primeiro.tpAmb);
     EventoPreparado preparado;
-    preparado.servico = Tabela().LerServicoDeParams(
-        conf, epec ? servico::RecepcaoEventoAN : servico::RecepcaoEvento, Schemas(),
-        LayOutCTe::LayCTeEvento);
+    if (leiaute400()) {
+        // EPEC goes to the event service of the contingency authoriser.
+        if (epec) {
+            conf.Geral.FormaEmissao = model::TipoEmissao::teDPEC;
+        }
+        preparado.servico = Tabela().LerServicoDeParams(conf, servico::RecepcaoEvento);
+    } else {
+        preparado.servico = Tabela().LerServicoDeParams(
+            conf, epec ? servico::RecepcaoEventoAN : servico::RecepcaoEvento, Schemas(),
+            LayOutCTe::LayCTeEvento);
+    }
     preparado.versao = preparado.servico.VersaoDados();
     InfEvento copia = primeiro;
     copia.versaoEvento = preparado.versao;
     preparado.escrito =
-        GerarEventoCTe(copia, preparado.versao, Configuracoes.Geral.VersaoDF == VersaoCTe::ve300,
+        GerarEventoCTe(copia, preparado.versao, Configuracoes.Geral.VersaoDF != VersaoCTe::ve200,
                        opcoesGerador(Configuracoes.Geral));
     DestinoArquivo destino;
     destino.tipo = TipoArquivo::Evento;
@@ -800,7 +932,7 @@ void ComponenteCTe::transmitirEvento(const EventoPreparado& evento, ResultadoEve
     pedido.pastaArquivos = evento.pasta;
     pedido.envelopeEvento = true;
     RetEventoCTe& retorno = resultado.EventoRetorno;
-    chamarELer(kEvento, std::move(pedido), StatusCTe::stCTeEvento,
+    chamarELer(leiaute400() ? kEvento400 : kEvento, std::move(pedido), StatusCTe::stCTeEvento,
                [&](const RespostaServico& resposta) {
                    return LerRetEventoCTe(resposta.resultado, retorno);
                });

@@ -122,14 +122,17 @@ class ComponenteCTe {
     StatusCTe Status() const { return status_; }
 
     // Sends every held CT-e as one lot (model 67: the one CT-e OS, answered at once) and
-    // polls the receipt; returns when at least one CT-e was authorised. With `imprimir` each
+    // polls the receipt; returns when at least one CT-e was authorised. Layout 4.00 sends the
+    // one held CT-e synchronously and fills the same fields (no receipt). With `imprimir` each
     // authorised CT-e then goes to the DACTE renderer.
     ResultadoEnvio Enviar(std::string_view lote, bool imprimir = false);
     ResultadoStatusServico ConsultarStatusServico();
+    // Layout 4.00 has no receipt query: says so.
     ResultadoRecibo ConsultarRecibo(std::string_view recibo);
     // With a key the held list is emptied first; without one each held CT-e is consulted and
     // the last one's answer is returned.
     ResultadoConsulta Consultar(std::string_view chave = {});
+    // Layout 4.00 has no voiding service: says so.
     ResultadoInutilizacao Inutilizar(std::string_view cnpj, std::string_view justificativa, int ano,
                                      int serie, int numeroInicial, int numeroFinal);
     // The lot identifier may be wider than 32 bits (EPEC takes one from the date and time).
@@ -172,6 +175,7 @@ class ComponenteCTe {
     void enviar(std::string_view lote, bool imprimir, ResultadoEnvio& resultado);
     void enviarLote(std::string_view lote, ResultadoEnvio& resultado);
     void enviarCTeOS(std::string_view lote, ResultadoRecepcao& resultado);
+    void enviarSincrono(std::string_view lote, ResultadoEnvio& resultado);
     void executarConsulta(const std::string& chave, ResultadoConsulta& resultado);
     void consultarStatusServico(ResultadoStatusServico& resultado);
     void consultarRecibo(std::string_view recibo, ResultadoRecibo& resultado);
@@ -183,6 +187,7 @@ class ComponenteCTe {
     void gravarProcessado(model::Conhecimento& conhecimento);
     std::string pastaCTe(const model::Conhecimento& conhecimento) const;
     void log(std::string_view linha) const;
+    bool leiaute400() const;
 
     StatusCTe status_ = StatusCTe::stCTeIdle;
     // The keys the last lot's answer gave protocols for: their earlier outcome is not the

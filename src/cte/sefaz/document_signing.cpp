@@ -28,7 +28,7 @@ void AssinarConhecimento(model::Conhecimento& conhecimento, std::string_view xml
     std::string texto = ComDeclaracaoUTF8(xmlEscrito);
     std::string qrCode = cte.infCTeSupl.qrCodCTe;
     if (xml::QRCodeLevaAssinatura(cte.ide.tpEmis) && cte.infCTe.versao >= 3) {
-        const std::string chave = xml::SomenteDigitos(cte.infCTe.Id);
+        const std::string chave = xml::CaracteresDaChave(cte.infCTe.Id);
         qrCode = xml::MontarQRCodeCTe(cte, chave, AssinaturaQRCode(*ssl.certificado(), chave));
         if (!qrCode.empty()) {
             texto = ComQRCode(texto, qrCode);

@@ -162,6 +162,14 @@ std::string MontarEnvelopeSoap(const CabecalhoSoap& cabecalho, std::string_view 
     return envelope("soap12", cabecalho, dadosMsg);
 }
 
+std::string MontarEnvelopeSoap400(std::string_view servico, std::string_view dadosMsg) {
+    return fmt::format(
+        "<soap12:Envelope xmlns:xsi=\"{0}\" xmlns:xsd=\"{1}\" xmlns:soap12=\"{2}\">"
+        "<soap12:Body><cteDadosMsg xmlns=\"{3}\">{4}</cteDadosMsg></soap12:Body>"
+        "</soap12:Envelope>",
+        kXsi, kXsd, kSoap12, servico, dadosMsg);
+}
+
 std::string MontarEnvelopeSoapEvento(const CabecalhoSoap& cabecalho,
                                      std::string_view eventoAssinado) {
     return std::string(kDeclaracaoUTF8) +

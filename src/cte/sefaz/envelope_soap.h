@@ -21,6 +21,10 @@ struct CabecalhoSoap {
 // The SOAP 1.2 envelope of every service but the events, without whitespace between tags.
 std::string MontarEnvelopeSoap(const CabecalhoSoap& cabecalho, std::string_view dadosMsg);
 
+// Layout 4.00's envelope, for every service: no header, the body's cteDadosMsg in the service
+// name space.
+std::string MontarEnvelopeSoap400(std::string_view servico, std::string_view dadosMsg);
+
 // The event service's envelope: an XML declaration in front and the prefix "soap" for state
 // code 51, "soap12" otherwise (both bound to the SOAP 1.2 name space).
 std::string MontarEnvelopeSoapEvento(const CabecalhoSoap& cabecalho,

@@ -106,15 +106,15 @@ int OrgaoDoEvento(const InfEvento& evento) {
     return evento.cOrgao != 0 ? evento.cOrgao : uf;
 }
 
-std::string IdDoEvento(const InfEvento& evento) {
-    return fmt::format("ID{}{}{:02d}", CodigoTipoEvento(evento.tpEvento),
-                       xml::SomenteDigitos(evento.chCTe), evento.nSeqEvento);
+std::string IdDoEvento(const InfEvento& evento, int digitosSequencia) {
+    return fmt::format("ID{}{}{:0{}d}", CodigoTipoEvento(evento.tpEvento),
+                       xml::CaracteresDaChave(evento.chCTe), evento.nSeqEvento, digitosSequencia);
 }
 
 std::string ObterNomeArquivoEvento(const EventoCTe& eventos, TipoEvento tipo) {
     const std::string chave = eventos.Evento.empty()
                                   ? std::string()
-                                  : xml::SomenteDigitos(eventos.Evento[0].infEvento.chCTe);
+                                  : xml::CaracteresDaChave(eventos.Evento[0].infEvento.chCTe);
     switch (tipo) {
         case TipoEvento::teCCe:
             return eventos.idLote + "-cce.xml";

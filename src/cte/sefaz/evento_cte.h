@@ -108,8 +108,9 @@ struct EventoCTe {
 // key's state.
 int OrgaoDoEvento(const InfEvento& evento);
 
-// The Id: "ID" + type + the key's digits + the sequence as two digits.
-std::string IdDoEvento(const InfEvento& evento);
+// The Id: "ID" + type + the key's characters + the sequence as two digits (three in layout
+// 4.00).
+std::string IdDoEvento(const InfEvento& evento, int digitosSequencia = 2);
 
 // File name of a kept request: lot + "-cce.xml", key + "-can-eve.xml", key + "-ped-epec.xml".
 // Raises DFeException for the other types.

@@ -92,11 +92,13 @@ EventoEscrito GerarEventoCTe(const InfEvento& evento, std::string_view versaoDad
     xml::Gerador gerador;
     gerador.Opcoes = opcoes;
     EventoEscrito escrito;
-    escrito.Id = IdDoEvento(evento);
+    const bool leiaute400 = versaoDados.starts_with("4.");
+    const int digitosSequencia = leiaute400 ? 3 : 2;
+    escrito.Id = IdDoEvento(evento, digitosSequencia);
     const int orgao = OrgaoDoEvento(evento);
     gerador.wGrupo(fmt::format("eventoCTe xmlns=\"{}\" versao=\"{}\"", kNamespaceCTe, versaoDados));
     gerador.wGrupo(fmt::format("infEvento Id=\"{}\"", escrito.Id));
-    if (escrito.Id.size() < 54) {
+    if (escrito.Id.size() < static_cast<std::size_t>(52 + digitosSequencia)) {
         gerador.wAlerta("EP04", "Id", "ID de Evento inválido", "Id");
     }
     gerador.wCampo(TipoCampo::tcInt, "EP05", "cOrgao", 1, 2, 1, orgao);
@@ -125,7 +127,8 @@ EventoEscrito GerarEventoCTe(const InfEvento& evento, std::string_view versaoDad
                    dataHoraEvento(momento, orgao, layout300));
     gerador.wCampo(TipoCampo::tcInt, "EP10", "tpEvento", 6, 6, 1,
                    CodigoTipoEvento(evento.tpEvento));
-    gerador.wCampo(TipoCampo::tcInt, "EP11", "nSeqEvento", 1, 2, 1, evento.nSeqEvento);
+    gerador.wCampo(TipoCampo::tcInt, "EP11", "nSeqEvento", 1, digitosSequencia, 1,
+                   evento.nSeqEvento);
     gerador.wGrupo(fmt::format("detEvento versaoEvento=\"{}\"", versaoDados));
     switch (evento.tpEvento) {
         case TipoEvento::teCancelamento:

@@ -20,7 +20,7 @@ int ModeloDoDocumento(std::string_view conhecimento) {
         return 57;
     }
     const std::size_t fimId = conhecimento.find('"', id + 4);
-    const std::string chave = xml::SomenteDigitos(conhecimento.substr(id + 4, fimId - id - 4));
+    const std::string chave = xml::CaracteresDaChave(conhecimento.substr(id + 4, fimId - id - 4));
     return chave.size() == 44 && chave.substr(20, 2) == "67" ? 67 : 57;
 }
 

@@ -44,7 +44,7 @@ std::string ChaveParaConsulta(std::string_view chave) {
     if (!xml::ConferirChaveAcesso(chave)) {
         throw xml::CTeException(fmt::format("Chave \"{}\" inválida.", chave));
     }
-    return xml::SomenteDigitos(chave);
+    return xml::CaracteresDaChave(chave);
 }
 
 std::string GerarConsSitCTe(model::TipoAmbiente ambiente, std::string_view chave,
@@ -54,7 +54,7 @@ std::string GerarConsSitCTe(model::TipoAmbiente ambiente, std::string_view chave
         fmt::format("consSitCTe xmlns=\"{}\" versao=\"{}\"", kNamespaceCTe, versaoDados));
     gerador.wCampo(TipoCampo::tcStr, "EP03", "tpAmb", 1, 1, 1, CodigoAmbiente(ambiente));
     gerador.wCampo(TipoCampo::tcStr, "EP04", "xServ", 9, 9, 1, "CONSULTAR");
-    gerador.wCampo(TipoCampo::tcEsp, "EP05", "chCTe", 44, 44, 1, xml::SomenteDigitos(chave));
+    gerador.wCampo(TipoCampo::tcEsp, "EP05", "chCTe", 44, 44, 1, xml::CaracteresDaChave(chave));
     if (!xml::ConferirChaveAcesso(chave)) {
         gerador.wAlerta("EP05", "chCTe", "Chave do CTe inválida", "chCTe");
     }
@@ -65,7 +65,7 @@ std::string GerarConsSitCTe(model::TipoAmbiente ambiente, std::string_view chave
 namespace {
 
 bool lerSituacao(std::string_view xml, std::initializer_list<std::string_view> raizes,
-                 RetConsSitCTe& retorno) {
+                 RetConsSitCTe& retorno, bool protocoloComQualquerStatus = false) {
     try {
         retorno = {};
         retorno.XML = std::string(xml);
@@ -82,7 +82,7 @@ bool lerSituacao(std::string_view xml, std::initializer_list<std::string_view> r
             return false;
         }
         LerCabecalhoRetorno(leitor, retorno);
-        if (um(retorno.cStat, {100, 101, 104, 110, 129, 301})) {
+        if (protocoloComQualquerStatus || um(retorno.cStat, {100, 101, 104, 110, 129, 301})) {
             retorno.XMLprotCTe = TrechoElemento(xml, "protCTe");
             if (!leitor.rExtrai(2, "infProt").empty()) {
                 model::ProcCTe& prot = retorno.protCTe;
@@ -136,6 +136,10 @@ bool LerRetornoCTeOS(std::string_view xml, RetConsSitCTe& retorno) {
     return lerSituacao(xml, {"retCTeOS", "retEnviOS", "retConsReciCTe"}, retorno);
 }
 
+bool LerRetornoRecepcaoSinc(std::string_view xml, RetConsSitCTe& retorno) {
+    return lerSituacao(xml, {"retCTeOS", "retCTe"}, retorno, true);
+}
+
 bool ConsultaComSucesso(int cStat) {
     return um(cStat, {100, 110, 150, 301, 302}) || cancelado(cStat);
 }
@@ -176,7 +180,7 @@ bool AtualizarConhecimentoConsultado(model::Conhecimento& conhecimento,
     if (validarDigest && !retorno.protCTe.digVal.empty() && !digest.empty() &&
         !semCaixaIgual(digest, retorno.protCTe.digVal)) {
         throw xml::CTeException(fmt::format("DigestValue do documento {} não confere.",
-                                            xml::SomenteDigitos(conhecimento.CTe.infCTe.Id)));
+                                            xml::CaracteresDaChave(conhecimento.CTe.infCTe.Id)));
     }
     model::ProcCTe& proc = conhecimento.CTe.procCTe;
     proc.cStat = retorno.cStat;

@@ -52,6 +52,10 @@ bool LerRetConsSitCTe(std::string_view xml, RetConsSitCTe& retorno);
 // read as a consultation answer.
 bool LerRetornoCTeOS(std::string_view xml, RetConsSitCTe& retorno);
 
+// The answer of the synchronous 4.00 reception (retCTe, or retCTeOS for model 67), read as a
+// consultation answer: its protocol is read whatever status the answer opens with.
+bool LerRetornoRecepcaoSinc(std::string_view xml, RetConsSitCTe& retorno);
+
 // Processed (100, 110, 150, 301, 302) or cancelled (101, 151, 155).
 bool ConsultaComSucesso(int cStat);
 

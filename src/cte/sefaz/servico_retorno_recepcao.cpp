@@ -127,9 +127,9 @@ ResultadoProtocolos AtribuirProtocolos(
         resultado.cStat = primeiro.cStat;
     }
     for (const ProtocoloRecebido& protocolo : retorno.ProtCTe) {
-        const std::string chave = xml::SomenteDigitos(protocolo.infProt.chCTe);
+        const std::string chave = xml::CaracteresDaChave(protocolo.infProt.chCTe);
         for (model::Conhecimento& conhecimento : conhecimentos) {
-            if (xml::SomenteDigitos(conhecimento.CTe.infCTe.Id) != chave) {
+            if (xml::CaracteresDaChave(conhecimento.CTe.infCTe.Id) != chave) {
                 continue;
             }
             const model::ProcCTe& recebido = protocolo.infProt;

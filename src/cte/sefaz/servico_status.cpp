@@ -24,11 +24,23 @@ std::string GerarConsStatServ(model::TipoAmbiente ambiente, std::string_view ver
     return gerador.ArquivoFormatoXML;
 }
 
+std::string GerarConsStatServ400(model::TipoAmbiente ambiente, int cUF) {
+    xml::Gerador gerador;
+    gerador.wGrupo(fmt::format("consStatServCTe xmlns=\"{}\" versao=\"4.00\"", kNamespaceCTe));
+    gerador.wCampo(TipoCampo::tcStr, "HP03", "tpAmb", 1, 1, 1, CodigoAmbiente(ambiente));
+    gerador.wCampo(TipoCampo::tcInt, "HP04", "cUF", 2, 2, 1, cUF);
+    gerador.wCampo(TipoCampo::tcStr, "HP05", "xServ", 6, 6, 1, "STATUS");
+    gerador.wGrupo("/consStatServCTe");
+    return gerador.ArquivoFormatoXML;
+}
+
 bool LerRetConsStatServ(std::string_view xml, RetConsStatServ& retorno) {
     try {
         xml::Leitor leitor;
         leitor.setArquivo(std::string(xml));
-        if (leitor.rExtrai(1, "retConsStatServCte").empty()) {
+        // 3.00 spells the root "Cte", 4.00 "CTe".
+        if (leitor.rExtrai(1, "retConsStatServCte").empty() &&
+            leitor.rExtrai(1, "retConsStatServCTe").empty()) {
             return false;
         }
         LerCabecalhoRetorno(leitor, retorno);

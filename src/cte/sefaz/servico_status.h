@@ -8,7 +8,7 @@
 
 namespace cte::sefaz {
 
-// Answer of the service status (retConsStatServCte).
+// Answer of the service status (retConsStatServCte; retConsStatServCTe in 4.00).
 struct RetConsStatServ {
     std::string versao;
     model::TipoAmbiente tpAmb{};
@@ -24,6 +24,8 @@ struct RetConsStatServ {
 
 // consStatServCte for the environment, with the data version of the service.
 std::string GerarConsStatServ(model::TipoAmbiente ambiente, std::string_view versaoDados);
+// consStatServCTe 4.00: it names the state whose status is asked (cUF).
+std::string GerarConsStatServ400(model::TipoAmbiente ambiente, int cUF);
 
 // False (nothing raised) when the root element is missing or cannot be read.
 bool LerRetConsStatServ(std::string_view xml, RetConsStatServ& retorno);

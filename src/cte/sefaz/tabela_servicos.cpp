@@ -63,6 +63,8 @@ int centesimos(double versao) {
     return static_cast<int>(versao * 100 + 0.5);
 }
 
+constexpr int kVersao400 = 400;
+
 bool comecaSemCaixa(std::string_view texto, std::string_view prefixo) {
     return texto.size() >= prefixo.size() &&
            platform::equalsIgnoringCase(texto.substr(0, prefixo.size()), prefixo);
@@ -170,6 +172,10 @@ ServicoLocalizado TabelaServicos::lerNaSecao(const Secao* s, std::string_view se
     std::string exata = fmt::format("{}_{}.{:02}", servico, versaoPedida / 100, versaoPedida % 100);
     if (const Chave* c = chave(*s, exata); c != nullptr && !c->valor.empty())
         return {c->valor, versaoPedida / 100.0};
+    // Layout 4.00 changed the services themselves: an older address would take a 4.00
+    // message to a service that cannot read it.
+    if (versaoPedida >= kVersao400)
+        return {};
 
     std::string prefixo = std::string(servico) + "_";
     const Chave* melhor = nullptr;

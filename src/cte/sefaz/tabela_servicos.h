@@ -10,8 +10,10 @@
 namespace cte::sefaz {
 
 // Service keys of the endpoint table (a key is the service + "_" + version, "CTeRecepcao_3.00").
+// Layout 4.00 has no lot, receipt or voiding service; its CT-e goes to CTeRecepcaoSinc.
 namespace servico {
 inline constexpr std::string_view CTeRecepcao = "CTeRecepcao";
+inline constexpr std::string_view CTeRecepcaoSinc = "CTeRecepcaoSinc";
 inline constexpr std::string_view CTeRetRecepcao = "CTeRetRecepcao";
 inline constexpr std::string_view CTeInutilizacao = "CTeInutilizacao";
 inline constexpr std::string_view CTeConsultaProtocolo = "CTeConsultaProtocolo";
@@ -49,7 +51,8 @@ class TabelaServicos {
 
     // URL and data version of a service for the configured model, version, emission form,
     // state and environment. Throws DFeException with the table's messages (empty model or
-    // state, a section missing, no URL, circular delegation).
+    // state, a section missing, no URL, circular delegation). Below 4.00 a section's key of
+    // a lower version (or without one) serves; 4.00 takes only its own key.
     ServicoLocalizado LerServicoDeParams(const ConfiguracoesCTe& conf,
                                          std::string_view servico) const;
     // The same; then a schema file for `layout` in the schema folder, of the highest version

@@ -193,6 +193,20 @@ TEST(CertificadoVencido, VerificarValidadeDizAData) {
     EXPECT_NO_THROW(ssl.VerificarValidade(vencimento - 1));
 }
 
+// The Receita Federal's alphanumeric CNPJ keeps its letters, in the otherName as in the CN:
+// the authority compares it with the emitter's.
+TEST(CertificadoAlfanumerico, CNPJComLetrasDaExtensao) {
+    testing_support::PastaTemporaria pasta;
+    const auto emitido = CriarCertificadoTeste({.CNPJ = "12ABC34501DE35",
+                                                .RazaoSocial = "TRANSPORTES ALFA LTDA",
+                                                .pasta = pasta.caminho()});
+    DFeSSL ssl(RepositorioCertificados(pasta.caminho()));
+    ssl.NumeroSerie = emitido.NumeroSerie;
+    EXPECT_EQ(ssl.dadosCertificado().CNPJ, "12ABC34501DE35");
+    EXPECT_EQ(CNPJDoSubject("CN=TRANSPORTES ALFA LTDA:12ABC34501DE35, O=ICP-Brasil"),
+              "12ABC34501DE35");
+}
+
 TEST(CertificadoTeste, ArquivoDeSenhaSoDoDonoENuncaSobrescreve) {
     struct stat estado {};
     ASSERT_EQ(::stat(certificadoEmpresa().arquivoSenha.c_str(), &estado), 0);

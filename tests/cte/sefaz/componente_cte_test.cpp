@@ -2,12 +2,15 @@
 #include "cte/sefaz/componente_cte.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <zlib.h>
 
 #include <regex>
 
 #include <deque>
 #include <map>
 
+#include "cte/sefaz/document_signing.h"
 #include "cte/sefaz/schema_validation.h"
 #include "cte/sefaz/servico_comum.h"
 #include "cte/xml/cte_writer.h"
@@ -636,28 +639,327 @@ TEST_F(ComponenteCTeTest, ErrosAntesDeEnviar) {
     EXPECT_TRUE(transporte_->pedidos.empty());
 }
 
-// Until the 4.00 services exist, a 4.00 CT-e is signed and checked against the 4.00 package,
-// then held back: a 3.00 service must never receive it.
-TEST_F(ComponenteCTeTest, Leiaute400AssinaValidaENaoTransmite) {
-    componente_.Configuracoes.Arquivos.PathSchemas =
-        (sefaz_testing::pastaSchemas().parent_path() / "V400").string();
-    componente_.Configuracoes.Geral.VersaoDF = VersaoCTe::ve400;
-    model::Conhecimento& doc = componente_.Conhecimentos.Add();
-    doc.CTe = cte_exemplos::cteRodoviario();
-    doc.CTe.ide.tpAmb = model::TipoAmbiente::taHomologacao;
-    doc.CTe.emit.CNPJ = "11222333000181";  // the test certificate's company
-    cte_exemplos::leiaute400(doc.CTe);
-    xml::CTeW(doc.CTe).GerarXml();
-    doc.CTe.infCTeSupl.qrCodCTe = cte_exemplos::qrCodeHomologacaoSP(doc.CTe.infCTe.Id.substr(3));
-    xml::CTeW escritor(doc.CTe);
-    ASSERT_TRUE(escritor.GerarXml());
-    doc.XMLOriginal = escritor.gerador.ArquivoFormatoXML;
+// ---- layout 4.00 ----
 
-    EXPECT_EQ(mensagemDe([this] { componente_.Enviar("1"); }),
-              "Transmissão no leiaute 4.00 ainda não disponível");
-    EXPECT_NE(doc.XMLAssinado.find("<SignatureValue>"), std::string::npos);
-    EXPECT_EQ(doc.ErroValidacao, "");
+// What the authority gets in a 4.00 reception: the base64 of the gzip of the document.
+std::string descompactado(const std::string& base64) {
+    std::string binario(base64.size(), '\0');
+    const int decodificados = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(binario.data()),
+                                              reinterpret_cast<const unsigned char*>(base64.data()),
+                                              static_cast<int>(base64.size()));
+    EXPECT_GT(decodificados, 2);
+    binario.resize(static_cast<std::size_t>(decodificados) - (base64.ends_with("==")  ? 2
+                                                              : base64.ends_with("=") ? 1
+                                                                                      : 0));
+    EXPECT_EQ(binario.substr(0, 2), "\x1f\x8b");  // gzip, not a bare deflate stream
+    z_stream fluxo{};
+    EXPECT_EQ(inflateInit2(&fluxo, 15 + 16), Z_OK);
+    fluxo.next_in = reinterpret_cast<Bytef*>(binario.data());
+    fluxo.avail_in = static_cast<uInt>(binario.size());
+    std::string texto;
+    char bloco[16384];
+    int resultado = Z_OK;
+    while (resultado == Z_OK) {
+        fluxo.next_out = reinterpret_cast<Bytef*>(bloco);
+        fluxo.avail_out = sizeof bloco;
+        resultado = inflate(&fluxo, Z_NO_FLUSH);
+        texto.append(bloco, sizeof bloco - fluxo.avail_out);
+    }
+    EXPECT_EQ(resultado, Z_STREAM_END);
+    inflateEnd(&fluxo);
+    return texto;
+}
+
+std::string protocolo400(const std::string& chave, int cStat, const char* xMotivo) {
+    return fmt::format(
+        "<protCTe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP-4</verAplic>"
+        "<chCTe>{}</chCTe><dhRecbto>2026-12-14T10:21:00-03:00</dhRecbto>"
+        "<nProt>135260000000099</nProt><digVal>abc=</digVal><cStat>{}</cStat>"
+        "<xMotivo>{}</xMotivo></infProt></protCTe>",
+        chave, cStat, xMotivo);
+}
+
+std::string retornoSinc(const char* raiz, int cStat, const char* xMotivo,
+                        const std::string& protocolo) {
+    return fmt::format(
+        "<{0} xmlns=\"{1}\" versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF>"
+        "<verAplic>SP-4</verAplic><cStat>{2}</cStat><xMotivo>{3}</xMotivo>{4}</{0}>",
+        raiz, kNS, cStat, xMotivo, protocolo);
+}
+
+class Leiaute400Test : public ComponenteCTeTest {
+  protected:
+    void SetUp() override {
+        ComponenteCTeTest::SetUp();
+        componente_.Configuracoes.Arquivos.PathSchemas = pastaV400().string();
+        componente_.Configuracoes.Geral.VersaoDF = VersaoCTe::ve400;
+    }
+
+    static std::filesystem::path pastaV400() {
+        return sefaz_testing::pastaSchemas().parent_path() / "V400";
+    }
+
+    bool validoNoPacote400(const std::string& xml, const char* arquivo) {
+        std::string mensagem;
+        const bool valido = ValidarXml(xml, (pastaV400() / arquivo).string(), mensagem);
+        EXPECT_TRUE(valido) << arquivo << ": " << mensagem;
+        return valido;
+    }
+
+    // A CT-e 4.00 of the test company, in homologation, as the writer makes it.
+    model::Conhecimento& adicionar400(model::CTe cte) {
+        model::Conhecimento& doc = componente_.Conhecimentos.Add();
+        doc.CTe = std::move(cte);
+        doc.CTe.ide.tpAmb = model::TipoAmbiente::taHomologacao;
+        doc.CTe.emit.CNPJ = "11222333000181";  // the test certificate's company
+        cte_exemplos::leiaute400(doc.CTe);
+        xml::CTeW(doc.CTe).GerarXml();
+        doc.CTe.infCTeSupl.qrCodCTe =
+            cte_exemplos::qrCodeHomologacaoSP(doc.CTe.infCTe.Id.substr(3));
+        xml::CTeW escritor(doc.CTe);
+        EXPECT_TRUE(escritor.GerarXml());
+        doc.XMLOriginal = escritor.gerador.ArquivoFormatoXML;
+        return doc;
+    }
+
+    std::string chave(const model::Conhecimento& doc) const { return doc.CTe.infCTe.Id.substr(3); }
+};
+
+// One CT-e, sent alone and compressed to the synchronous service, comes back with its protocol:
+// the result fields are the ones a processed lot fills, the processed document is 4.00.
+TEST_F(Leiaute400Test, EnviaUmCTeSincronoEGravaOProcessado) {
+    componente_.Configuracoes.Geral.Salvar = true;
+    model::Conhecimento& doc = adicionar400(cte_exemplos::cteRodoviario());
+    transporte_->respostas["/cteRecepcao"] = {
+        retornoSinc("retCTe", 100, "Autorizado o uso do CT-e",
+                    protocolo400(chave(doc), 100, "Autorizado o uso do CT-e"))};
+
+    const ResultadoEnvio envio = componente_.Enviar("42");
+
+    ASSERT_EQ(transporte_->pedidos.size(), 1U);
+    const PedidoSoap& pedido = transporte_->pedidos[0];
+    EXPECT_EQ(pedido.URL,
+              "https://homologacao.nfe.fazenda.sp.gov.br/CTeWS/WS/CTeRecepcaoSincV4.asmx");
+    EXPECT_EQ(pedido.SoapAction,
+              "http://www.portalfiscal.inf.br/cte/wsdl/CTeRecepcaoSincV4/cteRecepcao");
+    EXPECT_EQ(pedido.MimeType,
+              "application/soap+xml; charset=utf-8; "
+              "action=\"http://www.portalfiscal.inf.br/cte/wsdl/CTeRecepcaoSincV4/cteRecepcao\"");
+    EXPECT_EQ(pedido.Envelope.find("Header"), std::string::npos);
+    EXPECT_EQ(pedido.Envelope.find("cteCabecMsg"), std::string::npos);
+    EXPECT_NE(
+        pedido.Envelope.find(
+            "<cteDadosMsg xmlns=\"http://www.portalfiscal.inf.br/cte/wsdl/CTeRecepcaoSincV4\">"),
+        std::string::npos);
+    const std::string enviado = descompactado(transporte_->corpos("/cteRecepcao").at(0));
+    EXPECT_TRUE(enviado == TrechoElemento(doc.XMLAssinado, "CTe"));
+    validoNoPacote400(enviado, "cte_v4.00.xsd");
+    EXPECT_TRUE(sefaz_testing::verificaComXmlsec1(enviado, "infCte"));
+
+    EXPECT_EQ(envio.recepcao.Lote, "42");
+    EXPECT_EQ(envio.recepcao.retorno.cStat, 100);
+    EXPECT_EQ(envio.recepcao.retorno.xMotivo, "Autorizado o uso do CT-e");
+    EXPECT_NE(envio.recepcao.retorno.dhRecbto, 0);
+    EXPECT_EQ(envio.retRecepcao.Recibo, "");
+    EXPECT_EQ(envio.retRecepcao.retorno.cStat, 100);
+    EXPECT_EQ(envio.retRecepcao.protocolos.ChaveCTe, chave(doc));
+    EXPECT_EQ(envio.retRecepcao.protocolos.Protocolo, "135260000000099");
+    EXPECT_EQ(envio.retRecepcao.protocolos.cStat, 100);
+    EXPECT_TRUE(doc.Confirmado());
+    EXPECT_EQ(doc.CTe.procCTe.nProt, "135260000000099");
+
+    const std::string pasta = pasta_.str() + "/Docs/";
+    const std::string processado = lerArquivo(pasta + chave(doc) + "-cte.xml");
+    EXPECT_EQ(processado, doc.XMLOriginal);
+    EXPECT_NE(processado.find("<cteProc versao=\"4.00\""), std::string::npos);
+    validoNoPacote400(processado, "procCTe_v4.00.xsd");
+    EXPECT_TRUE(sefaz_testing::verificaComXmlsec1(processado, "infCte"));
+    // The request kept as it was before compression, the answer as it came.
+    EXPECT_TRUE(SemDeclaracao(lerArquivo(pasta + "42-env-cte.xml")) == enviado);
+    EXPECT_NE(lerArquivo(pasta + "42-ret-cte.xml").find("<retCTe"), std::string::npos);
+}
+
+// The answers that authorise nothing: a rejection of the CT-e (with its protocol), of the
+// message (without one), a denial; none is a success and each tells its reason.
+TEST_F(Leiaute400Test, RespostasQueNaoAutorizam) {
+    struct Caso {
+        int cStat;
+        int cStatProtocolo;  // 0: no protocol in the answer
+        const char* xMotivo;
+        std::string mensagem;
+        bool processadoGravado;
+    };
+    const std::vector<Caso> casos = {
+        {539, 539, "Rejeicao: Duplicidade de CT-e", "123->539-Rejeicao: Duplicidade de CT-e",
+         false},
+        {214, 0, "Rejeicao: Tamanho da mensagem excedeu o limite estabelecido",
+         "Rejeicao: Tamanho da mensagem excedeu o limite estabelecido", false},
+        {244, 0, "Rejeicao: Falha na descompactacao da area de dados",
+         "Rejeicao: Falha na descompactacao da area de dados", false},
+        {110, 110, "Uso Denegado", "123->110-Uso Denegado", true},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.cStat);
+        componente_.Conhecimentos.Clear();
+        std::filesystem::remove_all(pasta_.str() + "/Docs");
+        model::Conhecimento& doc = adicionar400(cte_exemplos::cteRodoviario());
+        doc.CTe.ide.nCT = 123;
+        transporte_->respostas["/cteRecepcao"] = {
+            retornoSinc("retCTe", caso.cStat, caso.xMotivo,
+                        caso.cStatProtocolo == 0
+                            ? ""
+                            : protocolo400(chave(doc), caso.cStatProtocolo, caso.xMotivo))};
+        const auto envio = respostaDe<ResultadoEnvio>([this] { return componente_.Enviar("7"); });
+        EXPECT_NE(envio.mensagem.find(caso.mensagem), std::string::npos) << envio.mensagem;
+        EXPECT_EQ(envio.resultado.retRecepcao.retorno.cStat, caso.cStat);
+        EXPECT_EQ(envio.resultado.recepcao.retorno.xMotivo, caso.xMotivo);
+        EXPECT_FALSE(doc.Confirmado());
+        EXPECT_EQ(doc.CTe.procCTe.cStat, caso.cStatProtocolo);
+        EXPECT_EQ(std::filesystem::exists(pasta_.str() + "/Docs/" + chave(doc) + "-cte.xml"),
+                  caso.processadoGravado);
+    }
+}
+
+// The protocol decides whatever status the answer opens with (an authoriser may open with its
+// processing status, as a lot's answer did).
+TEST_F(Leiaute400Test, ProtocoloDecideQualquerQueSejaOStatusDaResposta) {
+    model::Conhecimento& doc = adicionar400(cte_exemplos::cteRodoviario());
+    transporte_->respostas["/cteRecepcao"] = {
+        retornoSinc("retCTe", 104, "Lote processado",
+                    protocolo400(chave(doc), 100, "Autorizado o uso do CT-e"))};
+    const ResultadoEnvio envio = componente_.Enviar("3");
+    EXPECT_EQ(envio.retRecepcao.retorno.cStat, 104);
+    EXPECT_EQ(envio.retRecepcao.protocolos.cStat, 100);
+    EXPECT_TRUE(doc.Confirmado());
+}
+
+// The limit counts the document the authority decompresses: one above it never leaves, however
+// small its compressed form.
+TEST_F(Leiaute400Test, DocumentoAcimaDoLimiteNaoSai) {
+    model::Conhecimento& doc = adicionar400(cte_exemplos::cteRodoviario());
+    componente_.SSL.NumeroSerie = sefaz_testing::certificadoEmpresa().NumeroSerie;
+    AssinarConhecimento(doc, doc.XMLOriginal, componente_.SSL);
+    // A comment the schemas ignore, which compresses to almost nothing.
+    doc.XMLAssinado.insert(doc.XMLAssinado.rfind("</CTe>"),
+                           "<!--" + std::string(kMaximoDadosMsg, 'x') + "-->");
+    const std::string mensagem = mensagemDe([this] { componente_.Enviar("1"); });
+    EXPECT_TRUE(
+        mensagem.starts_with("Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: "))
+        << mensagem;
     EXPECT_TRUE(transporte_->pedidos.empty());
+}
+
+// Model 67 goes to the CT-e OS service and reads retCTeOS; the processed document is cteOSProc.
+TEST_F(Leiaute400Test, CTeOSVaiAoServicoProprio) {
+    componente_.Configuracoes.Geral.ModeloDF = ModeloCTe::moCTeOS;
+    model::Conhecimento& doc = adicionar400(cte_exemplos::cteOS());
+    transporte_->respostas["/cteRecepcaoOS"] = {
+        retornoSinc("retCTeOS", 100, "Autorizado o uso do CT-e",
+                    protocolo400(chave(doc), 100, "Autorizado o uso do CT-e"))};
+    const ResultadoEnvio envio = componente_.Enviar("9");
+    ASSERT_EQ(transporte_->pedidos.size(), 1U);
+    EXPECT_EQ(transporte_->pedidos[0].SoapAction,
+              "http://www.portalfiscal.inf.br/cte/wsdl/CTeRecepcaoOSV4/cteRecepcaoOS");
+    const std::string enviado = descompactado(transporte_->corpos("/cteRecepcaoOS").at(0));
+    validoNoPacote400(enviado, "cteOS_v4.00.xsd");
+    EXPECT_EQ(envio.retRecepcao.protocolos.cStat, 100);
+    EXPECT_TRUE(doc.Confirmado());
+    EXPECT_NE(doc.XMLOriginal.find("<cteOSProc versao=\"4.00\""), std::string::npos);
+    validoNoPacote400(doc.XMLOriginal, "procCTeOS_v4.00.xsd");
+}
+
+// 4.00 has no lot, receipt query or voiding: said plainly, nothing sent.
+TEST_F(Leiaute400Test, SemLoteSemReciboSemInutilizacao) {
+    adicionar400(cte_exemplos::cteRodoviario());
+    adicionar400(cte_exemplos::cteRodoviario()).CTe.ide.nCT = 2;
+    EXPECT_EQ(mensagemDe([this] { componente_.Enviar("1"); }),
+              "ERRO: No leiaute 4.00 cada CT-e é enviado sozinho (não há lote). Quantidade "
+              "atual: 2");
+    EXPECT_EQ(mensagemDe([this] { componente_.ConsultarRecibo("351000000012345"); }),
+              "O leiaute 4.00 não tem o serviço de consulta de recibo: o CT-e é autorizado na "
+              "mesma conexão em que é enviado.");
+    EXPECT_EQ(mensagemDe([this] {
+                  componente_.Inutilizar("11222333000181", "Numeracao pulada por erro", 26, 1, 5,
+                                         6);
+              }),
+              "O leiaute 4.00 não tem o serviço de inutilização de numeração.");
+    EXPECT_TRUE(transporte_->pedidos.empty());
+}
+
+// Status and consultation speak their 4.00 forms (the status names its state) and read the
+// 4.00 answers.
+TEST_F(Leiaute400Test, StatusEConsultaNasFormas400) {
+    transporte_->respostas["/cteStatusServicoCT"] = {fmt::format(
+        "<retConsStatServCTe xmlns=\"{}\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP-4"
+        "</verAplic><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo><cUF>35</cUF>"
+        "<dhRecbto>2026-12-14T10:00:00-03:00</dhRecbto><tMed>1</tMed></retConsStatServCTe>",
+        kNS)};
+    const ResultadoStatusServico status = componente_.ConsultarStatusServico();
+    EXPECT_EQ(status.retorno.cStat, 107);
+    EXPECT_EQ(status.retorno.cUF, 35);
+    const PedidoSoap& pedidoStatus = transporte_->pedidos.at(0);
+    EXPECT_EQ(pedidoStatus.SoapAction,
+              "http://www.portalfiscal.inf.br/cte/wsdl/CTeStatusServicoV4/cteStatusServicoCT");
+    EXPECT_EQ(pedidoStatus.Envelope.find("cteCabecMsg"), std::string::npos);
+    const std::string pedidoSta = transporte_->corpos("/cteStatusServicoCT").at(0);
+    EXPECT_NE(pedidoSta.find("<cUF>35</cUF>"), std::string::npos);
+    validoNoPacote400(pedidoSta, "consStatServCTe_v4.00.xsd");
+
+    const std::string consultada = chave(adicionar400(cte_exemplos::cteRodoviario()));
+    transporte_->respostas["/cteConsultaCT"] = {fmt::format(
+        "<retConsSitCTe xmlns=\"{}\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP-4</verAplic>"
+        "<cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo><cUF>35</cUF>{}"
+        "</retConsSitCTe>",
+        kNS, protocolo400(consultada, 100, "Autorizado o uso do CT-e"))};
+    const ResultadoConsulta consulta = componente_.Consultar(consultada);
+    EXPECT_EQ(consulta.retorno.cStat, 100);
+    EXPECT_EQ(consulta.protocolo.Protocolo, "135260000000099");
+    EXPECT_EQ(transporte_->pedidos.back().SoapAction,
+              "http://www.portalfiscal.inf.br/cte/wsdl/CTeConsultaV4/cteConsultaCT");
+    validoNoPacote400(transporte_->corpos("/cteConsultaCT").at(0), "consSitCTe_v4.00.xsd");
+}
+
+// A 4.00 cancellation: its request and its processed event are 4.00, the signature verifies,
+// and it goes to the 4.00 event service; an EPEC goes to the contingency authoriser's.
+TEST_F(Leiaute400Test, EventoNaForma400) {
+    model::Conhecimento& doc = adicionar400(cte_exemplos::cteRodoviario());
+    doc.CTe.procCTe.nProt = "135260000000099";
+    EventoItem item;
+    item.infEvento.tpEvento = TipoEvento::teCancelamento;
+    item.infEvento.dhEvento = platform::encodeDateTime({2026, 12, 14, 11, 0, 0, 0});
+    item.infEvento.detEvento.xJust = "Erro na digitacao do valor do frete";
+    componente_.Eventos.Evento.push_back(item);
+    std::string retorno = retornoEvento(chave(doc).c_str(), 110111, 135);
+    retorno.replace(retorno.find("versao=\"3.00\""), 13, "versao=\"4.00\"");
+    transporte_->respostas["/cteRecepcaoEvento"] = {retorno};
+
+    componente_.Configuracoes.Arquivos.Salvar = true;
+    const ResultadoEvento resposta = componente_.EnviarEvento(3);
+    EXPECT_EQ(resposta.EventoRetorno.cStat, 135);
+    const PedidoSoap& pedido = transporte_->pedidos.at(0);
+    EXPECT_EQ(pedido.URL,
+              "https://homologacao.nfe.fazenda.sp.gov.br/CTeWS/WS/CTeRecepcaoEventoV4.asmx");
+    EXPECT_EQ(pedido.SoapAction,
+              "http://www.portalfiscal.inf.br/cte/wsdl/CTeRecepcaoEventoV4/cteRecepcaoEvento");
+    EXPECT_EQ(pedido.Envelope.find("cteCabecMsg"), std::string::npos);
+    const std::string enviado = transporte_->corpos("/cteRecepcaoEvento").at(0);
+    validoNoPacote400(enviado, "eventoCTe_v4.00.xsd");
+    validoNoPacote400(DetalheDoEvento(enviado), "evCancCTe_v4.00.xsd");
+    EXPECT_TRUE(sefaz_testing::verificaComXmlsec1(enviado, "infEvento"));
+    EXPECT_NE(enviado.find("<nSeqEvento>1</nSeqEvento>"), std::string::npos);
+    EXPECT_NE(enviado.find("Id=\"ID110111" + chave(doc) + "001\""), std::string::npos);
+    const RetInfEvento& aplicado = componente_.Eventos.Evento[0].RetInfEvento;
+    validoNoPacote400(aplicado.XML, "procEventoCTe_v4.00.xsd");
+
+    componente_.Eventos.Evento.clear();
+    EventoItem epec;
+    epec.infEvento.tpEvento = TipoEvento::teEPEC;
+    epec.infEvento.chCTe = kChave1;
+    componente_.Eventos.Evento.push_back(epec);
+    componente_.Conhecimentos.Clear();
+    EXPECT_EQ(componente_.PrepararEvento(4).servico.URL,
+              "https://cte-homologacao.svrs.rs.gov.br/ws/CTeRecepcaoEventoV4/"
+              "CTeRecepcaoEventoV4.asmx");  // SP's EPEC goes to SVC-RS
 }
 
 }  // namespace

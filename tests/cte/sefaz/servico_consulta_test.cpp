@@ -26,6 +26,20 @@ TEST(ConsSitCTe, TextoExatoEValidoNoSchema) {
         << mensagem;
 }
 
+// 4.00: the key of an alphanumeric CNPJ is asked for with its letters.
+TEST(ConsSitCTe, Leiaute400ChaveDeCNPJAlfanumerico) {
+    const std::string chave = "35261212ABC34501DE35570010000001231123456789";
+    const std::string pedido = GerarConsSitCTe(model::TipoAmbiente::taHomologacao,
+                                               ChaveParaConsulta("CTe" + chave), "4.00");
+    EXPECT_NE(pedido.find("<chCTe>" + chave + "</chCTe>"), std::string::npos) << pedido;
+    std::string mensagem;
+    EXPECT_TRUE(ValidarXml(
+        pedido,
+        (sefaz_testing::pastaSchemas().parent_path() / "V400" / "consSitCTe_v4.00.xsd").string(),
+        mensagem))
+        << mensagem;
+}
+
 TEST(ConsSitCTe, ChaveInvalidaRecusadaAntesDoPedido) {
     try {
         ChaveParaConsulta("35261211222333000181570010000001231123456789");

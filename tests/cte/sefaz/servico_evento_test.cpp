@@ -84,29 +84,64 @@ TEST(EventoCTe, CancelamentoComoOFixtureDaCasa) {
 struct CasoEsquema {
     const char* nome;
     InfEvento evento;
-    const char* schemaDetalhe;
+    const char* schemaDetalhe;  // without the version
+    const char* versao;
 };
 
 class EventoEsquemaTest : public ::testing::TestWithParam<CasoEsquema> {};
 
-// The signed request passes the event schema, its detail the schema of its type, and the
-// signature verifies with an independent tool.
+// The signed request passes the event schema of its layout, its detail the schema of its
+// type, and the signature verifies with an independent tool.
 TEST_P(EventoEsquemaTest, AssinadoValidoEVerificado) {
-    const EventoEscrito escrito = GerarEventoCTe(GetParam().evento, "3.00", true);
+    const std::string versao = GetParam().versao;
+    const bool v400 = versao == "4.00";
+    const EventoEscrito escrito = GerarEventoCTe(GetParam().evento, versao, true);
     const std::string assinado = assinar(escrito.XML);
+    const auto noPacote = [&](const std::string& nome) {
+        return (sefaz_testing::pastaSchemas().parent_path() / (v400 ? "V400" : "V300") /
+                (nome + "_v" + versao + ".xsd"))
+            .string();
+    };
     std::string mensagem;
-    EXPECT_TRUE(ValidarXml(assinado, schema("eventoCTe_v3.00.xsd"), mensagem)) << mensagem;
+    EXPECT_TRUE(ValidarXml(assinado, noPacote("eventoCTe"), mensagem)) << mensagem;
     const std::string detalhe = DetalheDoEvento(assinado);
-    EXPECT_TRUE(ValidarXml(detalhe, schema(GetParam().schemaDetalhe), mensagem)) << mensagem;
+    EXPECT_TRUE(ValidarXml(detalhe, noPacote(GetParam().schemaDetalhe), mensagem)) << mensagem;
     EXPECT_TRUE(sefaz_testing::verificaComXmlsec1(assinado, "infEvento"));
+    // 4.00 numbers the sequence with three digits, in the Id too.
+    const std::string sequencia = v400 ? "001" : "01";
+    EXPECT_TRUE(escrito.Id.ends_with(sequencia)) << escrito.Id;
+    EXPECT_EQ(escrito.Id.size(), 52 + sequencia.size());
+}
+
+InfEvento cartaCorrecaoCentesima() {
+    InfEvento evento = cartaCorrecao();
+    evento.nSeqEvento = 123;
+    return evento;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, EventoEsquemaTest,
-    ::testing::Values(CasoEsquema{"Cancelamento", cancelamento(), "evCancCTe_v3.00.xsd"},
-                      CasoEsquema{"CartaCorrecao", cartaCorrecao(), "evCCeCTe_v3.00.xsd"},
-                      CasoEsquema{"EPEC", epec(kChave), "evEPECCTe_v3.00.xsd"}),
+    ::testing::Values(CasoEsquema{"Cancelamento", cancelamento(), "evCancCTe", "3.00"},
+                      CasoEsquema{"CartaCorrecao", cartaCorrecao(), "evCCeCTe", "3.00"},
+                      CasoEsquema{"EPEC", epec(kChave), "evEPECCTe", "3.00"},
+                      CasoEsquema{"Cancelamento400", cancelamento(), "evCancCTe", "4.00"},
+                      CasoEsquema{"CartaCorrecao400", cartaCorrecao(), "evCCeCTe", "4.00"},
+                      CasoEsquema{"EPEC400", epec(kChave), "evEPECCTe", "4.00"}),
     [](const auto& caso) { return std::string(caso.param.nome); });
+
+// 4.00 takes sequences up to 999 (3.00 stopped at 99), in the field and in the Id.
+TEST(EventoCTe, Leiaute400SequenciaDeTresDigitos) {
+    const EventoEscrito escrito = GerarEventoCTe(cartaCorrecaoCentesima(), "4.00", true);
+    EXPECT_EQ(escrito.Id, std::string("ID110110") + kChave + "123");
+    EXPECT_NE(escrito.XML.find("<nSeqEvento>123</nSeqEvento>"), std::string::npos);
+    std::string mensagem;
+    EXPECT_TRUE(ValidarXml(
+        assinar(escrito.XML),
+        (sefaz_testing::pastaSchemas().parent_path() / "V400" / "eventoCTe_v4.00.xsd").string(),
+        mensagem))
+        << mensagem;
+    EXPECT_TRUE(escrito.alertas.empty());
+}
 
 TEST(EventoCTe, CartaCorrecaoItemZeroOmitidoTresComDoisDigitosCondicoesFixas) {
     InfEvento evento = cartaCorrecao();

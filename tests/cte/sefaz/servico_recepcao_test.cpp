@@ -229,6 +229,30 @@ TEST(AtribuirProtocolos, UmAutorizadoUmRejeitado) {
         << mensagem;
 }
 
+// A key of an alphanumeric CNPJ finds its CT-e by all its characters, letters included, and
+// its model is read where the key has it.
+TEST(AtribuirProtocolos, ChaveDeCNPJAlfanumerico) {
+    const char* chave = "35261212ABC34501DE35670010000000014876543217";
+    model::Conhecimentos lista;
+    model::Conhecimento& doc = lista.Add();
+    doc.CTe.infCTe.Id = std::string("CTe") + chave;
+    doc.XMLAssinado = fmt::format(
+        "<CTeOS xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><infCte "
+        "Id=\"CTe{}\" versao=\"4.00\"></infCte></CTeOS>",
+        chave);
+    doc.XMLOriginal = doc.XMLAssinado;
+    RetConsReciCTe retorno;
+    ASSERT_TRUE(LerRetConsReciCTe(
+        respostaLote(protocolo(chave, 100, "Autorizado o uso do CT-e", "135260000000001")),
+        retorno));
+    EXPECT_TRUE(AtribuirProtocolos(retorno, lista, "4.00", false, {}).sucesso);
+    EXPECT_TRUE(doc.Confirmado());
+    EXPECT_EQ(ModeloDoDocumento(doc.XMLAssinado), 67);
+    EXPECT_TRUE(doc.XMLOriginal.starts_with(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><cteOSProc versao=\"4.00\""))
+        << doc.XMLOriginal;
+}
+
 struct CasoFinal {
     int cStat;
     bool processado;  // a processed document is built

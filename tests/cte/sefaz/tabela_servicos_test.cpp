@@ -139,6 +139,99 @@ TEST(TabelaEmbutidaCompletaTest, recepcaoOSEmHomologacao) {
     EXPECT_EQ(url("MG"), "https://hcte.fazenda.mg.gov.br/cte/services/CteRecepcaoOS");
 }
 
+// Layout 4.00: every state, environment and model finds each 4.00 service at a 4.00 address
+// of its own authoriser, and the contingency authorisers at the ones that run them.
+TEST(TabelaEmbutidaCompletaTest, leiaute400TemOsServicosV4DoAutorizador) {
+    const TabelaServicos tabela(TabelaServicos::TabelaEmbutida(), "CTeServicos");
+    const std::vector<std::pair<std::string_view, std::string_view>> servicosCTe = {
+        {servico::CTeRecepcaoSinc, "CTeRecepcaoSincV4"},
+        {servico::CTeConsultaProtocolo, "CTeConsultaV4"},
+        {servico::CTeStatusServico, "CTeStatusServicoV4"},
+        {servico::RecepcaoEvento, "CTeRecepcaoEventoV4"}};
+    const auto url = [&](const ConfiguracoesCTe& c, std::string_view s) {
+        try {
+            const ServicoLocalizado achado = tabela.LerServicoDeParams(c, s);
+            EXPECT_EQ(achado.VersaoDados(), "4.00");
+            return achado.URL;
+        } catch (const cte::xml::DFeException& erro) {
+            return std::string(erro.what());
+        }
+    };
+    for (const TipoAmbiente ambiente : {TipoAmbiente::taProducao, TipoAmbiente::taHomologacao}) {
+        for (const std::string_view uf :
+             {"AC", "BA", "GO", "MG", "MS", "MT", "PR", "RS", "SP", "TO", "AP", "PE", "RR"}) {
+            const std::string onde =
+                std::string(uf) + (ambiente == TipoAmbiente::taProducao ? "_P" : "_H");
+            for (const auto& [s, nome] : servicosCTe) {
+                const std::string endereco = url(
+                    conf(uf, ambiente, TipoEmissao::teNormal, ModeloCTe::moCTe, VersaoCTe::ve400),
+                    s);
+                EXPECT_TRUE(endereco.starts_with("https://")) << onde << " " << endereco;
+                EXPECT_NE(endereco.find(nome), std::string::npos) << onde << " " << endereco;
+            }
+            const std::string os =
+                url(conf(uf, ambiente, TipoEmissao::teNormal, ModeloCTe::moCTeOS, VersaoCTe::ve400),
+                    servico::CTeRecepcaoOS);
+            if (onde == "MS_H") {  // the published list has no CT-e OS reception 4.00 there
+                EXPECT_EQ(os,
+                          "URL para o serviço \"CTeRecepcaoOS\" não encontrada na sessão "
+                          "\"CTe_MS_H\" no arquivo \"CTeServicos\"");
+            } else {
+                EXPECT_NE(os.find("CTeRecepcaoOSV4"), std::string::npos) << onde << " " << os;
+            }
+        }
+    }
+    const auto hom400 = [](std::string_view uf, TipoEmissao forma) {
+        return conf(uf, TipoAmbiente::taHomologacao, forma, ModeloCTe::moCTe, VersaoCTe::ve400);
+    };
+    const std::string sp = "https://homologacao.nfe.fazenda.sp.gov.br/CTeWS/WS/";
+    const std::string svrs = "https://cte-homologacao.svrs.rs.gov.br/ws/";
+    EXPECT_EQ(url(hom400("PE", TipoEmissao::teNormal), servico::CTeRecepcaoSinc),
+              sp + "CTeRecepcaoSincV4.asmx");
+    EXPECT_EQ(url(hom400("BA", TipoEmissao::teNormal), servico::CTeStatusServico),
+              svrs + "CTeStatusServicoV4/CTeStatusServicoV4.asmx");
+    EXPECT_EQ(url(hom400("GO", TipoEmissao::teSVCRS), servico::CTeRecepcaoSinc),
+              svrs + "CTeRecepcaoSincV4/CTeRecepcaoSincV4.asmx");
+    EXPECT_EQ(url(hom400("MG", TipoEmissao::teSVCSP), servico::CTeRecepcaoSinc),
+              sp + "CTeRecepcaoSincV4.asmx");
+    // EPEC goes to the event service of the contingency authoriser.
+    EXPECT_EQ(url(hom400("MG", TipoEmissao::teDPEC), servico::RecepcaoEvento),
+              sp + "CTeRecepcaoEventoV4.asmx");
+    EXPECT_EQ(url(hom400("SP", TipoEmissao::teDPEC), servico::RecepcaoEvento),
+              svrs + "CTeRecepcaoEventoV4/CTeRecepcaoEventoV4.asmx");
+}
+
+// A 4.00 lookup takes only a 4.00 key: an older or unversioned one is never its address.
+TEST(TabelaServicos, leiaute400NuncaUsaEnderecoDeOutraVersao) {
+    const TabelaServicos tabela(R"(
+[CTe_SP_H]
+CTeStatusServico_3.00=https://sp/status300
+CTeConsultaProtocolo=https://sp/consulta
+RecepcaoEvento_4.00=
+Usar=CTe_PA_H
+[CTe_PA_H]
+RecepcaoEvento_4.00=https://pa/evento400
+)",
+                                "proprio.ini");
+    const ConfiguracoesCTe c = conf("SP", TipoAmbiente::taHomologacao, TipoEmissao::teNormal,
+                                    ModeloCTe::moCTe, VersaoCTe::ve400);
+    const auto obtido = [&](std::string_view s) {
+        try {
+            const ServicoLocalizado achado = tabela.LerServicoDeParams(c, s);
+            return achado.URL + " " + achado.VersaoDados();
+        } catch (const cte::xml::DFeException& erro) {
+            return std::string(erro.what());
+        }
+    };
+    EXPECT_EQ(obtido(servico::CTeStatusServico),
+              "URL para o serviço \"CTeStatusServico\" não encontrada na sessão \"CTe_PA_H\" "
+              "no arquivo \"proprio.ini\"");
+    EXPECT_EQ(obtido(servico::CTeConsultaProtocolo),
+              "URL para o serviço \"CTeConsultaProtocolo\" não encontrada na sessão "
+              "\"CTe_PA_H\" no arquivo \"proprio.ini\"");
+    EXPECT_EQ(obtido(servico::RecepcaoEvento), "https://pa/evento400 4.00");
+}
+
 // Sections, keys and versions in a table of our own, as an installation's file.
 constexpr std::string_view kTabelaPropria = R"(
 [CTe_SP_H]

@@ -87,6 +87,19 @@ TEST(CteToolXmlValidar, ConfereOsSchemas) {
     }
 }
 
+// A 4.00 document is checked against the 4.00 package: this one lacks only its signature.
+TEST(CteToolXmlValidar, Documento400VaiAosSchemas400) {
+    const fs::path arquivo =
+        fs::path(QV_SOURCE_DIR) / "tests/tools/sefaz-simulador/data/cte_rodoviario_400.xml";
+    const auto saida = executarPrograma(cteTool, {"xml", "validar", arquivo.string()});
+    EXPECT_EQ(saida.status, 1) << saida.out << saida.err;
+    EXPECT_NE(saida.out.find("Falha na validação dos dados do Conhecimento: 123"),
+              std::string::npos)
+        << saida.out;
+    EXPECT_NE(saida.out.find("Signature"), std::string::npos) << saida.out;
+    EXPECT_EQ(saida.out.find("CRT"), std::string::npos) << saida.out;
+}
+
 TEST(CteToolXmlValidar, PastaDeSchemasEUso) {
     testing_support::PastaTemporaria vazia;
     const std::string arquivo = (fixtures / "cte_rodoviario_assinado.xml").string();
