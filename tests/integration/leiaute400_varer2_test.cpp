@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "cte/sefaz/schema_validation.h"
 #include "integration/teste_varer2.h"
 #include "platform/ini_file.h"
 #include "support/run_program.h"
@@ -44,6 +43,21 @@ const std::map<std::string, std::string>& schemaDaRaiz() {
         {"retCTeOS", "retCTeOS_v4.00.xsd"},
     };
     return schemas;
+}
+
+// xmllint's complaints name nothing but the missing signature.
+bool soFaltaAAssinatura(const std::string& erros) {
+    std::size_t reclamacoes = 0;
+    std::size_t inicio = 0;
+    while ((inicio = erros.find("validity error", inicio)) != std::string::npos) {
+        const std::size_t fim = erros.find('\n', inicio);
+        if (erros.substr(inicio, fim - inicio).find(kFaltaAssinatura) == std::string::npos) {
+            return false;
+        }
+        ++reclamacoes;
+        inicio = fim;
+    }
+    return reclamacoes > 0;
 }
 
 std::string semBOM(std::string texto) {
@@ -120,14 +134,15 @@ class Leiaute400Varer2 : public testing_support::TesteVarer2 {
             }
             SCOPED_TRACE(item.path().string());
             raizes.insert(schema->first);
-            std::string erro;
-            const bool valido =
-                cte::sefaz::ValidarXml(xml, (schemas / schema->second).string(), erro);
+            const auto validacao = testing_support::executarPrograma(
+                "/usr/bin/xmllint",
+                {"--noout", "--schema", (schemas / schema->second).string(), item.path().string()});
+            const std::string erros = validacao.out + validacao.err;
             // The EPEC request is kept beside its CT-e as written, before it is signed and sent:
             // everything but the signature must hold.
             const bool pedidoEPEC = item.path().filename().string().ends_with("-ped-epec.xml") &&
-                                    contem(erro, kFaltaAssinatura);
-            EXPECT_TRUE(valido || pedidoEPEC) << erro;
+                                    soFaltaAAssinatura(erros);
+            EXPECT_TRUE(validacao.status == 0 || pedidoEPEC) << erros;
             EXPECT_FALSE(contem(xml, "versao=\"3.00\"")) << xml.substr(0, 300);
             if (contem(xml, "<Signature")) {
                 EXPECT_TRUE(assinaturaConfere(item.path()));
@@ -178,6 +193,9 @@ TEST_P(Leiaute400Varer2, EmissaoConsultasReimpressaoCartaECancelamento) {
     EXPECT_TRUE(std::regex_match(sictereg("PROT_CAN", "000101"), std::regex("[0-9]{15}")));
     EXPECT_EQ(sicrtc("SITUAC_CTE", "000101"), "C");
     EXPECT_TRUE(fs::exists(pastaCTe("PDF") / (chave + "CAN.pdf")));
+    // Operation 7 runs the same path: already cancelled, nothing sent again.
+    const std::string segunda = executar("7", "000101", {}, std::string(kMotivo) + "\n");
+    EXPECT_TRUE(contem(segunda, "Conhecimento Transporte já cancelado.")) << segunda;
 
     const std::multiset<std::string> raizes = validarTudo();
     EXPECT_GE(raizes.count("cteProc"), 1U);
