@@ -20,6 +20,7 @@
 #include "operations/construcao_execucao.h"
 #include "operations/destinatarios.h"
 #include "operations/documento_assinado.h"
+#include "operations/falha_envio.h"
 #include "operations/fila_email.h"
 #include "operations/finalizacao_contingencia.h"
 #include "operations/impressao_apos_registro.h"
@@ -338,7 +339,11 @@ void EnvioLote::enviarSozinho(std::size_t indice) {
         envio_ = componente_.Enviar(lote_, false);
     } catch (const std::exception& falha) {
         envio_ = cte::sefaz::ResultadoDaFalha<cte::sefaz::ResultadoEnvio>(falha);
-        falhas_[indice] = emUmaLinha(falha.what());
+        // A time-out or a network failure is told as the single send tells it.
+        falhas_[indice] =
+            emUmaLinha(causaFalhaEnvio(falha.what()) == CausaFalhaEnvio::Outra
+                           ? std::string(falha.what())
+                           : mensagemFalhaTransmissao(noLote_[indice].numero, falha.what(), 0, {}));
     }
     const int status = componente_.Conhecimentos[0].cStat();
     if (status == 0 || status == kDuplicidade) {

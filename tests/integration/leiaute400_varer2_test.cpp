@@ -303,6 +303,31 @@ TEST_P(Leiaute400Varer2, LoteEnviaUmAUmEResume) {
     EXPECT_EQ(sictereg("CHAVE", "000102"), recusada);
 }
 
+// Each bill of the send that gets no answer keeps its line with the reason and the next one
+// still goes; not held by the authority, each is left as it was and the next send takes it.
+TEST_P(Leiaute400Varer2, LoteSemRespostaNaoParaOsOutros) {
+    platform::IniFile((pastaEmpresa() / "VeroviRI.ini").string())
+        .writeString("CTe", "TimeOutSegundos", "1");
+    cenario("[Cenario]\nCTeRecepcaoSincV4=sem-resposta\n");
+    const std::string saida = executar("18", "000101", {"--respostas=N"}, "101\n102\n001\n2\n");
+    for (const std::string numero : {"000101", "000102"}) {
+        SCOPED_TRACE(numero);
+        const std::size_t linha = saida.find(" - " + numero + " - 001 : ");
+        ASSERT_NE(linha, std::string::npos) << saida;
+        EXPECT_TRUE(contem(saida.substr(linha, saida.find('\n', linha) - linha),
+                           "Falha de conexão com o Web Service ou problema de Conexão/Rede."))
+            << saida;
+        EXPECT_NE(sicrtc("SITUAC_CTE", numero), "A");
+        EXPECT_EQ(sictereg("CHAVE", numero), "(sem linha)");
+    }
+    EXPECT_LT(saida.find("Enviando CT-e 000101"), saida.find("Enviando CT-e 000102")) << saida;
+
+    cenario("");
+    const std::string reenvio = executar("18", "000101", {"--respostas=N"}, "101\n102\n001\n2\n");
+    EXPECT_TRUE(contem(reenvio, " - 000101 - 001 : Autorizado")) << reenvio;
+    EXPECT_TRUE(contem(reenvio, " - 000102 - 001 : Autorizado")) << reenvio;
+}
+
 // The EPEC (12) of one bill; an FS-DA bill kept by operation 1 and transmitted by operation 9.
 TEST_P(Leiaute400Varer2, EPECEContingenciaFSDA) {
     const std::string epec = executar("12", "000101");
