@@ -30,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         EventosDaConsulta(consulta);
         ResumoConsulta(consulta, "", ProtocoloDaConsulta(consulta));
     }
+    RetConsSitCTe sincrono;
+    LerRetornoRecepcaoSinc(texto, sincrono);
     RetInutCTe inutilizacao;
     LerRetInutCTe(texto, inutilizacao);
     RetEventoCTe evento;

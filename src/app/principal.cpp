@@ -141,8 +141,9 @@ void FrmPrincipal::iniciar() {
         subsistemas_.reiniciarComponente(execucao_);
     }
     verificarSchemas();
-    janela.mostrarPaginaXmlRetorno(ctx.Operacao == run::CodigoOperacao::ConsultaChave ||
-                                   ctx.Operacao == run::CodigoOperacao::ConsultaReciboRegistro);
+    janela.definirPaginaVisivel(ui::PaginaXml::XmlRetorno,
+                                ctx.Operacao == run::CodigoOperacao::ConsultaChave ||
+                                    ctx.Operacao == run::CodigoOperacao::ConsultaReciboRegistro);
 
     // A code that is not a number is refused like an unknown one, so the user is told.
     if (!ctx.Operacao) {
@@ -309,8 +310,9 @@ void FrmPrincipal::atualizarBotaoVisualizar() {
     const run::ContextoExecucao& ctx = execucao_.contexto;
     const bool consulta = ctx.Operacao == run::CodigoOperacao::ConsultaRecibo ||
                           ctx.Operacao == run::CodigoOperacao::ConsultaChave;
+    // Elsewhere the button prints the memo's text: it must not show up without a caption.
     execucao_.ui.principal.botaoVisualizar(consulta || !platform::trim(ctx.UltimaMensagem).empty(),
-                                           consulta ? "&Visualizar\rDACTe" : "");
+                                           consulta ? "&Visualizar\rDACTe" : "&Visualizar");
 }
 
 void FrmPrincipal::fechar() {

@@ -137,6 +137,7 @@ ResultadoConsultaCTe ConsultaChaveRegistro(ContextoConsulta& contexto, std::stri
                                                   ui::Botoes::SimNao)) {
             contexto.imprimirDACTE(documento);
         }
+        mostrarDocumentoEnviado(contexto, documento);
         resultado.autorizada = true;
     }
     mensagemFinal(contexto, "\r\n", resultado.relatorio);
@@ -168,14 +169,13 @@ ResultadoConsultaCTe ConsultaPorChave(ContextoConsulta& contexto, std::string_vi
         contexto.respostaChave = falha.resultado();
         relatarFalhaConsulta(contexto, "Retorno consulta CTe", falha.what());
         contexto.ui.principal.botaoVisualizar(false, {});
-        contexto.ui.principal.mostrarPaginaXmlRetorno(false);
+        ui::ocultarPaginasDoEnvio(contexto.ui.principal);
         return resultado;
     }
     contexto.ui.espera.fechar();
     const cte::sefaz::ResultadoConsulta& consulta = contexto.respostaChave;
     guardarResposta(contexto, consulta.retorno.XML, arquivoLog(contexto, chave, "-consChave.XML"));
     contexto.ui.principal.mostrarConteudo(ui::PaginaXml::XmlRetorno, consulta.retorno.XML);
-    contexto.ui.principal.mostrarPaginaXmlRetorno(true);
     resultado.respondida = true;
     resultado.codigoStatus = consulta.retorno.cStat;
     const int status = consulta.retorno.cStat;
@@ -191,6 +191,9 @@ ResultadoConsultaCTe ConsultaPorChave(ContextoConsulta& contexto, std::string_vi
         } else {
             resultado.autorizada = true;
         }
+        if (!mostrarDocumentoEnviado(contexto, arquivoDocumento(contexto, chave))) {
+            contexto.ui.principal.definirPaginaVisivel(ui::PaginaXml::XmlEnviado, false);
+        }
         return resultado;
     }
     adicionarMemo(contexto, {"Retorno consulta CTe", " "});
@@ -202,7 +205,7 @@ ResultadoConsultaCTe ConsultaPorChave(ContextoConsulta& contexto, std::string_vi
                       {" ", "CTe sem protocoloco de autorização, impressão não disponível."});
         contexto.ui.principal.botaoVisualizar(false, {});
     }
-    contexto.ui.principal.mostrarPaginaXmlRetorno(false);
+    ui::ocultarPaginasDoEnvio(contexto.ui.principal);
     return resultado;
 }
 

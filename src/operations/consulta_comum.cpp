@@ -222,4 +222,12 @@ cte::sefaz::RetConsReciCTe respostaComoRecibo(const cte::sefaz::RetConsSitCTe& c
     return recibo;
 }
 
+bool mostrarDocumentoEnviado(const ContextoConsulta& contexto, const std::string& documento) {
+    if (!std::filesystem::exists(documento)) {
+        return false;
+    }
+    contexto.ui.principal.mostrarConteudo(ui::PaginaXml::XmlEnviado, lerTexto(documento));
+    return true;
+}
+
 }  // namespace operations

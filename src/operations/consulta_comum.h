@@ -73,5 +73,7 @@ std::string chaveDoConhecimento(const ContextoConsulta& contexto,
 // status and reason and no text.
 cte::sefaz::RetConsReciCTe respostaComoRecibo(const cte::sefaz::RetConsSitCTe& consulta,
                                               std::string_view chave);
+// Shows a kept document in the page "XML Enviado"; false, showing nothing, when it is missing.
+bool mostrarDocumentoEnviado(const ContextoConsulta& contexto, const std::string& documento);
 
 }  // namespace operations

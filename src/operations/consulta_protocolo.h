@@ -17,7 +17,7 @@ namespace operations {
 
 // The portal's public consultation page, complete form.
 inline constexpr const char* kPortalConsultaCTe =
-    "http://www.cte.fazenda.gov.br/portal/consulta.aspx?tipoConsulta=completa&"
+    "https://www.cte.fazenda.gov.br/portal/consulta.aspx?tipoConsulta=completa&"
     "tipoConteudo=mCK/KoCqru0=";
 
 // The key of a normal emission: the company's state and CNPJ, the bill's date, series and

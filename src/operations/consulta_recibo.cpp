@@ -127,7 +127,6 @@ void gravarRespostaRecibo(const ContextoConsulta& contexto,
     }
     guardarResposta(contexto, texto, arquivoLog(contexto, chave, "-consRec.XML"));
     contexto.ui.principal.mostrarConteudo(ui::PaginaXml::XmlRetorno, texto);
-    contexto.ui.principal.mostrarPaginaXmlRetorno(true);
 }
 
 std::string documentoExistente(const ContextoConsulta& contexto, std::string_view chave) {
@@ -236,6 +235,7 @@ ResultadoConsultaCTe pelaLinhaDeRegistro(
     } else {
         mensagemFinal(contexto, "Retorno consulta CTe", "\r\n" + resultado.relatorio);
     }
+    mostrarDocumentoEnviado(contexto, arquivoDocumento(contexto, resultado.chave));
     adicionarUltimaMensagem(contexto);
     return resultado;
 }
@@ -318,6 +318,7 @@ ResultadoConsultaCTe peloConhecimento(ContextoConsulta& contexto,
             return resultado;
         }
         resultado.autorizada = true;
+        mostrarDocumentoEnviado(contexto, arquivoDocumento(contexto, protocolo.chCTe));
         if (cancelamentoConsultado(contexto, documentoExistente(contexto, protocolo.chCTe))) {
             resultado.cancelada = true;
             resultado.relatorio += "\r\n Status: Cancelado ";
@@ -333,7 +334,7 @@ ResultadoConsultaCTe peloConhecimento(ContextoConsulta& contexto,
         contexto.ui.espera.fechar();
         adicionarMemo(contexto, {"                                Erro ao Consultar o CT-e", " ",
                                  resultado.relatorio});
-        contexto.ui.principal.mostrarPaginaXmlRetorno(false);
+        ui::ocultarPaginasDoEnvio(contexto.ui.principal);
     }
     return resultado;
 }

@@ -197,6 +197,7 @@ Desfecho enviandoCTE(run::Execucao& execucao, const ConsultasEnvio& consultas) {
         }
         ctx.UltimaMensagem = mensagemFalhaCriacao(ctx.NumeroCTe, falha.what());
         execucao.ui.principal.botaoVisualizar(false, "");
+        ui::ocultarPaginasDoEnvio(execucao.ui.principal);
     }
     return desfecho;
 }

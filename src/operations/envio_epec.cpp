@@ -134,6 +134,7 @@ void enviarEvento(run::Execucao& execucao, std::int64_t lote) {
         execucao.contexto.caminhoEmpresa("CTe/XML/") +
             cte::sefaz::ObterNomeArquivoEvento(componente.Eventos, cte::sefaz::TipoEvento::teEPEC),
         escrito.XML, {});
+    execucao.ui.principal.mostrarConteudo(ui::PaginaXml::XmlEnviado, escrito.XML);
 
     const cte::sefaz::ResultadoEvento resposta = componente.EnviarEvento(lote);
     const cte::sefaz::RetInfEvento& resultado = resposta.EventoRetorno.retEvento.at(0);
@@ -150,6 +151,7 @@ void enviarEvento(run::Execucao& execucao, std::int64_t lote) {
     janela.adicionarMemo(" Protocolo: " + resultado.nProt);
     janela.adicionarMemo(" Códito Status: " + std::to_string(resultado.cStat));
     janela.adicionarMemo(" Motivo: " + resultado.xMotivo);
+    janela.mostrarConteudo(ui::PaginaXml::RetornoWs, resposta.EventoRetorno.XML);
 }
 
 }  // namespace

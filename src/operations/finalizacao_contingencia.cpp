@@ -56,6 +56,7 @@ void FinalizarContingenciaFSDA(run::Execucao& execucao,
                                              kAvisoContingenciaFSDA);
     }
     marcarConhecimento(construcao, documento.CTe);
+    ui::ocultarPaginasDoEnvio(execucao.ui.principal);
 }
 
 }  // namespace operations

@@ -202,6 +202,7 @@ void enviaXMLContingencia(run::Execucao& execucao, const ConsultasEnvio& consult
     janela.limparMemo();
     if (arquivos.empty()) {
         execucao.guardarMensagemResultado(" ", " Nenhum CTe em Contingência encontrado!");
+        ui::ocultarPaginasDoEnvio(janela);
     } else {
         execucao.guardarMensagemResultado(kTituloResumo, textoResumo(resumo));
     }

@@ -77,8 +77,12 @@ bool RegerarArquivoEnvioCTe(run::Execucao& execucao, const CamposRegeracao& camp
         return false;
     }
     std::string semEmail;
+    // Shown while the rows are queued, with the item count; closed before the outcome is told.
+    execucao.ui.espera.mostrar("Regerando Arquivo de Envio...", "");
     try {
-        for (const records::AutorizadoComEmail& conhecimento : conhecimentos) {
+        for (std::size_t indice = 0; indice < conhecimentos.size(); ++indice) {
+            const records::AutorizadoComEmail& conhecimento = conhecimentos[indice];
+            execucao.ui.espera.progresso(indice + 1, conhecimentos.size());
             if (records::emailNaFila(banco, conhecimento.codigoRegistro,
                                      conhecimento.serieRegistro)) {
                 continue;
@@ -89,11 +93,13 @@ bool RegerarArquivoEnvioCTe(run::Execucao& execucao, const CamposRegeracao& camp
                 semEmail += "\r\n" + linhaConhecimento(conhecimento);
             } else if (!GravarEmail(banco, tipo, conhecimento.numero, conhecimento.serie, lista,
                                     conhecimento.chave, execucao.ui.mensagens)) {
+                execucao.ui.espera.fechar();
                 // The queue refused the row and said why; the rows queued before it stay.
                 return false;
             }
         }
     } catch (const std::exception& falha) {
+        execucao.ui.espera.fechar();
         mensagem(execucao,
                  std::string("Ocorreu um erro ao regerar os arguivos! \r\rErro: ") + falha.what());
         if (tipo == db::Banco::Dbf) {
@@ -101,6 +107,7 @@ bool RegerarArquivoEnvioCTe(run::Execucao& execucao, const CamposRegeracao& camp
         }
         return false;
     }
+    execucao.ui.espera.fechar();
     // The rows just queued leave only with the mailer running.
     chamaDEDIDA(execucao.contexto, execucao.ui.mensagens);
     mensagem(execucao,

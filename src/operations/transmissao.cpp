@@ -1,6 +1,8 @@
 // Sends the built CT-e or CT-e OS and records the outcome: authorised, retried or failed.
 #include "operations/transmissao.h"
 
+#include <filesystem>
+
 #include <fmt/format.h>
 
 #include <regex>
@@ -10,6 +12,7 @@
 #include "operations/arquivo_texto.h"
 #include "operations/chama_dedida.h"
 #include "operations/codigos_status.h"
+#include "operations/consulta_comum.h"
 #include "operations/copia_xml.h"
 #include "operations/data_autorizacao.h"
 #include "operations/destinatarios.h"
@@ -20,6 +23,7 @@
 #include "operations/impressao_dacte.h"
 #include "operations/resposta_registrada.h"
 #include "operations/texto_campo.h"
+#include "platform/paths.h"
 #include "records/consultas_conhecimento.h"
 #include "records/registro_autorizacao.h"
 #include "records/retorno_autoridade.h"
@@ -88,6 +92,7 @@ class Transmissao {
     void falhou(const std::string& falha);
     bool autorizadoSemResposta();
     bool registrarConsultado(std::string_view texto, bool gravarStatus);
+    void mostrarDocumentoRecusado();
     void jaAutorizado();
     std::string reciboQueAutorizou();
     void informarAutorizado(std::string_view texto, const std::string& chave,
@@ -200,6 +205,7 @@ void Transmissao::falhou(const std::string& falha) {
     if (!documento().ErroValidacao.empty()) {
         GravarArquivoTexto(documento().XMLOriginal, pastaLog() + chave() + "-cte.xml");
     }
+    mostrarDocumentoRecusado();
     ctx_.UltimaMensagem = mensagemFalhaTransmissao(ctx_.NumeroCTe, falha, ultimoStatus_, motivo());
     evento("Erro ao enviar o XML: " + falha);
     // A lot whose receipt query got no readable answer stays received (103): the next run
@@ -253,6 +259,20 @@ bool Transmissao::registrarConsultado(std::string_view texto, bool gravarStatus)
     imprimir(true);
     iniciarCorreio();
     return true;
+}
+
+// The document as it was refused: the log folder's copy, else the one kept in the XML folder.
+void Transmissao::mostrarDocumentoRecusado() {
+    for (const std::string& documento :
+         {pastaLog() + chave() + "-cte.xml", pastaXML() + chave() + "-cte.xml"}) {
+        // The folders' names may differ in case from ours.
+        const std::filesystem::path existente = platform::resolvePath(documento);
+        if (std::filesystem::exists(existente)) {
+            execucao_.ui.principal.mostrarConteudo(ui::PaginaXml::XmlEnviado,
+                                                   lerTexto(existente.string()));
+            return;
+        }
+    }
 }
 
 // 204: authorised by an earlier transmission whose answer was lost; its protocol comes from a

@@ -59,6 +59,7 @@ void consultaConhecimento(Execucao& execucao) {
                             ? records::modeloDoConhecimento(*execucao.conhecimento.linha)
                             : "57";
     } else if (!execucao.conhecimento.encontrado) {
+        ui::ocultarPaginasDoEnvio(execucao.ui.principal);
         execucao.guardarMensagemResultado(records::tituloConhecimentoNaoEncontrado(),
                                           records::textoConhecimentoNaoEncontrado());
         abandonar(execucao);

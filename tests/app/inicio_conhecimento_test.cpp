@@ -197,6 +197,9 @@ TEST_F(EmissaoNaInicializacao, FirebirdSemOConhecimentoOuComFalhaParaComAMensage
         EXPECT_EQ(execucao.contexto.UltimaMensagem, caso.mensagem);
         EXPECT_EQ(execucao.contexto.ModeloCTe, "") << "o Firebird não escolhe o modelo";
         EXPECT_TRUE(tela.janelaMostrada);
+        // A bill not found leaves nothing sent to look at; a failed query changes no page.
+        EXPECT_EQ(tela.paginasVisiveis.at(ui::PaginaXml::XmlEnviado), caso.falha);
+        EXPECT_FALSE(tela.paginasVisiveis.at(ui::PaginaXml::RetornoWs));
     }
 }
 

@@ -206,7 +206,7 @@ TEST_F(InicializacaoTest, ConsultaPelaChaveEmContingenciaSvcVaiPeloRecibo) {
         subsistemas.tipoEmissao = [tipo](run::Execucao&) { return tipo; };
         executar({"\\QV\\FIRMA01", "3", "1", "1"});
         EXPECT_EQ(chamadas, std::vector<std::string>{tipo == 8 ? "recibo" : "chave"});
-        EXPECT_TRUE(tela.paginaXmlRetorno);
+        EXPECT_TRUE(tela.paginasVisiveis.at(ui::PaginaXml::XmlRetorno));
     }
 }
 
@@ -256,6 +256,9 @@ TEST_F(InicializacaoTest, FalhaMostraUltimaMensagemOuAPropriaFalha) {
     };
     executar({"\\QV\\FIRMA01", "1", "1", "1"});
     EXPECT_EQ(tela.memo(), "Emitente sem CNPJ");
+    // The button that prints the memo has its caption, never a blank one.
+    EXPECT_TRUE(tela.botaoVisivel);
+    EXPECT_EQ(tela.legendaBotao, "&Visualizar");
 
     subsistemas.carregaDadosEmpresa = [](run::Execucao&) {
         throw std::runtime_error("Pasta da empresa não encontrada");

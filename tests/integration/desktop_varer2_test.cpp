@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "integration/teste_varer2.h"
+#include "support/run_program.h"
 #include "support/xvfb_privado.h"
 
 namespace {
@@ -42,11 +45,57 @@ class DesktopVarer2 : public testing_support::InstalacaoTesteVarer2 {
             saida_);
     }
 
-    std::string janela(const std::string& titulo) const {
-        const std::string id = x_->esperarJanela(titulo);
+    // The window, once on the screen, is saved as a picture in the test's output folder.
+    std::string janela(const std::string& titulo, int segundos = 60) {
+        const std::string id = x_->esperarJanela(titulo, segundos);
         EXPECT_FALSE(id.empty()) << "janela \"" << titulo << "\" não apareceu; janelas:\n"
                                  << x_->janelasVisiveis() << lerArquivo(saida_);
+        capturar(id);
         return id;
+    }
+
+    // build/tests/screenshots/desktop/<test>/NN.png, in the order the windows came.
+    void capturar(const std::string& id) {
+        if (id.empty()) {
+            return;
+        }
+        const ::testing::TestInfo* teste = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::filesystem::path pasta = std::filesystem::path(QV_BINARY_DIR) / "tests" /
+                                            "screenshots" / "desktop" / teste->name();
+        std::filesystem::create_directories(pasta);
+        // Drawn once the window has been up for a moment.
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        const std::string arquivo = (pasta / (std::to_string(++capturas_) + ".png")).string();
+        const auto resultado = testing_support::executarPrograma(
+            QV_JANELA_X, {"capturar", id, arquivo}, {"DISPLAY=" + x_->display()});
+        if (resultado.status != 0) {
+            // A window may close before it is caught; the run itself goes on.
+            std::cerr << "sem captura da janela " << id << "\n";
+        }
+    }
+
+    // The text the program last put on the clipboard.
+    std::string copiado() const {
+        return testing_support::executarPrograma(QV_JANELA_X, {"copiado"},
+                                                 {"DISPLAY=" + x_->display()})
+            .out;
+    }
+
+    // The text of the main window's pages as Ctrl+Tab goes through the visible ones from the
+    // first, four times, and Ctrl+A, Ctrl+C copy each; the first round is captured.
+    std::vector<std::string> paginasVisiveis(const std::string& principal) {
+        std::vector<std::string> paginas;
+        x_->teclas(principal, {"ctrl+Tab"});
+        for (int volta = 0; volta < 4; ++volta) {
+            if (volta < 2) {
+                capturar(principal);
+            }
+            x_->teclas(principal, {"ctrl+a", "ctrl+c"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            paginas.push_back(copiado());
+            x_->teclas(principal, {"ctrl+Tab"});
+        }
+        return paginas;
     }
 
     void terminar(ProcessoAoFundo& programa) const {
@@ -56,11 +105,11 @@ class DesktopVarer2 : public testing_support::InstalacaoTesteVarer2 {
     }
 
     // Closes the preview with Escape, and the ones of that title that follow it.
-    void fecharVisualizacoes(std::string janela,
-                             const std::string& titulo = kVisualizacaoDACTE) const {
+    void fecharVisualizacoes(std::string janela, const std::string& titulo = kVisualizacaoDACTE) {
         while (!janela.empty()) {
             x_->teclas(janela, {"Escape"});
             janela = x_->esperarJanela(titulo, 3);
+            capturar(janela);
         }
     }
 
@@ -70,13 +119,14 @@ class DesktopVarer2 : public testing_support::InstalacaoTesteVarer2 {
 
     std::unique_ptr<XvfbPrivado> x_;
     std::string saida_;
+    int capturas_ = 0;
 };
 
 // Authorised at once: the DACTE's preview, then the run ends without showing the main window;
 // the waiting window was up while the authority answered.
 TEST_F(DesktopVarer2, Operacao1EnviaAutorizaEMostraODACTE) {
     auto programa = abrir("1", "000101");
-    EXPECT_FALSE(x_->esperarJanela("Aguarde", 60).empty()) << lerArquivo(saida_);
+    EXPECT_FALSE(janela("Aguarde").empty()) << lerArquivo(saida_);
     const std::string visualizacao = janela(kVisualizacaoDACTE);
     ASSERT_FALSE(visualizacao.empty());
     fecharVisualizacoes(visualizacao);
@@ -85,6 +135,39 @@ TEST_F(DesktopVarer2, Operacao1EnviaAutorizaEMostraODACTE) {
     EXPECT_EQ(
         campo("SELECT PROT_CTE FROM SICTEREG WHERE CODIGO_CTE = ?", "000000101", "PROT_CTE").size(),
         15u);
+}
+
+// A rejection keeps the window with its text on the first page and the document refused on
+// "XML Enviado"; "Retorno WS" and "XML Retorno" are not among the pages Ctrl+Tab goes through.
+TEST_F(DesktopVarer2, Operacao1RejeitadoMostraOTextoEODocumentoRecusado) {
+    // The proof fixes the numeric code, and so the key the authority is told to refuse.
+    executar("22", "000101");
+    const std::string codigo =
+        campo("SELECT CHAVE_CTE FROM SICRTC WHERE CODIGO_CRT = ?", "000101", "CHAVE_CTE");
+    std::string chave;
+    for (const auto& item : std::filesystem::directory_iterator(pastaEmpresa() / "CTE" / "XML")) {
+        const std::string nome = item.path().filename().string();
+        if (codigo.size() == 9 && contem(nome, codigo.substr(1)) && contem(nome, "-cte.xml")) {
+            chave = nome.substr(0, 44);
+        }
+    }
+    ASSERT_EQ(chave.size(), 44u) << codigo;
+    cenario("[Rejeicoes]\n" + chave + "=217\n");
+
+    auto programa = abrir("1", "000101");
+    const std::string principal = janela("QV CTe - Versão");
+    ASSERT_FALSE(principal.empty());
+    const std::vector<std::string> paginas = paginasVisiveis(principal);
+    ASSERT_EQ(paginas.size(), 4u);
+    EXPECT_TRUE(contem(paginas[0], "Id=\"CTe" + chave + "\"")) << paginas[0];
+    EXPECT_TRUE(contem(paginas[0], "<Signature")) << paginas[0];
+    EXPECT_TRUE(contem(paginas[1], "Erro ao enviar CTe nº 000101")) << paginas[1];
+    EXPECT_TRUE(contem(paginas[1], "Código de Retorno: 217 - ")) << paginas[1];
+    EXPECT_EQ(paginas[2], paginas[0]) << "só duas páginas visíveis";
+    EXPECT_EQ(paginas[3], paginas[1]);
+    x_->teclas(principal, {"Escape"});
+    terminar(*programa);
+    EXPECT_EQ(situacao("000101"), "") << lerArquivo(saida_);
 }
 
 TEST_F(DesktopVarer2, Operacao4GravaAConfiguracaoDigitada) {
@@ -192,6 +275,7 @@ TEST_F(DesktopVarer2, Operacao21EnviaACartaDeCorrecaoDigitada) {
     // The letter sent is printed: its preview carries the window's own title.
     const std::string impressa = x_->esperarOutraJanela("Carta de Correção Eletrônica", carta);
     ASSERT_FALSE(impressa.empty()) << x_->janelasVisiveis() << lerArquivo(saida_);
+    capturar(impressa);
     fecharVisualizacoes(impressa, "Carta de Correção Eletrônica");
     terminar(*programa);
     auto linha = banco()->select(

@@ -185,6 +185,9 @@ TEST_P(ProtocolosVarer2, RegeracaoEnfileiraSoQuemNaoTemLinha) {
         << saida;
     EXPECT_TRUE(contem(saida, " - Código: 000101     Série: 001")) << saida;
     EXPECT_TRUE(contem(saida, " - Código: 000110     Série: 001")) << saida;
+    // The waiting window counts the range's CT-e as they are looked at.
+    EXPECT_LT(saida.find("Item 1 de 2\n"), saida.find("Item 2 de 2\n")) << saida;
+    EXPECT_TRUE(contem(saida, "Item 2 de 2\n")) << saida;
     EXPECT_TRUE(contem(saida, "Arquivos gerados com sucesso!!")) << saida;
     EXPECT_EQ(linhasNaFila(), antes);
 
@@ -211,6 +214,7 @@ TEST_P(ProtocolosVarer2, RegeracaoSemEmailListaOConhecimento) {
     const std::string saida = executar("14", "000110\n\n000110\n\n", "S");
     EXPECT_TRUE(contem(saida, "Os seguintes Conhecimentos abaixo não possuem e-mail: ")) << saida;
     EXPECT_TRUE(contem(saida, " - Código: 000110     Série: 001")) << saida;
+    EXPECT_TRUE(contem(saida, "Item 1 de 1\n")) << saida;
     EXPECT_EQ(campo("SELECT EMAIL FROM CTEENV WHERE CODIGO_CTE = ?", "000000110", "EMAIL"),
               "(sem linha)");
 }

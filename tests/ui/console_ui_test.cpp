@@ -46,6 +46,20 @@ TEST(ConsoleUi, JanelaPrincipalImprimeOMemoSoSeFoiMostrada) {
     EXPECT_EQ(c.saida.str(), "=== QV CTe - Versão: 3.0.0.1 ===\n \n Parametro inválido.\n\n");
 }
 
+// The exchanged XML stays in the log folder: the pages, shown or hidden, print nothing.
+TEST(ConsoleUi, PaginasXmlNaoImprimemNada) {
+    Console c({}, false, "");
+    c.tela.definirTitulo("QV CTe - Versão: 3.0.0.1");
+    c.tela.mostrarConteudo(ui::PaginaXml::XmlEnviado, "<CTe/>");
+    c.tela.definirPaginaVisivel(ui::PaginaXml::XmlRetorno, true);
+    ui::ocultarPaginasDoEnvio(c.tela);
+    c.tela.adicionarMemo("Erro ao enviar CTe nº 000101.");
+    c.tela.mostrar();
+    c.tela.aguardarFechamento();
+    EXPECT_EQ(c.saida.str(), "=== QV CTe - Versão: 3.0.0.1 ===\nErro ao enviar CTe nº 000101.\n");
+    EXPECT_EQ(c.avisos.str(), "");
+}
+
 // The view button is offered once the memo is shown, only while the button is there.
 TEST(ConsoleUi, BotaoVisualizarPerguntadoAoFechar) {
     struct Caso {

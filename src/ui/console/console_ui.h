@@ -39,8 +39,8 @@ class ConsoleUi final : public MessageWindow,
     void limparMemo() override { memo_.clear(); }
     void adicionarMemo(std::string_view texto) override { memo_.add(texto); }
     std::string memo() const override { return memo_.joined(); }
-    void mostrarPaginaXmlRetorno(bool) override {}
     // The exchanged XML stays in the log folder; the console prints only the memo.
+    void definirPaginaVisivel(PaginaXml, bool) override {}
     void mostrarConteudo(PaginaXml, std::string_view) override {}
     void botaoVisualizar(bool visivel, std::string_view legenda) override;
     void acaoVisualizar(std::function<void()> acao) override { acaoVisualizar_ = std::move(acao); }

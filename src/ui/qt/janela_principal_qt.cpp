@@ -14,12 +14,15 @@ namespace ui::qt {
 
 namespace {
 
-constexpr int kPaginaRetornoWS = 1;
-constexpr int kPaginaXmlRetorno = 3;
+// Read-only, yet the clerk selects and copies with the keys as with the mouse.
+void somenteLeitura(QPlainTextEdit& visor) {
+    visor.setReadOnly(true);
+    visor.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
 
 QPlainTextEdit* novoVisorXml() {
     auto* visor = new QPlainTextEdit;
-    visor->setReadOnly(true);
+    somenteLeitura(*visor);
     visor->setLineWrapMode(QPlainTextEdit::NoWrap);
     visor->setFont(QFont(QStringLiteral("Monospace"), 10));
     return visor;
@@ -28,6 +31,8 @@ QPlainTextEdit* novoVisorXml() {
 QString indentado(const QString& xml) {
     QString saida;
     QXmlStreamReader leitor(xml);
+    // Names and name-space declarations as written: the page shows the document sent.
+    leitor.setNamespaceProcessing(false);
     QXmlStreamWriter escritor(&saida);
     escritor.setAutoFormatting(true);
     escritor.setAutoFormattingIndent(2);
@@ -62,7 +67,7 @@ JanelaPrincipalQt::JanelaPrincipalQt()
     setFixedSize(800, 600);
 
     memo_->setObjectName(QStringLiteral("cxmmRespostas"));
-    memo_->setReadOnly(true);
+    somenteLeitura(*memo_);
     QFont fonteMemo(QStringLiteral("Tahoma"));
     fonteMemo.setPixelSize(24);
     memo_->setFont(fonteMemo);
@@ -71,8 +76,8 @@ JanelaPrincipalQt::JanelaPrincipalQt()
     paginas_->addTab(retornoWs_, QStringLiteral("Retorno WS"));
     paginas_->addTab(xmlEnviado_, QStringLiteral("XML Enviado"));
     paginas_->addTab(xmlRetorno_, QStringLiteral("XML Retorno"));
-    paginas_->setTabVisible(kPaginaRetornoWS, false);
-    paginas_->setTabVisible(kPaginaXmlRetorno, false);
+    definirPaginaVisivel(PaginaXml::RetornoWs, false);
+    definirPaginaVisivel(PaginaXml::XmlRetorno, false);
 
     dataCertificado_->setObjectName(QStringLiteral("edtVencimentoCertificado"));
     dataCertificado_->setReadOnly(true);
@@ -96,6 +101,12 @@ JanelaPrincipalQt::JanelaPrincipalQt()
     layout->addWidget(paginas_, 1);
     layout->addLayout(barra);
 
+    // Ctrl+Tab and Ctrl+Shift+Tab go through the visible pages from any control, the close
+    // button too; the page chosen takes the keyboard.
+    auto* seguinte = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
+    connect(seguinte, &QShortcut::activated, this, [this] { irParaPagina(1); });
+    auto* anterior = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this);
+    connect(anterior, &QShortcut::activated, this, [this] { irParaPagina(-1); });
     connect(btn1_, &QPushButton::clicked, this, [this] {
         if (aoVisualizar) {
             aoVisualizar();
@@ -112,8 +123,21 @@ void JanelaPrincipalQt::definirMemo(const QString& texto) {
     memo_->setPlainText(texto);
 }
 
-void JanelaPrincipalQt::mostrarPaginaXmlRetorno(bool visivel) {
-    paginas_->setTabVisible(kPaginaXmlRetorno, visivel);
+void JanelaPrincipalQt::irParaPagina(int passo) {
+    const int total = paginas_->count();
+    for (int indice = paginas_->currentIndex() + passo, vistas = 1; vistas < total;
+         indice += passo, ++vistas) {
+        const int pagina = (indice % total + total) % total;
+        if (paginas_->isTabVisible(pagina)) {
+            paginas_->setCurrentIndex(pagina);
+            paginas_->widget(pagina)->setFocus();
+            return;
+        }
+    }
+}
+
+void JanelaPrincipalQt::definirPaginaVisivel(PaginaXml pagina, bool visivel) {
+    paginas_->setTabVisible(paginas_->indexOf(&this->pagina(pagina)), visivel);
 }
 
 QPlainTextEdit& JanelaPrincipalQt::pagina(PaginaXml pagina) {

@@ -18,7 +18,7 @@ class JanelaPrincipalQt final : public QWidget {
     JanelaPrincipalQt();
 
     void definirMemo(const QString& texto);
-    void mostrarPaginaXmlRetorno(bool visivel);
+    void definirPaginaVisivel(PaginaXml pagina, bool visivel);
     // Indented when it is well-formed XML, as received otherwise.
     void mostrarConteudo(PaginaXml pagina, const QString& conteudo);
     // "&Visualizar" CR "DACTe": the button keeps the mnemonic and shows two lines.
@@ -41,6 +41,9 @@ class JanelaPrincipalQt final : public QWidget {
     void closeEvent(QCloseEvent* evento) override;
 
   private:
+    // The next (1) or previous (-1) visible page, which takes the keyboard.
+    void irParaPagina(int passo);
+
     QTabWidget* paginas_;
     QPlainTextEdit* memo_;
     QPlainTextEdit* retornoWs_;

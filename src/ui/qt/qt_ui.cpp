@@ -6,11 +6,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QStyleFactory>
 
 #include "ui/qt/janela_mensagem_qt.h"
 #include "ui/qt/janela_selecao_qt.h"
 #include "ui/qt/ponte_interface.h"
+#include "ui/qt/skin_qt.h"
 #include "ui/qt/texto_qt.h"
 
 namespace ui::qt {
@@ -83,8 +85,8 @@ std::string QtUi::memo() const {
     return naInterface([&] { return memo_.joined(); });
 }
 
-void QtUi::mostrarPaginaXmlRetorno(bool visivel) {
-    naInterface([&] { principal_.mostrarPaginaXmlRetorno(visivel); });
+void QtUi::definirPaginaVisivel(PaginaXml pagina, bool visivel) {
+    naInterface([&] { principal_.definirPaginaVisivel(pagina, visivel); });
 }
 
 void QtUi::mostrarConteudo(PaginaXml pagina, std::string_view conteudo) {
@@ -158,12 +160,11 @@ void QtUi::aguardarFechamento() {
 
 bool QtUi::aplicarSkin(std::string_view nome) {
     return naInterface([&] {
-        const QString estilo = paraQt(nome);
-        if (!QStyleFactory::keys().contains(estilo, Qt::CaseInsensitive)) {
-            return false;
-        }
-        QApplication::setStyle(QStyleFactory::create(estilo));
-        return true;
+        const AparenciaSkin aparencia = aparenciaDaSkin(nome);
+        QStyle* estilo = QStyleFactory::create(aparencia.estilo);
+        QApplication::setStyle(estilo);  // the application owns it from here
+        QApplication::setPalette(paletaDoTom(aparencia.tom, estilo->standardPalette()));
+        return aparencia.conhecida;
     });
 }
 

@@ -45,7 +45,7 @@ class QtUi final : public MessageWindow,
     void limparMemo() override;
     void adicionarMemo(std::string_view texto) override;
     std::string memo() const override;
-    void mostrarPaginaXmlRetorno(bool visivel) override;
+    void definirPaginaVisivel(PaginaXml pagina, bool visivel) override;
     void mostrarConteudo(PaginaXml pagina, std::string_view conteudo) override;
     void botaoVisualizar(bool visivel, std::string_view legenda) override;
     void acaoVisualizar(std::function<void()> acao) override;

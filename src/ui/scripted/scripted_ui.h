@@ -36,9 +36,11 @@ class ScriptedUi final : public MessageWindow,
     std::string titulo;
     bool esperaAberta = false;
     bool janelaMostrada = false;
-    bool paginaXmlRetorno = false;
     std::vector<std::pair<std::size_t, std::size_t>> progressos;  // item, total
     std::map<PaginaXml, std::string> paginas;                     // what each XML page was given
+    std::map<PaginaXml, bool> paginasVisiveis{{PaginaXml::RetornoWs, false},
+                                              {PaginaXml::XmlEnviado, true},
+                                              {PaginaXml::XmlRetorno, false}};
     bool botaoVisivel = false;
     std::string legendaBotao;
     std::function<void()> visualizar;  // the view button's action: call it to press the button
@@ -58,7 +60,9 @@ class ScriptedUi final : public MessageWindow,
     void limparMemo() override { memo_.clear(); }
     void adicionarMemo(std::string_view texto) override { memo_.add(texto); }
     std::string memo() const override { return memo_.joined(); }
-    void mostrarPaginaXmlRetorno(bool visivel) override { paginaXmlRetorno = visivel; }
+    void definirPaginaVisivel(PaginaXml pagina, bool visivel) override {
+        paginasVisiveis[pagina] = visivel;
+    }
     void mostrarConteudo(PaginaXml pagina, std::string_view conteudo) override {
         paginas[pagina] = std::string(conteudo);
     }

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "cte-tool/empresa_demo/documentos_fiscais.h"
@@ -112,8 +113,10 @@ class ConsultaCTeTest : public ::testing::TestWithParam<Alvo> {
         empresa_.emplace(GetParam());
         ui_.limparMemo();
         ui_.esperaAberta = false;
-        ui_.paginaXmlRetorno = false;
         ui_.paginas.clear();
+        ui_.paginasVisiveis = ui::ScriptedUi().paginasVisiveis;
+        // Start-up shows the answer's page for the consultations by key and by registration.
+        ui_.paginasVisiveis[ui::PaginaXml::XmlRetorno] = true;
         ultimaMensagem_.clear();
         operacao_ = run::CodigoOperacao::ConsultaRecibo;
         recriados_.clear();
@@ -172,6 +175,17 @@ class ConsultaCTeTest : public ::testing::TestWithParam<Alvo> {
     std::unique_ptr<db::ResultSet> conhecimento(const char* numero) {
         return linha("SELECT * FROM SICRTC WHERE CODIGO_CRT = CAST(? AS VARCHAR(9))", numero);
     }
+    // The signed document kept for the key, as the send left it.
+    std::string guardarDocumento(const std::string& chave) {
+        const std::filesystem::path pasta =
+            platform::resolvePath((empresa_->empresa() / "CTe/XML").string());
+        std::filesystem::create_directories(pasta);
+        const std::string texto = "<CTe><infCTe Id=\"CTe" + chave + "\"/></CTe>";
+        std::ofstream(pasta / (chave + "-cte.xml"), std::ios::binary) << texto;
+        return texto;
+    }
+    bool paginaVisivel(ui::PaginaXml pagina) { return ui_.paginasVisiveis.at(pagina); }
+
     std::string chaveDe(const char* numero) {
         auto linhaConhecimento = conhecimento(numero);
         return semPadding(linhaConhecimento ? linhaConhecimento->text("CH_CTE") : "");
@@ -357,13 +371,15 @@ TEST_P(ConsultaCTeTest, ConsultaPorReciboRegistroGuardaARespostaEOCodigo) {
         {std::string("000110")});
     transporte_->respostas["/cteRetRecepcao"] =
         retornoRecibo(104, "Lote processado", protocolo(chave, 100, "Autorizado o uso do CT-e"));
+    const std::string documento = guardarDocumento(chave);
     auto c = contexto("000110");
     EXPECT_TRUE(operations::ConsultaPorReciboRegistro(c).autorizada);
+    EXPECT_EQ(ui_.paginas[ui::PaginaXml::XmlEnviado], documento);
+    EXPECT_TRUE(paginaVisivel(ui::PaginaXml::XmlEnviado));
     EXPECT_EQ(semPadding(conhecimento("000110")->text("CTE_CD_RET")), "100");
     EXPECT_EQ(semPadding(conhecimento("000110")->text("SITUAC_CTE")), "A");
     EXPECT_TRUE(std::filesystem::exists(platform::resolvePath(
         (empresa_->empresa() / "CTe/LogCTe" / (chave + "-consRec.XML")).string())));
-    EXPECT_TRUE(ui_.paginaXmlRetorno);
     EXPECT_NE(ui_.paginas[ui::PaginaXml::XmlRetorno].find("<protCTe"), std::string::npos);
 
     transporte_->falha = "O tempo limite da operação foi atingido";
@@ -416,6 +432,8 @@ struct CasoChave {
     bool registroCriado;   // a registration row appears for a bill without one
     const char* situacao;  // SICRTC.SITUAC_CTE afterwards
     bool botaoVisualizar;
+    bool comDocumento;  // the signed document is kept in the XML folder
+    bool xmlEnviado;    // the page "XML Enviado" shows it afterwards
 };
 
 TEST_P(ConsultaCTeTest, ConsultaPorChaveReportaERepara) {
@@ -425,13 +443,17 @@ TEST_P(ConsultaCTeTest, ConsultaPorChaveReportaERepara) {
     const CasoChave casos[] = {
         {"autorizado sem registro", "000101", 100,
          protocolo(chaveRefeita, 100, "Autorizado o uso do CT-e"),
-         " Protocolo de Autorização: 135260000000901", true, "A", true},
+         " Protocolo de Autorização: 135260000000901", true, "A", true, true, true},
+        {"autorizado sem o documento", "000101", 100,
+         protocolo(chaveRefeita, 100, "Autorizado o uso do CT-e"),
+         " Protocolo de Autorização: 135260000000901", true, "A", true, false, false},
         {"desconhecido", "000101", 217, "",
-         "Situação: 217 - CTe não consta na base de dados da SEFAZ.", false, "", false},
+         "Situação: 217 - CTe não consta na base de dados da SEFAZ.", false, "", false, true,
+         false},
         {"cancelado", "000110", 101,
          protocolo(chaveAutorizadaDemo, 100, "Autorizado o uso do CT-e") +
              eventoCancelamento(chaveAutorizadaDemo),
-         " Status: CTe Cancelado ", false, "C", true},
+         " Status: CTe Cancelado ", false, "C", true, true, true},
     };
     for (const CasoChave& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -440,11 +462,12 @@ TEST_P(ConsultaCTeTest, ConsultaPorChaveReportaERepara) {
         operacao_ = run::CodigoOperacao::ConsultaChave;
         transporte_->respostas["/cteConsultaCT"] =
             retornoChave(caso.status, "Resposta da SEFAZ", caso.extra);
+        const std::string chave =
+            caso.numero == std::string("000110") ? chaveAutorizadaDemo : chaveRefeita;
+        const std::string documento = caso.comDocumento ? guardarDocumento(chave) : "";
         auto c = contexto(caso.numero);
         const operations::ResultadoConsultaCTe resultado =
             operations::ConsultaPorChave(c, caso.numero, "001");
-        const std::string chave =
-            caso.numero == std::string("000110") ? chaveAutorizadaDemo : chaveRefeita;
 
         EXPECT_EQ(resultado.chave, chave);
         EXPECT_NE(transporte_->pedidos.at(0).find("<chCTe>" + chave + "</chCTe>"),
@@ -453,6 +476,11 @@ TEST_P(ConsultaCTeTest, ConsultaPorChaveReportaERepara) {
         EXPECT_TRUE(std::filesystem::exists(platform::resolvePath(
             (empresa_->empresa() / "CTe/LogCTe" / (chave + "-consChave.XML")).string())));
         EXPECT_EQ(ui_.botaoVisivel, caso.botaoVisualizar);
+        EXPECT_EQ(paginaVisivel(ui::PaginaXml::XmlEnviado), caso.xmlEnviado);
+        EXPECT_EQ(ui_.paginas[ui::PaginaXml::XmlEnviado], caso.xmlEnviado ? documento : "");
+        EXPECT_FALSE(paginaVisivel(ui::PaginaXml::RetornoWs));
+        EXPECT_TRUE(paginaVisivel(ui::PaginaXml::XmlRetorno));
+        EXPECT_NE(ui_.paginas[ui::PaginaXml::XmlRetorno].find("<cStat>"), std::string::npos);
         auto linhaRegistro = registro(caso.numero);
         if (caso.numero == std::string("000101")) {
             EXPECT_EQ(linhaRegistro != nullptr, caso.registroCriado);
@@ -510,6 +538,11 @@ TEST_P(ConsultaCTeTest, ConsultaPorChaveSemRespostaNaoMudaNada) {
               "Conexão/Rede.\n\nCausa provável: Não houve retorno ou resposta do Web Service.");
     EXPECT_EQ(registro("000101"), nullptr);
     EXPECT_EQ(semPadding(conhecimento("000101")->text("SITUAC_CTE")), "");
+    // No answer: what was sent and answered is hidden; the answer page stays as start-up left it.
+    EXPECT_FALSE(paginaVisivel(ui::PaginaXml::RetornoWs));
+    EXPECT_FALSE(paginaVisivel(ui::PaginaXml::XmlEnviado));
+    EXPECT_TRUE(paginaVisivel(ui::PaginaXml::XmlRetorno));
+    EXPECT_FALSE(ui_.botaoVisivel);
 }
 
 // Layout 4.00 has no receipt: operations 2 and 23 consult the key (the registration's, else the

@@ -1,6 +1,7 @@
 // Drives the desktop's base windows: main window, message, waiting and selection windows.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -49,7 +50,7 @@ TEST_F(JanelasBaseQt, JanelaPrincipalTemTituloTamanhoPaginasEBotoes) {
     EXPECT_FALSE(paginas.isTabVisible(1));  // "Retorno WS"
     EXPECT_TRUE(paginas.isTabVisible(2));   // "XML Enviado"
     EXPECT_FALSE(paginas.isTabVisible(3));  // "XML Retorno" only for the consultations
-    ui.mostrarPaginaXmlRetorno(true);
+    ui.definirPaginaVisivel(ui::PaginaXml::XmlRetorno, true);
     EXPECT_TRUE(paginas.isTabVisible(3));
     EXPECT_EQ(janela.botaoVisualizar().text(), QStringLiteral("&Visualizar\nDACTe"));
     EXPECT_TRUE(janela.botaoVisualizar().isVisible());
@@ -77,6 +78,12 @@ TEST_F(JanelasBaseQt, PaginasXmlMostramOQueAOperacaoEntregou) {
                         "    </ide>\n  </infCTe>\n</CTe>\n")},
         {ui::PaginaXml::XmlRetorno, 3, "<retConsSitCTe>\n\n<cStat>100</cStat> </retConsSitCTe>",
          QStringLiteral("<retConsSitCTe>\n  <cStat>100</cStat>\n</retConsSitCTe>\n")},
+        {ui::PaginaXml::XmlEnviado, 2,
+         "<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\"><CTe>"
+         "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"/></CTe></cteProc>",
+         QStringLiteral("<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\">\n"
+                        "  <CTe>\n    <Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"/>\n"
+                        "  </CTe>\n</cteProc>\n")},
         {ui::PaginaXml::RetornoWs, 1, "<soap:Envelope><semFim>",
          QStringLiteral("<soap:Envelope><semFim>")},
         {ui::PaginaXml::XmlRetorno, 3, "Situação: sem resposta",
@@ -84,7 +91,7 @@ TEST_F(JanelasBaseQt, PaginasXmlMostramOQueAOperacaoEntregou) {
     };
     for (const Caso& caso : casos) {
         ui::qt::QtUi ui;
-        ui.mostrarPaginaXmlRetorno(true);
+        ui.definirPaginaVisivel(ui::PaginaXml::XmlRetorno, true);
         ui.mostrarConteudo(caso.pagina, caso.recebido);
         ui.mostrar();
         ui::qt::JanelaPrincipalQt& janela = ui.janelaPrincipal();
@@ -99,6 +106,63 @@ TEST_F(JanelasBaseQt, PaginasXmlMostramOQueAOperacaoEntregou) {
         }
         janela.close();
     }
+}
+
+// The operation hides what was sent and answered after a failure; the consultation's answer
+// page keeps what start-up made of it, and content given to a hidden page does not show it.
+TEST_F(JanelasBaseQt, PaginasOcultadasPelaOperacaoSomemDaJanela) {
+    ui::qt::QtUi ui;
+    ui.definirPaginaVisivel(ui::PaginaXml::XmlRetorno, true);
+    ui.definirPaginaVisivel(ui::PaginaXml::RetornoWs, true);
+    ui.mostrar();
+    ui::qt::JanelaPrincipalQt& janela = ui.janelaPrincipal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    QTabWidget& paginas = janela.paginas();
+    EXPECT_TRUE(paginas.isTabVisible(1));
+    EXPECT_TRUE(paginas.isTabVisible(2));
+
+    ui::ocultarPaginasDoEnvio(ui);
+    ui.mostrarConteudo(ui::PaginaXml::XmlEnviado, "<CTe/>");
+    EXPECT_FALSE(paginas.isTabVisible(1));  // "Retorno WS"
+    EXPECT_FALSE(paginas.isTabVisible(2));  // "XML Enviado"
+    EXPECT_TRUE(paginas.isTabVisible(3));   // "XML Retorno"
+    EXPECT_EQ(janela.pagina(ui::PaginaXml::XmlEnviado).toPlainText(), QStringLiteral("<CTe/>\n"));
+    capturar(janela, "principal_falha_consulta");
+
+    ui.definirPaginaVisivel(ui::PaginaXml::XmlRetorno, false);
+    EXPECT_FALSE(paginas.isTabVisible(3));
+    EXPECT_EQ(paginas.currentIndex(), 0);
+    janela.close();
+}
+
+// Keyboard only: from the close button Ctrl+Tab goes through the visible pages, each taking the
+// keyboard, whose text Ctrl+A and Ctrl+C copy.
+TEST_F(JanelasBaseQt, CtrlTabPercorreAsPaginasVisiveisECtrlCCopia) {
+    ui::qt::QtUi ui;
+    ui.adicionarMemo("Autorizado o uso do CT-e");
+    ui.mostrarConteudo(ui::PaginaXml::XmlEnviado, "<CTe/>");
+    ui.mostrarConteudo(ui::PaginaXml::RetornoWs, "<retConsReciCTe/>");
+    ui.mostrar();
+    ui::qt::JanelaPrincipalQt& janela = ui.janelaPrincipal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    janela.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    const auto copiar = [] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        return QApplication::clipboard()->text();
+    };
+    EXPECT_EQ(QApplication::focusWidget(), &janela.botaoFechar());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(janela.paginas().currentIndex(), 2);  // "Retorno WS" is hidden
+    EXPECT_EQ(copiar(), QStringLiteral("<CTe/>\n"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(janela.paginas().currentIndex(), 0);
+    EXPECT_EQ(copiar(), QStringLiteral("Autorizado o uso do CT-e"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(janela.paginas().currentIndex(), 2);
+    janela.close();
 }
 
 TEST_F(JanelasBaseQt, CertificadoLongeDoVencimentoNaoFicaVermelho) {
