@@ -3,7 +3,9 @@
 // database writes and the PDF export included). The baseline is the same program starting on
 // the same bill with operation 16 (start-up only), so the ratio isolates create-and-send. The
 // timing log of the last run is broken down and its biggest steps printed. Target: median of
-// operation 1 under 500 ms.
+// operation 1 under 500 ms. The same company on layout 4.00 (one synchronous call, no receipt
+// polling) runs beside it in the same process; its median is printed next to the 3.00 one with
+// their ratio. Target: at most 150 ms.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -21,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "cte/sefaz/test_certificate.h"
-#include "db/dbf/dbf_backend.h"
 #include "cte-tool/empresa_demo/empresa_demo.h"
 #include "cte-tool/empresa_demo/instalacao_dbf.h"
+#include "cte/sefaz/test_certificate.h"
+#include "db/dbf/dbf_backend.h"
 #include "median_reporter.h"
 #include "simulador.h"
 
@@ -84,7 +86,7 @@ struct Instalacao {
     int proximaNota = 1;
     std::string ultimaSaida;
 
-    Instalacao() {
+    explicit Instalacao(bool leiaute400) {
         std::string molde = (fs::temp_directory_path() / "qvcte-op1-XXXXXX").string();
         raiz = ::mkdtemp(molde.data());
         demo::gravaInstalacaoDbf(raiz, demo::EmpresaDemo(400));
@@ -102,8 +104,13 @@ struct Instalacao {
                                                .diasValidade = 365,
                                                .pasta = raiz / "QV" / "CERT"});
         const fs::path ini = raiz / "QV" / "FIRMA01" / "VeroviRI.ini";
-        gravar(ini, std::regex_replace(ler(ini), std::regex("SerieCertificado=[^\r\n]*"),
-                                       "SerieCertificado=" + certificado.NumeroSerie));
+        std::string verovi = std::regex_replace(ler(ini), std::regex("SerieCertificado=[^\r\n]*"),
+                                                "SerieCertificado=" + certificado.NumeroSerie);
+        if (leiaute400) {
+            verovi = std::regex_replace(verovi, std::regex("\\[CTe\\]\r\n"),
+                                        "[CTe]\r\nVersaoLayout=4.00\r\n");
+        }
+        gravar(ini, verovi);
         gravar(raiz / "QV" / "QVTALP.ini", "[GERAL]\r\nBDCS=0\r\nLOGTEMPO=S\r\n");
         servidor = std::make_unique<simulador::Simulador>(
             simulador::OpcoesSimulador{.pasta = raiz / "sefaz",
@@ -139,7 +146,12 @@ struct Instalacao {
 };
 
 Instalacao& instalacao() {
-    static Instalacao unica;
+    static Instalacao unica(false);
+    return unica;
+}
+
+Instalacao& instalacao400() {
+    static Instalacao unica(true);
     return unica;
 }
 
@@ -154,6 +166,13 @@ void operacao1(benchmark::State& estado) {
     }
 }
 
+void operacao1Leiaute400(benchmark::State& estado) {
+    Instalacao& demo = instalacao400();
+    for (auto _ : estado) {
+        demo.executar("1", numero(demo.proximaNota++));
+    }
+}
+
 void inicializacao(benchmark::State& estado) {
     Instalacao& demo = instalacao();
     for (auto _ : estado) {
@@ -162,6 +181,11 @@ void inicializacao(benchmark::State& estado) {
 }
 
 BENCHMARK(operacao1)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->UseRealTime();
+BENCHMARK(operacao1Leiaute400)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->UseRealTime();
 BENCHMARK(inicializacao)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
@@ -210,6 +234,15 @@ int main(int argc, char** argv) {
             "  {:7.1f} ms  depois do resumo (impressão, PDF, registros, fila), pela "
             "mediana\n",
             (op1->second - resumo) * 1000);
+    }
+    const auto op1Leiaute400 = medianas.find("operacao1Leiaute400");
+    if (op1 != medianas.end() && op1Leiaute400 != medianas.end()) {
+        fmt::print(
+            "operação 1 no leiaute 4.00: {:.0f} ms (alvo <= 150 ms); no 3.00: {:.0f} ms; "
+            "razão 4.00/3.00 {:.2f}x\n",
+            op1Leiaute400->second * 1000, op1->second * 1000, op1Leiaute400->second / op1->second);
+        fmt::print("autorizados no leiaute 4.00: {} de {} execuções\n",
+                   instalacao400().autorizados(), instalacao400().proximaNota - 1);
     }
     return 0;
 }

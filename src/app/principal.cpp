@@ -152,9 +152,10 @@ void FrmPrincipal::iniciar() {
     }
     bloquearConhecimento(*ctx.Operacao);
     consultarConhecimento(*ctx.Operacao);
-    if (ctx.Operacao == run::CodigoOperacao::ConsultaChave && subsistemas_.tipoEmissao &&
+    if (ctx.Operacao == run::CodigoOperacao::ConsultaChave &&
+        !execucao_.configuracao.leiaute.versao400() && subsistemas_.tipoEmissao &&
         subsistemas_.tipoEmissao(execucao_) == 8) {
-        // issued in SVC-SP contingency: consulted by receipt
+        // issued in SVC-SP contingency: consulted by receipt (layout 4.00 has none)
         ctx.Operacao = run::CodigoOperacao::ConsultaRecibo;
     }
     const run::CodigoOperacao codigo = *ctx.Operacao;

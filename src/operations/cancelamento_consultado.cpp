@@ -58,7 +58,7 @@ std::optional<DocumentoSalvo> lerDocumento(const std::string& caminhoXML) {
         return std::nullopt;
     }
     const cte::model::CTe& cte = lista[0].CTe;
-    const std::string chave = cte::xml::SomenteDigitos(cte.infCTe.Id);
+    const std::string chave = cte::xml::CaracteresDaChave(cte.infCTe.Id);
     return DocumentoSalvo{chave.empty() ? cte.procCTe.chCTe : chave, cte.procCTe};
 }
 

@@ -1,13 +1,10 @@
 // Consults a CT-e by access key and records it when found authorised or cancelled.
-#include <charconv>
 #include <filesystem>
 #include <optional>
 
 #include <fmt/format.h>
 
 #include "cte/sefaz/servico_comum.h"
-#include "cte/xml/access_key.h"
-#include "cte/xml/state_codes.h"
 #include "operations/consulta_comum.h"
 #include "operations/consulta_cte.h"
 #include "operations/consulta_relatorio.h"
@@ -20,42 +17,6 @@
 namespace operations {
 
 namespace {
-
-int numeroDe(std::string_view texto) {
-    const std::string limpo = trim(texto);
-    int valor = 0;
-    std::from_chars(limpo.data(), limpo.data() + limpo.size(), valor);
-    return valor;
-}
-
-platform::TDateTime dataDe(const std::optional<db::Date>& data) {
-    if (!data || data->year == 0) {
-        return 0;
-    }
-    return platform::encodeDateTime({.year = data->year, .month = data->month, .day = data->day});
-}
-
-// The key of a bill that has no registration: the kept numeric code (a new one, not kept,
-// when there is none) and the bill's date, number and series, as a normal emission.
-std::string chaveDoConhecimento(const ContextoConsulta& contexto,
-                                const records::ConhecimentoConsultado& conhecimento,
-                                std::string_view numero, std::string_view serie) {
-    std::string numerico =
-        conhecimento.chaveCte.size() > 1 ? conhecimento.chaveCte.substr(1, 8) : std::string();
-    if (numerico.empty() && contexto.novoCodigoNumerico) {
-        numerico = contexto.novoCodigoNumerico();
-    }
-    const int cCT = numeroDe(numerico);
-    return cte::xml::MontarChaveAcesso({.cUF = cte::xml::UFparaCodigo(contexto.UFEmitente),
-                                        .dhEmi = dataDe(conhecimento.data),
-                                        .CNPJ = contexto.CNPJEmitente,
-                                        .modelo = 57,
-                                        .serie = numeroDe(serie),
-                                        .nCT = numeroDe(numero),
-                                        .tpEmis = 1,
-                                        // 0 would draw a new code: -2 keeps the zeros.
-                                        .cCT = cCT == 0 ? -2 : cCT});
-}
 
 struct ChaveEncontrada {
     std::string chave;
@@ -70,6 +31,9 @@ std::optional<ChaveEncontrada> encontrarChave(const ContextoConsulta& contexto,
     }
     if (const auto conhecimento =
             records::lerConhecimentoConsultado(contexto.banco, contexto.tipo, numero, serie)) {
+        if (!contexto.ChaveAutoridade.empty()) {
+            return ChaveEncontrada{contexto.ChaveAutoridade, "10", false};
+        }
         return ChaveEncontrada{chaveDoConhecimento(contexto, *conhecimento, numero, serie), "10",
                                false};
     }

@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "cte/sefaz/servico_comum.h"
+#include "cte/xml/access_key.h"
+#include "cte/xml/state_codes.h"
 #include "operations/arquivo_texto.h"
 #include "operations/falha_envio.h"
 #include "operations/protocolo_do_conhecimento.h"
@@ -15,6 +17,24 @@
 #include "platform/paths.h"
 
 namespace operations {
+
+namespace {
+
+int numeroDe(std::string_view texto) {
+    const std::string limpo = trim(texto);
+    int valor = 0;
+    std::from_chars(limpo.data(), limpo.data() + limpo.size(), valor);
+    return valor;
+}
+
+platform::TDateTime dataDe(const std::optional<db::Date>& data) {
+    if (!data || data->year == 0) {
+        return 0;
+    }
+    return platform::encodeDateTime({.year = data->year, .month = data->month, .day = data->day});
+}
+
+}  // namespace
 
 std::string arquivoDocumento(const ContextoConsulta& contexto, std::string_view chave) {
     return platform::resolvePath(contexto.CaminhoEmpresa + "CTe/XML/" + std::string(chave) +
@@ -146,6 +166,60 @@ std::string lerTexto(const std::string& caminho) {
     std::ostringstream texto;
     texto << arquivo.rdbuf();
     return texto.str();
+}
+
+std::string chaveDoConhecimento(const ContextoConsulta& contexto,
+                                const records::ConhecimentoConsultado& conhecimento,
+                                std::string_view numero, std::string_view serie) {
+    std::string numerico =
+        conhecimento.chaveCte.size() > 1 ? conhecimento.chaveCte.substr(1, 8) : std::string();
+    if (numerico.empty() && contexto.novoCodigoNumerico) {
+        numerico = contexto.novoCodigoNumerico();
+    }
+    const int cCT = numeroDe(numerico);
+    return cte::xml::MontarChaveAcesso({.cUF = cte::xml::UFparaCodigo(contexto.UFEmitente),
+                                        .dhEmi = dataDe(conhecimento.data),
+                                        .CNPJ = contexto.CNPJEmitente,
+                                        .modelo = 57,
+                                        .serie = numeroDe(serie),
+                                        .nCT = numeroDe(numero),
+                                        .tpEmis = 1,
+                                        // 0 would draw a new code: -2 keeps the zeros.
+                                        .cCT = cCT == 0 ? -2 : cCT});
+}
+
+std::string chaveDoConhecimento(const ContextoConsulta& contexto,
+                                const records::ConhecimentoConsultado& conhecimento) {
+    return conhecimento.chCte.empty()
+               ? chaveDoConhecimento(contexto, conhecimento, contexto.NumeroCTe, contexto.SerieCTe)
+               : conhecimento.chCte;
+}
+
+cte::sefaz::RetConsReciCTe respostaComoRecibo(const cte::sefaz::RetConsSitCTe& consulta,
+                                              std::string_view chave) {
+    cte::sefaz::RetConsReciCTe recibo{.versao = consulta.versao,
+                                      .tpAmb = consulta.tpAmb,
+                                      .verAplic = consulta.verAplic,
+                                      .nRec = {},
+                                      .cStat = consulta.cStat,
+                                      .xMotivo = consulta.xMotivo,
+                                      .cUF = consulta.cUF,
+                                      .cMsg = consulta.cStat,
+                                      .xMsg = consulta.xMotivo,
+                                      .ProtCTe = {}};
+    if (!consulta.XMLprotCTe.empty()) {
+        recibo.ProtCTe.push_back({.XML = consulta.XMLprotCTe, .infProt = consulta.protCTe});
+        return recibo;
+    }
+    // No protocol (217, a rejection): the answer's own status stands for the CT-e's.
+    cte::model::ProcCTe protocolo;
+    protocolo.tpAmb = consulta.tpAmb;
+    protocolo.verAplic = consulta.verAplic;
+    protocolo.chCTe = consulta.chCTe.empty() ? std::string(chave) : consulta.chCTe;
+    protocolo.cStat = consulta.cStat;
+    protocolo.xMotivo = consulta.xMotivo;
+    recibo.ProtCTe.push_back({.XML = {}, .infProt = protocolo});
+    return recibo;
 }
 
 bool mostrarDocumentoEnviado(const ContextoConsulta& contexto, const std::string& documento) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "operations/consulta_cte.h"
+#include "records/consulta_registros.h"
 
 // Pieces the consultations by receipt and by key share.
 namespace operations {
@@ -58,6 +59,20 @@ std::optional<cte::model::ProcCTe> protocoloDoRecibo(const ContextoConsulta& con
 // The text of a file, empty when it cannot be read.
 std::string lerTexto(const std::string& caminho);
 
+// The key of a bill without registration: CH_CTE when the bill has one, else the key rebuilt
+// from its kept numeric code (a new one, not kept, when there is none), date, number and
+// series, as a normal emission. The second form always rebuilds, for the bill `numero`/`serie`.
+std::string chaveDoConhecimento(const ContextoConsulta& contexto,
+                                const records::ConhecimentoConsultado& conhecimento);
+std::string chaveDoConhecimento(const ContextoConsulta& contexto,
+                                const records::ConhecimentoConsultado& conhecimento,
+                                std::string_view numero, std::string_view serie);
+
+// A consultation by key read as the answer of a receipt query: no receipt, the answer's status
+// and the CT-e's protocol; without one, a protocol of the consulted key with the answer's
+// status and reason and no text.
+cte::sefaz::RetConsReciCTe respostaComoRecibo(const cte::sefaz::RetConsSitCTe& consulta,
+                                              std::string_view chave);
 // Shows a kept document in the page "XML Enviado"; false, showing nothing, when it is missing.
 bool mostrarDocumentoEnviado(const ContextoConsulta& contexto, const std::string& documento);
 

@@ -33,11 +33,17 @@ struct ContextoConsulta {
     std::string CodigoUsuario{};
     std::string CaminhoEmpresa{};  // Unidade + PastaEmpresa, with a trailing separator
     std::string TextoAmbiente{};   // "Produção " or "Homologação ", for the waiting texts
-    std::string UFEmitente{};      // the emitter's state and CNPJ, for a key rebuilt from the bill
+    // Layout 4.00: there is no receipt, so the consultations by receipt consult the CT-e's key
+    // (the registration's, else the bill's) and read its answer as the receipt's.
+    bool semRecibo = false;
+    std::string UFEmitente{};  // the emitter's state and CNPJ, for a key rebuilt from the bill
     std::string CNPJEmitente{};
     // The receipt of the send flow's own polling, recorded by ConsultaPorChave when it
     // registers a CT-e found authorised; empty outside the send flow.
     std::string ReciboEnvio{};
+    // The key the authority named for the bill's number (a 4.00 rejection 539): ConsultaPorChave
+    // consults it in place of the bill's own when the bill has no registration.
+    std::string ChaveAutoridade{};
     // What the authority answered this consultation (by receipt, by key), as far as it got.
     cte::sefaz::ResultadoRecibo respostaRecibo{};
     cte::sefaz::ResultadoConsulta respostaChave{};

@@ -33,9 +33,11 @@ void consultarParaVisualizar(run::Execucao& execucao, ContextoConsulta& contexto
     guardar();
 }
 
-void consultarPorChave(run::Execucao& execucao, const std::string& reciboEnvio) {
+void consultarPorChave(run::Execucao& execucao, const std::string& reciboEnvio,
+                       const std::string& chaveAutoridade) {
     ContextoConsulta contexto = contextoDaExecucao(execucao);
     contexto.ReciboEnvio = reciboEnvio;
+    contexto.ChaveAutoridade = chaveAutoridade;
     consultarParaVisualizar(execucao, contexto, [&] {
         ConsultaPorChave(contexto, execucao.contexto.NumeroCTe, execucao.contexto.SerieCTe);
     });
@@ -71,6 +73,7 @@ ContextoConsulta contextoDaExecucao(run::Execucao& execucao) {
     contexto.TextoAmbiente = componente.TextoAmbiente;
     contexto.UFEmitente = execucao.dadosEmpresa.UF;
     contexto.CNPJEmitente = execucao.dadosEmpresa.CGC;
+    contexto.semRecibo = execucao.configuracao.leiaute.versao400();
     if (const platform::Clock* relogio = execucao.logEventos.relogio()) {
         contexto.agora = [relogio] { return relogio->now(); };
     }
@@ -104,7 +107,7 @@ void operacaoConsultaPorRecibo(run::Execucao& execucao, ui::JanelaMotivo* janela
 }
 
 void operacaoConsultaPorChave(run::Execucao& execucao) {
-    consultarPorChave(execucao, {});
+    consultarPorChave(execucao, {}, {});
 }
 
 void operacaoConsultaPorReciboRegistro(run::Execucao& execucao) {

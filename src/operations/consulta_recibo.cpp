@@ -33,6 +33,7 @@ bool autorizadaNoProtocolo(const cte::model::ProcCTe& protocolo) {
 }
 
 constexpr int kDuplicidade = 204;
+constexpr int kCancelado = 101;
 
 std::string tituloAutorizada(const ContextoConsulta& contexto) {
     return banco(contexto, db::Banco::Firebird)
@@ -67,6 +68,15 @@ std::optional<cte::model::ProcCTe> protocoloProprio(const ContextoConsulta& cont
     return protocolo;
 }
 
+void relatarFalha(const ContextoConsulta& contexto, std::string_view falha, Variante variante) {
+    if (variante == Variante::ReciboRegistro) {
+        contexto.ui.espera.fechar();
+        adicionarMemo(contexto, {"", kFalhaConexao, "", kCausaProvavel});
+    } else {
+        relatarFalhaConsulta(contexto, "Erro ao consultar o CT-e", falha);
+    }
+}
+
 // The receipt query; a failure is reported in the memo and gives nothing.
 std::optional<cte::sefaz::RetConsReciCTe> consultarRecibo(ContextoConsulta& contexto,
                                                           std::string_view recibo,
@@ -76,14 +86,36 @@ std::optional<cte::sefaz::RetConsReciCTe> consultarRecibo(ContextoConsulta& cont
         return contexto.respostaRecibo.retorno;
     } catch (const cte::sefaz::FalhaServico<cte::sefaz::ResultadoRecibo>& falha) {
         contexto.respostaRecibo = falha.resultado();
-        if (variante == Variante::ReciboRegistro) {
-            contexto.ui.espera.fechar();
-            adicionarMemo(contexto, {"", kFalhaConexao, "", kCausaProvavel});
-        } else {
-            relatarFalhaConsulta(contexto, "Erro ao consultar o CT-e", falha.what());
-        }
+        relatarFalha(contexto, falha.what(), variante);
         return std::nullopt;
     }
+}
+
+// Layout 4.00 has no receipt: the key is consulted instead and its answer read as a receipt
+// answer holding the CT-e's one protocol, so the records, files and reports stay the same.
+std::optional<cte::sefaz::RetConsReciCTe> consultarChave(ContextoConsulta& contexto,
+                                                         std::string_view chave,
+                                                         Variante variante) {
+    try {
+        contexto.respostaChave = contexto.componente.Consultar(chave);
+    } catch (const cte::sefaz::FalhaServico<cte::sefaz::ResultadoConsulta>& falha) {
+        contexto.respostaChave = falha.resultado();
+        relatarFalha(contexto, falha.what(), variante);
+        return std::nullopt;
+    }
+    contexto.respostaRecibo = {.Recibo = {},
+                               .retorno = respostaComoRecibo(contexto.respostaChave.retorno, chave),
+                               .Msg = contexto.respostaChave.Msg};
+    return contexto.respostaRecibo.retorno;
+}
+
+// The bill's answer: by its receipt, or by its key where the layout has no receipt.
+std::optional<cte::sefaz::RetConsReciCTe> consultarResposta(ContextoConsulta& contexto,
+                                                            std::string_view recibo,
+                                                            std::string_view chave,
+                                                            Variante variante) {
+    return contexto.semRecibo ? consultarChave(contexto, chave, variante)
+                              : consultarRecibo(contexto, recibo, variante);
 }
 
 // The answer as kept in the log folder: the protocols it brought, as received.
@@ -106,6 +138,11 @@ std::string documentoExistente(const ContextoConsulta& contexto, std::string_vie
         platform::resolvePath(contexto.CaminhoEmpresa + "CTe/XML/" + std::string(chave) + ".xml")
             .string();
     return std::filesystem::exists(alternativo) ? alternativo : std::string();
+}
+
+// A consultation by key tells a cancellation itself.
+bool canceladaNaConsulta(const ContextoConsulta& contexto) {
+    return contexto.semRecibo && contexto.respostaChave.retorno.cStat == kCancelado;
 }
 
 bool cancelamentoConsultado(const ContextoConsulta& contexto, const std::string& documento) {
@@ -132,7 +169,7 @@ ResultadoConsultaCTe pelaLinhaDeRegistro(
     const std::optional<records::ConhecimentoConsultado>& conhecimento, Variante variante) {
     registrarEvento(contexto, "Consultando o número do recibo gravado na tabela SICTEREG");
     mostrarEspera(contexto, "Consultando CTe");
-    if (registro.recibo.empty()) {
+    if (registro.recibo.empty() && !contexto.semRecibo) {
         if (variante == Variante::ReciboRegistro) {
             const std::string texto = " " + std::string(kSemReciboRegistro);
             mensagemFinal(contexto, " ", texto);
@@ -142,7 +179,7 @@ ResultadoConsultaCTe pelaLinhaDeRegistro(
         return ConsultaChaveRegistro(contexto, registro.chave);
     }
     registrarEvento(contexto, "Consultando o CT-e");
-    const auto retorno = consultarRecibo(contexto, registro.recibo, variante);
+    const auto retorno = consultarResposta(contexto, registro.recibo, registro.chave, variante);
     if (!retorno) {
         return {};
     }
@@ -159,7 +196,7 @@ ResultadoConsultaCTe pelaLinhaDeRegistro(
     }
     const cte::model::ProcCTe& protocolo = *proprio;
     const bool cancelada =
-        registro.cancelada ||
+        registro.cancelada || canceladaNaConsulta(contexto) ||
         cancelamentoConsultado(contexto, documentoExistente(contexto, registro.chave));
     registrarEvento(contexto, "Consulta realizada");
     contexto.ui.principal.limparMemo();
@@ -207,7 +244,7 @@ ResultadoConsultaCTe peloConhecimento(ContextoConsulta& contexto,
                                       const records::ConhecimentoConsultado& conhecimento,
                                       Variante variante) {
     registrarEvento(contexto, "Consultado o número do recibo gravado na tabela SICRTC");
-    if (conhecimento.recibo.empty()) {
+    if (conhecimento.recibo.empty() && !contexto.semRecibo) {
         const bool registroVariante = variante == Variante::ReciboRegistro;
         const std::string titulo =
             registroVariante ? std::string(" ")
@@ -222,7 +259,9 @@ ResultadoConsultaCTe peloConhecimento(ContextoConsulta& contexto,
         adicionarMemo(contexto, {texto});
         return {};
     }
-    const auto retorno = consultarRecibo(contexto, conhecimento.recibo, variante);
+    const std::string chave =
+        contexto.semRecibo ? chaveDoConhecimento(contexto, conhecimento) : conhecimento.chCte;
+    const auto retorno = consultarResposta(contexto, conhecimento.recibo, chave, variante);
     if (!retorno) {
         return {};
     }
@@ -231,7 +270,7 @@ ResultadoConsultaCTe peloConhecimento(ContextoConsulta& contexto,
     ResultadoConsultaCTe resultado;
     resultado.respondida = true;
     const std::optional<cte::model::ProcCTe> proprio =
-        protocoloProprio(contexto, conhecimento.chCte, conhecimento.recibo);
+        protocoloProprio(contexto, chave, conhecimento.recibo);
     if (!proprio) {
         return resultado;
     }

@@ -59,17 +59,21 @@ std::string relatorioReciboDbf(const cte::sefaz::RetConsReciCTe& retorno,
 
 std::string relatorioReciboFirebird(const cte::sefaz::RetConsReciCTe& retorno,
                                     const cte::model::ProcCTe& protocolo) {
-    return juntarLinhas({
+    std::vector<std::string> linhas{
         fmt::format(" Código de retorno: {}", retorno.cStat),
         " Motivo: " + retorno.xMotivo,
-        " Nº Recibo: " + retorno.nRec,
-        " Ambiente: " + textoAmbiente(retorno.tpAmb),
-        fmt::format(" UF: {}", retorno.cUF),
-        " Data e Hora do recebimento: " + dataHora("dd/mm/yyyy hh:nn:ss", protocolo.dhRecbto),
-        " Chave do CTe: " + protocolo.chCTe,
-        " Protocolo: " + protocolo.nProt,
-        fmt::format(" Mensagem: {} - {}", protocolo.cStat, protocolo.xMotivo),
-    });
+    };
+    // Layout 4.00 answers by key: there is no receipt to show.
+    if (!retorno.nRec.empty()) {
+        linhas.push_back(" Nº Recibo: " + retorno.nRec);
+    }
+    linhas.insert(
+        linhas.end(),
+        {" Ambiente: " + textoAmbiente(retorno.tpAmb), fmt::format(" UF: {}", retorno.cUF),
+         " Data e Hora do recebimento: " + dataHora("dd/mm/yyyy hh:nn:ss", protocolo.dhRecbto),
+         " Chave do CTe: " + protocolo.chCTe, " Protocolo: " + protocolo.nProt,
+         fmt::format(" Mensagem: {} - {}", protocolo.cStat, protocolo.xMotivo)});
+    return juntarLinhas(linhas);
 }
 
 std::string relatorioChave(const cte::sefaz::RetConsSitCTe& retorno, std::string_view chave,

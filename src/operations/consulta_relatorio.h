@@ -23,8 +23,8 @@ cte::model::ProcCTe primeiroProtocolo(const cte::sefaz::RetConsReciCTe& retorno)
 std::string relatorioReciboDbf(const cte::sefaz::RetConsReciCTe& retorno,
                                const cte::model::ProcCTe& protocolo, bool cancelada);
 
-// Report of a receipt answer on Firebird: the lot's status, reason, receipt, environment and
-// state, then the bill's protocol: date-time, key, number and message.
+// Report of a receipt answer on Firebird: the lot's status, reason, receipt (when there is
+// one), environment and state, then the bill's protocol: date-time, key, number and message.
 std::string relatorioReciboFirebird(const cte::sefaz::RetConsReciCTe& retorno,
                                     const cte::model::ProcCTe& protocolo);
 

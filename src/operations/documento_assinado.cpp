@@ -20,7 +20,7 @@ void assinarEValidar(run::Execucao& execucao, cte::model::Conhecimento& document
 std::string salvarAssinado(run::Execucao& execucao, const cte::model::Conhecimento& documento,
                            const std::string& pasta) {
     const std::string arquivo = execucao.contexto.caminhoEmpresa(pasta) +
-                                cte::xml::SomenteDigitos(documento.CTe.infCTe.Id) + "-cte.xml";
+                                cte::xml::CaracteresDaChave(documento.CTe.infCTe.Id) + "-cte.xml";
     cte::sefaz::GravarArquivo(arquivo, documento.XMLAssinado, {});
     return arquivo;
 }

@@ -165,7 +165,7 @@ cte::sefaz::InfEvento EventoEPEC(const cte::model::CTe& cte, platform::TDateTime
     evento.tpEvento = cte::sefaz::TipoEvento::teEPEC;
     evento.tpAmb = cte.ide.tpAmb;
     evento.CNPJ = cte.emit.CNPJ;
-    evento.chCTe = cte::xml::SomenteDigitos(cte.infCTe.Id);
+    evento.chCTe = cte::xml::CaracteresDaChave(cte.infCTe.Id);
     evento.dhEvento = agora;
     evento.nSeqEvento = 1;
     cte::sefaz::DetEvento& detalhe = evento.detEvento;

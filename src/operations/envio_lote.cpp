@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "operations/construcao_execucao.h"
 #include "operations/destinatarios.h"
 #include "operations/documento_assinado.h"
+#include "operations/falha_envio.h"
 #include "operations/fila_email.h"
 #include "operations/finalizacao_contingencia.h"
 #include "operations/impressao_apos_registro.h"
@@ -136,6 +138,15 @@ class EnvioLote {
   private:
     void configurarComponente();
     void retirarInvalidos();
+    void transmitirUmAUm();
+    void enviarSozinho(std::size_t indice);
+    void consultarPelaChave();
+    void registrarResposta(std::size_t indice);
+    // The status the bill keeps: the lot's (104) for a 3.00 lot, the CT-e's own when each goes
+    // alone.
+    int statusRegistrado(std::size_t indice) {
+        return umAUm_ ? documento(indice).cStat() : envio_.retRecepcao.retorno.cStat;
+    }
     void construirConhecimento(const ConhecimentoDaFaixa& conhecimento, const std::string& lote);
     void autorizado(std::size_t indice);
     void contingencia(std::size_t indice);
@@ -146,7 +157,7 @@ class EnvioLote {
         return componente_.Conhecimentos[indice];
     }
     std::string chave(std::size_t indice) {
-        return cte::xml::SomenteDigitos(documento(indice).CTe.infCTe.Id);
+        return cte::xml::CaracteresDaChave(documento(indice).CTe.infCTe.Id);
     }
 
     run::Execucao& execucao_;
@@ -154,12 +165,15 @@ class EnvioLote {
     cte::sefaz::ComponenteCTe& componente_;
     bool visualizarDACTE_;           // each authorised DACTE is printed
     bool emailEnfileirado_ = false;  // the mailer is started once the lot is done
+    // Layout 4.00 has no lot: each CT-e is sent alone and recorded at once.
+    bool umAUm_ = execucao_.configuracao.leiaute.versao400();
     Banco tipo_;
     std::string tipoEmissaoLote_;
     std::string lote_;
     std::vector<ConhecimentoNoLote> noLote_;
     std::vector<run::BloqueioConhecimento> bloqueios_;
-    cte::sefaz::ResultadoEnvio envio_;  // what the authority answered, as far as it got
+    std::map<std::size_t, std::string> falhas_;  // the failure of a CT-e sent alone, in one line
+    cte::sefaz::ResultadoEnvio envio_;           // what the authority answered, as far as it got
     std::vector<std::string> resumo_{
         "          Envio de Conhecimento de Transporte Eletrônico em Lote ", " "};
 };
@@ -250,6 +264,11 @@ void EnvioLote::configurarComponente() {
 
 void EnvioLote::transmitir() {
     run::ComponenteExecucao& executor = *execucao_.componente;
+    if (numeroDoTexto(tipoEmissaoLote_) != kTipoFSDA && umAUm_) {
+        transmitirUmAUm();
+        return;
+    }
+    umAUm_ = false;  // FS-DA: nothing is sent, the lot is recorded as a whole
     if (numeroDoTexto(tipoEmissaoLote_) != kTipoFSDA) {
         execucao_.ui.espera.mostrar("Enviando Lote",
                                     executor.dacte.Sistema + " - " + executor.TextoAmbiente);
@@ -285,6 +304,67 @@ void EnvioLote::transmitir() {
     execucao_.ui.espera.fechar();
 }
 
+// Each CT-e sent alone, as a single send sends it, and recorded before the next one goes: a
+// rejection or a failure of one is its line of the summary and the others still go.
+void EnvioLote::transmitirUmAUm() {
+    run::ComponenteExecucao& executor = *execucao_.componente;
+    execucao_.ui.espera.mostrar("Enviando Lote",
+                                executor.dacte.Sistema + " - " + executor.TextoAmbiente);
+    try {
+        configurarComponente();
+        retirarInvalidos();
+    } catch (const std::exception& falha) {
+        // Nothing went: every bill keeps its line with no answer.
+        ctx_.UltimaMensagem = falha.what();
+        execucao_.ui.espera.fechar();
+        return;
+    }
+    for (std::size_t i = 0; i < noLote_.size() && i < componente_.Conhecimentos.Count(); ++i) {
+        execucao_.ui.espera.mostrar("Enviando CT-e " + noLote_[i].numero,
+                                    executor.dacte.Sistema + " - " + executor.TextoAmbiente);
+        execucao_.ui.espera.progresso(i + 1, noLote_.size());
+        enviarSozinho(i);
+        registrarResposta(i);
+    }
+    execucao_.ui.espera.fechar();
+}
+
+// The component sends the one CT-e it holds: the lot's list is set aside meanwhile and the CT-e
+// goes back to its place with whatever the authority answered.
+void EnvioLote::enviarSozinho(std::size_t indice) {
+    cte::model::Conhecimentos lote = std::move(componente_.Conhecimentos);
+    componente_.Conhecimentos.Clear();
+    componente_.Conhecimentos.Add() = lote[indice];
+    try {
+        envio_ = componente_.Enviar(lote_, false);
+    } catch (const std::exception& falha) {
+        envio_ = cte::sefaz::ResultadoDaFalha<cte::sefaz::ResultadoEnvio>(falha);
+        // A time-out or a network failure is told as the single send tells it.
+        falhas_[indice] =
+            emUmaLinha(causaFalhaEnvio(falha.what()) == CausaFalhaEnvio::Outra
+                           ? std::string(falha.what())
+                           : mensagemFalhaTransmissao(noLote_[indice].numero, falha.what(), 0, {}));
+    }
+    const int status = componente_.Conhecimentos[0].cStat();
+    if (status == 0 || status == kDuplicidade) {
+        consultarPelaChave();
+    }
+    lote[indice] = componente_.Conhecimentos[0];
+    componente_.Conhecimentos = std::move(lote);
+}
+
+// Without an answer (a time-out, an unreadable body) the CT-e may have been authorised, and a
+// duplicate was authorised before: there is no receipt to ask, so its key settles it. A failure
+// of the consultation leaves the send's own outcome.
+void EnvioLote::consultarPelaChave() {
+    try {
+        componente_.Consultar();
+    } catch (const std::exception& falha) {
+        execucao_.logEventos.GravaLogCTe(std::string("Erro ao consultar o CT-e pela chave: ") +
+                                         falha.what());
+    }
+}
+
 // The authority refuses a whole lot for one document it cannot read: a CT-e that cannot be
 // signed or does not match the schemas leaves the lot with the reason in the summary.
 void EnvioLote::retirarInvalidos() {
@@ -302,30 +382,42 @@ void EnvioLote::retirarInvalidos() {
     }
 }
 
+void EnvioLote::registrarResposta(std::size_t indice) {
+    const std::string linha = identificacao(noLote_[indice].numero, noLote_[indice].serie);
+    if (numeroDoTexto(tipoEmissaoLote_) == kTipoFSDA) {
+        contingencia(indice);
+        return;
+    }
+    switch (documento(indice).cStat()) {
+        case kAutorizado:
+            resumo_.push_back(linha + " : " + documento(indice).Msg());
+            autorizado(indice);
+            break;
+        case kDuplicidade:
+            execucao_.ui.espera.mostrar(
+                " Conhecimento de Transporte Eletrônico já transmitido anteriormente", "");
+            execucao_.ui.espera.fechar();
+            resumo_.push_back(linha + ": Conhecimento não autorizado! Envie-o separadamente!");
+            enfileirarEmail(indice);
+            break;
+        case 0:
+            // No answer for this CT-e: the send's failure, when it went alone, says why.
+            resumo_.push_back(
+                linha + " : " +
+                (falhas_.contains(indice) ? falhas_[indice] : documento(indice).Msg()));
+            break;
+        default:
+            resumo_.push_back(linha + " : " + documento(indice).Msg());
+            break;
+    }
+}
+
 void EnvioLote::registrarRespostas() {
     const bool contingencia = numeroDoTexto(tipoEmissaoLote_) == kTipoFSDA;
-    for (std::size_t i = 0; i < noLote_.size() && i < componente_.Conhecimentos.Count(); ++i) {
-        const std::string linha = identificacao(noLote_[i].numero, noLote_[i].serie);
-        if (contingencia) {
-            this->contingencia(i);
-            continue;
-        }
-        switch (documento(i).cStat()) {
-            case kAutorizado:
-                resumo_.push_back(linha + " : " + documento(i).Msg());
-                autorizado(i);
-                break;
-            case kDuplicidade:
-                execucao_.ui.espera.mostrar(
-                    " Conhecimento de Transporte Eletrônico já transmitido anteriormente", "");
-                execucao_.ui.espera.fechar();
-                resumo_.push_back(linha + ": Conhecimento não autorizado! Envie-o separadamente!");
-                enfileirarEmail(i);
-                break;
-            default:
-                resumo_.push_back(linha + " : " + documento(i).Msg());
-                break;
-        }
+    // Sent one by one, each was recorded as it went.
+    for (std::size_t i = 0; !umAUm_ && i < noLote_.size() && i < componente_.Conhecimentos.Count();
+         ++i) {
+        registrarResposta(i);
     }
     if (!contingencia) {
         exportarPDFsAutorizados();
@@ -377,7 +469,7 @@ void EnvioLote::autorizado(std::size_t indice) {
     const ConhecimentoNoLote& conhecimento = noLote_[indice];
     cte::sefaz::GravarArquivo(ctx_.caminhoEmpresa("CTe/XML/") + chave(indice) + "-cte.xml",
                               autorizado.XMLOriginal, {});
-    const std::string recibo = envio_.retRecepcao.Recibo;
+    const std::string recibo = umAUm_ ? std::string() : envio_.retRecepcao.Recibo;
     const records::DadosAutorizacao dados =
         records::dadosAutorizacao({.chave = chave(indice),
                                    .protocolo = autorizado.CTe.procCTe.nProt,
@@ -392,8 +484,7 @@ void EnvioLote::autorizado(std::size_t indice) {
     try {
         records::registrarAutorizacao(*execucao_.bancoDados, tipo_, dados);
         records::gravarRetornoAutoridade(*execucao_.bancoDados, tipo_, conhecimento.numero,
-                                         conhecimento.serie, recibo,
-                                         envio_.retRecepcao.retorno.cStat);
+                                         conhecimento.serie, recibo, statusRegistrado(indice));
     } catch (const std::exception& falha) {
         // The authority holds the CT-e: the user must know this bill was not recorded.
         resumo_.push_back(identificacao(conhecimento.numero, conhecimento.serie) +

@@ -28,7 +28,7 @@ void marcarConhecimento(const cte::builders::ContextoConstrucao& construcao,
         construcao.banco, construcao.BancoDados,
         cte::builders::textoCampo(construcao.linha, "CODIGO_CRT"),
         cte::builders::textoCampo(construcao.linha, "SERIE_CRT"),
-        cte::xml::SomenteDigitos(cte.infCTe.Id),
+        cte::xml::CaracteresDaChave(cte.infCTe.Id),
         cte::xml::GerarChaveContingencia(cte::xml::DadosChaveContingenciaDoCTe(cte)));
 }
 

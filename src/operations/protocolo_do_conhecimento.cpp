@@ -19,7 +19,7 @@ int numeroDe(std::string_view texto) {
 
 // State (2), month (4), CNPJ (14), model (2), series (3), number (9), emission type, code, digit.
 bool nomeiaOConhecimento(std::string_view chave, const IdentificacaoConhecimento& conhecimento) {
-    const std::string cnpj = cte::xml::SomenteDigitos(conhecimento.cnpj);
+    const std::string cnpj = cte::xml::DocumentoCNPJCPF(conhecimento.cnpj);
     const int uf = cte::xml::UFparaCodigo(conhecimento.uf);
     if (chave.size() != 44 || cnpj.size() != 14 || uf <= 0) {
         return false;
@@ -34,16 +34,17 @@ bool nomeiaOConhecimento(std::string_view chave, const IdentificacaoConhecimento
 
 std::optional<cte::model::ProcCTe> protocoloDoConhecimento(
     const cte::sefaz::RetConsReciCTe& retorno, const IdentificacaoConhecimento& conhecimento) {
-    const std::string conhecida = cte::xml::SomenteDigitos(conhecimento.chave);
+    const std::string conhecida = cte::xml::CaracteresDaChave(conhecimento.chave);
     if (conhecida.size() == 44) {
         for (const cte::sefaz::ProtocoloRecebido& recebido : retorno.ProtCTe) {
-            if (cte::xml::SomenteDigitos(recebido.infProt.chCTe) == conhecida) {
+            if (cte::xml::CaracteresDaChave(recebido.infProt.chCTe) == conhecida) {
                 return recebido.infProt;
             }
         }
     }
     for (const cte::sefaz::ProtocoloRecebido& recebido : retorno.ProtCTe) {
-        if (nomeiaOConhecimento(cte::xml::SomenteDigitos(recebido.infProt.chCTe), conhecimento)) {
+        if (nomeiaOConhecimento(cte::xml::CaracteresDaChave(recebido.infProt.chCTe),
+                                conhecimento)) {
             return recebido.infProt;
         }
     }

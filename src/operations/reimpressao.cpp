@@ -53,7 +53,12 @@ void imprimiPDF(run::Execucao& execucao) {
         imprimirCancelado(execucao);
         platform::EncerrarPrograma();
     }
-    if (recibo.empty() && mensagem != "Autorizado o uso do CT-e") {
+    // Without a receipt (a CT-e OS) the message tells it was authorised; layout 4.00 never has
+    // a receipt, and there the authorisation's protocol tells it whatever the message says.
+    const bool autorizadoSemRecibo =
+        mensagem == "Autorizado o uso do CT-e" ||
+        (execucao.configuracao.leiaute.versao400() && !trim(linha.text("PROT_CTE")).empty());
+    if (recibo.empty() && !autorizadoSemRecibo) {
         execucao.guardarMensagemResultado(" ",
                                           "Conhecimento Eletrônico Transporte ainda não enviado.");
         execucao.ui.principal.adicionarMemo(ctx.UltimaMensagem);

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <regex>
+
 #include "cte/sefaz/arquivos_cte.h"
 #include "cte/xml/digits.h"
 #include "operations/arquivo_texto.h"
@@ -36,9 +38,12 @@ using db::Banco;
 
 constexpr int kDuplicidadeChaveDiferente = 539;
 constexpr int kLoteEmProcessamento = 105;
+constexpr std::string_view kJaAutorizado = "já autorizado anteriormente.";
+constexpr std::string_view kAutorizadoPelaConsulta =
+    "autorizado: o envio ficou sem resposta e a consulta pela chave confirmou a autorização.";
 
-// Model 57 goes as a lot whose receipt is polled; model 67 is one submission answered at
-// once, with no receipt.
+// Model 57 goes as a lot whose receipt is polled; model 67, and every CT-e of layout 4.00, is
+// one submission answered at once, with no receipt.
 enum class Modelo { CTe, CTeOS };
 
 // One transmission of the run's CT-e and what it needs along the way.
@@ -50,7 +55,9 @@ class Transmissao {
           componente_(execucao.componente->componente),
           consultas_(consultas),
           tipo_(ctx_.BancoDados),
-          modelo_(modelo) {}
+          modelo_(modelo),
+          leiaute400_(execucao.configuracao.leiaute.versao400()),
+          comRecibo_(modelo == Modelo::CTe && !leiaute400_) {}
 
     Desfecho executar(const std::string& lote);
 
@@ -58,39 +65,38 @@ class Transmissao {
     cte::model::Conhecimento& documento() {
         return componente_.Conhecimentos[componente_.Conhecimentos.Count() - 1];
     }
-    std::string chave() { return cte::xml::SomenteDigitos(documento().CTe.infCTe.Id); }
+    std::string chave() { return cte::xml::CaracteresDaChave(documento().CTe.infCTe.Id); }
     std::string pastaXML() const { return ctx_.caminhoEmpresa("CTe/XML/"); }
     std::string pastaLog() const { return ctx_.caminhoEmpresa("CTe/LogCTe/"); }
     void tempo(std::string_view texto) { execucao_.logTempo.AdicionaTempoLog(texto); }
     void evento(std::string_view texto) { execucao_.logEventos.GravaLogCTe(texto); }
 
     // The CT-e's own protocol decides when it got one; otherwise the answer that closed the
-    // exchange: the receipt query's for a lot, the submission's for a CT-e OS.
+    // exchange: the receipt query's for a lot, the submission's when answered at once.
     int status() {
         if (documento().cStat() != 0) {
             return documento().cStat();
         }
-        return modelo_ == Modelo::CTe ? envio_.retRecepcao.retorno.cStat
-                                      : envio_.recepcao.retorno.cStat;
+        return comRecibo_ ? envio_.retRecepcao.retorno.cStat : envio_.recepcao.retorno.cStat;
     }
     std::string motivo() {
         if (documento().cStat() != 0) {
             return documento().Msg();
         }
-        return modelo_ == Modelo::CTe ? envio_.retRecepcao.retorno.xMotivo
-                                      : envio_.recepcao.retorno.xMotivo;
+        return comRecibo_ ? envio_.retRecepcao.retorno.xMotivo : envio_.recepcao.retorno.xMotivo;
     }
-    std::string recibo() const {
-        return modelo_ == Modelo::CTe ? envio_.retRecepcao.Recibo : std::string();
-    }
+    std::string recibo() const { return comRecibo_ ? envio_.retRecepcao.Recibo : std::string(); }
 
     void transmitir(const std::string& lote);
     void enviar(const std::string& lote, TransporteRegistrado& registro);
     void falhou(const std::string& falha);
+    bool autorizadoSemResposta();
+    bool registrarConsultado(std::string_view texto, bool gravarStatus);
     void mostrarDocumentoRecusado();
     void jaAutorizado();
     std::string reciboQueAutorizou();
-    void informarJaAutorizado(const std::string& chave, const std::string& protocolo);
+    void informarAutorizado(std::string_view texto, const std::string& chave,
+                            const std::string& protocolo);
     void autorizado();
     void atualizarDataAutorizacao();
     void duplicidadeComChaveDiferente();
@@ -110,6 +116,8 @@ class Transmissao {
     const ConsultasEnvio& consultas_;
     Banco tipo_;
     Modelo modelo_;
+    bool leiaute400_;
+    bool comRecibo_;                    // a 3.00 lot: its receipt is polled and recorded
     cte::sefaz::ResultadoEnvio envio_;  // what the authority answered, as far as it got
     int ultimoStatus_ = 0;              // status() as last taken, for the main window
     // The bill's receipt before this transmission: the lot that authorised a CT-e the
@@ -146,6 +154,10 @@ void Transmissao::transmitir(const std::string& lote) {
         enviar(lote, registro);
     } catch (const std::exception& falha) {
         falhou(falha.what());
+        if (autorizadoSemResposta()) {
+            ultimoStatus_ = kAutorizado;
+            return;
+        }
     }
     execucao_.ui.espera.fechar();
     ultimoStatus_ = status();
@@ -181,7 +193,7 @@ void Transmissao::enviar(const std::string& lote, TransporteRegistrado& registro
     }
     ultimoStatus_ = status();
     if (ultimoStatus_ == kLoteEmProcessamento && consultas_.porChave) {
-        consultas_.porChave(execucao_, recibo());
+        consultas_.porChave(execucao_, recibo(), {});
     }
     execucao_.ui.principal.mostrarConteudo(ui::PaginaXml::RetornoWs, registro.ultimaResposta());
     GravarArquivoTexto(registro.ultimaResposta(), pastaLog() + chave() + "-ret.XML");
@@ -198,12 +210,55 @@ void Transmissao::falhou(const std::string& falha) {
     evento("Erro ao enviar o XML: " + falha);
     // A lot whose receipt query got no readable answer stays received (103): the next run
     // consults its receipt instead of sending it again.
-    const bool semRetornoDoRecibo =
-        modelo_ == Modelo::CTe && ultimoStatus_ == 0 && !recibo().empty();
+    const bool semRetornoDoRecibo = comRecibo_ && ultimoStatus_ == 0 && !recibo().empty();
     records::gravarRetornoAutoridade(
         *execucao_.bancoDados, tipo_, ctx_.NumeroCTe, ctx_.SerieCTe,
         records::reciboRegistrado(recibo()),
         semRetornoDoRecibo ? envio_.recepcao.retorno.cStat : ultimoStatus_);
+}
+
+// Layout 4.00 has no receipt to ask later: a submission that got no answer (a time-out, a cut
+// or unreadable body) may still have been authorised, so its key settles it at once. Only an
+// authorisation is recorded; anything else leaves the failure as it was, and the next send
+// meets the duplicate if the authority did hold it.
+bool Transmissao::autorizadoSemResposta() {
+    if (!leiaute400_ || ultimoStatus_ != 0) {
+        return false;
+    }
+    evento("Consultando pela chave o CT-e enviado sem resposta");
+    try {
+        return registrarConsultado(kAutorizadoPelaConsulta, true);
+    } catch (const std::exception& falha) {
+        evento(std::string("Erro ao consultar o CT-e enviado sem resposta: ") + falha.what());
+        return false;
+    }
+}
+
+// The held CT-e consulted by key and, when the answer authorises it with its protocol number,
+// recorded as an authorisation (`texto` completes the clerk's "CT-e nº ..." line). The bill keeps
+// the receipt that authorised it and, with `gravarStatus`, the status 100 in place of the failure.
+bool Transmissao::registrarConsultado(std::string_view texto, bool gravarStatus) {
+    const cte::sefaz::ResultadoConsulta consulta = componente_.Consultar();
+    if (consulta.protocolo.Protocolo.empty() || consulta.retorno.cStat != kAutorizado) {
+        return false;
+    }
+    const std::string reciboAutorizado = reciboQueAutorizou();
+    guardarXML();
+    registrar(consulta.protocolo.Protocolo, consulta.retorno.xMotivo, consulta.protocolo.DhRecbto,
+              reciboAutorizado);
+    if (gravarStatus) {
+        records::gravarRetornoAutoridade(*execucao_.bancoDados, tipo_, ctx_.NumeroCTe,
+                                         ctx_.SerieCTe, records::reciboRegistrado(reciboAutorizado),
+                                         kAutorizado);
+    } else {
+        records::gravarReciboAutoridade(*execucao_.bancoDados, tipo_, ctx_.NumeroCTe, ctx_.SerieCTe,
+                                        records::reciboRegistrado(reciboAutorizado));
+    }
+    enfileirarEmail();
+    informarAutorizado(texto, chave(), consulta.protocolo.Protocolo);
+    imprimir(true);
+    iniciarCorreio();
+    return true;
 }
 
 // The document as it was refused: the log folder's copy, else the one kept in the XML folder.
@@ -225,34 +280,22 @@ void Transmissao::mostrarDocumentoRecusado() {
 // clerk reads that the CT-e is authorised, not the duplicate's rejection.
 void Transmissao::jaAutorizado() {
     evento("Gravando os dados do XML já autorizado na SEFAZ e autualizando os dados do XML");
-    const cte::sefaz::ResultadoConsulta consulta = componente_.Consultar();
-    if (consulta.protocolo.Protocolo.empty() || consulta.retorno.cStat != kAutorizado) {
+    if (!registrarConsultado(kJaAutorizado, false)) {
         execucao_.ui.mensagens.informacao("CT-e sem o protocolo de autorização!");
-        return;
     }
-    const std::string reciboAutorizado = reciboQueAutorizou();
-    guardarXML();
-    registrar(consulta.protocolo.Protocolo, consulta.retorno.xMotivo, consulta.protocolo.DhRecbto,
-              reciboAutorizado);
-    records::gravarReciboAutoridade(*execucao_.bancoDados, tipo_, ctx_.NumeroCTe, ctx_.SerieCTe,
-                                    records::reciboRegistrado(reciboAutorizado));
-    enfileirarEmail();
-    informarJaAutorizado(chave(), consulta.protocolo.Protocolo);
-    imprimir(true);
-    iniciarCorreio();
 }
 
 // This lot only met the duplicate: the receipt kept is the one of the lot that authorised, the
 // bill's receipt before this send when its lot holds this key's authorisation; else this lot's.
 std::string Transmissao::reciboQueAutorizou() {
-    if (reciboAnterior_.empty() || reciboAnterior_ == recibo()) {
+    if (!comRecibo_ || reciboAnterior_.empty() || reciboAnterior_ == recibo()) {
         return recibo();
     }
     try {
         const cte::sefaz::RetConsReciCTe anterior =
             componente_.ConsultarRecibo(reciboAnterior_).retorno;
         for (const cte::sefaz::ProtocoloRecebido& recebido : anterior.ProtCTe) {
-            if (cte::xml::SomenteDigitos(recebido.infProt.chCTe) == chave() &&
+            if (cte::xml::CaracteresDaChave(recebido.infProt.chCTe) == chave() &&
                 recebido.infProt.cStat == kAutorizado && !recebido.infProt.nProt.empty()) {
                 return reciboAnterior_;
             }
@@ -263,14 +306,15 @@ std::string Transmissao::reciboQueAutorizou() {
     return recibo();
 }
 
-// A duplicate settled by a consultation is a success: the clerk reads it instead of the
-// rejection, unless something failed after the authorisation.
-void Transmissao::informarJaAutorizado(const std::string& chave, const std::string& protocolo) {
+// An authorisation settled by a consultation is a success: the clerk reads it instead of the
+// rejection or the failure, unless something failed after the authorisation.
+void Transmissao::informarAutorizado(std::string_view texto, const std::string& chave,
+                                     const std::string& protocolo) {
     if (falhaAposAutorizacao_) {
         return;
     }
     execucao_.guardarMensagemResultado(
-        " ", "CT-e nº " + ctx_.NumeroCTe + " já autorizado anteriormente.\r\nChave de acesso: " +
+        " ", "CT-e nº " + ctx_.NumeroCTe + " " + std::string(texto) + "\r\nChave de acesso: " +
                  chave + "\r\nProtocolo de autorização: " + protocolo + " gravado.");
 }
 
@@ -287,7 +331,7 @@ void Transmissao::autorizado() {
     registrar(protocolo.nProt, protocolo.xMotivo, protocolo.dhRecbto, recibo());
     records::gravarRetornoAutoridade(*execucao_.bancoDados, tipo_, ctx_.NumeroCTe, ctx_.SerieCTe,
                                      records::reciboRegistrado(recibo()), ultimoStatus_);
-    if (modelo_ == Modelo::CTe) {
+    if (comRecibo_) {
         atualizarDataAutorizacao();
     }
     enfileirarEmail();
@@ -311,7 +355,7 @@ void Transmissao::atualizarDataAutorizacao() {
                             componente_.ConsultarRecibo(consultado).retorno;
                         RespostaRecibo resposta{.codigoStatus = retorno.cStat};
                         for (const auto& recebido : retorno.ProtCTe) {
-                            if (cte::xml::SomenteDigitos(recebido.infProt.chCTe) == chave()) {
+                            if (cte::xml::CaracteresDaChave(recebido.infProt.chCTe) == chave()) {
                                 resposta.dataHora = recebido.infProt.dhRecbto;
                             }
                         }
@@ -390,7 +434,16 @@ void Transmissao::enfileirarEmail() {
                 execucao_.ui.mensagens);
 }
 
-// 539: the authority holds this number with another key; its receipt is in the message.
+// The key a rejection names as "[chCTe: ...]" (44 digits, or letters of an alphanumeric CNPJ);
+// empty when it names none.
+std::string chaveNomeada(const std::string& mensagem) {
+    static const std::regex chave(R"(chCTe:\s*\[?([0-9A-Z]{44}))");
+    std::smatch encontrada;
+    return std::regex_search(mensagem, encontrada, chave) ? encontrada[1].str() : std::string();
+}
+
+// 539: the authority holds this number with another key; its receipt (3.00) or that key (4.00)
+// is in the message.
 void Transmissao::duplicidadeComChaveDiferente() {
     const std::string mensagem = motivo();
     const std::size_t marca = mensagem.find("nRec:");
@@ -404,19 +457,21 @@ void Transmissao::duplicidadeComChaveDiferente() {
     // The bill's key is a new one the authority never saw: with the authority's receipt
     // recorded, consulting that receipt records the CT-e it holds on DBF too. Without it, DBF
     // keeps its consultation by key.
-    const bool porRecibo = tipo_ == Banco::Firebird || marca != std::string::npos;
+    const bool porRecibo = comRecibo_ && (tipo_ == Banco::Firebird || marca != std::string::npos);
     if (porRecibo && consultas_.porRecibo) {
         consultas_.porRecibo(execucao_);
     } else if (!porRecibo && consultas_.porChave) {
-        consultas_.porChave(execucao_, recibo());
+        // Layout 4.00 names the key the authority holds: that one is consulted and recorded.
+        consultas_.porChave(execucao_, recibo(),
+                            comRecibo_ ? std::string() : chaveNomeada(mensagem));
     }
     // The bill had no registration before this send: one now means the consultation found the
     // CT-e the authority holds and recorded it.
     const records::LinhaConsulta registro =
         records::registroDoCTe(*execucao_.bancoDados, ctx_.NumeroCTe, ctx_.SerieCTe);
     if (registro.encontrado) {
-        informarJaAutorizado(trim(registro.linha->text("CHAVE")),
-                             trim(registro.linha->text("PROT_CTE")));
+        informarAutorizado(kJaAutorizado, trim(registro.linha->text("CHAVE")),
+                           trim(registro.linha->text("PROT_CTE")));
     }
 }
 

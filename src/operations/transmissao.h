@@ -10,10 +10,12 @@ namespace operations {
 
 // The consultations create-and-send hands over to (operations 2 and 3); an empty one is
 // skipped. The one by key is given the receipt the send got ("" when none), to record with a
-// CT-e it finds authorised.
+// CT-e it finds authorised, and the key the authority named ("": the bill's own).
 struct ConsultasEnvio {
     std::function<void(run::Execucao&)> porRecibo;
-    std::function<void(run::Execucao&, const std::string& reciboEnvio)> porChave;
+    std::function<void(run::Execucao&, const std::string& reciboEnvio,
+                       const std::string& chaveAutoridade)>
+        porChave;
 };
 
 // Sends the built model 57 CT-e (the last document of the component's list) as lot `lote` and

@@ -44,10 +44,14 @@ inline void definirSerieCertificado(const std::filesystem::path& raiz, const std
                                           "SerieCertificado=" + serie));
 }
 
-// `linhas`: a scaled demo company (see demo::EmpresaDemo).
+inline constexpr const char* kCNPJDemo = "23456789000195";
+
+// `linhas`: a scaled demo company (see demo::EmpresaDemo). `cnpj`: the company's CNPJ, on its
+// certificate and in DADOSSIS (another one than the demo's: its own trucks follow it).
 inline InstalacaoVarer2 instalarVarer2(const std::filesystem::path& raiz,
                                        const std::optional<BaseFirebirdDemo>& firebird,
-                                       std::size_t linhas = 0) {
+                                       std::size_t linhas = 0,
+                                       const std::string& cnpj = kCNPJDemo) {
     namespace fs = std::filesystem;
     const demo::EmpresaDemo empresa(linhas);
     demo::gravaInstalacaoDbf(raiz, empresa);
@@ -59,7 +63,7 @@ inline InstalacaoVarer2 instalarVarer2(const std::filesystem::path& raiz,
     }
     fs::create_directories(raiz / "QV" / "CERT");
     const cte::sefaz::CertificadoTeste certificado =
-        cte::sefaz::CriarCertificadoTeste({.CNPJ = "23456789000195",
+        cte::sefaz::CriarCertificadoTeste({.CNPJ = cnpj,
                                            .RazaoSocial = "TRANSPORTES SERRA AZUL LTDA",
                                            .diasValidade = 365,
                                            .pasta = raiz / "QV" / "CERT"});

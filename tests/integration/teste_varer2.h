@@ -74,7 +74,7 @@ class InstalacaoTesteVarer2 : public ::testing::Test {
     PastaTemporaria raiz;
 
     // Skips the test when the back-end is the private server and none runs.
-    void instalar(BaseDemo base) {
+    void instalar(BaseDemo base, const std::string& cnpj = kCNPJDemo) {
         base_ = base;
         if (servidor()) {
             const auto servidor = servidorFirebirdDeTeste();
@@ -97,7 +97,10 @@ class InstalacaoTesteVarer2 : public ::testing::Test {
             firebird =
                 BaseFirebirdDemo{bancoFirebird(), senha_, dirServidor_, base == BaseDemo::Firebird};
         }
-        instalacao_ = instalarVarer2(raiz.caminho(), firebird);
+        instalacao_ = instalarVarer2(raiz.caminho(), firebird, 0, cnpj);
+        if (cnpj != kCNPJDemo) {
+            trocarCNPJ(cnpj);
+        }
     }
 
     bool dbf() const { return base_ == BaseDemo::Dbf; }
@@ -170,6 +173,23 @@ class InstalacaoTesteVarer2 : public ::testing::Test {
         }
     }
 
+    // xmlsec1 checks the document's first signature (of a CT-e or of an event) with the
+    // authority that issued the company's certificate.
+    bool assinaturaConfere(const std::filesystem::path& xml) const {
+        std::filesystem::path autoridade;
+        for (const auto& item :
+             std::filesystem::directory_iterator(raiz.caminho() / "QV" / "CERT")) {
+            if (item.path().filename().string().ends_with("-ac.pem")) {
+                autoridade = item.path();
+            }
+        }
+        const auto verificacao = executarPrograma(
+            "/usr/bin/xmlsec1", {"--verify", "--trusted-pem", autoridade.string(), "--id-attr:Id",
+                                 "http://www.portalfiscal.inf.br/cte:infCte", "--id-attr:Id",
+                                 "http://www.portalfiscal.inf.br/cte:infEvento", xml.string()});
+        return verificacao.status == 0;
+    }
+
     static bool contem(const std::string& texto, const std::string& parte) {
         return texto.find(parte) != std::string::npos;
     }
@@ -184,6 +204,16 @@ class InstalacaoTesteVarer2 : public ::testing::Test {
     std::vector<std::string> ambienteAdicional;
 
   private:
+    // The company and its own trucks and bills under another CNPJ.
+    void trocarCNPJ(const std::string& cnpj) const {
+        const std::unique_ptr<db::Backend> tabelas = banco();
+        tabelas->execute("UPDATE DADOSSIS SET CGC = ?", {cnpj});
+        tabelas->execute("UPDATE SIESTTRA SET CGC_TRA = ? WHERE CGC_TRA = ?",
+                         {cnpj, std::string(kCNPJDemo)});
+        tabelas->execute("UPDATE SICRTC SET CNPJ_TRA = ? WHERE CNPJ_TRA = ?",
+                         {cnpj, std::string(kCNPJDemo)});
+    }
+
     BaseDemo base_ = BaseDemo::Dbf;
     std::string pastaBanco_;    // the database's folder as this process reaches it
     std::string dirServidor_;   // QVTALP.ini DIRSERVIDOR

@@ -73,6 +73,18 @@ TEST(ConsultaRelatorio, ReciboNoFirebird) {
               " Mensagem: 100 - Autorizado o uso do CT-e");
 }
 
+// A by-key answer read as a receipt answer (layout 4.00) has no receipt line at all.
+TEST(ConsultaRelatorio, SemReciboNoFirebirdNaoMostraALinha) {
+    cte::sefaz::RetConsReciCTe retorno = retornoRecibo(100, 100);
+    retorno.nRec.clear();
+    const std::string relatorio =
+        operations::relatorioReciboFirebird(retorno, operations::primeiroProtocolo(retorno));
+    EXPECT_EQ(relatorio.find("Recibo"), std::string::npos) << relatorio;
+    EXPECT_NE(relatorio.find(" Motivo: Lote processado\r\n Ambiente: Produção\r\n"),
+              std::string::npos)
+        << relatorio;
+}
+
 TEST(ConsultaRelatorio, LoteSemProtocoloNaoMostraDataInventada) {
     cte::sefaz::RetConsReciCTe retorno = retornoRecibo(105, 0);
     retorno.ProtCTe.clear();

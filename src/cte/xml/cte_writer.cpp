@@ -133,7 +133,7 @@ void CTeW::gerarInfCTeSupl() {
         return;
     }
     std::string& qrCode = cte_.infCTeSupl.qrCodCTe;
-    const std::string chave = SomenteDigitos(cte_.infCTe.Id);
+    const std::string chave = CaracteresDaChave(cte_.infCTe.Id);
     if (qrCode.find("chCTe=" + chave + "&") == std::string::npos) {
         qrCode =
             QRCodeLevaAssinatura(cte_.ide.tpEmis) ? std::string() : MontarQRCodeCTe(cte_, chave);

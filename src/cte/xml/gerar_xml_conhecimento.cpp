@@ -32,7 +32,7 @@ std::string GerarXML(model::Conhecimento& conhecimento, const ConfiguracaoGeraca
         const std::filesystem::path pasta =
             std::filesystem::path(conhecimento.NomeArq).parent_path();
         conhecimento.NomeArq =
-            (pasta / (SomenteDigitos(conhecimento.CTe.infCTe.Id) + "-cte.xml")).string();
+            (pasta / (CaracteresDaChave(conhecimento.CTe.infCTe.Id) + "-cte.xml")).string();
     }
     return conhecimento.XMLOriginal;
 }

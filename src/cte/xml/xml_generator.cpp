@@ -412,7 +412,9 @@ void Gerador::wCampoCNPJ(std::string_view id, std::string_view documento, bool o
         return;
     }
     const std::string digitos = DocumentoCNPJCPF(documento);
-    wCampo(TipoCampo::tcEsp, id, "CNPJ", 14, 14, obrigatorio ? 1 : 0, digitos, "CNPJ(MF)");
+    // An alphanumeric CNPJ has letters: ValidarCNPJ below judges it, not the digits-only field.
+    wCampo(SoDigitos(digitos) ? TipoCampo::tcEsp : TipoCampo::tcStr, id, "CNPJ", 14, 14,
+           obrigatorio ? 1 : 0, digitos, "CNPJ(MF)");
     if (!digitos.empty() && !ValidarCNPJ(digitos)) {
         wAlerta(id, "CNPJ", kMsgConteudoInvalido, "CNPJ(MF)");
     }

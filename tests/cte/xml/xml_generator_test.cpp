@@ -374,6 +374,13 @@ TEST(GeradorDocumento, CNPJDoBrasilOuVazioDoExterior) {
     const CasoCNPJ casos[] = {
         {"brasileiro", "11.222.333/0001-81", true, 1058, "<CNPJ>11222333000181</CNPJ>", {}},
         {"estrangeiro", "11222333000181", true, 249, "<CNPJ/>", {}},
+        {"alfanumérico", "12.ABC.345/01DE-35", true, 1058, "<CNPJ>12ABC34501DE35</CNPJ>", {}},
+        {"alfanumérico com dígito errado",
+         "12ABC34501DE36",
+         true,
+         1058,
+         "<CNPJ>12ABC34501DE36</CNPJ>",
+         {"TAG: ID:#1/CNPJ(CNPJ(MF)) - Conteúdo inválido."}},
         {"digito errado",
          "11222333000182",
          true,

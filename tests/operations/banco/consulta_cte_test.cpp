@@ -502,6 +502,33 @@ TEST_P(ConsultaCTeTest, ConsultaPorChaveReportaERepara) {
     }
 }
 
+// A 4.00 rejection 539 names the key the authority holds for the number: that key is
+// consulted in place of the bill's, and the CT-e it finds authorised is recorded under it.
+TEST_P(ConsultaCTeTest, ConsultaPorChaveDaAutoridade) {
+    const std::string daAutoridade = cte::xml::MontarChaveAcesso(
+        {.cUF = 35,
+         .dhEmi = platform::encodeDateTime({.year = 2026, .month = 12, .day = 1}),
+         .CNPJ = cnpjEmitente(),
+         .modelo = 57,
+         .serie = 1,
+         .nCT = 101,
+         .tpEmis = 1,
+         .cCT = 11223344});
+    transporte_->respostas["/cteConsultaCT"] = retornoChave(
+        100, "Autorizado o uso do CT-e", protocolo(daAutoridade, 100, "Autorizado o uso do CT-e"));
+    auto c = contexto("000101");
+    c.ChaveAutoridade = daAutoridade;
+    EXPECT_TRUE(operations::ConsultaPorChave(c, "000101", "001").autorizada);
+    ASSERT_EQ(transporte_->pedidos.size(), 1U);
+    EXPECT_NE(transporte_->pedidos[0].find("<chCTe>" + daAutoridade + "</chCTe>"),
+              std::string::npos);
+    auto linhaRegistro = registro("000101");
+    ASSERT_NE(linhaRegistro, nullptr);
+    EXPECT_EQ(semPadding(linhaRegistro->text("CHAVE")), daAutoridade);
+    EXPECT_EQ(chaveDe("000101"), daAutoridade);
+    EXPECT_EQ(recriados_, std::vector<std::string>{"10:" + daAutoridade});
+}
+
 TEST_P(ConsultaCTeTest, ConsultaPorChaveSemRespostaNaoMudaNada) {
     transporte_->falha = "O tempo limite da operação foi atingido";
     auto c = contexto("000101");
@@ -516,6 +543,98 @@ TEST_P(ConsultaCTeTest, ConsultaPorChaveSemRespostaNaoMudaNada) {
     EXPECT_FALSE(paginaVisivel(ui::PaginaXml::XmlEnviado));
     EXPECT_TRUE(paginaVisivel(ui::PaginaXml::XmlRetorno));
     EXPECT_FALSE(ui_.botaoVisivel);
+}
+
+// Layout 4.00 has no receipt: operations 2 and 23 consult the key (the registration's, else the
+// bill's rebuilt one) and record from that answer what a receipt's answer would have given.
+TEST_P(ConsultaCTeTest, SemReciboConsultaPelaChave) {
+    struct Caso {
+        const char* nome;
+        const char* numero;     // 000110 has a registration row; 000101 none
+        bool registroVariante;  // operation 23
+        int status;             // of the answer; 0: it times out
+        bool comProtocolo;
+        const char* noMemo;
+        bool autorizada;
+        const char* codigoRetorno;  // SICRTC.CTE_CD_RET afterwards; null: as it was
+    };
+    const Caso casos[] = {
+        {"registro autorizado", "000110", false, 100, true, "135260000000901", true, nullptr},
+        {"conhecimento sem registro nem recibo", "000101", false, 100, true, "135260000000901",
+         true, nullptr},
+        {"operação 23 guarda a resposta e o código", "000101", true, 100, true, "135260000000901",
+         true, "100"},
+        {"desconhecido", "000101", false, 217, false, "217 - CTe não consta", false, nullptr},
+        {"cancelado", "000110", false, 101, true, "CTe Cancelado", false, nullptr},
+        {"sem resposta", "000101", false, 0, false,
+         "Falha de conexão com o Web Service ou problema de Conexão/Rede.", false, nullptr},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        novoCaso();
+        const bool registrado = caso.numero == std::string("000110");
+        const std::string chave =
+            registrado ? chaveAutorizada(empresa_->banco()) : chaveNova(empresa_->banco());
+        empresa_->banco().execute(
+            "UPDATE SICRTC SET CTE_RECIBO = '', CTE_CD_RET = '', SITUAC_CTE = '' WHERE "
+            "CODIGO_CRT = CAST(? AS VARCHAR(9))",
+            {std::string(caso.numero)});
+        if (registrado) {
+            empresa_->banco().execute(
+                "UPDATE SICTEREG SET RECIBO = '' WHERE CODIGO_CTE = CAST(? AS VARCHAR(9))",
+                {std::string("000000110")});
+        }
+        std::string extra =
+            caso.comProtocolo ? protocolo(chave, 100, "Autorizado o uso do CT-e") : std::string();
+        if (caso.status == 101) {
+            extra += eventoCancelamento(chave);
+        }
+        transporte_->respostas["/cteConsultaCT"] = retornoChave(
+            caso.status,
+            caso.status == 217 ? "CTe não consta na base de dados" : "Autorizado o uso do CT-e",
+            extra);
+        if (caso.status == 0) {
+            transporte_->falha = "O tempo limite da operação foi atingido";
+        }
+        auto c = contexto(caso.numero);
+        c.semRecibo = true;
+        const operations::ResultadoConsultaCTe resultado =
+            caso.registroVariante ? operations::ConsultaPorReciboRegistro(c)
+                                  : operations::ConsultaPorRecibo(c);
+
+        ASSERT_EQ(transporte_->pedidos.size(), 1U) << "a chave, nunca um recibo";
+        EXPECT_NE(transporte_->pedidos[0].find("<chCTe>" + chave + "</chCTe>"), std::string::npos);
+        EXPECT_EQ(transporte_->pedidos[0].find("consReciCTe"), std::string::npos);
+        // The Firebird report shows the answer's code, the DBF one the cancelled line.
+        const std::string esperado = caso.status == 101 && !empresa_->dbf()
+                                         ? std::string("Código de retorno: 101")
+                                         : std::string(caso.noMemo);
+        EXPECT_NE((ui_.memo() + ultimaMensagem_).find(esperado), std::string::npos)
+            << ui_.memo() << ultimaMensagem_;
+        EXPECT_EQ(resultado.autorizada, caso.autorizada);
+        EXPECT_FALSE(ui_.esperaAberta);
+        auto linhaRegistro = registro(caso.numero);
+        const std::string situacao = semPadding(conhecimento(caso.numero)->text("SITUAC_CTE"));
+        if (!caso.autorizada) {
+            EXPECT_EQ(situacao, "");
+            EXPECT_EQ(linhaRegistro != nullptr, registrado);
+            continue;
+        }
+        EXPECT_EQ(situacao, "A");
+        EXPECT_EQ(chaveDe(caso.numero), chave);
+        ASSERT_NE(linhaRegistro, nullptr);
+        EXPECT_EQ(semPadding(linhaRegistro->text("CHAVE")), chave);
+        EXPECT_EQ(semPadding(linhaRegistro->text("RECIBO")), "") << "4.00 não tem recibo";
+        EXPECT_EQ(semPadding(linhaRegistro->text("HORA_AUTO")), "10:21:00");
+        EXPECT_EQ(semPadding(conhecimento(caso.numero)->text("CTE_CD_RET")),
+                  caso.codigoRetorno ? caso.codigoRetorno : "");
+        const auto respostaGuardada = platform::resolvePath(
+            (empresa_->empresa() / "CTe/LogCTe" / (chave + "-consRec.XML")).string());
+        EXPECT_EQ(std::filesystem::exists(respostaGuardada), caso.registroVariante);
+        if (caso.registroVariante) {
+            EXPECT_NE(ui_.paginas[ui::PaginaXml::XmlRetorno].find("<protCTe"), std::string::npos);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, ConsultaCTeTest,

@@ -97,20 +97,6 @@ class EnvioCTeOS : public testing_support::InstalacaoTesteVarer2 {
         return {};
     }
 
-    // xmlsec1 checks the signature with the authority that issued the company's certificate.
-    bool assinaturaConfere(const fs::path& xml) const {
-        fs::path autoridade;
-        for (const auto& item : fs::directory_iterator(raiz.caminho() / "QV" / "CERT")) {
-            if (item.path().filename().string().ends_with("-ac.pem")) {
-                autoridade = item.path();
-            }
-        }
-        const auto verificacao = testing_support::executarPrograma(
-            "/usr/bin/xmlsec1", {"--verify", "--trusted-pem", autoridade.string(), "--id-attr:Id",
-                                 "http://www.portalfiscal.inf.br/cte:infCte", xml.string()});
-        return verificacao.status == 0;
-    }
-
     // The text of a PDF as poppler reads it; empty when there is no such file.
     static std::string textoDoPdf(const fs::path& pdf) {
         return testing_support::executarPrograma("/usr/bin/pdftotext", {pdf.string(), "-"}).out;

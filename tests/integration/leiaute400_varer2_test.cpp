@@ -1,0 +1,401 @@
+// The operations of a company on layout 4.00 end to end: the real VAREr2 on the demo company
+// (VeroviRI.ini [CTe] VersaoLayout=4.00) against the local authority's 4.00 services, on the DBF
+// tables and on Firebird. Every XML the runs leave in the company's folders is checked against
+// the 4.00 schema package and every signature with xmlsec1.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "integration/teste_varer2.h"
+#include "platform/ini_file.h"
+#include "support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using platform::trim;
+using testing_support::BaseDemo;
+
+constexpr const char* kMotivo = "Valor do frete digitado errado";
+constexpr const char* kFaltaAssinatura =
+    "Missing child element(s). Expected is ( {http://www.w3.org/2000/09/xmldsig#}Signature ).";
+
+// The schema of the 4.00 package for each root element a run may leave; other files (SOAP
+// envelopes, the protocols a consultation keeps) have none of their own.
+const std::map<std::string, std::string>& schemaDaRaiz() {
+    static const std::map<std::string, std::string> schemas{
+        {"cteProc", "procCTe_v4.00.xsd"},
+        {"cteOSProc", "procCTeOS_v4.00.xsd"},
+        {"CTe", "cte_v4.00.xsd"},
+        {"CTeOS", "cteOS_v4.00.xsd"},
+        {"procEventoCTe", "procEventoCTe_v4.00.xsd"},
+        {"eventoCTe", "eventoCTe_v4.00.xsd"},
+        {"retEventoCTe", "retEventoCTe_v4.00.xsd"},
+        {"retConsSitCTe", "retConsSitCTe_v4.00.xsd"},
+        {"retCTe", "retCTe_v4.00.xsd"},
+        {"retCTeOS", "retCTeOS_v4.00.xsd"},
+    };
+    return schemas;
+}
+
+// xmllint's complaints name nothing but the missing signature.
+bool soFaltaAAssinatura(const std::string& erros) {
+    std::size_t reclamacoes = 0;
+    std::size_t inicio = 0;
+    while ((inicio = erros.find("validity error", inicio)) != std::string::npos) {
+        const std::size_t fim = erros.find('\n', inicio);
+        if (erros.substr(inicio, fim - inicio).find(kFaltaAssinatura) == std::string::npos) {
+            return false;
+        }
+        ++reclamacoes;
+        inicio = fim;
+    }
+    return reclamacoes > 0;
+}
+
+std::string semBOM(std::string texto) {
+    return texto.starts_with("\xEF\xBB\xBF") ? texto.substr(3) : texto;
+}
+
+std::string raizDe(const std::string& xml) {
+    std::smatch encontrado;
+    static const std::regex elemento(R"(<([A-Za-z][A-Za-z0-9]*)[\s>/])");
+    std::string::const_iterator inicio = xml.begin();
+    while (std::regex_search(inicio, xml.end(), encontrado, elemento)) {
+        const std::size_t posicao = static_cast<std::size_t>(encontrado.position(0)) +
+                                    static_cast<std::size_t>(inicio - xml.begin());
+        if (posicao == 0 || xml[posicao + 1] != '?') {
+            return encontrado[1];
+        }
+        inicio = encontrado[0].second;
+    }
+    return {};
+}
+
+class Leiaute400Varer2 : public testing_support::TesteVarer2 {
+  protected:
+    void SetUp() override {
+        TesteVarer2::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        platform::IniFile((pastaEmpresa() / "VeroviRI.ini").string())
+            .writeString("CTe", "VersaoLayout", "4.00");
+    }
+
+    std::string sicrtc(const char* nome, const std::string& numero) const {
+        return campo(std::string("SELECT ") + nome + " FROM SICRTC WHERE CODIGO_CRT = ?", numero,
+                     nome);
+    }
+    std::string sictereg(const char* nome, const std::string& numero) const {
+        return campo(std::string("SELECT ") + nome + " FROM SICTEREG WHERE CODIGO_CTE = ?",
+                     "000" + numero, nome);
+    }
+
+    fs::path pastaCTe(const std::string& pasta) const { return pastaEmpresa() / "CTE" / pasta; }
+
+    // Operation 1 on a bill: authorised in one call, with no receipt anywhere. Returns its key.
+    std::string autorizar(const std::string& numero, const std::string& operacao = "1") const {
+        const std::string saida = executar(operacao, numero);
+        EXPECT_EQ(sicrtc("SITUAC_CTE", numero), "A") << saida;
+        EXPECT_EQ(sicrtc("CTE_CD_RET", numero), "100") << saida;
+        EXPECT_EQ(sicrtc("CTE_RECIBO", numero), "") << "4.00 não tem recibo";
+        EXPECT_EQ(sictereg("RECIBO", numero), "");
+        EXPECT_TRUE(std::regex_match(sictereg("PROT_CTE", numero), std::regex("[0-9]{15}")));
+        const std::string chave = sicrtc("CH_CTE", numero);
+        EXPECT_EQ(sictereg("CHAVE", numero), chave);
+        const std::string xml = testing_support::lerArquivo(pastaCTe("XML") / (chave + "-cte.xml"));
+        EXPECT_TRUE(contem(xml, "versao=\"4.00\"")) << xml.substr(0, 300);
+        EXPECT_TRUE(contem(xml, "<infCTeSupl>")) << "o QR code vai sempre no 4.00";
+        return chave;
+    }
+
+    // Every XML under the company's CT-e tree whose root the 4.00 package describes validates
+    // against it, and every signed one verifies. Returns the roots met, to tell what was checked.
+    std::multiset<std::string> validarTudo() const {
+        std::multiset<std::string> raizes;
+        const fs::path schemas = fs::path(QV_PROGRAM_DIR) / "Schemas" / "V400";
+        for (const auto& item : fs::recursive_directory_iterator(pastaEmpresa() / "CTE")) {
+            if (!item.is_regular_file() ||
+                testing_support::minusculas(item.path().extension().string()) != ".xml") {
+                continue;
+            }
+            const std::string xml = semBOM(testing_support::lerArquivo(item.path()));
+            const auto schema = schemaDaRaiz().find(raizDe(xml));
+            if (schema == schemaDaRaiz().end()) {
+                continue;
+            }
+            SCOPED_TRACE(item.path().string());
+            raizes.insert(schema->first);
+            const auto validacao = testing_support::executarPrograma(
+                "/usr/bin/xmllint",
+                {"--noout", "--schema", (schemas / schema->second).string(), item.path().string()});
+            const std::string erros = validacao.out + validacao.err;
+            // The EPEC request is kept beside its CT-e as written, before it is signed and sent:
+            // everything but the signature must hold.
+            const bool pedidoEPEC = item.path().filename().string().ends_with("-ped-epec.xml") &&
+                                    soFaltaAAssinatura(erros);
+            EXPECT_TRUE(validacao.status == 0 || pedidoEPEC) << erros;
+            EXPECT_FALSE(contem(xml, "versao=\"3.00\"")) << xml.substr(0, 300);
+            if (contem(xml, "<Signature")) {
+                EXPECT_TRUE(assinaturaConfere(item.path()));
+            }
+        }
+        return raizes;
+    }
+};
+
+// Create and send, the consultations by key (3) and in place of the receipt (2, 23), the
+// reprint, a correction letter and the cancellation, one after the other on one CT-e.
+TEST_P(Leiaute400Varer2, EmissaoConsultasReimpressaoCartaECancelamento) {
+    const std::string chave = autorizar("000101");
+    ASSERT_TRUE(std::regex_match(chave, std::regex("[0-9]{44}"))) << chave;
+    EXPECT_TRUE(fs::exists(pastaCTe("PDF") / (chave + "-cte.pdf")));
+    EXPECT_EQ(campo("SELECT STATUS FROM CTEENV WHERE CHAVE_CTE = ?", chave, "STATUS"), "N");
+    const std::string protocolo = sictereg("PROT_CTE", "000101");
+
+    const std::string porChave = executar("3", "000101");
+    EXPECT_TRUE(contem(porChave, " Protocolo de Autorização: " + protocolo)) << porChave;
+    EXPECT_TRUE(fs::exists(pastaCTe("LogCTe") / (chave + "-consChave.XML")));
+
+    const std::string semRecibo = executar("2", "000101", {"--respostas=N"});
+    EXPECT_TRUE(contem(semRecibo, protocolo)) << semRecibo;
+    EXPECT_FALSE(contem(semRecibo, "Recibo na base de dados")) << semRecibo;
+
+    banco()->execute("UPDATE SICRTC SET CTE_CD_RET = '' WHERE CODIGO_CRT = ?", {"000101"});
+    const std::string registroSemRecibo = executar("23", "000101", {"--respostas=N"});
+    EXPECT_FALSE(contem(registroSemRecibo, "CT-e sem recibo de envio")) << registroSemRecibo;
+    EXPECT_TRUE(contem(testing_support::lerArquivo(pastaCTe("LogCTe") / (chave + "-consRec.XML")),
+                       "<nProt>" + protocolo + "</nProt>"));
+    EXPECT_EQ(sicrtc("CTE_CD_RET", "000101"), "100") << registroSemRecibo;
+
+    removerPdfs();
+    const std::string reimpressao = executar("5", "000101");
+    EXPECT_TRUE(fs::exists(pastaCTe("PDF") / (chave + "-cte.pdf")))
+        << reimpressao << sictereg("MENSAGEM", "000101");
+
+    const std::string carta =
+        executar("21", "000101", {}, "I\ncompl\nxObs\nENTREGA PELO PORTAO 2\n\nENVIAR\n");
+    EXPECT_EQ(campo("SELECT STATUS FROM SICRTCCE WHERE CHAVE_CTE = ?", chave, "STATUS"), "135")
+        << carta;
+    EXPECT_TRUE(contem(testing_support::lerArquivo(pastaCTe("XML") / "CCe" / "000000101_001_1.XML"),
+                       "<procEventoCTe"));
+
+    const std::string cancelamento = executar("6", "000101", {}, std::string(kMotivo) + "\n");
+    EXPECT_EQ(sictereg("CANCELADA", "000101"), "S") << cancelamento;
+    EXPECT_TRUE(std::regex_match(sictereg("PROT_CAN", "000101"), std::regex("[0-9]{15}")));
+    EXPECT_EQ(sicrtc("SITUAC_CTE", "000101"), "C");
+    EXPECT_TRUE(fs::exists(pastaCTe("PDF") / (chave + "CAN.pdf")));
+    // Operation 7 runs the same path: already cancelled, nothing sent again.
+    const std::string segunda = executar("7", "000101", {}, std::string(kMotivo) + "\n");
+    EXPECT_TRUE(contem(segunda, "Conhecimento Transporte já cancelado.")) << segunda;
+
+    const std::multiset<std::string> raizes = validarTudo();
+    EXPECT_GE(raizes.count("cteProc"), 1U);
+    EXPECT_GE(raizes.count("procEventoCTe") + raizes.count("eventoCTe"), 2U)
+        << "a carta e o cancelamento";
+}
+
+// A send that got no answer has no receipt to consult later: its key is consulted at once.
+// The local authority that stayed silent never took the CT-e, so nothing is recorded and the
+// next send authorises it with the same key.
+TEST_P(Leiaute400Varer2, SemRespostaConsultaAChave) {
+    platform::IniFile verovi((pastaEmpresa() / "VeroviRI.ini").string());
+    verovi.writeString("CTe", "TimeOutSegundos", "2");
+    verovi.writeString("CTe", "gravarLogCTe", "S");  // the event log tells the consultation
+    cenario("[Cenario]\nCTeRecepcaoSincV4=sem-resposta\n");
+    const std::string saida = executar("1", "000101");
+    EXPECT_TRUE(contem(saida, "Falha de conexão com o Web Service ou problema de Conexão/Rede."))
+        << saida;
+    EXPECT_TRUE(contem(testing_support::lerArquivo(pastaCTe("LogCTe") / "LogCTe.txt"),
+                       "Consultando pela chave o CT-e enviado sem resposta"));
+    EXPECT_NE(sicrtc("SITUAC_CTE", "000101"), "A");
+    EXPECT_EQ(sicrtc("CTE_RECIBO", "000101"), "");
+    EXPECT_EQ(sictereg("CHAVE", "000101"), "(sem linha)");
+    const std::string codigo = sicrtc("CHAVE_CTE", "000101");
+
+    cenario("");
+    autorizar("000101");
+    EXPECT_EQ(sicrtc("CHAVE_CTE", "000101"), codigo) << "a mesma chave";
+}
+
+// The authorisation's answer was lost on our side (no registration, the bill as before the
+// send). With the same key the next send meets 204; with a new numeric code it meets 539,
+// which names the key the authority holds. Either way the consultation by key records the CT-e
+// the authority holds, and the clerk reads the authorisation.
+TEST_P(Leiaute400Varer2, RespostaPerdidaRegistradaPelaConsulta) {
+    struct Caso {
+        const char* nome;
+        const char* perdido;  // what the bill's row is set back to
+        const char* status;   // CTE_CD_RET afterwards
+    };
+    const Caso casos[] = {
+        {"mesma chave", "SITUAC_CTE = '', CH_CTE = '', CTE_CD_RET = ''", "204"},
+        {"outra chave", "SITUAC_CTE = '', CH_CTE = '', CTE_CD_RET = '', CHAVE_CTE = ''", "539"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const std::string numero = caso.status == std::string("204") ? "000101" : "000102";
+        const std::string chave = autorizar(numero);
+        banco()->execute("DELETE FROM SICTEREG WHERE CODIGO_CTE = ?", {"000" + numero});
+        banco()->execute(std::string("UPDATE SICRTC SET ") + caso.perdido + " WHERE CODIGO_CRT = ?",
+                         {numero});
+        const std::string saida = executar("1", numero);
+        EXPECT_TRUE(contem(saida, "CT-e nº " + numero + " já autorizado anteriormente.")) << saida;
+        EXPECT_TRUE(contem(saida, "Chave de acesso: " + chave)) << saida;
+        EXPECT_EQ(sicrtc("SITUAC_CTE", numero), "A");
+        EXPECT_EQ(sicrtc("CH_CTE", numero), chave);
+        EXPECT_EQ(sicrtc("CTE_CD_RET", numero), caso.status);
+        EXPECT_EQ(sictereg("CHAVE", numero), chave);
+        EXPECT_EQ(sictereg("RECIBO", numero), "");
+    }
+    validarTudo();
+}
+
+// Operation 18 has no lot in 4.00: each bill goes alone, is recorded at once, and one refused
+// does not stop the next; the summary is the lot's.
+TEST_P(Leiaute400Varer2, LoteEnviaUmAUmEResume) {
+    // The proof copy fixes the bill's numeric code, so its key is known before the send.
+    executar("22", "000102", {"--respostas=N"});
+    const std::string codigo = sicrtc("CHAVE_CTE", "000102");
+    ASSERT_EQ(codigo.size(), 9U);
+    std::string recusada;
+    for (const auto& item : fs::directory_iterator(pastaCTe("XML"))) {
+        if (contem(item.path().filename().string(), codigo.substr(1))) {
+            recusada = item.path().filename().string().substr(0, 44);
+        }
+    }
+    ASSERT_EQ(recusada.size(), 44U);
+    cenario("[Rejeicoes]\n" + recusada + "=217\n");
+    fs::remove(pastaCTe("XML") / (recusada + "-cte.xml"));  // the proof's own, not emitted
+
+    const std::string saida = executar("18", "000101", {"--respostas=N"}, "101\n103\n001\n2\n");
+    EXPECT_TRUE(contem(saida, "Envio de Conhecimento de Transporte Eletrônico em Lote")) << saida;
+    EXPECT_LT(saida.find("Enviando CT-e 000101"), saida.find("Enviando CT-e 000103")) << saida;
+    std::set<std::string> chaves;
+    for (const std::string numero : {"000101", "000103"}) {
+        SCOPED_TRACE(numero);
+        EXPECT_TRUE(contem(saida, " - " + numero + " - 001 : Autorizado")) << saida;
+        EXPECT_EQ(sicrtc("SITUAC_CTE", numero), "A");
+        EXPECT_EQ(sicrtc("CTE_CD_RET", numero), "100") << "o status do próprio CT-e";
+        EXPECT_EQ(sicrtc("CTE_RECIBO", numero), "");
+        EXPECT_EQ(sictereg("RECIBO", numero), "");
+        chaves.insert(sictereg("CHAVE", numero));
+    }
+    EXPECT_EQ(chaves.size(), 2U);
+    EXPECT_TRUE(contem(saida, " - 000102 - 001 : Rejeição")) << saida;
+    EXPECT_NE(sicrtc("SITUAC_CTE", "000102"), "A");
+    EXPECT_EQ(sictereg("CHAVE", "000102"), "(sem linha)");
+    EXPECT_EQ(pdfsEm("pdf").size(), 2U) << "o recusado não tem DACTE";
+    EXPECT_GE(validarTudo().count("cteProc"), 2U);
+
+    // Left transmittable with the same key: the next send authorises it.
+    cenario("");
+    const std::string reenvio = executar("18", "000101", {"--respostas=N"}, "102\n102\n001\n2\n");
+    EXPECT_TRUE(contem(reenvio, " - 000102 - 001 : Autorizado")) << reenvio;
+    EXPECT_EQ(sictereg("CHAVE", "000102"), recusada);
+}
+
+// Each bill of the send that gets no answer keeps its line with the reason and the next one
+// still goes; not held by the authority, each is left as it was and the next send takes it.
+TEST_P(Leiaute400Varer2, LoteSemRespostaNaoParaOsOutros) {
+    platform::IniFile((pastaEmpresa() / "VeroviRI.ini").string())
+        .writeString("CTe", "TimeOutSegundos", "1");
+    cenario("[Cenario]\nCTeRecepcaoSincV4=sem-resposta\n");
+    const std::string saida = executar("18", "000101", {"--respostas=N"}, "101\n102\n001\n2\n");
+    for (const std::string numero : {"000101", "000102"}) {
+        SCOPED_TRACE(numero);
+        const std::size_t linha = saida.find(" - " + numero + " - 001 : ");
+        ASSERT_NE(linha, std::string::npos) << saida;
+        EXPECT_TRUE(contem(saida.substr(linha, saida.find('\n', linha) - linha),
+                           "Falha de conexão com o Web Service ou problema de Conexão/Rede."))
+            << saida;
+        EXPECT_NE(sicrtc("SITUAC_CTE", numero), "A");
+        EXPECT_EQ(sictereg("CHAVE", numero), "(sem linha)");
+    }
+    EXPECT_LT(saida.find("Enviando CT-e 000101"), saida.find("Enviando CT-e 000102")) << saida;
+
+    cenario("");
+    const std::string reenvio = executar("18", "000101", {"--respostas=N"}, "101\n102\n001\n2\n");
+    EXPECT_TRUE(contem(reenvio, " - 000101 - 001 : Autorizado")) << reenvio;
+    EXPECT_TRUE(contem(reenvio, " - 000102 - 001 : Autorizado")) << reenvio;
+}
+
+// The EPEC (12) of one bill; an FS-DA bill kept by operation 1 and transmitted by operation 9.
+TEST_P(Leiaute400Varer2, EPECEContingenciaFSDA) {
+    const std::string epec = executar("12", "000101");
+    EXPECT_TRUE(contem(epec, " EPEC Enviado com Sucesso!")) << epec;
+    EXPECT_TRUE(contem(epec, " Códito Status: 136")) << epec;
+
+    const std::string guardado = executar("1", "000105");
+    ASSERT_EQ(sicrtc("SITUAC_CTE", "000105"), "X") << guardado;
+    const std::string chave = sicrtc("CH_CTE", "000105");
+    const std::string transmitido = executar("9", "");
+    EXPECT_TRUE(contem(transmitido, " Conhecimentos autorizados: ")) << transmitido;
+    EXPECT_EQ(sicrtc("SITUAC_CTE", "000105"), "A");
+    EXPECT_EQ(sicrtc("CTE_CD_RET", "000105"), "100");
+    EXPECT_EQ(sictereg("CHAVE", "000105"), chave);
+    EXPECT_EQ(sictereg("RECIBO", "000105"), "");
+    EXPECT_FALSE(fs::exists(pastaCTe("CTE_CONTIG") / (chave + "-cte.xml")));
+
+    const std::multiset<std::string> raizes = validarTudo();
+    EXPECT_GE(raizes.count("cteProc"), 1U);
+    EXPECT_GE(raizes.count("eventoCTe") + raizes.count("procEventoCTe"), 1U) << "o EPEC";
+}
+
+// Operation 17: the model 67 CT-e OS of the passenger charter goes to its own 4.00 service.
+TEST_P(Leiaute400Varer2, CTeOS) {
+    if (!dbf()) {
+        GTEST_SKIP() << "o banco Firebird só constrói o modelo 57";
+    }
+    const std::string chave = autorizar("000108", "17");
+    EXPECT_EQ(chave.substr(20, 2), "67");
+    EXPECT_GE(validarTudo().count("cteOSProc"), 1U);
+}
+
+// A company whose CNPJ has letters (12.ABC.345/01DE-35, the Receita Federal's example): its key
+// carries them, with the check digit on each character's value, and the authority takes it.
+class Leiaute400CNPJAlfanumerico : public Leiaute400Varer2 {
+  protected:
+    void SetUp() override {
+        instalar(GetParam(), "12ABC34501DE35");
+        if (IsSkipped()) {
+            return;
+        }
+        platform::IniFile((pastaEmpresa() / "VeroviRI.ini").string())
+            .writeString("CTe", "VersaoLayout", "4.00");
+    }
+};
+
+TEST_P(Leiaute400CNPJAlfanumerico, ChaveComLetrasAutorizada) {
+    const std::string chave = autorizar("000101");
+    ASSERT_EQ(chave.size(), 44U);
+    EXPECT_EQ(chave.substr(6, 14), "12ABC34501DE35") << chave;
+    // Modulo 11 over the first 43 characters, each worth its code less 48, weights 2 to 9 from
+    // the right; a rest below 2 gives 0.
+    int soma = 0;
+    for (std::size_t i = 0; i < 43; ++i) {
+        soma += (chave[42 - i] - '0') * static_cast<int>(2 + i % 8);
+    }
+    const int resto = soma % 11;
+    EXPECT_EQ(chave[43] - '0', resto < 2 ? 0 : 11 - resto) << chave;
+    EXPECT_EQ(validarTudo().count("cteProc"), 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, Leiaute400CNPJAlfanumerico,
+                         ::testing::Values(BaseDemo::Dbf, BaseDemo::Firebird),
+                         testing_support::nomeDaBase);
+
+INSTANTIATE_TEST_SUITE_P(Bases, Leiaute400Varer2,
+                         ::testing::Values(BaseDemo::Dbf, BaseDemo::Firebird,
+                                           BaseDemo::FirebirdServidor),
+                         testing_support::nomeDaBase);
+
+}  // namespace
