@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cte/sefaz/schema_validation.h"
 #include "integration/teste_varer2.h"
 #include "support/temp_dir.h"
 
@@ -30,6 +31,27 @@ class ContingenciaVarer2 : public testing_support::TesteVarer2 {
     }
     std::string registro(const std::string& numero) const {
         return campo("SELECT CHAVE FROM SICTEREG WHERE CODIGO_CTE = ?", "000" + numero, "CHAVE");
+    }
+
+    int registros(const std::string& numero) const {
+        auto linhas =
+            banco()->select("SELECT CHAVE FROM SICTEREG WHERE CODIGO_CTE = ?", {"000" + numero});
+        int quantos = 0;
+        while (linhas->next()) {
+            ++quantos;
+        }
+        return quantos;
+    }
+
+    // The key the last EPEC request kept in the XML folder declares.
+    std::string chaveDoEPEC() const {
+        for (const auto& item : fs::directory_iterator(pastaXml())) {
+            const std::string nome = item.path().filename().string();
+            if (nome.ends_with("-ped-epec.xml")) {
+                return nome.substr(0, 44);
+            }
+        }
+        return {};
     }
 
     // Operation 1 on an FS-DA bill leaves its file for operation 9; returns the file.
@@ -188,6 +210,55 @@ TEST_P(ContingenciaVarer2, EPECDeCTeJaAutorizadoNaoEhSucesso) {
     EXPECT_TRUE(contem(saida, "Erro ao gerar o XML do evento EPEC!")) << saida;
     EXPECT_TRUE(contem(saida, "Já existe CTe autorizado com esta numeração")) << saida;
     EXPECT_FALSE(contem(saida, " EPEC Enviado com Sucesso!"));
+}
+
+// The host marks the bill EPEC (TIPO_EMIS 4) and operation 12 declares it; operation 1 then
+// transmits that very CT-e (tpEmis 4, the declared key) to the state's own authoriser.
+TEST_P(ContingenciaVarer2, CTeDoEPECEhAutorizadoComAChaveDeclarada) {
+    banco()->execute("UPDATE SICRTC SET TIPO_EMIS = '4' WHERE CODIGO_CRT = ?",
+                     {std::string("000101")});
+    const std::string declarado = executar("12", "000101");
+    ASSERT_TRUE(contem(declarado, " Códito Status: 136")) << declarado;
+    const std::string chaveEPEC = chaveDoEPEC();
+    ASSERT_EQ(chaveEPEC.size(), 44u) << declarado;
+
+    const std::string saida = executar("1", "000101");
+    EXPECT_EQ(sicrtc("CTE_CD_RET", "000101"), "100") << saida;
+    EXPECT_EQ(sicrtc("SITUAC_CTE", "000101"), "A");
+    EXPECT_EQ(sicrtc("CH_CTE", "000101"), chaveEPEC);
+    EXPECT_EQ(registro("000101"), chaveEPEC);
+    EXPECT_EQ(registros("000101"), 1);
+    const fs::path xml = pastaXml() / (chaveEPEC + "-cte.xml");
+    const std::string autorizado = testing_support::lerArquivo(xml);
+    EXPECT_TRUE(contem(autorizado, "<tpEmis>4</tpEmis>")) << autorizado.substr(0, 600);
+    EXPECT_TRUE(contem(autorizado, "<protCTe")) << "o XML guardado é o autorizado";
+    std::string erro;
+    EXPECT_TRUE(cte::sefaz::ValidarXml(
+        autorizado, (fs::path(QV_PROGRAM_DIR) / "Schemas" / "V300" / "procCTe_v3.00.xsd").string(),
+        erro))
+        << erro;
+    EXPECT_TRUE(assinaturaConfere(xml));
+    EXPECT_TRUE(fs::exists(pastaEmpresa() / "CTE" / "PDF" / (chaveEPEC + "-cte.pdf"))) << saida;
+}
+
+// After an EPEC only its own form is authorised: the bill left normal is refused (640, naming
+// the declared key), and an EPEC form never declared is refused too (641).
+TEST_P(ContingenciaVarer2, FormaDiferenteDoEPECRecusada) {
+    const std::string declarado = executar("12", "000101");
+    ASSERT_TRUE(contem(declarado, " Códito Status: 136")) << declarado;
+    const std::string normal = executar("1", "000101");
+    EXPECT_EQ(sicrtc("CTE_CD_RET", "000101"), "640") << normal;
+    EXPECT_TRUE(contem(normal, "difere de EPEC com EPEC")) << normal;
+    EXPECT_TRUE(contem(normal, chaveDoEPEC())) << normal;
+    EXPECT_NE(sicrtc("SITUAC_CTE", "000101"), "A");
+    EXPECT_EQ(registros("000101"), 0);
+
+    banco()->execute("UPDATE SICRTC SET TIPO_EMIS = '4' WHERE CODIGO_CRT = ?",
+                     {std::string("000102")});
+    const std::string semEPEC = executar("1", "000102");
+    EXPECT_EQ(sicrtc("CTE_CD_RET", "000102"), "641") << semEPEC;
+    EXPECT_NE(sicrtc("SITUAC_CTE", "000102"), "A");
+    EXPECT_EQ(registros("000102"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, ContingenciaVarer2,

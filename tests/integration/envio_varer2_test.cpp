@@ -310,6 +310,8 @@ TEST_P(EnvioVarer2, SemTipoDeEmissaoImprimeNoModeloPadrao) {
         banco()->execute("UPDATE SICRTC SET TIPO_EMIS = ? WHERE CODIGO_CRT = ?",
                          {std::string(tipo), std::string(*tipo == 0 ? "000101" : "000102")});
     }
+    // A CT-e in EPEC is authorised only after its EPEC.
+    ASSERT_TRUE(contem(executar("12", "000102"), " EPEC Enviado com Sucesso!"));
     for (const char* numero : {"000101", "000102"}) {
         SCOPED_TRACE(numero);
         const std::string saida = executar("1", numero);

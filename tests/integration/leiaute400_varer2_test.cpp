@@ -350,6 +350,58 @@ TEST_P(Leiaute400Varer2, EPECEContingenciaFSDA) {
     EXPECT_GE(raizes.count("eventoCTe") + raizes.count("procEventoCTe"), 1U) << "o EPEC";
 }
 
+// The host marks the bill EPEC (TIPO_EMIS 4), operation 12 declares it at the contingency
+// authoriser, and operation 1 has the state authorise that very CT-e: form 4, the declared key,
+// the QR code signed as the contingency forms require.
+TEST_P(Leiaute400Varer2, CTeDoEPECAutorizadoPeloEstado) {
+    banco()->execute("UPDATE SICRTC SET TIPO_EMIS = '4' WHERE CODIGO_CRT = ?",
+                     {std::string("000101")});
+    const std::string epec = executar("12", "000101");
+    ASSERT_TRUE(contem(epec, " Códito Status: 136")) << epec;
+    std::string declarada;
+    for (const auto& item : fs::directory_iterator(pastaCTe("XML"))) {
+        if (item.path().filename().string().ends_with("-ped-epec.xml")) {
+            declarada = item.path().filename().string().substr(0, 44);
+        }
+    }
+    ASSERT_EQ(declarada.size(), 44U) << epec;
+
+    const std::string chave = autorizar("000101");
+    EXPECT_EQ(chave, declarada);
+    EXPECT_EQ(chave[34], '4');
+    const std::string xml = testing_support::lerArquivo(pastaCTe("XML") / (chave + "-cte.xml"));
+    EXPECT_TRUE(contem(xml, "<tpEmis>4</tpEmis>")) << xml.substr(0, 600);
+    EXPECT_TRUE(contem(xml, "&amp;sign=")) << "o QR code do EPEC leva a assinatura";
+    const auto linhas = banco()->select("SELECT CHAVE FROM SICTEREG WHERE CODIGO_CTE = ?",
+                                        {std::string("000000101")});
+    int registros = 0;
+    while (linhas->next()) {
+        ++registros;
+    }
+    EXPECT_EQ(registros, 1);
+    EXPECT_TRUE(fs::exists(pastaCTe("PDF") / (chave + "-cte.pdf")));
+
+    const std::multiset<std::string> raizes = validarTudo();
+    EXPECT_EQ(raizes.count("cteProc"), 1U);
+}
+
+// After an EPEC the CT-e of another form is refused (640), and an EPEC form never declared is
+// refused too (641): neither is recorded.
+TEST_P(Leiaute400Varer2, FormaDiferenteDoEPECRecusada) {
+    ASSERT_TRUE(contem(executar("12", "000101"), " Códito Status: 136"));
+    const std::string normal = executar("1", "000101");
+    EXPECT_EQ(sicrtc("CTE_CD_RET", "000101"), "640") << normal;
+    EXPECT_NE(sicrtc("SITUAC_CTE", "000101"), "A");
+    EXPECT_EQ(sictereg("CHAVE", "000101"), "(sem linha)");
+
+    banco()->execute("UPDATE SICRTC SET TIPO_EMIS = '4' WHERE CODIGO_CRT = ?",
+                     {std::string("000102")});
+    const std::string semEPEC = executar("1", "000102");
+    EXPECT_EQ(sicrtc("CTE_CD_RET", "000102"), "641") << semEPEC;
+    EXPECT_NE(sicrtc("SITUAC_CTE", "000102"), "A");
+    EXPECT_EQ(sictereg("CHAVE", "000102"), "(sem linha)");
+}
+
 // Operation 17: the model 67 CT-e OS of the passenger charter goes to its own 4.00 service.
 TEST_P(Leiaute400Varer2, CTeOS) {
     if (!dbf()) {

@@ -51,6 +51,8 @@ std::optional<TipoEmissao> formaPorTipoEmis(std::optional<int> codigo) {
     switch (codigo.value_or(-1)) {
         case 1:
             return TipoEmissao::teNormal;
+        case 4:
+            return TipoEmissao::teDPEC;  // declared by EPEC: transmitted with the declared key
         case 5:
             return TipoEmissao::teFSDA;
         case 7:

@@ -85,7 +85,7 @@ std::string ServicoLocalizado::VersaoDados() const {
     return fmt::format("{:.2f}", Versao);
 }
 
-std::string AutorizadorDoServico(const ConfiguracoesCTe& conf) {
+std::string AutorizadorDoServico(const ConfiguracoesCTe& conf, std::string_view nomeServico) {
     using model::TipoEmissao;
     switch (conf.Geral.FormaEmissao) {
         case TipoEmissao::teSVCRS:
@@ -95,6 +95,9 @@ std::string AutorizadorDoServico(const ConfiguracoesCTe& conf) {
         case TipoEmissao::teSVCAN:
             return "SVC-AN";
         case TipoEmissao::teDPEC: {
+            if (nomeServico != servico::RecepcaoEvento) {
+                return conf.WebServices.UF();
+            }
             int uf = conf.WebServices.UFCodigo();
             return uf == 26 || uf == 35 || uf == 50 || uf == 51 ? "SVC-RS" : "SVC-SP";
         }
@@ -199,7 +202,7 @@ ServicoLocalizado TabelaServicos::lerNaSecao(const Secao* s, std::string_view se
 ServicoLocalizado TabelaServicos::LerServicoDeParams(const ConfiguracoesCTe& conf,
                                                      std::string_view servico) const {
     std::string modelo = NomeModeloDF(conf.Geral.ModeloDF);
-    std::string autorizador = AutorizadorDoServico(conf);
+    std::string autorizador = AutorizadorDoServico(conf, servico);
     if (modelo.empty())
         throw DFeException("ModeloDFe não pode ser vazio");
     if (autorizador.empty())

@@ -32,8 +32,9 @@ struct ServicoLocalizado {
 };
 
 // The authoriser whose section serves the configuration: the state, or the contingency
-// authoriser of the emission form (EPEC: SVC-RS for PE, SP, MS and MT, SVC-SP otherwise).
-std::string AutorizadorDoServico(const ConfiguracoesCTe& conf);
+// authoriser of the emission form. EPEC takes only its event to the contingency authoriser
+// (SVC-RS for PE, SP, MS and MT, SVC-SP otherwise); the CT-e it declares is the state's.
+std::string AutorizadorDoServico(const ConfiguracoesCTe& conf, std::string_view nomeServico);
 
 // The endpoint table: INI sections model_authoriser_environment ("CTe_SP_H") whose keys are
 // service_version; a section may name another in `Usar` for what it lacks.

@@ -82,6 +82,8 @@ const CasoForma casosForma[] = {
     {"FS-DA pelo tipo", "001", "N", "5", TipoEmissao::teFSDA, TipoEmissao::teFSDA, false},
     {"SVC-RS", "001", "N", "7", TipoEmissao::teSVCRS, TipoEmissao::teSVCRS, false},
     {"SVC-SP", "001", "N", "8", TipoEmissao::teSVCSP, TipoEmissao::teSVCSP, false},
+    {"EPEC", "001", "N", "4", TipoEmissao::teDPEC, TipoEmissao::teDPEC, false},
+    {"FS-DA vence o EPEC", "001", "S", "4", TipoEmissao::teFSDA, TipoEmissao::teFSDA, true},
     // Unknown or blank: neither changes (the component keeps what it had).
     {"tipo desconhecido", "001", "N", "3", TipoEmissao::teNormal, TipoEmissao::teDPEC, false},
     {"tipo em branco", "001", "N", "", TipoEmissao::teNormal, TipoEmissao::teDPEC, false},

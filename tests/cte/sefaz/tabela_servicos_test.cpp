@@ -61,12 +61,27 @@ INSTANTIATE_TEST_SUITE_P(
             "CTeOS_usa_secao_CTe",
             conf("MG", TipoAmbiente::taProducao, TipoEmissao::teNormal, ModeloCTe::moCTeOS),
             servico::CTeRecepcaoOS, kMgProd + "CteRecepcaoOS"},
-        CasoEmbutido{"EPEC_de_MG_no_SVC_SP",
+        // The CT-e an EPEC declares, its status and receipt are the state's; only the event
+        // goes to the contingency authoriser.
+        CasoEmbutido{"CTe_do_EPEC_de_MG_recebido_por_MG",
                      conf("MG", TipoAmbiente::taHomologacao, TipoEmissao::teDPEC),
-                     servico::CTeRecepcao, kSpHom + "CteRecepcao.asmx"},
-        CasoEmbutido{"EPEC_de_SP_no_SVC_RS",
+                     servico::CTeRecepcao,
+                     "https://hcte.fazenda.mg.gov.br/cte/services/CteRecepcao"},
+        CasoEmbutido{"CTe_do_EPEC_de_SP_recebido_por_SP",
                      conf("SP", TipoAmbiente::taHomologacao, TipoEmissao::teDPEC),
-                     servico::CTeRecepcao, kSvrsHom + "cterecepcao/CteRecepcao.asmx"},
+                     servico::CTeRecepcao, kSpHom + "cteRecepcao.asmx"},
+        CasoEmbutido{"recibo_do_EPEC_de_MG_em_MG",
+                     conf("MG", TipoAmbiente::taHomologacao, TipoEmissao::teDPEC),
+                     servico::CTeRetRecepcao,
+                     "https://hcte.fazenda.mg.gov.br/cte/services/CteRetRecepcao"},
+        CasoEmbutido{"status_do_EPEC_de_SP_em_SP",
+                     conf("SP", TipoAmbiente::taHomologacao, TipoEmissao::teDPEC),
+                     servico::CTeStatusServico, kSpHom + "cteStatusServico.asmx"},
+        CasoEmbutido{"evento_EPEC_em_EPEC_de_MG_endereco_SVC_SP",
+                     conf("MG", TipoAmbiente::taHomologacao, TipoEmissao::teDPEC),
+                     servico::RecepcaoEventoAN,
+                     "https://homologacao.nfe.fazenda.sp.gov.br/cteweb/services/"
+                     "cteRecepcaoEvento.asmx"},
         CasoEmbutido{"evento_EPEC_de_MG_endereco_SVC_SP", conf("MG"), servico::RecepcaoEventoAN,
                      "https://homologacao.nfe.fazenda.sp.gov.br/cteweb/services/"
                      "cteRecepcaoEvento.asmx"},
@@ -194,7 +209,14 @@ TEST(TabelaEmbutidaCompletaTest, leiaute400TemOsServicosV4DoAutorizador) {
               svrs + "CTeRecepcaoSincV4/CTeRecepcaoSincV4.asmx");
     EXPECT_EQ(url(hom400("MG", TipoEmissao::teSVCSP), servico::CTeRecepcaoSinc),
               sp + "CTeRecepcaoSincV4.asmx");
-    // EPEC goes to the event service of the contingency authoriser.
+    // EPEC goes to the event service of the contingency authoriser; the CT-e it declares to
+    // the state's own reception.
+    EXPECT_EQ(url(hom400("SP", TipoEmissao::teDPEC), servico::CTeRecepcaoSinc),
+              sp + "CTeRecepcaoSincV4.asmx");
+    EXPECT_EQ(url(hom400("MG", TipoEmissao::teDPEC), servico::CTeRecepcaoSinc),
+              "https://hcte.fazenda.mg.gov.br/cte/services/CTeRecepcaoSincV4");
+    EXPECT_EQ(url(hom400("BA", TipoEmissao::teDPEC), servico::CTeConsultaProtocolo),
+              svrs + "CTeConsultaV4/CTeConsultaV4.asmx");
     EXPECT_EQ(url(hom400("MG", TipoEmissao::teDPEC), servico::RecepcaoEvento),
               sp + "CTeRecepcaoEventoV4.asmx");
     EXPECT_EQ(url(hom400("SP", TipoEmissao::teDPEC), servico::RecepcaoEvento),
