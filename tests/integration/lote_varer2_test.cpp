@@ -308,6 +308,10 @@ TEST_P(LoteVarer2, DuplicidadeConfirmadaPelaConsultaERegistrada) {
         EXPECT_EQ(
             campo("SELECT CTE_RECIBO FROM SICRTC WHERE CODIGO_CRT = ?", caso.perdido, "CTE_RECIBO"),
             reciboEsperado);
+        EXPECT_EQ(
+            campo("SELECT CTE_CD_RET FROM SICRTC WHERE CODIGO_CRT = ?", caso.perdido, "CTE_CD_RET"),
+            "104")
+            << "o status do lote, como os outros do lote";
         EXPECT_EQ(emailsDe(primeiro->CHAVE), 1) << "a fila de e-mail uma vez";
 
         const fs::path xml = xmlAutorizado(primeiro->CHAVE);
