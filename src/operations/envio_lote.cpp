@@ -1,6 +1,7 @@
 // Builds a number range of bills into one lot, sends it and records each authorised CT-e.
 #include "operations/envio_lote.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <exception>
@@ -457,6 +458,15 @@ void EnvioLote::registrarRespostas() {
     for (std::size_t i = 0; !umAUm_ && i < noLote_.size() && i < componente_.Conhecimentos.Count();
          ++i) {
         registrarResposta(i);
+    }
+    // A lot left with no authorisation fails as a whole, naming its duplicates: once their
+    // consultations settled every CT-e of it, that failure says nothing true any more.
+    if (!umAUm_ && !contingencia && componente_.Conhecimentos.Count() > 0 &&
+        std::all_of(componente_.Conhecimentos.begin(), componente_.Conhecimentos.end(),
+                    [](const cte::model::Conhecimento& documento) {
+                        return documento.cStat() == kAutorizado;
+                    })) {
+        ctx_.UltimaMensagem.clear();
     }
     if (!contingencia) {
         exportarPDFsAutorizados();

@@ -52,6 +52,23 @@ class LoteVarer2 : public testing_support::TesteVarer2 {
         return linha->next() ? static_cast<int>(linha->integer("N")) : -1;
     }
 
+    // Authorised by operation 1, then its answer lost on our side: no registration, no mail, the
+    // bill not marked; `guardaRecibo` keeps the receipt of the lot that authorised it. Returns
+    // the lost registration.
+    std::optional<Registro> autorizarEPerder(const std::string& numero, bool guardaRecibo) const {
+        executar("1", numero, {"--respostas=N"});
+        const std::optional<Registro> perdido = registro(numero);
+        if (!perdido) {
+            return perdido;
+        }
+        banco()->execute("DELETE FROM SICTEREG WHERE CODIGO_CTE = ?", {"000" + numero});
+        banco()->execute("DELETE FROM CTEENV WHERE CHAVE_CTE = ?", {perdido->CHAVE});
+        banco()->execute(std::string("UPDATE SICRTC SET SITUAC_CTE = '', CH_CTE = ''") +
+                             (guardaRecibo ? "" : ", CTE_RECIBO = ''") + " WHERE CODIGO_CRT = ?",
+                         {numero});
+        return perdido;
+    }
+
     // The proof copy fixes the bill's numeric code, so its key is known before the lot.
     std::string chaveDaProva(const std::string& numero) const {
         executar("22", numero, {"--respostas=N"});
@@ -272,16 +289,8 @@ TEST_P(LoteVarer2, DuplicidadeConfirmadaPelaConsultaERegistrada) {
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        executar("1", caso.perdido, {"--respostas=N"});
-        const std::optional<Registro> primeiro = registro(caso.perdido);
+        const std::optional<Registro> primeiro = autorizarEPerder(caso.perdido, caso.guardaRecibo);
         ASSERT_TRUE(primeiro);
-        banco()->execute("DELETE FROM SICTEREG WHERE CODIGO_CTE = ?",
-                         {"000" + std::string(caso.perdido)});
-        banco()->execute("DELETE FROM CTEENV WHERE CHAVE_CTE = ?", {primeiro->CHAVE});
-        banco()->execute(std::string("UPDATE SICRTC SET SITUAC_CTE = '', CH_CTE = ''") +
-                             (caso.guardaRecibo ? "" : ", CTE_RECIBO = ''") +
-                             " WHERE CODIGO_CRT = ?",
-                         {std::string(caso.perdido)});
         removerPdfs();
 
         const std::string saida = enviarLote(caso.perdido, caso.novo);
@@ -332,6 +341,22 @@ TEST_P(LoteVarer2, DuplicidadeConfirmadaPelaConsultaERegistrada) {
             << novamente;
         EXPECT_EQ(registros(caso.perdido), 1);
     }
+}
+
+// Alone in its lot the duplicate leaves the lot with no authorisation, which the component
+// fails naming it: settled, the summary ends on the authorisation, not on that failure.
+TEST_P(LoteVarer2, DuplicidadeSozinhaNoLoteTerminaNaAutorizacao) {
+    const std::optional<Registro> primeiro = autorizarEPerder("000101", true);
+    ASSERT_TRUE(primeiro);
+    const std::string saida = enviarLote("101", "101");
+    EXPECT_TRUE(contem(saida, " - 000101 - 001 : CT-e nº 000101 já autorizado anteriormente."))
+        << saida;
+    EXPECT_FALSE(contem(saida, "Duplicidade")) << saida;
+    EXPECT_FALSE(contem(saida, "não confirmados")) << saida;
+    EXPECT_EQ(situacao("000101"), "A");
+    EXPECT_EQ(registros("000101"), 1);
+    EXPECT_EQ(registro("000101")->RECIBO, primeiro->RECIBO);
+    EXPECT_EQ(emailsDe(primeiro->CHAVE), 1);
 }
 
 // A duplicate the consultation does not confirm (the authority has no authorisation for this
