@@ -327,6 +327,7 @@ TEST_P(LoteVarer2, DuplicidadeConfirmadaPelaConsultaERegistrada) {
         ASSERT_FALSE(xml.empty());
         const std::string texto = testing_support::lerArquivo(xml);
         EXPECT_TRUE(contem(texto, "<nProt>" + primeiro->PROT_CTE + "</nProt>"));
+        EXPECT_TRUE(assinaturaConfere(xml));
         std::string erro;
         EXPECT_TRUE(cte::sefaz::ValidarXml(
             texto, (fs::path(QV_PROGRAM_DIR) / "Schemas" / "V300" / "procCTe_v3.00.xsd").string(),
