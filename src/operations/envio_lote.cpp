@@ -1,6 +1,7 @@
 // Builds a number range of bills into one lot, sends it and records each authorised CT-e.
 #include "operations/envio_lote.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <exception>
@@ -20,6 +21,7 @@
 #include "operations/construcao_execucao.h"
 #include "operations/destinatarios.h"
 #include "operations/documento_assinado.h"
+#include "operations/duplicidade_autorizada.h"
 #include "operations/falha_envio.h"
 #include "operations/fila_email.h"
 #include "operations/finalizacao_contingencia.h"
@@ -56,6 +58,13 @@ struct ConhecimentoDaFaixa {
     std::string serie;
     std::string tipoEmissao;
     std::string situacao;
+};
+
+// How an authorised CT-e of the lot is recorded.
+struct Autorizacao {
+    std::string recibo;           // the receipt its SICTEREG row and SICRTC keep
+    platform::TDateTime momento;  // the date and time of its SICTEREG row
+    std::string linhaSeGravado;   // the summary's line once recorded; empty: already told
 };
 
 // A bill whose CT-e went into the lot: same index as its document in the component's list.
@@ -140,7 +149,9 @@ class EnvioLote {
     void retirarInvalidos();
     void transmitirUmAUm();
     void enviarSozinho(std::size_t indice);
+    void sozinhoNoComponente(std::size_t indice, const std::function<void()>& acao);
     void consultarPelaChave();
+    bool autorizadoPelaConsulta(std::size_t indice);
     void registrarResposta(std::size_t indice);
     // The status the bill keeps: the lot's (104) for a 3.00 lot, the CT-e's own when each goes
     // alone.
@@ -148,7 +159,8 @@ class EnvioLote {
         return umAUm_ ? documento(indice).cStat() : envio_.retRecepcao.retorno.cStat;
     }
     void construirConhecimento(const ConhecimentoDaFaixa& conhecimento, const std::string& lote);
-    void autorizado(std::size_t indice);
+    void autorizado(std::size_t indice, const Autorizacao& autorizacao);
+    void jaAutorizado(std::size_t indice);
     void contingencia(std::size_t indice);
     void enfileirarEmail(std::size_t indice);
     void exportarPDFsAutorizados();
@@ -329,28 +341,34 @@ void EnvioLote::transmitirUmAUm() {
     execucao_.ui.espera.fechar();
 }
 
-// The component sends the one CT-e it holds: the lot's list is set aside meanwhile and the CT-e
-// goes back to its place with whatever the authority answered.
-void EnvioLote::enviarSozinho(std::size_t indice) {
+// The component acts on the one CT-e it holds: the lot's list is set aside meanwhile and the
+// CT-e goes back to its place with whatever the authority answered.
+void EnvioLote::sozinhoNoComponente(std::size_t indice, const std::function<void()>& acao) {
     cte::model::Conhecimentos lote = std::move(componente_.Conhecimentos);
     componente_.Conhecimentos.Clear();
     componente_.Conhecimentos.Add() = lote[indice];
-    try {
-        envio_ = componente_.Enviar(lote_, false);
-    } catch (const std::exception& falha) {
-        envio_ = cte::sefaz::ResultadoDaFalha<cte::sefaz::ResultadoEnvio>(falha);
-        // A time-out or a network failure is told as the single send tells it.
-        falhas_[indice] =
-            emUmaLinha(causaFalhaEnvio(falha.what()) == CausaFalhaEnvio::Outra
-                           ? std::string(falha.what())
-                           : mensagemFalhaTransmissao(noLote_[indice].numero, falha.what(), 0, {}));
-    }
-    const int status = componente_.Conhecimentos[0].cStat();
-    if (status == 0 || status == kDuplicidade) {
-        consultarPelaChave();
-    }
+    acao();
     lote[indice] = componente_.Conhecimentos[0];
     componente_.Conhecimentos = std::move(lote);
+}
+
+void EnvioLote::enviarSozinho(std::size_t indice) {
+    sozinhoNoComponente(indice, [&] {
+        try {
+            envio_ = componente_.Enviar(lote_, false);
+        } catch (const std::exception& falha) {
+            envio_ = cte::sefaz::ResultadoDaFalha<cte::sefaz::ResultadoEnvio>(falha);
+            // A time-out or a network failure is told as the single send tells it.
+            falhas_[indice] = emUmaLinha(
+                causaFalhaEnvio(falha.what()) == CausaFalhaEnvio::Outra
+                    ? std::string(falha.what())
+                    : mensagemFalhaTransmissao(noLote_[indice].numero, falha.what(), 0, {}));
+        }
+        const int status = componente_.Conhecimentos[0].cStat();
+        if (status == 0 || status == kDuplicidade) {
+            consultarPelaChave();
+        }
+    });
 }
 
 // Without an answer (a time-out, an unreadable body) the CT-e may have been authorised, and a
@@ -363,6 +381,20 @@ void EnvioLote::consultarPelaChave() {
         execucao_.logEventos.GravaLogCTe(std::string("Erro ao consultar o CT-e pela chave: ") +
                                          falha.what());
     }
+}
+
+// A CT-e of a 3.00 lot answered as a duplicate (204, or 539 for its number) may be one an
+// earlier lot got authorised and whose answer was lost: consulted by key alone, it counts as
+// authorised only with status 100 and its protocol number. Otherwise it keeps the lot's answer.
+bool EnvioLote::autorizadoPelaConsulta(std::size_t indice) {
+    const cte::model::Conhecimento respondido = documento(indice);
+    sozinhoNoComponente(indice, [&] { consultarPelaChave(); });
+    const cte::model::Conhecimento& consultado = documento(indice);
+    if (consultado.cStat() == kAutorizado && !consultado.CTe.procCTe.nProt.empty()) {
+        return true;
+    }
+    documento(indice) = respondido;
+    return false;
 }
 
 // The authority refuses a whole lot for one document it cannot read: a CT-e that cannot be
@@ -388,10 +420,18 @@ void EnvioLote::registrarResposta(std::size_t indice) {
         contingencia(indice);
         return;
     }
-    switch (documento(indice).cStat()) {
+    const int status = documento(indice).cStat();
+    if (!umAUm_ && (status == kDuplicidade || status == kDuplicidadeChaveDiferente) &&
+        autorizadoPelaConsulta(indice)) {
+        jaAutorizado(indice);
+        return;
+    }
+    switch (status) {
         case kAutorizado:
             resumo_.push_back(linha + " : " + documento(indice).Msg());
-            autorizado(indice);
+            autorizado(indice, {.recibo = umAUm_ ? std::string() : envio_.retRecepcao.Recibo,
+                                .momento = documento(indice).CTe.ide.dhEmi,
+                                .linhaSeGravado = {}});
             break;
         case kDuplicidade:
             execucao_.ui.espera.mostrar(
@@ -418,6 +458,15 @@ void EnvioLote::registrarRespostas() {
     for (std::size_t i = 0; !umAUm_ && i < noLote_.size() && i < componente_.Conhecimentos.Count();
          ++i) {
         registrarResposta(i);
+    }
+    // A lot left with no authorisation fails as a whole, naming its duplicates: once their
+    // consultations settled every CT-e of it, that failure says nothing true any more.
+    if (!umAUm_ && !contingencia && componente_.Conhecimentos.Count() > 0 &&
+        std::all_of(componente_.Conhecimentos.begin(), componente_.Conhecimentos.end(),
+                    [](const cte::model::Conhecimento& documento) {
+                        return documento.cStat() == kAutorizado;
+                    })) {
+        ctx_.UltimaMensagem.clear();
     }
     if (!contingencia) {
         exportarPDFsAutorizados();
@@ -462,29 +511,52 @@ void EnvioLote::imprimirRegistrado(std::string_view numero, const std::function<
     }
 }
 
+// Authorised by an earlier lot: recorded with the receipt of that lot when the bill kept it and
+// the protocol's date, as a single send settles it; the summary says so instead of the duplicate.
+void EnvioLote::jaAutorizado(std::size_t indice) {
+    const ConhecimentoNoLote& conhecimento = noLote_[indice];
+    const cte::model::Conhecimento& consultado = documento(indice);
+    const auto anterior = records::lerUltimoRetorno(*execucao_.bancoDados, tipo_,
+                                                    conhecimento.numero, conhecimento.serie);
+    const std::string recibo = reciboQueAutorizou(
+        componente_, chave(indice), anterior ? trim(anterior->recibo) : "",
+        envio_.retRecepcao.Recibo,
+        [this](std::string_view falha) { execucao_.logEventos.GravaLogCTe(falha); });
+    autorizado(indice,
+               {.recibo = recibo,
+                .momento = consultado.CTe.procCTe.dhRecbto,
+                .linhaSeGravado = identificacao(conhecimento.numero, conhecimento.serie) + " : " +
+                                  emUmaLinha(textoAutorizadoConsultado(
+                                      conhecimento.numero, kJaAutorizado, chave(indice),
+                                      consultado.CTe.procCTe.nProt))});
+}
+
 // The XML with its protocol, the SICTEREG row, the answer on the bill and the mail queue, then
 // the print.
-void EnvioLote::autorizado(std::size_t indice) {
+void EnvioLote::autorizado(std::size_t indice, const Autorizacao& autorizacao) {
     cte::model::Conhecimento& autorizado = documento(indice);
     const ConhecimentoNoLote& conhecimento = noLote_[indice];
     cte::sefaz::GravarArquivo(ctx_.caminhoEmpresa("CTe/XML/") + chave(indice) + "-cte.xml",
                               autorizado.XMLOriginal, {});
-    const std::string recibo = umAUm_ ? std::string() : envio_.retRecepcao.Recibo;
     const records::DadosAutorizacao dados =
         records::dadosAutorizacao({.chave = chave(indice),
                                    .protocolo = autorizado.CTe.procCTe.nProt,
                                    .mensagem = autorizado.Msg(),
                                    .assinatura = autorizado.CTe.signature.DigestValue,
-                                   .momento = autorizado.CTe.ide.dhEmi},
+                                   .momento = autorizacao.momento},
                                   {.numero = conhecimento.numero,
                                    .serie = conhecimento.serie,
-                                   .recibo = records::reciboRegistrado(recibo),
+                                   .recibo = records::reciboRegistrado(autorizacao.recibo),
                                    .codigoUsuario = ctx_.CodigoUsuario,
                                    .agora = execucao_.logEventos.relogio()->now()});
     try {
         records::registrarAutorizacao(*execucao_.bancoDados, tipo_, dados);
         records::gravarRetornoAutoridade(*execucao_.bancoDados, tipo_, conhecimento.numero,
-                                         conhecimento.serie, recibo, statusRegistrado(indice));
+                                         conhecimento.serie, autorizacao.recibo,
+                                         statusRegistrado(indice));
+        if (!autorizacao.linhaSeGravado.empty()) {
+            resumo_.push_back(autorizacao.linhaSeGravado);
+        }
     } catch (const std::exception& falha) {
         // The authority holds the CT-e: the user must know this bill was not recorded.
         resumo_.push_back(identificacao(conhecimento.numero, conhecimento.serie) +

@@ -16,6 +16,7 @@
 #include "operations/copia_xml.h"
 #include "operations/data_autorizacao.h"
 #include "operations/destinatarios.h"
+#include "operations/duplicidade_autorizada.h"
 #include "operations/falha_com_desfecho.h"
 #include "operations/falha_envio.h"
 #include "operations/fila_email.h"
@@ -36,9 +37,7 @@ namespace {
 
 using db::Banco;
 
-constexpr int kDuplicidadeChaveDiferente = 539;
 constexpr int kLoteEmProcessamento = 105;
-constexpr std::string_view kJaAutorizado = "já autorizado anteriormente.";
 constexpr std::string_view kAutorizadoPelaConsulta =
     "autorizado: o envio ficou sem resposta e a consulta pela chave confirmou a autorização.";
 
@@ -285,25 +284,13 @@ void Transmissao::jaAutorizado() {
     }
 }
 
-// This lot only met the duplicate: the receipt kept is the one of the lot that authorised, the
-// bill's receipt before this send when its lot holds this key's authorisation; else this lot's.
+// This lot only met the duplicate: the receipt kept is the one of the lot that authorised.
 std::string Transmissao::reciboQueAutorizou() {
-    if (!comRecibo_ || reciboAnterior_.empty() || reciboAnterior_ == recibo()) {
+    if (!comRecibo_) {
         return recibo();
     }
-    try {
-        const cte::sefaz::RetConsReciCTe anterior =
-            componente_.ConsultarRecibo(reciboAnterior_).retorno;
-        for (const cte::sefaz::ProtocoloRecebido& recebido : anterior.ProtCTe) {
-            if (cte::xml::CaracteresDaChave(recebido.infProt.chCTe) == chave() &&
-                recebido.infProt.cStat == kAutorizado && !recebido.infProt.nProt.empty()) {
-                return reciboAnterior_;
-            }
-        }
-    } catch (const std::exception& falha) {
-        evento(std::string("Erro ao consultar o recibo anterior: ") + falha.what());
-    }
-    return recibo();
+    return operations::reciboQueAutorizou(componente_, chave(), reciboAnterior_, recibo(),
+                                          [this](std::string_view falha) { evento(falha); });
 }
 
 // An authorisation settled by a consultation is a success: the clerk reads it instead of the
@@ -314,8 +301,7 @@ void Transmissao::informarAutorizado(std::string_view texto, const std::string& 
         return;
     }
     execucao_.guardarMensagemResultado(
-        " ", "CT-e nº " + ctx_.NumeroCTe + " " + std::string(texto) + "\r\nChave de acesso: " +
-                 chave + "\r\nProtocolo de autorização: " + protocolo + " gravado.");
+        " ", textoAutorizadoConsultado(ctx_.NumeroCTe, texto, chave, protocolo));
 }
 
 // The authorisation is recorded (XML, SICTEREG, SICRTC, mail queue) before anything that may

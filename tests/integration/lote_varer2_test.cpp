@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "cte/sefaz/schema_validation.h"
 #include "integration/teste_varer2.h"
 
 namespace {
@@ -43,6 +44,57 @@ class LoteVarer2 : public testing_support::TesteVarer2 {
         }
         return Registro{trim(linha->text("CHAVE")), trim(linha->text("RECIBO")),
                         trim(linha->text("PROT_CTE")), trim(linha->text("MENSAGEM"))};
+    }
+
+    int registros(const std::string& numero) const {
+        auto linha = banco()->select("SELECT COUNT(*) AS N FROM SICTEREG WHERE CODIGO_CTE = ?",
+                                     {"000" + numero});
+        return linha->next() ? static_cast<int>(linha->integer("N")) : -1;
+    }
+
+    // Authorised by operation 1, then its answer lost on our side: no registration, no mail, the
+    // bill not marked; `guardaRecibo` keeps the receipt of the lot that authorised it. Returns
+    // the lost registration.
+    std::optional<Registro> autorizarEPerder(const std::string& numero, bool guardaRecibo) const {
+        executar("1", numero, {"--respostas=N"});
+        const std::optional<Registro> perdido = registro(numero);
+        if (!perdido) {
+            return perdido;
+        }
+        banco()->execute("DELETE FROM SICTEREG WHERE CODIGO_CTE = ?", {"000" + numero});
+        banco()->execute("DELETE FROM CTEENV WHERE CHAVE_CTE = ?", {perdido->CHAVE});
+        banco()->execute(std::string("UPDATE SICRTC SET SITUAC_CTE = '', CH_CTE = ''") +
+                             (guardaRecibo ? "" : ", CTE_RECIBO = ''") + " WHERE CODIGO_CRT = ?",
+                         {numero});
+        return perdido;
+    }
+
+    // The proof copy fixes the bill's numeric code, so its key is known before the lot.
+    std::string chaveDaProva(const std::string& numero) const {
+        executar("22", numero, {"--respostas=N"});
+        const std::string codigo =
+            campo("SELECT CHAVE_CTE FROM SICRTC WHERE CODIGO_CRT = ?", numero, "CHAVE_CTE");
+        EXPECT_EQ(codigo.size(), 9u);
+        for (const char* pasta : {"CTE", "CTe"}) {
+            if (codigo.size() != 9 || !fs::exists(pastaEmpresa() / pasta / "XML")) {
+                continue;
+            }
+            for (const auto& item : fs::directory_iterator(pastaEmpresa() / pasta / "XML")) {
+                if (contem(item.path().filename().string(), codigo.substr(1))) {
+                    return item.path().filename().string().substr(0, 44);
+                }
+            }
+        }
+        return {};
+    }
+
+    fs::path xmlAutorizado(const std::string& chave) const {
+        for (const char* pasta : {"CTE", "CTe"}) {
+            if (fs::exists(pastaEmpresa() / pasta / "XML" / (chave + "-cte.xml"))) {
+                return pastaEmpresa() / pasta / "XML" / (chave + "-cte.xml");
+            }
+        }
+        return {};
     }
 
     int emailsDe(const std::string& chave) const {
@@ -142,22 +194,7 @@ TEST_P(LoteVarer2, ModeloIlegivelNaoImpedeORegistroDoLote) {
 }
 
 TEST_P(LoteVarer2, RecusadoNoLoteFicaParaReenvio) {
-    // The proof copy fixes the bill's numeric code, so its key is known before the lot.
-    executar("22", "000102", {"--respostas=N"});
-    const std::string codigo =
-        campo("SELECT CHAVE_CTE FROM SICRTC WHERE CODIGO_CRT = ?", "000102", "CHAVE_CTE");
-    ASSERT_EQ(codigo.size(), 9u);
-    std::string chave;
-    for (const char* pasta : {"CTE", "CTe"}) {
-        if (!fs::exists(pastaEmpresa() / pasta / "XML")) {
-            continue;
-        }
-        for (const auto& item : fs::directory_iterator(pastaEmpresa() / pasta / "XML")) {
-            if (contem(item.path().filename().string(), codigo.substr(1))) {
-                chave = item.path().filename().string().substr(0, 44);
-            }
-        }
-    }
+    const std::string chave = chaveDaProva("000102");
     ASSERT_EQ(chave.size(), 44u);
     cenario("[Rejeicoes]\n" + chave + "=217\n");
     removerPdfs();
@@ -236,22 +273,121 @@ TEST_P(LoteVarer2, ContingenciaFSDAGuardaSemTransmitir) {
     EXPECT_EQ(guardados, 1) << saida;
 }
 
-// A CT-e the authority already holds (its answer lost) is not recorded by the lot: the user is
-// told to send it on its own, and its mail is queued.
-TEST_P(LoteVarer2, DuplicidadePedeEnvioSeparado) {
-    executar("1", "000101", {"--respostas=N"});
-    const std::optional<Registro> primeiro = registro("000101");
-    ASSERT_TRUE(primeiro);
-    banco()->execute("DELETE FROM SICTEREG WHERE CODIGO_CTE = '000000101'");
-    banco()->execute("DELETE FROM CTEENV WHERE CHAVE_CTE = ?", {primeiro->CHAVE});
-    banco()->execute("UPDATE SICRTC SET SITUAC_CTE = '' WHERE CODIGO_CRT = '000101'");
+// A CT-e an earlier send got authorised, whose answer was lost on our side (no registration,
+// no mail, the bill not marked): the lot meets the duplicate, the consultation by key confirms
+// it and it is recorded once, with the protocol the authority holds, beside the new one. The
+// receipt kept is the earlier lot's when the bill still has it, else this lot's.
+TEST_P(LoteVarer2, DuplicidadeConfirmadaPelaConsultaERegistrada) {
+    const struct {
+        const char* nome;
+        const char* perdido;  // the bill's number; its partner in the lot is the next one
+        const char* novo;
+        bool guardaRecibo;
+    } casos[] = {
+        {"recibo anterior guardado", "000101", "000102", true},
+        {"sem recibo anterior", "000103", "000104", false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const std::optional<Registro> primeiro = autorizarEPerder(caso.perdido, caso.guardaRecibo);
+        ASSERT_TRUE(primeiro);
+        removerPdfs();
 
+        const std::string saida = enviarLote(caso.perdido, caso.novo);
+        EXPECT_TRUE(
+            contem(saida, " - " + std::string(caso.perdido) + " - 001 : CT-e nº " + caso.perdido +
+                              " já autorizado anteriormente. Chave de acesso: " + primeiro->CHAVE +
+                              " Protocolo de autorização: " + primeiro->PROT_CTE + " gravado."))
+            << saida;
+        EXPECT_FALSE(contem(saida, "Envie-o separadamente")) << saida;
+        EXPECT_TRUE(contem(saida, " - " + std::string(caso.novo) + " - 001 : Autorizado")) << saida;
+
+        EXPECT_EQ(situacao(caso.perdido), "A");
+        EXPECT_EQ(campo("SELECT CH_CTE FROM SICRTC WHERE CODIGO_CRT = ?", caso.perdido, "CH_CTE"),
+                  primeiro->CHAVE);
+        EXPECT_EQ(registros(caso.perdido), 1);
+        const std::optional<Registro> depois = registro(caso.perdido);
+        ASSERT_TRUE(depois) << saida;
+        EXPECT_EQ(depois->CHAVE, primeiro->CHAVE);
+        EXPECT_EQ(depois->PROT_CTE, primeiro->PROT_CTE);
+        const std::optional<Registro> novo = registro(caso.novo);
+        ASSERT_TRUE(novo) << saida;
+        const std::string reciboEsperado = caso.guardaRecibo ? primeiro->RECIBO : novo->RECIBO;
+        EXPECT_EQ(depois->RECIBO, reciboEsperado);
+        EXPECT_EQ(
+            campo("SELECT CTE_RECIBO FROM SICRTC WHERE CODIGO_CRT = ?", caso.perdido, "CTE_RECIBO"),
+            reciboEsperado);
+        EXPECT_EQ(
+            campo("SELECT CTE_CD_RET FROM SICRTC WHERE CODIGO_CRT = ?", caso.perdido, "CTE_CD_RET"),
+            "104")
+            << "o status do lote, como os outros do lote";
+        EXPECT_EQ(emailsDe(primeiro->CHAVE), 1) << "a fila de e-mail uma vez";
+
+        const fs::path xml = xmlAutorizado(primeiro->CHAVE);
+        ASSERT_FALSE(xml.empty());
+        const std::string texto = testing_support::lerArquivo(xml);
+        EXPECT_TRUE(contem(texto, "<nProt>" + primeiro->PROT_CTE + "</nProt>"));
+        EXPECT_TRUE(assinaturaConfere(xml));
+        std::string erro;
+        EXPECT_TRUE(cte::sefaz::ValidarXml(
+            texto, (fs::path(QV_PROGRAM_DIR) / "Schemas" / "V300" / "procCTe_v3.00.xsd").string(),
+            erro))
+            << erro;
+        EXPECT_EQ(pdfsEm("pdf").size(), 2u) << "o DACTE de cada autorizado";
+
+        // Recorded: the next lot builds neither.
+        const std::string novamente = enviarLote(caso.perdido, caso.novo);
+        EXPECT_TRUE(contem(
+            novamente, " - " + std::string(caso.perdido) + " - 001 : Já autorizado anteriormente"))
+            << novamente;
+        EXPECT_EQ(registros(caso.perdido), 1);
+    }
+}
+
+// Alone in its lot the duplicate leaves the lot with no authorisation, which the component
+// fails naming it: settled, the summary ends on the authorisation, not on that failure.
+TEST_P(LoteVarer2, DuplicidadeSozinhaNoLoteTerminaNaAutorizacao) {
+    const std::optional<Registro> primeiro = autorizarEPerder("000101", true);
+    ASSERT_TRUE(primeiro);
     const std::string saida = enviarLote("101", "101");
-    EXPECT_TRUE(
-        contem(saida, " - 000101 - 001: Conhecimento não autorizado! Envie-o separadamente!"))
+    EXPECT_TRUE(contem(saida, " - 000101 - 001 : CT-e nº 000101 já autorizado anteriormente."))
         << saida;
-    EXPECT_FALSE(registro("000101"));
+    EXPECT_FALSE(contem(saida, "Duplicidade")) << saida;
+    EXPECT_FALSE(contem(saida, "não confirmados")) << saida;
+    EXPECT_EQ(situacao("000101"), "A");
+    EXPECT_EQ(registros("000101"), 1);
+    EXPECT_EQ(registro("000101")->RECIBO, primeiro->RECIBO);
     EXPECT_EQ(emailsDe(primeiro->CHAVE), 1);
+}
+
+// A duplicate the consultation does not confirm (the authority has no authorisation for this
+// key) is left as the lot's answer says: 204 asks for a separate send and queues its mail, 539
+// keeps the rejection; neither is recorded, and the other bill of the lot is.
+TEST_P(LoteVarer2, DuplicidadeNaoConfirmadaFicaComARespostaDoLote) {
+    const struct {
+        const char* status;
+        const char* linha;
+        int emails;
+    } casos[] = {
+        {"204", ": Conhecimento não autorizado! Envie-o separadamente!", 1},
+        {"539", " : Rejeição: Duplicidade de CT-e, com diferença na Chave de Acesso", 0},
+    };
+    const std::string chave = chaveDaProva("000102");
+    ASSERT_EQ(chave.size(), 44u);
+    std::string inicial = "000101";
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.status);
+        cenario("[Rejeicoes]\n" + chave + "=" + caso.status + "\n");
+        const std::string saida = enviarLote(inicial, "000102");
+        EXPECT_TRUE(contem(saida, " - 000102 - 001" + std::string(caso.linha))) << saida;
+        EXPECT_FALSE(contem(saida, "já autorizado anteriormente. Chave de acesso")) << saida;
+        EXPECT_TRUE(registro("000101")) << saida;
+        EXPECT_FALSE(registro("000102")) << saida;
+        EXPECT_NE(situacao("000102"), "A");
+        EXPECT_EQ(emailsDe(chave), caso.emails);
+        banco()->execute("DELETE FROM CTEENV WHERE CHAVE_CTE = ?", {chave});
+        inicial = "000102";
+    }
 }
 
 // F8 offers the bills still to be sent, not the authorised ones.
