@@ -634,6 +634,13 @@ TEST_F(CTeWTest, CTeOSExigeINSSDeTomadorPessoaJuridicaEmTransporteDePessoas) {
     pessoaFisica.imp.infTribFed = model::InfTribFed();
     pessoaFisica.toma.CNPJCPF = "27845196355";
     EXPECT_EQ(escrever(pessoaFisica).find("<infTribFed>"), std::string::npos);
+
+    // An alphanumeric CNPJ is a company's too.
+    model::CTe alfanumerico = cte_exemplos::cteOS();
+    alfanumerico.imp.infTribFed = model::InfTribFed();
+    alfanumerico.toma.CNPJCPF = "12ABC34501DE35";
+    EXPECT_EQ(elemento(escrever(alfanumerico), "infTribFed"),
+              "<infTribFed><vINSS>0.00</vINSS></infTribFed>");
 }
 
 }  // namespace
