@@ -103,6 +103,9 @@ TEST(ComprovanteCancelamento, TextosEValores) {
                          "Erro no valor do frete"});
     EXPECT_EQ(dacte::nomeArquivoCancelamento(c.chave), c.chave + "CAN.pdf");
     EXPECT_THROW(dacte::nomeArquivoCancelamento("../x"), report::ReportError);
+    EXPECT_EQ(dacte::nomeArquivoCancelamento("35261212ABC34501DE35570010000001231123456789"),
+              "35261212ABC34501DE35570010000001231123456789CAN.pdf");
+    EXPECT_THROW(dacte::nomeArquivoCancelamento("3526/ABC"), report::ReportError);
 }
 
 // The company name comes blank-padded from the host's table: the header holds it trimmed.
