@@ -389,12 +389,16 @@ TEST_P(Leiaute400CNPJAlfanumerico, ChaveComLetrasAutorizada) {
     EXPECT_EQ(validarTudo().count("cteProc"), 1U);
 }
 
-// Its correction letter and cancellation name the emitter by the CNPJ with its letters, so the
-// authority takes them, and the PDFs are named by the whole key.
+// Its files are named by the whole key; its correction letter and cancellation name the emitter
+// by the CNPJ with its letters, so the authority takes them.
 TEST_P(Leiaute400CNPJAlfanumerico, CartaECancelamentoComAsLetras) {
     const std::string chave = autorizar("000101");
     ASSERT_EQ(chave.substr(6, 14), "12ABC34501DE35") << chave;
-    EXPECT_TRUE(fs::exists(pastaCTe("PDF") / (chave + "-cte.pdf")));
+    for (const fs::path& arquivo :
+         {pastaCTe("PDF") / (chave + "-cte.pdf"), pastaCTe("XML") / (chave + "-cte.xml"),
+          pastaCTe("LogCTe") / (chave + "-ret.XML")}) {
+        EXPECT_TRUE(fs::exists(arquivo)) << arquivo;
+    }
 
     const std::string carta =
         executar("21", "000101", {}, "I\ncompl\nxObs\nENTREGA PELO PORTAO 2\n\nENVIAR\n");
