@@ -408,6 +408,12 @@ TEST_P(Leiaute400CNPJAlfanumerico, CartaECancelamentoComAsLetras) {
     const std::string cancelamento = executar("6", "000101", {}, std::string(kMotivo) + "\n");
     EXPECT_EQ(sictereg("CANCELADA", "000101"), "S") << cancelamento;
     EXPECT_TRUE(fs::exists(pastaCTe("PDF") / (chave + "CAN.pdf")));
+    const std::string eventoCancelamento = "110111" + chave + "001-procEventoCTe.xml";
+    bool eventoGravado = false;
+    for (const fs::directory_entry& item : fs::recursive_directory_iterator(pastaCTe("XML"))) {
+        eventoGravado = eventoGravado || item.path().filename() == eventoCancelamento;
+    }
+    EXPECT_TRUE(eventoGravado) << eventoCancelamento;
     const std::multiset<std::string> raizes = validarTudo();
     EXPECT_GE(raizes.count("procEventoCTe") + raizes.count("eventoCTe"), 2U)
         << "a carta e o cancelamento";
