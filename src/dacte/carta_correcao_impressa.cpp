@@ -50,7 +50,7 @@ std::string foneDaCarta(const std::string& fone) {
 }
 
 std::string documentoDaCarta(const std::string& cnpjCpf) {
-    return formatarCNPJCPF(cte::xml::SomenteDigitos(cnpjCpf));
+    return formatarCNPJCPF(cte::xml::DocumentoCNPJCPF(cnpjCpf));
 }
 
 report::PreparedReport prepararCartaCorrecao(const CartaCorrecaoImpressa& carta,
@@ -84,9 +84,9 @@ report::PreparedReport prepararCartaCorrecao(const CartaCorrecaoImpressa& carta,
     cabecalho.set(i, "CODIGO_CTE", carta.numero);
     cabecalho.set(i, "DATA_AUTO", data(carta.dataAutorizacaoCTe));
     cabecalho.set(i, "HORA_AUTO", carta.horaAutorizacaoCTe);
-    cabecalho.set(i, "CHAVE_CTE", cte::xml::SomenteDigitos(carta.chave));
-    cabecalho.set(i, "ChaveFormatada",
-                  formatarEmGruposDeQuatro(cte::xml::SomenteDigitos(carta.chave)));
+    const std::string chave = cte::xml::CaracteresDaChave(carta.chave);
+    cabecalho.set(i, "CHAVE_CTE", chave);
+    cabecalho.set(i, "ChaveFormatada", formatarEmGruposDeQuatro(chave));
     cabecalho.set(i, "AMBIENTE",
                   std::string(carta.cteSai == "P" ? "PRODUÇÃO" : "HOMOLOGAÇÃO - SEM VALOR FISCAL"));
     cabecalho.set(i, "DT_AUT", data(carta.dataAutorizacao));

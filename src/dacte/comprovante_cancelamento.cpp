@@ -1,7 +1,8 @@
 // Prepares the printed cancellation notice and names its PDF.
 #include "dacte/comprovante_cancelamento.h"
 
-#include "cte/xml/digits.h"
+#include <algorithm>
+
 #include "cte/xml/xml_text.h"
 #include "dacte/dacte_textos.h"
 #include "dacte/modelos_dacte.h"
@@ -12,7 +13,11 @@
 namespace dacte {
 
 std::string nomeArquivoCancelamento(const std::string& chave) {
-    if (chave.empty() || !cte::xml::SoDigitos(chave)) {
+    // Digits, and the capitals of an alphanumeric CNPJ: nothing that could leave the folder.
+    const bool daChave = std::all_of(chave.begin(), chave.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+    });
+    if (chave.empty() || !daChave) {
         throw report::ReportError("Chave \"" + chave + "\" inválida para o nome do arquivo PDF.");
     }
     return chave + "CAN.pdf";

@@ -986,7 +986,7 @@ std::optional<std::string> avisoLogo(const std::string& logo) {
 }
 
 std::string chaveDeAcesso(const CTe& cte) {
-    std::string chave = cte::xml::SomenteDigitos(cte.infCTe.Id);
+    std::string chave = cte::xml::CaracteresDaChave(cte.infCTe.Id);
     if (chave.empty()) {
         cte::xml::DadosChaveAcesso dados;
         dados.cUF = cte.ide.cUF;

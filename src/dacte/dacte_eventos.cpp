@@ -76,7 +76,7 @@ Dataset datasetInutilizacao() {
 report::DataSources dadosEvento(const DadosEvento& evento, platform::TDateTime impressao) {
     report::DataSources dados;
     Dataset& eventos = dados.add(datasetEventos());
-    const std::string chave = cte::xml::SomenteDigitos(evento.chave);
+    const std::string chave = cte::xml::CaracteresDaChave(evento.chave);
     // A row per correction; an event without corrections still prints once.
     const std::size_t linhas = std::max<std::size_t>(1, evento.correcoes.size());
     for (std::size_t i = 0; i < linhas; ++i) {

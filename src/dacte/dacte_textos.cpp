@@ -75,14 +75,21 @@ std::string formatarNumeroCTe(int numero) {
 }
 
 std::string formatarCNPJCPF(std::string_view documento) {
+    const auto mascaraCNPJ = [](const std::string& d) {
+        return fmt::format("{}.{}.{}/{}-{}", d.substr(0, 2), d.substr(2, 3), d.substr(5, 3),
+                           d.substr(8, 4), d.substr(12));
+    };
     const std::string digitos = cte::xml::SomenteDigitos(documento);
+    // An alphanumeric CNPJ takes the same mask, letters in place.
+    if (const std::string cnpj = cte::xml::DocumentoCNPJCPF(documento);
+        cnpj.size() == documento.size() && cnpj != digitos) {
+        return mascaraCNPJ(cnpj);
+    }
     if (digitos.empty() || digitos.size() != documento.size()) {
         return std::string(documento);
     }
     if (digitos.size() >= 12) {
-        const std::string d = preencherEsquerda(digitos, 14, '0');
-        return fmt::format("{}.{}.{}/{}-{}", d.substr(0, 2), d.substr(2, 3), d.substr(5, 3),
-                           d.substr(8, 4), d.substr(12));
+        return mascaraCNPJ(preencherEsquerda(digitos, 14, '0'));
     }
     const std::string d = preencherEsquerda(digitos, 11, '0');
     return fmt::format("{}.{}.{}-{}", d.substr(0, 3), d.substr(3, 3), d.substr(6, 3), d.substr(9));

@@ -72,7 +72,7 @@ cte::sefaz::EventoItem eventoCancelamento(const run::Execucao& execucao, std::st
                                           std::string_view protocolo, const std::string& motivo) {
     cte::sefaz::EventoItem item;
     item.infEvento.chCTe = std::string(chave);
-    item.infEvento.CNPJ = cte::xml::SomenteDigitos(execucao.dadosEmpresa.CGC);
+    item.infEvento.CNPJ = cte::xml::DocumentoCNPJCPF(execucao.dadosEmpresa.CGC);
     item.infEvento.dhEvento = agora(execucao);
     item.infEvento.tpEvento = cte::sefaz::TipoEvento::teCancelamento;
     item.infEvento.detEvento.xJust = motivo;

@@ -81,7 +81,7 @@ cte::sefaz::EventoItem eventoCarta(const run::Execucao& execucao, const EstadoCa
                                      : cte::model::TipoAmbiente::taHomologacao;
     inf.cOrgao = orgaoDoEmitente(execucao.dadosEmpresa.CodigoMunicipioEmitente);
     inf.chCTe = estado.chave;
-    inf.CNPJ = cte::xml::SomenteDigitos(estado.cnpjEmissor);
+    inf.CNPJ = cte::xml::DocumentoCNPJCPF(estado.cnpjEmissor);
     inf.tpEvento = cte::sefaz::TipoEvento::teCCe;
     inf.nSeqEvento = nroCor;
     inf.dhEvento = agora(execucao);

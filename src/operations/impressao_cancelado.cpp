@@ -33,7 +33,7 @@ void imprimirCancelado(run::Execucao& execucao) {
             platform::ZerosEsquerda(ctx.NumeroCTe, 6), platform::ZerosEsquerda(ctx.SerieCTe, 3)));
     }
     comprovante->empresa = execucao.dadosEmpresa.EMPRESA;
-    comprovante->cnpjEmpresa = cte::xml::SomenteDigitos(execucao.dadosEmpresa.CGC);
+    comprovante->cnpjEmpresa = cte::xml::DocumentoCNPJCPF(execucao.dadosEmpresa.CGC);
     const std::string arquivo = dacte::nomeArquivoCancelamento(comprovante->chave);
     const report::PreparedReport relatorio = dacte::prepararComprovanteCancelamento(*comprovante);
     visualizarRelatorio(execucao, relatorio, kTitulo);

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "cte/builders/campos_linha.h"
+#include "cte/xml/access_key.h"
 #include "operations/autoridades_servidor.h"
 #include "operations/criar_enviar.h"
 #include "operations/texto_campo.h"
@@ -160,8 +161,7 @@ std::vector<fs::path> arquivosContingencia(const fs::path& pasta) {
 ConhecimentoDoArquivo conhecimentoDoArquivo(const fs::path& arquivo) {
     const std::string nome = arquivo.filename().string();
     const bool temChave = nome.size() >= kTamanhoChave &&
-                          std::all_of(nome.begin(), nome.begin() + kTamanhoChave,
-                                      [](unsigned char c) { return c >= '0' && c <= '9'; });
+                          cte::xml::FormaDeChave(std::string_view(nome).substr(0, kTamanhoChave));
     if (!temChave) {
         throw std::runtime_error("O nome do arquivo " + arquivo.string() +
                                  " não começa pela chave de acesso do CT-e (44 dígitos).");

@@ -63,10 +63,10 @@ void operacaoRelatorioViagem(run::Execucao& execucao) {
 }
 
 bool emitenteComRelatorioViagem(const std::string& cnpj, std::string_view emitentes) {
-    const std::string digitos = cte::xml::SomenteDigitos(cnpj);
+    const std::string digitos = cte::xml::DocumentoCNPJCPF(cnpj);
     while (!digitos.empty() && !emitentes.empty()) {
         const std::size_t fim = std::min(emitentes.find(';'), emitentes.size());
-        if (cte::xml::SomenteDigitos(emitentes.substr(0, fim)) == digitos) {
+        if (cte::xml::DocumentoCNPJCPF(emitentes.substr(0, fim)) == digitos) {
             return true;
         }
         emitentes.remove_prefix(std::min(fim + 1, emitentes.size()));

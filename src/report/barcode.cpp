@@ -1,4 +1,4 @@
-// Encodes the access key as Code 128 C bars for the DACTE.
+// Encodes the access key as Code 128 bars for the DACTE.
 #include "report/barcode.h"
 
 #include <zint.h>
@@ -20,30 +20,33 @@ int subsetCWidth(std::size_t digits) {
 
 }  // namespace
 
-Code128Symbol encodeCode128C(const std::string& digits) {
-    const bool allDigits =
-        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (digits.empty() || digits.size() % 2 != 0 || !allDigits) {
+Code128Symbol encodeCode128(const std::string& value) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const bool allDigits = std::all_of(value.begin(), value.end(), digit);
+    const bool keyCharacters =
+        std::all_of(value.begin(), value.end(), [&](char c) { return digit(c) || capital(c); });
+    if (value.empty() || !keyCharacters || (allDigits && value.size() % 2 != 0)) {
         throw ReportError(fmt::format(
-            "O código de barras Code 128 C precisa de uma quantidade par de dígitos; recebeu "
-            "\"{}\".",
-            digits));
+            "O código de barras Code 128 precisa de uma quantidade par de dígitos ou de dígitos e "
+            "letras maiúsculas; recebeu \"{}\".",
+            value));
     }
     std::unique_ptr<zint_symbol, decltype(&ZBarcode_Delete)> symbol(ZBarcode_Create(),
                                                                     &ZBarcode_Delete);
     symbol->symbology = BARCODE_CODE128;
     symbol->show_hrt = 0;
     const int status = ZBarcode_Encode_and_Buffer_Vector(
-        symbol.get(), reinterpret_cast<const unsigned char*>(digits.data()),
-        static_cast<int>(digits.size()), 0);
+        symbol.get(), reinterpret_cast<const unsigned char*>(value.data()),
+        static_cast<int>(value.size()), 0);
     if (status >= ZINT_ERROR) {
         throw ReportError(fmt::format("Não foi possível gerar o código de barras de \"{}\": {}.",
-                                      digits, symbol->errtxt));
+                                      value, symbol->errtxt));
     }
     // The encoder picks the shortest subsets; only subset C gives this width for pure digits.
-    if (symbol->width != subsetCWidth(digits.size())) {
+    if (allDigits && symbol->width != subsetCWidth(value.size())) {
         throw ReportError(fmt::format(
-            "O código de barras de \"{}\" não saiu no subconjunto C do Code 128.", digits));
+            "O código de barras de \"{}\" não saiu no subconjunto C do Code 128.", value));
     }
     Code128Symbol result;
     result.widthInModules = symbol->width;

@@ -119,7 +119,7 @@ void paintBarcode(cairo_t* cairo, const PlacedObject& placed) {
         paintQrCode(cairo, placed);
         return;
     }
-    const Code128Symbol symbol = encodeCode128C(placed.text);
+    const Code128Symbol symbol = encodeCode128(placed.text);
     const double module = placed.width / symbol.widthInModules;
     cairo_set_source_rgb(cairo, 0, 0, 0);
     for (const Bar& bar : symbol.bars) {

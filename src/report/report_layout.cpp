@@ -509,7 +509,7 @@ class Layouter {
                 placed.text = expandText(object.content, context_);
                 // A value it cannot encode fails here, early.
                 if (!placed.text.empty() && object.barcodeType == BarcodeType::Code128C) {
-                    encodeCode128C(placed.text);
+                    encodeCode128(placed.text);
                 } else if (!placed.text.empty()) {
                     encodeQrCode(placed.text);
                 }

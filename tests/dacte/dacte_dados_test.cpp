@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "dacte/dacte_dados.h"
+#include "dacte/dacte_eventos.h"
 #include "dacte/dacte_test_apoio.h"
 #include "support/cte_exemplos.h"
 
@@ -173,6 +174,29 @@ TEST(DacteDados, ChaveDeContingenciaNoQuadro) {
     EXPECT_EQ(id.substr(17, 14), "00000000185000");  // 1,850.00 in cents
     EXPECT_EQ(texto(d, "Parametros", "Contingencia_Descricao"), "DADOS DO CT-E");
     EXPECT_EQ(texto(d, "Parametros", "Mensagem0"), "");
+}
+
+// An event's print reads the key's parts and barcode from the whole key, letters included.
+TEST(DacteDados, EventoDaChaveComLetras) {
+    struct Caso {
+        std::string chave, agrupada;
+    };
+    const Caso casos[] = {
+        {"35261212ABC34501DE35570010000001231123456789",
+         "3526 1212 ABC3 4501 DE35 5700 1000 0001 2311 2345 6789"},
+        {std::string(cte_exemplos::kChaveRodoviario),
+         "3526 1223 4567 8900 0195 5700 1000 0001 0112 4681 3574"},
+    };
+    for (const Caso& caso : casos) {
+        dacte::DadosEvento evento;
+        evento.chave = caso.chave;
+        const report::DataSources d = dacte::dadosEvento(evento, 0);
+        EXPECT_EQ(texto(d, "Eventos", "Barras"), caso.chave);
+        EXPECT_EQ(texto(d, "Eventos", "ChaveAcesso"), caso.agrupada);
+        EXPECT_EQ(texto(d, "Eventos", "Modelo"), "57");
+        EXPECT_EQ(texto(d, "Eventos", "Serie"), "001");
+        EXPECT_EQ(texto(d, "Eventos", "MesAno"), "12/26");
+    }
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "cte/xml/access_key.h"
 #include "dacte/dacte_dados.h"
 #include "dacte/dacte_test_apoio.h"
+#include "dacte/dacte_textos.h"
 #include "report/report_layout.h"
 #include "report/template_loader.h"
 #include "support/cte_exemplos.h"
@@ -823,6 +825,68 @@ TEST(DacteCodigoDeBarras, QRCodeDoLeiaute400NoCantoDoCabecalho) {
         recortar(imagem, canto, 175, 26, 35, 36, 200);
         EXPECT_THAT(linhas(report_oracle::barcodes(canto)),
                     testing::ElementsAre(cte.infCTeSupl.qrCodCTe));
+    }
+}
+
+// A 4.00 document from an emitter with an alphanumeric CNPJ, its key built from the CNPJ's
+// letters as the writer builds it.
+CTe comCNPJAlfanumerico(CTe cte) {
+    cte_exemplos::leiaute400(cte);
+    cte.emit.CNPJ = "12ABC34501DE35";
+    const std::string chave = cte::xml::MontarChaveAcesso({.cUF = cte.ide.cUF,
+                                                           .dhEmi = cte.ide.dhEmi,
+                                                           .CNPJ = cte.emit.CNPJ,
+                                                           .modelo = cte.ide.modelo,
+                                                           .serie = cte.ide.serie,
+                                                           .nCT = cte.ide.nCT,
+                                                           .tpEmis = 1,
+                                                           .cCT = cte.ide.cCT});
+    cte.infCTe.Id = "CTe" + chave;
+    cte.procCTe.chCTe = chave;
+    cte.infCTeSupl.qrCodCTe = cte_exemplos::qrCodeHomologacaoSP(chave);
+    return cte;
+}
+
+// The key of an alphanumeric CNPJ prints with its letters, in groups of four, beside the
+// emitter's CNPJ in its mask, and its barcode reads back as the key; a numeric key as before.
+TEST(DacteCodigoDeBarras, ChaveDeCNPJAlfanumericoComAsLetras) {
+    struct Leitura {
+        const char* modelo;
+        std::function<CTe()> documento;
+        const char* cnpj;
+    };
+    const Leitura leituras[] = {
+        {"DACTE_3_02.fr3", [] { return comCNPJAlfanumerico(dacte_teste::cteDeTeste()); },
+         "12.ABC.345/01DE-35"},
+        {"DACTE_OS.fr3", [] { return comCNPJAlfanumerico(cte_exemplos::cteOS()); },
+         "12.ABC.345/01DE-35"},
+        {"DACTE_3_02.fr3",
+         [] {
+             CTe cte = rodoviario400();
+             cte.infCTeSupl.qrCodCTe = cte_exemplos::qrCodeHomologacaoSP(kChave);
+             return cte;
+         },
+         nullptr},
+    };
+    for (const Leitura& leitura : leituras) {
+        SCOPED_TRACE(leitura.modelo);
+        const CTe cte = leitura.documento();
+        const std::string chave = cte.infCTe.Id.substr(3);
+        ASSERT_TRUE(cte::xml::ConferirChaveAcesso(chave)) << chave;
+        const PastaTemporaria pasta;
+        const dacte_teste::Impressao impressao = dacte_teste::imprimir(cte, leitura.modelo, pasta);
+        EXPECT_THAT(impressao.texto, testing::HasSubstr(dacte::formatarEmGruposDeQuatro(chave)));
+        if (leitura.cnpj != nullptr) {
+            EXPECT_THAT(impressao.texto, testing::HasSubstr(leitura.cnpj));
+        }
+        const std::string imagem =
+            (dacte_teste::pastaArtefatos() /
+             fmt::format("chave-{}{}.png", leitura.cnpj ? "alfanumerica-" : "numerica-",
+                         std::filesystem::path(leitura.modelo).stem().string()))
+                .string();
+        report::writePageImage(impressao.paginas, 0, 200, imagem);
+        EXPECT_THAT(linhas(report_oracle::barcodes(imagem)),
+                    testing::UnorderedElementsAre(chave, cte.infCTeSupl.qrCodCTe));
     }
 }
 

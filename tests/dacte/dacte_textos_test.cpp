@@ -28,6 +28,9 @@ TEST(DacteTextos, CnpjCpfCepEFone) {
         {"123456789012", "00.123.456/7890-12"},  // 12 digits already take the CNPJ mask
         {"12345678909", "123.456.789-09"},
         {"43.215.678/0001-02", "43.215.678/0001-02"},  // punctuated text is left as it is
+        {"12ABC34501DE35", "12.ABC.345/01DE-35"},      // an alphanumeric CNPJ, letters in place
+        {"12abc34501de35", "12.ABC.345/01DE-35"},
+        {"12.ABC.345/01DE-35", "12.ABC.345/01DE-35"},
         {"", ""},
     };
     for (const Caso& caso : documentos) {

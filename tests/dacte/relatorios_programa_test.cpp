@@ -5,9 +5,11 @@
 
 #include <fmt/format.h>
 
+#include "cte/xml/access_key.h"
 #include "dacte/carta_correcao_impressa.h"
 #include "dacte/comprovante_cancelamento.h"
 #include "dacte/dacte_test_apoio.h"
+#include "dacte/dacte_textos.h"
 #include "dacte/relatorio_mensagem_retorno.h"
 #include "dacte/relatorio_viagem.h"
 #include "report/report_error.h"
@@ -101,6 +103,9 @@ TEST(ComprovanteCancelamento, TextosEValores) {
                          "Erro no valor do frete"});
     EXPECT_EQ(dacte::nomeArquivoCancelamento(c.chave), c.chave + "CAN.pdf");
     EXPECT_THROW(dacte::nomeArquivoCancelamento("../x"), report::ReportError);
+    EXPECT_EQ(dacte::nomeArquivoCancelamento("35261212ABC34501DE35570010000001231123456789"),
+              "35261212ABC34501DE35570010000001231123456789CAN.pdf");
+    EXPECT_THROW(dacte::nomeArquivoCancelamento("3526/ABC"), report::ReportError);
 }
 
 // The company name comes blank-padded from the host's table: the header holds it trimmed.
@@ -253,6 +258,38 @@ TEST(CartaCorrecao, TextosDaCartaEOTomadorPeloCodigo) {
                   "NOME CORRIGIDO 2",
                   "Data e Hora de impressão: 14/12/2026 10:20:30"});
     EXPECT_EQ(texto.find("AMBIENTEDEHOMOLOGAÇÃO-SEMVALORFISCAL"), std::string::npos);
+}
+
+// The letter of a CT-e whose emitter has an alphanumeric CNPJ prints its key with the letters,
+// in groups of four and in the barcode, and the CNPJ in its mask; a numeric key as before.
+TEST(CartaCorrecao, ChaveDeCNPJAlfanumericoComAsLetras) {
+    struct Caso {
+        std::string cnpj, documentoImpresso;
+    };
+    const Caso casos[] = {
+        {"12ABC34501DE35", "12.ABC.345/01DE-35"},
+        {"23456789000195", "23.456.789/0001-95"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.cnpj);
+        dacte::CartaCorrecaoImpressa c = carta(1);
+        c.emitente.cnpjCpf = caso.cnpj;
+        const std::string chave = cte::xml::MontarChaveAcesso(
+            {.cUF = 35,
+             .dhEmi = platform::encodeDateTime({2026, 12, 10, 14, 30, 0}),
+             .CNPJ = caso.cnpj,
+             .serie = 1,
+             .nCT = 123,
+             .cCT = 12345678});
+        c.chave = chave;
+        const report::PreparedReport relatorio = dacte::prepararCartaCorrecao(c, kHoje);
+        esperaTextos(textoDe(relatorio, "CartaCorrecao-" + caso.cnpj),
+                     {chave, dacte::formatarEmGruposDeQuatro(chave), caso.documentoImpresso});
+        const PastaTemporaria pasta;
+        const std::string imagem = (pasta.caminho() / "carta.png").string();
+        report::writePageImage(relatorio, 0, 200, imagem);
+        EXPECT_EQ(report_oracle::barcodes(imagem), chave + "\n");
+    }
 }
 
 // A correction of 500 characters, each word telling which item and place it is.

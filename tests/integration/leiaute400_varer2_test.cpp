@@ -441,6 +441,36 @@ TEST_P(Leiaute400CNPJAlfanumerico, ChaveComLetrasAutorizada) {
     EXPECT_EQ(validarTudo().count("cteProc"), 1U);
 }
 
+// Its files are named by the whole key; its correction letter and cancellation name the emitter
+// by the CNPJ with its letters, so the authority takes them.
+TEST_P(Leiaute400CNPJAlfanumerico, CartaECancelamentoComAsLetras) {
+    const std::string chave = autorizar("000101");
+    ASSERT_EQ(chave.substr(6, 14), "12ABC34501DE35") << chave;
+    for (const fs::path& arquivo :
+         {pastaCTe("PDF") / (chave + "-cte.pdf"), pastaCTe("XML") / (chave + "-cte.xml"),
+          pastaCTe("LogCTe") / (chave + "-ret.XML")}) {
+        EXPECT_TRUE(fs::exists(arquivo)) << arquivo;
+    }
+
+    const std::string carta =
+        executar("21", "000101", {}, "I\ncompl\nxObs\nENTREGA PELO PORTAO 2\n\nENVIAR\n");
+    EXPECT_EQ(campo("SELECT STATUS FROM SICRTCCE WHERE CHAVE_CTE = ?", chave, "STATUS"), "135")
+        << carta;
+
+    const std::string cancelamento = executar("6", "000101", {}, std::string(kMotivo) + "\n");
+    EXPECT_EQ(sictereg("CANCELADA", "000101"), "S") << cancelamento;
+    EXPECT_TRUE(fs::exists(pastaCTe("PDF") / (chave + "CAN.pdf")));
+    const std::string eventoCancelamento = "110111" + chave + "001-procEventoCTe.xml";
+    bool eventoGravado = false;
+    for (const fs::directory_entry& item : fs::recursive_directory_iterator(pastaCTe("XML"))) {
+        eventoGravado = eventoGravado || item.path().filename() == eventoCancelamento;
+    }
+    EXPECT_TRUE(eventoGravado) << eventoCancelamento;
+    const std::multiset<std::string> raizes = validarTudo();
+    EXPECT_GE(raizes.count("procEventoCTe") + raizes.count("eventoCTe"), 2U)
+        << "a carta e o cancelamento";
+}
+
 INSTANTIATE_TEST_SUITE_P(Bases, Leiaute400CNPJAlfanumerico,
                          ::testing::Values(BaseDemo::Dbf, BaseDemo::Firebird),
                          testing_support::nomeDaBase);

@@ -34,11 +34,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoNome{"35261223456789000195570010000001235123456788-cte.xml", "000123", "001"},
         CasoNome{"35261223456789000195579000012345675123456788-cte.xml", "1234567", "900"},
-        CasoNome{"35261223456789000195570020000000015123456788.XML", "000001", "002"}));
+        CasoNome{"35261223456789000195570020000000015123456788.XML", "000001", "002"},
+        // An alphanumeric CNPJ's key.
+        CasoNome{"35261212ABC34501DE35570010000001235123456788-cte.xml", "000123", "001"}));
 
 TEST(NomeDoArquivo, SemChaveNomeiaOArquivo) {
     for (const char* nome : {"notas.xml", "3526122345678900019557001000000123-cte.xml",
-                             "3526122345678900019557001000000123512345678X-cte.xml"}) {
+                             "3526122345678900019557001000000123512345678X-cte.xml",
+                             "35261212ABC34501DE355700100000012A5123456788-cte.xml"}) {
         try {
             conhecimentoDoArquivo(fs::path("/pasta") / nome);
             ADD_FAILURE() << nome;

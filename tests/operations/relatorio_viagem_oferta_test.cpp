@@ -20,6 +20,9 @@ TEST(RelatorioViagemOferta, EmitenteNaListaDaConfiguracao) {
         {"23456789000195", "2345678900019", false},
         {"", ";", false},
         {"", "", false},
+        // An alphanumeric CNPJ by its letters too, not by its digits alone.
+        {"12ABC34501DE35", "11222333000181;12.ABC.345/01DE-35", true},
+        {"12ABC34501DE35", "12XYZ34501DE35", false},
     };
     for (const Caso& caso : casos) {
         EXPECT_EQ(emitenteComRelatorioViagem(caso.cnpj, caso.emitentes), caso.oferecido)

@@ -100,9 +100,9 @@ void preencherCamposContribuinte(ContextoConstrucao& contexto,
             acrescentarCampo(campos, campo, placa);
         }
     }
-    const std::string cnpjPlaca = xml::SomenteDigitos(contexto.CnpjEmitenteCampoPlaca);
+    const std::string cnpjPlaca = xml::DocumentoCNPJCPF(contexto.CnpjEmitenteCampoPlaca);
     const std::string obs = textoCampo(linha, "OBS");
-    if (!cnpjPlaca.empty() && xml::SomenteDigitos(contexto.empresa.CGC) == cnpjPlaca &&
+    if (!cnpjPlaca.empty() && xml::DocumentoCNPJCPF(contexto.empresa.CGC) == cnpjPlaca &&
         !emBranco(obs)) {
         acrescentarCampo(campos, "Placa", semCaractere(platform::trim(obs), '-'));
     }

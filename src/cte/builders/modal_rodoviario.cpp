@@ -51,11 +51,11 @@ int inteiroDoVeiculo(const db::ResultSet& origem, std::string_view coluna) {
 constexpr PlacaReboque kReboques[] = {
     {"PLACAC_TRA", "UFC_TRA"}, {"PLACA2_TRA", "UF2_TRA"}, {"PLACA3_TRA", "UF3_TRA"}};
 
-// The carrier's own vehicle when its owner is the emitter (compared by digits, whatever the
-// punctuation either table keeps).
+// The carrier's own vehicle when its owner is the emitter (compared by digits and the letters of
+// an alphanumeric CNPJ, whatever the punctuation either table keeps).
 bool doEmitente(std::string_view cnpjProprietario, const DadosEmpresa& empresa) {
-    const std::string proprietario = xml::SomenteDigitos(cnpjProprietario);
-    return !proprietario.empty() && proprietario == xml::SomenteDigitos(empresa.CGC);
+    const std::string proprietario = xml::DocumentoCNPJCPF(cnpjProprietario);
+    return !proprietario.empty() && proprietario == xml::DocumentoCNPJCPF(empresa.CGC);
 }
 
 void preencherVeiculo(const db::ResultSet& origem, const ColunasVeiculo& colunas,

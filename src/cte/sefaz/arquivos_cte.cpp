@@ -52,7 +52,7 @@ std::string PastaArquivo(const ConfiguracoesCTe& conf, const DestinoArquivo& des
         switch (passo) {
             case TagOrdenacaoPath::opCNPJ:
                 if (arquivos.SepararPorCNPJ) {
-                    acrescentar(pasta, xml::SomenteDigitos(destino.CNPJ));
+                    acrescentar(pasta, xml::DocumentoCNPJCPF(destino.CNPJ));
                 }
                 break;
             case TagOrdenacaoPath::opModelo:

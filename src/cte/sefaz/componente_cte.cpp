@@ -765,7 +765,7 @@ void ComponenteCTe::inutilizar(std::string_view cnpj, std::string_view justifica
     pedido.versaoDados = versao;
     pedido.cUF = dados.cUF;
     pedido.dadosMsg = std::string(SemDeclaracao(assinado));
-    pedido.prefixoArquivos = xml::SomenteDigitos(escrita.Id);
+    pedido.prefixoArquivos = xml::CaracteresDoIdentificador(escrita.Id);
     pedido.pastaArquivos = pasta;
     RetInutCTe& retorno = resultado.retorno;
     chamarELer(kInutilizacao, std::move(pedido), StatusCTe::stCTeInutilizacao,
@@ -775,7 +775,8 @@ void ComponenteCTe::inutilizar(std::string_view cnpj, std::string_view justifica
     resultado.Msg = retorno.xMotivo;
     if (retorno.cStat == kInutilizacaoHomologada || retorno.cStat == kInutilizacaoJaHomologada) {
         resultado.XML_procInutCTe = MontarProcInutCTe(assinado, retorno.XML, versao);
-        resultado.NomeArquivo = pasta + xml::SomenteDigitos(escrita.Id) + "-procInutCTe.xml";
+        resultado.NomeArquivo =
+            pasta + xml::CaracteresDoIdentificador(escrita.Id) + "-procInutCTe.xml";
         if (Configuracoes.Arquivos.Salvar) {
             GravarArquivo(resultado.NomeArquivo, resultado.XML_procInutCTe, {});
         }
@@ -960,8 +961,9 @@ void ComponenteCTe::AplicarRetornoEvento(const EventoPreparado& evento,
         const std::string processado =
             MontarProcEventoCTe(evento.assinado, 1, respondido.textoOriginal, evento.versao);
         if (Configuracoes.Arquivos.Salvar) {
-            const std::string nome =
-                evento.pasta + xml::SomenteDigitos(item.infEvento.Id) + "-procEventoCTe.xml";
+            const std::string nome = evento.pasta +
+                                     xml::CaracteresDoIdentificador(item.infEvento.Id) +
+                                     "-procEventoCTe.xml";
             GravarArquivo(nome, processado, {});
             respondido.NomeArquivo = nome;
             destino.NomeArquivo = nome;

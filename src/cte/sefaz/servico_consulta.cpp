@@ -220,7 +220,7 @@ std::vector<ArquivoEvento> EventosDaConsulta(const RetConsSitCTe& retorno) {
     std::vector<ArquivoEvento> arquivos;
     for (const RetEventoCTe& evento : retorno.procEventoCTe) {
         arquivos.push_back(
-            {xml::SomenteDigitos(evento.evento.Id) + "-procEventoCTe.xml",
+            {xml::CaracteresDoIdentificador(evento.evento.Id) + "-procEventoCTe.xml",
              fmt::format("<procEventoCTe versao=\"{}\" xmlns=\"{}\">{}</procEventoCTe>",
                          retorno.versao, kNamespaceCTe,
                          ConteudoElemento(evento.XML, "procEventoCTe"))});

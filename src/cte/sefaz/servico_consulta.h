@@ -81,7 +81,8 @@ bool AtualizarConhecimentoConsultado(model::Conhecimento& conhecimento,
 // The combined document of a CT-e and its events; empty when the answer holds no event.
 std::string MontarRetCTeDFe(std::string_view processado, const RetConsSitCTe& retorno);
 
-// One event of the answer as its own file: name (Id digits + "-procEventoCTe.xml") and text.
+// One event of the answer as its own file: name (the Id without "ID", the key's letters kept,
+// + "-procEventoCTe.xml") and text.
 struct ArquivoEvento {
     std::string nome;
     std::string conteudo;

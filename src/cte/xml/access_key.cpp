@@ -65,6 +65,10 @@ void recusarNegativos(const DadosChaveAcesso& dados) {
 
 }  // namespace
 
+bool FormaDeChave(std::string_view chave) {
+    return chave.size() == 44 && formaDaChave(chave);
+}
+
 std::string MontarChaveAcesso(const DadosChaveAcesso& dados) {
     const int codigo = ResolverCodigoNumerico(dados.cCT);
     recusarNegativos(dados);

@@ -33,6 +33,10 @@ std::string MontarChaveAcesso(const DadosChaveAcesso& dados);
 std::optional<std::string> ProblemaChaveAcesso(std::string_view texto);
 bool ConferirChaveAcesso(std::string_view texto);
 
+// Whether the 44 characters are of a key's form: digits, capitals only where an alphanumeric
+// CNPJ puts them (positions 7 to 18). The check digit and the parts are not judged.
+bool FormaDeChave(std::string_view chave);
+
 // Check digit of the first 43 characters; empty when they are not of a key's form.
 std::optional<int> DigitoChaveAcesso(std::string_view chaveSemDigito);
 

@@ -91,6 +91,9 @@ class CTeW {
     void conferirUF(std::string_view tag, std::string_view uf);
     void gerarChaveReferenciada(std::string_view tag, std::string_view chave,
                                 std::string_view descricao, int ocorrencias = 1);
+    // A key of 44 characters, its letters kept (an alphanumeric CNPJ), as written, unchecked.
+    void gerarCampoChave(std::string_view tag, const std::string& caracteres, int ocorrencias,
+                         std::string_view descricao);
     void alertarOcorrencias(std::string_view tag, std::size_t quantidade, int maximo);
     void normatizarMunicipio(model::Endereco& endereco);
     bool homologacao() const;

@@ -164,8 +164,8 @@ void CTeW::gerarInfServVinc() {
     gerador.wGrupo("infServVinc");
     for (const model::InfCTeMultimodalCollectionItem& multimodal : multimodais) {
         gerador.wGrupo("infCTeMultimodal");
-        campo(TipoCampo::tcEsp, "chCTeMultimodal", 44, 44, 1,
-              SomenteDigitos(multimodal.chCTeMultimodal), "Chave do CT-e multimodal");
+        gerarCampoChave("chCTeMultimodal", CaracteresDaChave(multimodal.chCTeMultimodal), 1,
+                        "Chave do CT-e multimodal");
         gerador.wGrupo("/infCTeMultimodal");
     }
     alertarOcorrencias("infCTeMultimodal", multimodais.Count(), 999);
@@ -198,13 +198,13 @@ void CTeW::gerarAutXML() {
     for (const std::string* documento :
          {&cte_.rem.CNPJCPF, &cte_.dest.CNPJCPF, &cte_.exped.CNPJCPF, &cte_.receb.CNPJCPF,
           &cte_.ide.toma4.CNPJCPF, &cte_.toma.CNPJCPF}) {
-        if (std::string digitos = SomenteDigitos(*documento); !digitos.empty()) {
-            documentosDasPartes.insert(std::move(digitos));
+        if (std::string numero = DocumentoCNPJCPF(*documento); !numero.empty()) {
+            documentosDasPartes.insert(std::move(numero));
         }
     }
     auto& autorizados = cte_.autXML;
     for (std::size_t i = 0; i < autorizados.Count();) {
-        if (documentosDasPartes.contains(SomenteDigitos(autorizados[i].CNPJCPF))) {
+        if (documentosDasPartes.contains(DocumentoCNPJCPF(autorizados[i].CNPJCPF))) {
             autorizados.Delete(i);
             continue;
         }

@@ -63,11 +63,18 @@ void CTeW::conferirUF(std::string_view tag, std::string_view uf) {
     }
 }
 
+void CTeW::gerarCampoChave(std::string_view tag, const std::string& caracteres, int ocorrencias,
+                           std::string_view descricao) {
+    // The digits-only field type would flag the letters the key is allowed to carry.
+    campo(SoDigitos(caracteres) ? TipoCampo::tcEsp : TipoCampo::tcStr, tag, 44, 44, ocorrencias,
+          caracteres, descricao);
+}
+
 void CTeW::gerarChaveReferenciada(std::string_view tag, std::string_view chave,
                                   std::string_view descricao, int ocorrencias) {
-    const std::string digitos = SomenteDigitos(chave);
-    campo(TipoCampo::tcEsp, tag, 44, 44, ocorrencias, digitos, descricao);
-    if (!digitos.empty() && !ConferirChaveAcesso(digitos)) {
+    const std::string caracteres = CaracteresDaChave(chave);
+    gerarCampoChave(tag, caracteres, ocorrencias, descricao);
+    if (!caracteres.empty() && !ConferirChaveAcesso(caracteres)) {
         gerador.wAlerta(fmt::format("#{}", tag), tag, kMsgConteudoInvalido, descricao);
     }
 }

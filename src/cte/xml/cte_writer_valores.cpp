@@ -182,7 +182,7 @@ void CTeW::gerarInfTribFed() {
     const bool passageiros = cte_.ide.tpServ == model::TipoServico::tsTranspPessoas ||
                              cte_.ide.tpServ == model::TipoServico::tsExcessoBagagem;
     const bool exigeINSS =
-        (SomenteDigitos(toma.CNPJCPF).size() == 14 || tomadorEstrangeiro) && passageiros;
+        (DocumentoCNPJCPF(toma.CNPJCPF).size() == 14 || tomadorEstrangeiro) && passageiros;
     const bool algumPositivo = positivo(federais.vPIS) || positivo(federais.vCOFINS) ||
                                positivo(federais.vIR) || positivo(federais.vINSS) ||
                                positivo(federais.vCSLL);

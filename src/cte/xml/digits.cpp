@@ -19,8 +19,12 @@ bool ehMaiuscula(char c) {
     return c >= 'A' && c <= 'Z';
 }
 
+bool ehLetra(char c) {
+    return ehMaiuscula(c) || (c >= 'a' && c <= 'z');
+}
+
 bool ehAlfanumerico(char c) {
-    return ehDigito(c) || ehMaiuscula(c) || (c >= 'a' && c <= 'z');
+    return ehDigito(c) || ehLetra(c);
 }
 
 char maiuscula(char c) {
@@ -84,6 +88,16 @@ std::string CaracteresDaChave(std::string_view texto) {
     }
     std::string caracteres;
     std::copy_if(texto.begin(), texto.end(), std::back_inserter(caracteres),
+                 [](char c) { return ehDigito(c) || ehMaiuscula(c); });
+    return caracteres;
+}
+
+std::string CaracteresDoIdentificador(std::string_view id) {
+    while (!id.empty() && ehLetra(id.front())) {
+        id.remove_prefix(1);
+    }
+    std::string caracteres;
+    std::copy_if(id.begin(), id.end(), std::back_inserter(caracteres),
                  [](char c) { return ehDigito(c) || ehMaiuscula(c); });
     return caracteres;
 }

@@ -24,6 +24,11 @@ std::string DocumentoCNPJCPF(std::string_view texto);
 // numeric CNPJ), otherwise its digits and capitals without a leading "CTe" (a CNPJ with letters).
 std::string CaracteresDaChave(std::string_view texto);
 
+// The characters of an identifier that names files (an event's "ID110110…", a key's "CTe…"):
+// its leading letters dropped, then its digits and capitals, so the key inside keeps the letters
+// of an alphanumeric CNPJ and a numeric one reads as its digits.
+std::string CaracteresDoIdentificador(std::string_view id);
+
 // A character's value in the check digits of the CNPJ and of the key: its code less 48, so
 // digits keep their value and "A" counts 17.
 int ValorDoCaractere(char c);

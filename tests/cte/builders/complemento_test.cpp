@@ -150,6 +150,20 @@ TEST(CamposContribuinte, PlateFieldOnlyForTheConfiguredEmitter) {
     }
 }
 
+// An alphanumeric CNPJ is compared with its letters: another one with the same digits is not
+// the emitter.
+TEST(CamposContribuinte, PlateFieldForAnAlphanumericEmitter) {
+    const std::pair<const char*, bool> casos[] = {{"12.ABC.345/01DE-35", true},
+                                                  {"12XYZ34501DE35", false}};
+    for (const auto& [cnpj, comPlaca] : casos) {
+        Montagem montagem(com(linhaModelo57(), {{"OBS", std::string(" ABC-1234 ")}}));
+        montagem.empresa.CGC = "12ABC34501DE35";
+        montagem.CnpjEmitenteCampoPlaca = cnpj;
+        const Campos esperado = comPlaca ? Campos{{"Placa", "ABC1234"}} : Campos{};
+        EXPECT_EQ(campos(montagem), esperado) << cnpj;
+    }
+}
+
 TEST(CamposContribuinte, NoneOnFirebird) {
     Montagem montagem(com(linhaModelo57(), kVeiculoContrato), db::Banco::Firebird);
     EXPECT_EQ(campos(montagem), Campos{});

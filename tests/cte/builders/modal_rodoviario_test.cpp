@@ -157,6 +157,23 @@ TEST(ModalRodoviario, TrailerOfAnotherOwnerOrWithoutRegistration) {
     EXPECT_EQ(vazio.tpProp, TipoPropriedade::tpTerceiro);
 }
 
+// An emitter with an alphanumeric CNPJ owns the trailer registered with its letters, not one
+// of another company whose CNPJ has the same digits.
+TEST(ModalRodoviario, TrailerOfAnAlphanumericEmitter) {
+    const std::pair<const char*, TipoPropriedade> casos[] = {
+        {"12.ABC.345/01DE-35", TipoPropriedade::tpProprio},
+        {"12ABN34501DE35", TipoPropriedade::tpTerceiro},
+    };
+    for (const auto& [cnpj, propriedade] : casos) {
+        Rodoviario caso(com(kLotacaoComReboques, {{"PLACA3_TRA", texto("")}}), kDbf, "");
+        caso.construcao.empresa.CGC = "12ABC34501DE35";
+        caso.construcao.banco.tabelas["SIESTTRA"] = {reboque("000040", cnpj)};
+        caso.preencher();
+        ASSERT_EQ(caso.rodo.veic.Count(), 3u) << cnpj;
+        EXPECT_EQ(caso.rodo.veic[1].tpProp, propriedade) << cnpj;
+    }
+}
+
 TEST(ModalRodoviario, MissingForecastAbandonsWhereItIsRequired) {
     struct Caso {
         db::Banco banco;

@@ -55,6 +55,21 @@ INSTANTIATE_TEST_SUITE_P(
                   TipoArquivo::CTe, "/base/2026/11222333000181/"}),
     [](const auto& caso) { return std::string(caso.param.nome); });
 
+// The folder of an alphanumeric CNPJ keeps its letters; a numeric one keeps its digits.
+TEST(PastaArquivo, PastaDoCNPJAlfanumerico) {
+    ConfiguracoesCTe conf;
+    conf.Arquivos.PathSalvar = "/base";
+    conf.Arquivos.SepararPorCNPJ = true;
+    DestinoArquivo destino;
+    destino.tipo = TipoArquivo::CTe;
+    for (const auto& [cnpj, pasta] : {std::pair{"12.ABC.345/01DE-35", "/base/12ABC34501DE35/"},
+                                      std::pair{"12ABC34501DE35", "/base/12ABC34501DE35/"},
+                                      std::pair{"11.222.333/0001-81", "/base/11222333000181/"}}) {
+        destino.CNPJ = cnpj;
+        EXPECT_EQ(PastaArquivo(conf, destino), pasta) << cnpj;
+    }
+}
+
 TEST(GravarArquivo, DeclaracaoMarcasEPastas) {
     testing_support::PastaTemporaria pasta;
     GravarArquivo("a.xml", "<a><-><->x</a>", pasta.str() + "/nova");

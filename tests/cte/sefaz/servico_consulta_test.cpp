@@ -173,6 +173,21 @@ TEST(AtualizarConhecimentoConsultado, AutorizadoComDoisEventosMontaOsArquivos) {
                   ConteudoElemento(segundo, "procEventoCTe") + "</procEventoCTe>");
 }
 
+// Each event's file is named by its Id with the letters of an alphanumeric CNPJ's key kept.
+TEST(EventosDaConsulta, NomeDoArquivoComAChaveInteira) {
+    const std::string alfanumerica = "35261212ABC34501DE35570010000001231123456789";
+    for (const std::string& chave : {alfanumerica, std::string(kChave)}) {
+        SCOPED_TRACE(chave);
+        RetConsSitCTe retorno;
+        retorno.versao = "4.00";
+        retorno.procEventoCTe.resize(1);
+        retorno.procEventoCTe[0].evento.Id = "ID110111" + chave + "001";
+        const auto arquivos = EventosDaConsulta(retorno);
+        ASSERT_EQ(arquivos.size(), 1U);
+        EXPECT_EQ(arquivos[0].nome, "110111" + chave + "001-procEventoCTe.xml");
+    }
+}
+
 struct CasoAtualizacao {
     const char* nome;
     int cStat;

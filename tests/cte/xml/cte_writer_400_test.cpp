@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cte/sefaz/schema_validation.h"
+#include "cte/xml/access_key.h"
 #include "support/cte_exemplos.h"
 #include "support/fuso_fixo.h"
 
@@ -157,6 +158,33 @@ TEST_F(CTeW400Test, CTeOSTemVersaoNaRaizENoModal) {
     EXPECT_NE(xml.find("<infModal versaoModal=\"4.00\">"), std::string::npos);
     EXPECT_NE(xml.find("</infTribFed><IBSCBS>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<vTotDFe>4200.00</vTotDFe></imp>"), std::string::npos);
+}
+
+// An emitter with an alphanumeric CNPJ, and an NF-e of a shipper with one: both keys are
+// written with their letters, without an alert, and the document passes the schema.
+TEST_F(CTeW400Test, ChavesDeCNPJAlfanumericoComAsLetras) {
+    model::CTe cte = rodoviario400();
+    cte.emit.CNPJ = "12ABC34501DE35";
+    const std::string chaveNFe = MontarChaveAcesso({.cUF = 35,
+                                                    .dhEmi = cte.ide.dhEmi,
+                                                    .CNPJ = "98XYZ76501AB46",
+                                                    .modelo = 55,
+                                                    .serie = 1,
+                                                    .nCT = 4471,
+                                                    .cCT = 13572468});
+    ASSERT_TRUE(ConferirChaveAcesso(chaveNFe)) << chaveNFe;
+    cte.infCTeNorm.infDoc.infNFe[0].chave = chaveNFe;
+    const std::string xml = escrever(cte);
+    EXPECT_TRUE(alertas_.empty()) << alertas_.front();
+    const std::string chave = cte.infCTe.Id.substr(3);
+    EXPECT_EQ(chave.substr(6, 14), "12ABC34501DE35");
+    EXPECT_TRUE(ConferirChaveAcesso(chave)) << chave;
+    EXPECT_NE(xml.find("<chave>" + chaveNFe + "</chave>"), std::string::npos) << xml;
+    std::string erro;
+    EXPECT_TRUE(sefaz::ValidarXml(
+        xml, (std::filesystem::path(QV_PROGRAM_DIR) / "Schemas/V400/procCTe_v4.00.xsd").string(),
+        erro))
+        << erro;
 }
 
 // What is stored once authorised: the document with the authority's protocol, CT-e and CT-e OS.

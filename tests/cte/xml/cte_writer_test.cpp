@@ -337,6 +337,19 @@ TEST_F(CTeWTest, AutXMLRepetindoUmaParteSaiDoDocumento) {
         << xml;
 }
 
+// Alphanumeric CNPJs are told apart by their letters: one with the same digits as a party's is
+// another company, and stays.
+TEST_F(CTeWTest, AutXMLDeCNPJAlfanumericoPelasLetras) {
+    model::CTe cte = cteRodoviario();
+    cte.receb.CNPJCPF = "12ABC34501DE35";
+    cte.autXML.Clear();
+    cte.autXML.Add().CNPJCPF = "12.ABC.345/01DE-35";  // the receiver, punctuated
+    cte.autXML.Add().CNPJCPF = "12ABN34501DE35";      // same digits, other letters
+    escrever(cte);
+    ASSERT_EQ(cte.autXML.Count(), 1u);
+    EXPECT_EQ(cte.autXML[0].CNPJCPF, "12ABN34501DE35");
+}
+
 TEST_F(CTeWTest, MaisDeDezAutXMLAlerta) {
     model::CTe cte = cteRodoviario();
     for (int i = 0; i < 10; ++i) {
@@ -634,6 +647,13 @@ TEST_F(CTeWTest, CTeOSExigeINSSDeTomadorPessoaJuridicaEmTransporteDePessoas) {
     pessoaFisica.imp.infTribFed = model::InfTribFed();
     pessoaFisica.toma.CNPJCPF = "27845196355";
     EXPECT_EQ(escrever(pessoaFisica).find("<infTribFed>"), std::string::npos);
+
+    // An alphanumeric CNPJ is a company's too.
+    model::CTe alfanumerico = cte_exemplos::cteOS();
+    alfanumerico.imp.infTribFed = model::InfTribFed();
+    alfanumerico.toma.CNPJCPF = "12ABC34501DE35";
+    EXPECT_EQ(elemento(escrever(alfanumerico), "infTribFed"),
+              "<infTribFed><vINSS>0.00</vINSS></infTribFed>");
 }
 
 }  // namespace
