@@ -390,12 +390,15 @@ class LoteComUmSemResposta : public Leiaute400Varer2 {
         for (const std::string numero : {"000101", "000103"}) {
             SCOPED_TRACE(numero);
             EXPECT_TRUE(contem(linha(numero), "Autorizado")) << saida;
+            EXPECT_FALSE(contem(linha(numero), "sem resposta")) << saida;
             EXPECT_EQ(sicrtc("SITUAC_CTE", numero), "A");
             EXPECT_EQ(sictereg("CHAVE", numero), sicrtc("CH_CTE", numero));
         }
         const std::string chave = sicrtc("CH_CTE", "000102");
         if (caso.autorizado) {
             EXPECT_TRUE(contem(linha("000102"), "Autorizado")) << saida;
+            EXPECT_TRUE(contem(linha("000102"), "a consulta pela chave confirmou a autorização"))
+                << saida;
             EXPECT_EQ(sicrtc("SITUAC_CTE", "000102"), "A");
             EXPECT_EQ(sicrtc("CTE_CD_RET", "000102"), "100");
             EXPECT_EQ(sictereg("CHAVE", "000102"), chave);
