@@ -169,6 +169,8 @@ Desfecho criaXML(run::Execucao& execucao, const std::string& codigoNumerico,
     return (os ? TransmitirCTeOS : TransmitirCTe)(execucao, lote, consultas);
 }
 
+namespace {
+
 // A lot whose answer was lost is settled by its receipt on the next send: a CT-e the
 // consultation recorded (it had no registration before) gets its mail as any authorised send
 // does.
@@ -187,6 +189,8 @@ void consultarReciboEEnfileirarEmail(run::Execucao& execucao, const ConsultasEnv
                                    execucao.dadosEmpresa.EMAIL),
                 trim(registro.linha->text("CHAVE")), execucao.ui.mensagens);
 }
+
+}  // namespace
 
 Desfecho enviandoCTE(run::Execucao& execucao, const ConsultasEnvio& consultas) {
     run::ContextoExecucao& ctx = execucao.contexto;
