@@ -280,7 +280,8 @@ void FrmPrincipal::encerrarEnvio(const operations::Desfecho& desfecho) {
         return;
     }
     const int status = desfecho.statusAutoridade;
-    if (((status >= 100 && status <= 104) || status == 206) && !desfecho.falhaAposAutorizacao) {
+    if (((status >= 100 && status <= 104) || status == 206) && !desfecho.falhaAposAutorizacao &&
+        !desfecho.autorizadoPelaConsulta) {
         fechar();
     }
     if (temMensagem) {

@@ -11,14 +11,17 @@
 #include "cte/xml/state_codes.h"
 #include "operations/construcao_execucao.h"
 #include "operations/decisao_envio.h"
+#include "operations/destinatarios.h"
 #include "operations/documento_assinado.h"
 #include "operations/falha_com_desfecho.h"
 #include "operations/falha_envio.h"
+#include "operations/fila_email.h"
 #include "operations/impressao_dacte.h"
 #include "operations/texto_campo.h"
 #include "platform/shutdown.h"
 #include "platform/texto_campo.h"
 #include "records/codigo_numerico.h"
+#include "records/consultas_conhecimento.h"
 #include "records/proximo_lote.h"
 #include "records/retorno_autoridade.h"
 #include "run/aviso_certificado.h"
@@ -166,13 +169,36 @@ Desfecho criaXML(run::Execucao& execucao, const std::string& codigoNumerico,
     return (os ? TransmitirCTeOS : TransmitirCTe)(execucao, lote, consultas);
 }
 
+namespace {
+
+// A lot whose answer was lost is settled by its receipt on the next send: a CT-e the
+// consultation recorded (it had no registration before) gets its mail as any authorised send
+// does.
+void consultarReciboEEnfileirarEmail(run::Execucao& execucao, const ConsultasEnvio& consultas) {
+    const run::ContextoExecucao& ctx = execucao.contexto;
+    const bool registradoAntes =
+        records::registroDoCTe(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe).encontrado;
+    consultas.porRecibo(execucao);
+    const records::LinhaConsulta registro =
+        records::registroDoCTe(*execucao.bancoDados, ctx.NumeroCTe, ctx.SerieCTe);
+    if (registradoAntes || !registro.encontrado || !execucao.conhecimento.encontrado) {
+        return;
+    }
+    GravarEmail(*execucao.bancoDados, ctx.BancoDados, ctx.NumeroCTe, ctx.SerieCTe,
+                listaDestinatarios(*execucao.conhecimento.linha, execucao.configuracao.emailBackUP,
+                                   execucao.dadosEmpresa.EMAIL),
+                trim(registro.linha->text("CHAVE")), execucao.ui.mensagens);
+}
+
+}  // namespace
+
 Desfecho enviandoCTE(run::Execucao& execucao, const ConsultasEnvio& consultas) {
     run::ContextoExecucao& ctx = execucao.contexto;
     Desfecho desfecho;
     try {
         if (!TentativaEnvio(execucao)) {
             if (consultas.porRecibo) {
-                consultas.porRecibo(execucao);
+                consultarReciboEEnfileirarEmail(execucao, consultas);
             }
             return desfecho;
         }

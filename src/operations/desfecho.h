@@ -8,6 +8,9 @@ struct Desfecho {
     // Something failed after the authority authorised the CT-e (its recording, the DACTE's
     // print or PDF): the window stays open with the reason, whatever the status says.
     bool falhaAposAutorizacao = false;
+    // Authorised, but the answer was lost and a consultation confirmed it: the window stays
+    // open so the clerk reads how the CT-e was settled.
+    bool autorizadoPelaConsulta = false;
 };
 
 }  // namespace operations

@@ -51,6 +51,8 @@ using db::Banco;
 constexpr int kTipoFSDA = 5;
 constexpr const char* kTituloResumo = "Conhecimento de Transporte Eletrônico - CT-e";
 constexpr const char* kModeloContingencia = "DACTE_2_00-Contig.fr3";
+constexpr const char* kConfirmadoPelaConsulta =
+    " (o envio ficou sem resposta e a consulta pela chave confirmou a autorização)";
 
 // What the range query says of one bill before anything is built.
 struct ConhecimentoDaFaixa {
@@ -428,7 +430,9 @@ void EnvioLote::registrarResposta(std::size_t indice) {
     }
     switch (status) {
         case kAutorizado:
-            resumo_.push_back(linha + " : " + documento(indice).Msg());
+            // Without an answer, the consultation by key is what authorised it.
+            resumo_.push_back(linha + " : " + documento(indice).Msg() +
+                              (falhas_.contains(indice) ? kConfirmadoPelaConsulta : ""));
             autorizado(indice, {.recibo = umAUm_ ? std::string() : envio_.retRecepcao.Recibo,
                                 .momento = documento(indice).CTe.ide.dhEmi,
                                 .linhaSeGravado = {}});

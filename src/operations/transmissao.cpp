@@ -106,7 +106,9 @@ class Transmissao {
     void enfileirarEmail();
     void iniciarCorreio();
     Desfecho desfecho() const {
-        return {.statusAutoridade = ultimoStatus_, .falhaAposAutorizacao = falhaAposAutorizacao_};
+        return {.statusAutoridade = ultimoStatus_,
+                .falhaAposAutorizacao = falhaAposAutorizacao_,
+                .autorizadoPelaConsulta = autorizadoPelaConsulta_};
     }
 
     run::Execucao& execucao_;
@@ -123,6 +125,7 @@ class Transmissao {
     // authority now calls a duplicate.
     std::string reciboAnterior_;
     bool falhaAposAutorizacao_ = false;
+    bool autorizadoPelaConsulta_ = false;  // a send without answer, settled by the key
 };
 
 Desfecho Transmissao::executar(const std::string& lote) {
@@ -155,6 +158,7 @@ void Transmissao::transmitir(const std::string& lote) {
         falhou(falha.what());
         if (autorizadoSemResposta()) {
             ultimoStatus_ = kAutorizado;
+            autorizadoPelaConsulta_ = true;
             return;
         }
     }

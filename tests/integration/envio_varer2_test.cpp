@@ -162,6 +162,49 @@ TEST_P(EnvioVarer2, TempoEsgotadoDeixaMensagemECodigo) {
     EXPECT_EQ(registros("000101"), 0);
 }
 
+// The authority authorised the lot and its answer was lost: at the receipt query (the lot
+// stays received with its receipt, and the next run consults it), or at the lot's reception
+// itself (no receipt: the next send meets the duplicate and consults the key). Either way the
+// authorisation is recorded once, against the key the authority holds, and nothing is sent
+// again after that.
+TEST_P(EnvioVarer2, AutorizadoComRespostaPerdidaRegistradoUmaVez) {
+    struct Caso {
+        const char* servico;
+        const char* numero;
+    };
+    platform::IniFile((pastaEmpresa() / "VeroviRI.ini").string())
+        .writeString("CTe", "TimeOutSegundos", "2");
+    for (const Caso caso : {Caso{"CTeRetRecepcao", "000101"}, Caso{"CTeRecepcao", "000102"}}) {
+        SCOPED_TRACE(caso.servico);
+        cenario(std::string("[Cenario]\n") + caso.servico + "=processa-sem-resposta\n");
+        const std::string semResposta = executar("1", caso.numero);
+        EXPECT_TRUE(
+            contem(semResposta, "Causa provável: Não houve retorno ou resposta do Web Service."))
+            << semResposta;
+        EXPECT_NE(situacao(caso.numero).SITUAC_CTE, "A");
+        EXPECT_EQ(registros(caso.numero), 0);
+        const std::string codigo = situacao(caso.numero).CHAVE_CTE;
+
+        cenario("");
+        const std::string registrado = executar("1", caso.numero);
+        const Situacao depois = situacao(caso.numero);
+        EXPECT_EQ(depois.SITUAC_CTE, "A") << registrado;
+        EXPECT_EQ(registros(caso.numero), 1) << registrado;
+        ASSERT_TRUE(std::regex_match(depois.CH_CTE, std::regex("[0-9]{44}"))) << depois.CH_CTE;
+        EXPECT_EQ(depois.CH_CTE.substr(35, 8), codigo.substr(1, 8)) << "a chave do primeiro envio";
+        const std::string xml =
+            testing_support::lerArquivo(arquivoCTe("XML", depois.CH_CTE, "-cte.xml"));
+        EXPECT_TRUE(std::regex_search(xml, std::regex("<nProt>[0-9]{15}</nProt>")))
+            << xml.substr(0, 300);
+
+        executar("1", caso.numero);
+        EXPECT_EQ(registros(caso.numero), 1);
+        EXPECT_EQ(campo("SELECT COUNT(*) AS N FROM CTEENV WHERE CHAVE_CTE = ?", depois.CH_CTE, "N"),
+                  "1");
+        EXPECT_EQ(situacao(caso.numero).CH_CTE, depois.CH_CTE);
+    }
+}
+
 // A 4.00 company's bill goes to the synchronous reception and is recorded from its answer:
 // no receipt, the processed document of layout 4.00.
 TEST_P(EnvioVarer2, Leiaute400AutorizaPelaRecepcaoSincrona) {

@@ -101,6 +101,11 @@ class Leiaute400Varer2 : public testing_support::TesteVarer2 {
 
     fs::path pastaCTe(const std::string& pasta) const { return pastaEmpresa() / "CTE" / pasta; }
 
+    // The count a "SELECT COUNT(*) AS N ..." with one value bound gives.
+    int quantos(const std::string& sql, const std::string& valor) const {
+        return std::stoi(campo(sql, valor, "N"));
+    }
+
     // Operation 1 on a bill: authorised in one call, with no receipt anywhere. Returns its key.
     std::string autorizar(const std::string& numero, const std::string& operacao = "1") const {
         const std::string saida = executar(operacao, numero);
@@ -226,6 +231,37 @@ TEST_P(Leiaute400Varer2, SemRespostaConsultaAChave) {
     EXPECT_EQ(sicrtc("CHAVE_CTE", "000101"), codigo) << "a mesma chave";
 }
 
+// The authority authorised the CT-e and its answer never came: the consultation by key at
+// once records it, once, with its protocol, and the clerk reads that the consultation
+// confirmed it. A later run finds it authorised and adds nothing.
+TEST_P(Leiaute400Varer2, AutorizadoSemRespostaRegistradoUmaVez) {
+    platform::IniFile((pastaEmpresa() / "VeroviRI.ini").string())
+        .writeString("CTe", "TimeOutSegundos", "2");
+    cenario("[Cenario]\nCTeRecepcaoSincV4=processa-sem-resposta\n");
+    const std::string saida = executar("1", "000101");
+    EXPECT_TRUE(contem(saida,
+                       "CT-e nº 000101 autorizado: o envio ficou sem resposta e a consulta pela "
+                       "chave confirmou a autorização."))
+        << saida;
+    const std::string chave = sicrtc("CH_CTE", "000101");
+    EXPECT_TRUE(contem(saida, "Chave de acesso: " + chave)) << saida;
+    EXPECT_EQ(sicrtc("SITUAC_CTE", "000101"), "A") << saida;
+    EXPECT_EQ(sicrtc("CTE_CD_RET", "000101"), "100");
+    const std::string protocolo = sictereg("PROT_CTE", "000101");
+    EXPECT_TRUE(std::regex_match(protocolo, std::regex("[0-9]{15}"))) << protocolo;
+    EXPECT_EQ(sictereg("CHAVE", "000101"), chave);
+    const std::string xml = testing_support::lerArquivo(pastaCTe("XML") / (chave + "-cte.xml"));
+    EXPECT_TRUE(contem(xml, "<nProt>" + protocolo + "</nProt>")) << xml.substr(0, 300);
+
+    cenario("");
+    executar("1", "000101");
+    executar("18", "000101", {"--respostas=N"}, "101\n101\n001\n2\n");
+    EXPECT_EQ(quantos("SELECT COUNT(*) AS N FROM SICTEREG WHERE CODIGO_CTE = ?", "000000101"), 1);
+    EXPECT_EQ(quantos("SELECT COUNT(*) AS N FROM CTEENV WHERE CHAVE_CTE = ?", chave), 1);
+    EXPECT_EQ(sicrtc("CH_CTE", "000101"), chave);
+    validarTudo();
+}
+
 // The authorisation's answer was lost on our side (no registration, the bill as before the
 // send). With the same key the next send meets 204; with a new numeric code it meets 539,
 // which names the key the authority holds. Either way the consultation by key records the CT-e
@@ -326,6 +362,82 @@ TEST_P(Leiaute400Varer2, LoteSemRespostaNaoParaOsOutros) {
     const std::string reenvio = executar("18", "000101", {"--respostas=N"}, "101\n102\n001\n2\n");
     EXPECT_TRUE(contem(reenvio, " - 000101 - 001 : Autorizado")) << reenvio;
     EXPECT_TRUE(contem(reenvio, " - 000102 - 001 : Autorizado")) << reenvio;
+}
+
+// Only the second of three bills gets no answer; the others are answered and recorded as they
+// go. The consultation by key settles the second: recorded when the authority authorised it,
+// left for the next send when it never took it; the summary tells each bill's outcome.
+struct SegundoSemResposta {
+    const char* nome;
+    const char* modo;
+    bool autorizado;  // what the authority did with the second
+};
+
+class LoteComUmSemResposta : public Leiaute400Varer2 {
+  protected:
+    void conferir(const SegundoSemResposta& caso) {
+        SCOPED_TRACE(caso.nome);
+        platform::IniFile((pastaEmpresa() / "VeroviRI.ini").string())
+            .writeString("CTe", "TimeOutSegundos", "1");
+        cenario(std::string("[Cenario]\nCTeRecepcaoSincV4=") + caso.modo + ":2\n");
+        const std::string saida = executar("18", "000101", {"--respostas=N"}, "101\n103\n001\n2\n");
+        auto linha = [&](const std::string& numero) {
+            const std::size_t inicio = saida.find(" - " + numero + " - 001 : ");
+            return inicio == std::string::npos
+                       ? std::string()
+                       : saida.substr(inicio, saida.find('\n', inicio) - inicio);
+        };
+        for (const std::string numero : {"000101", "000103"}) {
+            SCOPED_TRACE(numero);
+            EXPECT_TRUE(contem(linha(numero), "Autorizado")) << saida;
+            EXPECT_FALSE(contem(linha(numero), "sem resposta")) << saida;
+            EXPECT_EQ(sicrtc("SITUAC_CTE", numero), "A");
+            EXPECT_EQ(sictereg("CHAVE", numero), sicrtc("CH_CTE", numero));
+        }
+        const std::string chave = sicrtc("CH_CTE", "000102");
+        if (caso.autorizado) {
+            EXPECT_TRUE(contem(linha("000102"), "Autorizado")) << saida;
+            EXPECT_TRUE(contem(linha("000102"), "a consulta pela chave confirmou a autorização"))
+                << saida;
+            EXPECT_EQ(sicrtc("SITUAC_CTE", "000102"), "A");
+            EXPECT_EQ(sicrtc("CTE_CD_RET", "000102"), "100");
+            EXPECT_EQ(sictereg("CHAVE", "000102"), chave);
+            EXPECT_EQ(quantos("SELECT COUNT(*) AS N FROM CTEENV WHERE CHAVE_CTE = ?", chave), 1);
+        } else {
+            EXPECT_TRUE(contem(linha("000102"),
+                               "Falha de conexão com o Web Service ou problema de Conexão/Rede."))
+                << saida;
+            EXPECT_NE(sicrtc("SITUAC_CTE", "000102"), "A");
+            EXPECT_EQ(sictereg("CHAVE", "000102"), "(sem linha)");
+        }
+        EXPECT_EQ(pdfsEm("pdf").size(), caso.autorizado ? 3U : 2U);
+
+        // The next send settles what is left and never makes a second CT-e.
+        cenario("");
+        const std::string reenvio =
+            executar("18", "000101", {"--respostas=N"}, "101\n103\n001\n2\n");
+        EXPECT_TRUE(contem(reenvio, caso.autorizado ? " - 000102 - 001 : Já autorizado"
+                                                    : " - 000102 - 001 : Autorizado"))
+            << reenvio;
+        for (const std::string numero : {"000101", "000102", "000103"}) {
+            EXPECT_EQ(
+                quantos("SELECT COUNT(*) AS N FROM SICTEREG WHERE CODIGO_CTE = ?", "000" + numero),
+                1)
+                << numero;
+        }
+        if (caso.autorizado) {
+            EXPECT_EQ(sicrtc("CH_CTE", "000102"), chave) << "a chave que a autoridade tem";
+        }
+        validarTudo();
+    }
+};
+
+TEST_P(LoteComUmSemResposta, AutorizadoSemRespostaRegistrado) {
+    conferir({"autorizado, resposta perdida", "processa-sem-resposta", true});
+}
+
+TEST_P(LoteComUmSemResposta, NaoRecebidoFicaParaOProximoEnvio) {
+    conferir({"nunca recebido", "sem-resposta", false});
 }
 
 // The EPEC (12) of one bill; an FS-DA bill kept by operation 1 and transmitted by operation 9.
@@ -478,6 +590,10 @@ INSTANTIATE_TEST_SUITE_P(Bases, Leiaute400CNPJAlfanumerico,
 INSTANTIATE_TEST_SUITE_P(Bases, Leiaute400Varer2,
                          ::testing::Values(BaseDemo::Dbf, BaseDemo::Firebird,
                                            BaseDemo::FirebirdServidor),
+                         testing_support::nomeDaBase);
+
+INSTANTIATE_TEST_SUITE_P(Bases, LoteComUmSemResposta,
+                         ::testing::Values(BaseDemo::Dbf, BaseDemo::Firebird),
                          testing_support::nomeDaBase);
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "cte/sefaz/schema_validation.h"
 #include "integration/teste_varer2.h"
+#include "platform/ini_file.h"
 
 namespace {
 
@@ -387,6 +388,35 @@ TEST_P(LoteVarer2, DuplicidadeNaoConfirmadaFicaComARespostaDoLote) {
         EXPECT_EQ(emailsDe(chave), caso.emails);
         banco()->execute("DELETE FROM CTEENV WHERE CHAVE_CTE = ?", {chave});
         inicial = "000102";
+    }
+}
+
+// The authority authorised the lot and the receipt's answer was lost: no bill is recorded by
+// that run; operation 1 on each then records it once, with its mail, and sends nothing again.
+TEST_P(LoteVarer2, RetornoDoReciboPerdidoRegistradoDepoisUmaVez) {
+    platform::IniFile((pastaEmpresa() / "VeroviRI.ini").string())
+        .writeString("CTe", "TimeOutSegundos", "2");
+    cenario("[Cenario]\nCTeRetRecepcao=processa-sem-resposta\n");
+    const std::string saida = enviarLote("101", "102");
+    for (const std::string numero : {"000101", "000102"}) {
+        EXPECT_FALSE(registro(numero)) << saida;
+        EXPECT_NE(situacao(numero), "A") << saida;
+    }
+
+    cenario("");
+    for (const std::string numero : {"000101", "000102"}) {
+        SCOPED_TRACE(numero);
+        const std::string registrado = executar("1", numero);
+        const std::optional<Registro> autorizado = registro(numero);
+        ASSERT_TRUE(autorizado) << registrado;
+        EXPECT_EQ(situacao(numero), "A") << registrado;
+        EXPECT_EQ(autorizado->CHAVE.substr(25, 9), "000" + numero);
+        EXPECT_EQ(autorizado->RECIBO.size(), 15u);
+        executar("1", numero);
+        EXPECT_EQ(
+            campo("SELECT COUNT(*) AS N FROM SICTEREG WHERE CODIGO_CTE = ?", "000" + numero, "N"),
+            "1");
+        EXPECT_EQ(emailsDe(autorizado->CHAVE), 1);
     }
 }
 

@@ -153,6 +153,7 @@ struct Simulador::Impl {
     std::mutex trava;
     std::condition_variable parado;
     bool parando = false;
+    ContagemPedidos pedidos;
 
     explicit Impl(const OpcoesSimulador& o)
         : opcoes(o),
@@ -175,17 +176,17 @@ struct Simulador::Impl {
     }
 
     void atender(const httplib::Request& req, httplib::Response& res) {
-        const std::string& ambiente = req.matches[1];
         const std::string servico = req.matches[2];
         Cenario cenario = Cenario::Ler(opcoes.pasta);
-        switch (cenario.Modo(servico)) {
-            case ModoResposta::SemResposta: {
-                std::unique_lock espera(trava);
-                parado.wait_for(espera, std::chrono::seconds(opcoes.segundosSemResposta),
-                                [this] { return parando; });
-                res.status = 504;
+        switch (cenario.Modo(servico, pedidos.Contar(cenario, servico))) {
+            case ModoResposta::SemResposta:
+                semResposta(res);
                 return;
-            }
+            case ModoResposta::ProcessaSemResposta:
+                // The authority keeps what it decided; only its answer is lost.
+                processar(req, res);
+                semResposta(res);
+                return;
             case ModoResposta::Http500:
                 res.status = 500;
                 res.set_content(falhaSoap("Erro interno simulado"), kMimeSoap);
@@ -195,8 +196,26 @@ struct Simulador::Impl {
                                 kMimeSoap);
                 return;
             case ModoResposta::Normal:
-                break;
+                processar(req, res);
+                return;
         }
+    }
+
+    // Held past the client's time-out (or until the simulator stops), then nothing to read.
+    void semResposta(httplib::Response& res) {
+        {
+            std::unique_lock espera(trava);
+            parado.wait_for(espera, std::chrono::seconds(opcoes.segundosSemResposta),
+                            [this] { return parando; });
+        }
+        res.status = 504;
+        res.body.clear();
+        res.headers.erase("Content-Type");
+    }
+
+    void processar(const httplib::Request& req, httplib::Response& res) {
+        const std::string& ambiente = req.matches[1];
+        const std::string servico = req.matches[2];
         const std::optional<ServicoSimulado> descricao = ServicoDoEndereco(servico);
         if (!descricao) {
             res.status = 404;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "autoridade.h"
 #include "cte/sefaz/schema_validation.h"
@@ -589,6 +590,58 @@ TEST_F(Leiaute400, CenarioValeParaOsServicos400) {
     e.chave = base.chave();
     e.detalhe = cancelamento("135260000000001");
     EXPECT_EQ(evento(e).cStat, "631");
+}
+
+// "processa-sem-resposta" authorises the CT-e and then gives no answer: the client times out,
+// and the consultation finds the CT-e. With ":2" only the second send loses its answer.
+TEST_F(Leiaute400, ProcessaSemRespostaAutorizaEPerdeAResposta) {
+    cliente_->set_read_timeout(1, 0);
+    testing_support::gravarArquivo(pastaSimulador_ / "cenario.ini",
+                                   "[Cenario]\nCTeRecepcaoSincV4=processa-sem-resposta:2\n");
+    std::vector<CamposChave> conhecimentos(3);
+    for (std::size_t i = 0; i < conhecimentos.size(); ++i) {
+        conhecimentos[i].dhEmi = agora(-3600);
+        conhecimentos[i].nCT = 91 + static_cast<long long>(i);
+    }
+    EXPECT_EQ(enviar(recepcao(conhecimento(conhecimentos[0], conhecimentos[0]))).cStat, "100");
+    const Resultado perdido = enviar(recepcao(conhecimento(conhecimentos[1], conhecimentos[1])));
+    EXPECT_EQ(perdido.http, -1) << "sem resposta: " << perdido.texto;
+    EXPECT_EQ(enviar(recepcao(conhecimento(conhecimentos[2], conhecimentos[2]))).cStat, "100");
+    for (const CamposChave& campos : conhecimentos) {
+        const Resultado consultado = enviar(consulta(campos.chave()));
+        EXPECT_EQ(consultado.cStat, "100") << campos.nCT << ": " << consultado.texto;
+    }
+    // The lost one was kept: sent again it is a duplicate.
+    EXPECT_EQ(enviar(recepcao(conhecimento(conhecimentos[1], conhecimentos[1]))).cStat, "204");
+
+    // Plain "sem-resposta" never takes the CT-e.
+    CamposChave ignorado = conhecimentos[0];
+    ignorado.nCT = 95;
+    testing_support::gravarArquivo(pastaSimulador_ / "cenario.ini",
+                                   "[Cenario]\nCTeRecepcaoSincV4=sem-resposta\n");
+    EXPECT_EQ(enviar(recepcao(conhecimento(ignorado, ignorado))).http, -1);
+    EXPECT_EQ(enviar(consulta(ignorado.chave())).cStat, "217");
+}
+
+// An event registered whose answer is lost is there for the next request: the cancellation
+// sent again meets the cancelled CT-e.
+TEST_F(Leiaute400, ProcessaSemRespostaRegistraOEvento) {
+    CamposChave base;
+    base.dhEmi = agora(-3600);
+    base.nCT = 96;
+    const std::string nProt = autorizar(base);
+    cliente_->set_read_timeout(1, 0);
+    testing_support::gravarArquivo(pastaSimulador_ / "cenario.ini",
+                                   "[Cenario]\nCTeRecepcaoEventoV4=processa-sem-resposta\n");
+    CamposEvento cancelar{.versao = "4.00"};
+    cancelar.chave = base.chave();
+    cancelar.detalhe = cancelamento(nProt);
+    EXPECT_EQ(evento(cancelar).http, -1);
+    testing_support::gravarArquivo(pastaSimulador_ / "cenario.ini", "");
+    EXPECT_EQ(evento(cancelar).cStat, "218");
+    EXPECT_NE(enviar(consulta(base.chave())).documento.find("<cStat>101</cStat>"),
+              std::string::npos)
+        << "cancelado";
 }
 
 // The rewritten table keeps every 3.00 key and adds the five 4.00 ones to every section.
