@@ -95,7 +95,15 @@ void Transaction::commit() {
 
 void Transaction::commitRetaining() {
     ThrowingStatus status;
-    transaction_->commitRetaining(status.get());
+    try {
+        transaction_->commitRetaining(status.get());
+    } catch (const Firebird::FbException&) {
+        // Undone now, so that a later commit in this transaction cannot carry it after all.
+        Firebird::CheckStatusWrapper undo(master()->getStatus());
+        transaction_->rollbackRetaining(&undo);
+        undo.dispose();
+        throw;
+    }
 }
 
 }  // namespace db::firebird

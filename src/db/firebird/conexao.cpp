@@ -29,7 +29,7 @@ class FirebirdReservation final : public ReservaInclusao {
           outer_(active) {
         active_ = &transaction_;
     }
-    // Every write in it was committed when it ran; a failed one is undone with the rest here.
+    // Every write in it was committed as it ran; letting go rolls back only what never finished.
     ~FirebirdReservation() override { active_ = outer_; }
     FirebirdReservation(const FirebirdReservation&) = delete;
     FirebirdReservation& operator=(const FirebirdReservation&) = delete;
