@@ -128,6 +128,12 @@ class FirebirdBackend final : public Backend {
             transaction.commit();
             return result;
         } catch (const Firebird::FbException& failure) {
+            if (isLockWait(failure.getStatus())) {
+                throw databaseError(
+                    path_, fmt::format("dados em uso por outra execução ou programa após {} s de "
+                                       "espera; nada foi gravado. Tente novamente. ({})",
+                                       lockWait_.count(), statusText(failure.getStatus())));
+            }
             throw databaseError(path_, statusText(failure.getStatus()));
         }
     }

@@ -195,7 +195,16 @@ TEST_P(ReservaInclusaoTest, OutrosGravadoresEsperamAteALiberacaoEOuvemQualTabela
         auto linhas = outra->select("SELECT COUNT(*) AS N FROM CTEENV");
         ASSERT_TRUE(linhas->next());
         EXPECT_EQ(linhas->integer("N"), 1);
-        EXPECT_THROW(outra->execute("INSERT INTO CTEENV (CODIGO) VALUES (9)"), db::Error);
+        try {
+            outra->execute("INSERT INTO CTEENV (CODIGO) VALUES (9)");
+            ADD_FAILURE() << "gravação aceita durante a reserva";
+        } catch (const db::Error& erro) {
+            const std::string texto = erro.what();
+            EXPECT_NE(texto.find("em uso por outra execução ou programa após 1 s"),
+                      std::string::npos)
+                << texto;
+            EXPECT_NE(texto.find("CTEENV"), std::string::npos) << texto;
+        }
         try {
             outra->reservarInclusao("CTEENV");
             ADD_FAILURE() << "reserva dupla aceita";
@@ -211,6 +220,25 @@ TEST_P(ReservaInclusaoTest, OutrosGravadoresEsperamAteALiberacaoEOuvemQualTabela
         EXPECT_EQ(outra->execute("INSERT INTO CTEENV (CODIGO) VALUES (2)"), 1);
     }
     EXPECT_EQ(conta("SELECT COUNT(*) AS N FROM CTEENV"), 2);
+    EXPECT_EQ(conta("SELECT COUNT(*) AS N FROM OUTRA"), 2);
+}
+
+// A reservation taken inside another: letting the inner one go puts the outer one back, so
+// the table it holds is still written under it, not by a stranger waiting on it.
+TEST_P(ReservaInclusaoTest, ReservaDentroDeOutraDevolveAExterna) {
+    conexao_->execute("CREATE TABLE OUTRA (CODIGO INTEGER)");
+    auto outra = banco_->conecta(std::chrono::seconds(1));
+    {
+        const auto externa = conexao_->reservarInclusao("CTEENV");
+        {
+            const auto interna = conexao_->reservarInclusao("OUTRA");
+            EXPECT_EQ(conexao_->execute("INSERT INTO OUTRA (CODIGO) VALUES (1)"), 1);
+        }
+        EXPECT_EQ(outra->execute("INSERT INTO OUTRA (CODIGO) VALUES (2)"), 1);
+        EXPECT_EQ(conexao_->execute("INSERT INTO CTEENV (CODIGO) VALUES (1)"), 1);
+        EXPECT_THROW(outra->execute("INSERT INTO CTEENV (CODIGO) VALUES (2)"), db::Error);
+    }
+    EXPECT_EQ(conta("SELECT COUNT(*) AS N FROM CTEENV"), 1);
     EXPECT_EQ(conta("SELECT COUNT(*) AS N FROM OUTRA"), 2);
 }
 
