@@ -34,7 +34,7 @@ constexpr const char* kSegurarTarefa = "segurar";
 constexpr int kAjudantes = 4;
 constexpr int kInclusoesPorAjudante = 40;
 
-// The host's mail queue as it is: numbered by the program, no key, no generator.
+// The mail queue's numbered columns as the host has them: no key, no generator.
 constexpr const char* kFila = "CREATE TABLE CTEENV (CODIGO INTEGER, CODIGO_CTE CHAR(9))";
 
 // How the records layer numbers a row: highest number + 1, under the reservation.
@@ -62,9 +62,6 @@ class ReservaInclusaoTest : public ::testing::TestWithParam<Alvo> {
     void SetUp() override {
         if (GetParam() == Alvo::Servidor && !firebird_testing::servidorDeTeste()) {
             GTEST_SKIP() << "sem servidor de teste: rode sob scripts/firebird-server run";
-        }
-        if (std::getenv(kBancoDoAjudante) != nullptr) {
-            GTEST_SKIP() << "processo ajudante";
         }
         banco_ = std::make_unique<BancoDeTeste>(GetParam());
         conexao_ = banco_->conecta();
@@ -163,9 +160,13 @@ TEST_P(ReservaInclusaoTest, ExecucoesSimultaneasTomamNumerosDistintosSemPerderLi
         std::vector<std::thread> execucoes;
         for (int i = 0; i < kAjudantes; ++i) {
             execucoes.emplace_back([this, i] {
-                auto conexao = banco_->conecta();
-                for (int n = 0; n < kInclusoesPorAjudante; ++n) {
-                    incluiNumerado(*conexao, std::to_string(i));
+                try {
+                    auto conexao = banco_->conecta();
+                    for (int n = 0; n < kInclusoesPorAjudante; ++n) {
+                        incluiNumerado(*conexao, std::to_string(i));
+                    }
+                } catch (const std::exception& falha) {
+                    ADD_FAILURE() << falha.what();
                 }
             });
         }
