@@ -64,8 +64,10 @@ class ReservaInclusao {
 class Backend {
   public:
     virtual ~Backend() = default;
-    // On DBF the table's own append lock, taken for the whole of the numbering; nothing on a
-    // back-end whose statements number rows themselves.
+    // Held from reading the highest number (or count) to the insert that takes it, so that
+    // other runs numbering the same table at once get other numbers. On DBF the table's own
+    // append lock; on Firebird a protected-write reservation of the table. Let it go before the
+    // back-end. Nothing on a back-end whose statements number rows themselves.
     virtual std::unique_ptr<ReservaInclusao> reservarInclusao(std::string_view /*table*/) {
         return std::make_unique<ReservaInclusao>();
     }

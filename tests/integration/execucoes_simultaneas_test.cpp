@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <string>
@@ -64,6 +65,36 @@ TEST_P(ExecucoesSimultaneas, TresEnviosDoMesmoConhecimentoDeixamUmRegistroEUmaLi
     for (const std::string& saida : saidas) {
         EXPECT_EQ(saida.find("Duplicidade"), std::string::npos) << saida;
     }
+}
+
+// Two clerks send different bills at the same moment: both are recorded, each with its own
+// mail queue number. (The embedded engine opens the database for one process only.)
+TEST_P(ExecucoesSimultaneas, ConhecimentosDiferentesAoMesmoTempoTomamCodigosDistintos) {
+    if (GetParam() == BaseDemo::Firebird) {
+        GTEST_SKIP() << "o Firebird embutido abre o banco para um processo por vez";
+    }
+    const std::vector<std::string> numeros = {"000101", "000102"};
+    const std::size_t registrosAntes = colunas("SELECT CHAVE FROM SICTEREG", "CHAVE").size();
+    const std::size_t filaAntes = colunas("SELECT CODIGO FROM CTEENV", "CODIGO").size();
+    std::vector<std::string> saidas(numeros.size());
+    std::vector<std::thread> execucoes;
+    for (std::size_t i = 0; i < numeros.size(); ++i) {
+        execucoes.emplace_back([&, i] { saidas[i] = executar("1", numeros[i]); });
+    }
+    for (std::thread& execucao : execucoes) {
+        execucao.join();
+    }
+    const auto autorizados =
+        colunas("SELECT CODIGO_CRT FROM SICRTC WHERE SITUAC_CTE = 'A'", "CODIGO_CRT");
+    for (std::size_t i = 0; i < numeros.size(); ++i) {
+        EXPECT_NE(std::find(autorizados.begin(), autorizados.end(), numeros[i]), autorizados.end())
+            << saidas[i];
+    }
+    EXPECT_EQ(colunas("SELECT CHAVE FROM SICTEREG", "CHAVE").size(),
+              registrosAntes + numeros.size());
+    const auto codigos = colunas("SELECT CODIGO FROM CTEENV", "CODIGO");
+    EXPECT_EQ(codigos.size(), filaAntes + numeros.size());
+    EXPECT_EQ(std::set<std::string>(codigos.begin(), codigos.end()).size(), codigos.size());
 }
 
 // A lot send leaves out a bill another run is working on, and sends the rest.

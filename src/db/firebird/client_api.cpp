@@ -1,24 +1,33 @@
 // Ownership and error helpers over the Firebird client API, and its transactions.
 #include "db/firebird/client_api.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace db::firebird {
 
 namespace {
 
-// How long a write waits for a row that another program (the host ERP) is changing.
-constexpr unsigned char kLockTimeoutSeconds = 15;
-
-std::vector<unsigned char> transactionParameters(Transaction::Mode mode) {
+std::vector<unsigned char> transactionParameters(Transaction::Mode mode,
+                                                 std::chrono::seconds lockWait,
+                                                 std::string_view reservedTable) {
     // Read committed in both modes: each statement sees what other programs committed.
     std::vector<unsigned char> parameters = {isc_tpb_version3, isc_tpb_read_committed,
                                              isc_tpb_rec_version};
     if (mode == Transaction::Mode::Read) {
         parameters.push_back(isc_tpb_read);
-    } else {
-        parameters.insert(parameters.end(), {isc_tpb_write, isc_tpb_wait, isc_tpb_lock_timeout, 1,
-                                             kLockTimeoutSeconds});
+        return parameters;
+    }
+    const auto seconds =
+        static_cast<std::uint32_t>(std::clamp<std::int64_t>(lockWait.count(), 1, 32767));
+    parameters.insert(parameters.end(), {isc_tpb_write, isc_tpb_wait, isc_tpb_lock_timeout, 4,
+                                         static_cast<unsigned char>(seconds & 0xFF),
+                                         static_cast<unsigned char>((seconds >> 8) & 0xFF), 0, 0});
+    if (!reservedTable.empty()) {
+        parameters.push_back(isc_tpb_lock_write);
+        parameters.push_back(static_cast<unsigned char>(reservedTable.size()));
+        parameters.insert(parameters.end(), reservedTable.begin(), reservedTable.end());
+        parameters.push_back(isc_tpb_protected);
     }
     return parameters;
 }
@@ -44,9 +53,24 @@ std::string statusText(Firebird::IStatus* status) {
     return text;
 }
 
-Transaction::Transaction(Firebird::IAttachment* attachment, Mode mode) {
+bool isLockWait(Firebird::IStatus* status) {
+    // The vector holds (argument kind, value) pairs up to isc_arg_end; a counted string has
+    // its length in between.
+    const ISC_STATUS* item = status->getErrors();
+    while (*item != isc_arg_end) {
+        if (item[0] == isc_arg_gds &&
+            (item[1] == isc_lock_timeout || item[1] == isc_lock_conflict)) {
+            return true;
+        }
+        item += item[0] == isc_arg_cstring ? 3 : 2;
+    }
+    return false;
+}
+
+Transaction::Transaction(Firebird::IAttachment* attachment, Mode mode,
+                         std::chrono::seconds lockWait, std::string_view reservedTable) {
     ThrowingStatus status;
-    std::vector<unsigned char> parameters = transactionParameters(mode);
+    std::vector<unsigned char> parameters = transactionParameters(mode, lockWait, reservedTable);
     transaction_ = attachment->startTransaction(
         status.get(), static_cast<unsigned>(parameters.size()), parameters.data());
 }
@@ -67,6 +91,19 @@ void Transaction::commit() {
     ThrowingStatus status;
     transaction_->commit(status.get());  // releases the interface on success
     transaction_ = nullptr;
+}
+
+void Transaction::commitRetaining() {
+    ThrowingStatus status;
+    try {
+        transaction_->commitRetaining(status.get());
+    } catch (const Firebird::FbException&) {
+        // Undone now, so that a later commit in this transaction cannot carry it after all.
+        Firebird::CheckStatusWrapper undo(master()->getStatus());
+        transaction_->rollbackRetaining(&undo);
+        undo.dispose();
+        throw;
+    }
 }
 
 }  // namespace db::firebird

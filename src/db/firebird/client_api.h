@@ -2,6 +2,7 @@
 
 #include <firebird/Interface.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -64,17 +65,26 @@ class Ref {
     Interface* pointer_ = nullptr;
 };
 
+// True when the call failed because a lock wait ran out (or could not wait at all).
+bool isLockWait(Firebird::IStatus* status);
+
 // A transaction that is rolled back unless committed.
 class Transaction {
   public:
     enum class Mode { Read, Write };
-    Transaction(Firebird::IAttachment* attachment, Mode mode);
+    // A write transaction waits up to `lockWait` for busy rows. With `reservedTable` it also
+    // holds that table for protected write from its start (waiting as long for it): others
+    // still read it, but their writes to it wait until this transaction ends.
+    Transaction(Firebird::IAttachment* attachment, Mode mode, std::chrono::seconds lockWait,
+                std::string_view reservedTable = {});
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
     Firebird::ITransaction* get() const { return transaction_; }
     void commit();
+    // Makes the work so far durable and visible, keeping the transaction and its reservation.
+    void commitRetaining();
 
   private:
     Firebird::ITransaction* transaction_ = nullptr;

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <type_traits>
 
 #include "db/firebird/client_api.h"
 #include "db/firebird/fetched_result_set.h"
@@ -18,10 +19,32 @@ Error databaseError(const std::string& path, std::string message) {
     return Error(fmt::format("Banco de dados {}: {}", path, message));
 }
 
+// The transaction a reservation holds; while it lives the connection's statements run in it.
+class FirebirdReservation final : public ReservaInclusao {
+  public:
+    FirebirdReservation(Firebird::IAttachment* attachment, std::chrono::seconds lockWait,
+                        std::string_view table, Transaction*& active)
+        : transaction_(attachment, Transaction::Mode::Write, lockWait, table),
+          active_(active),
+          outer_(active) {
+        active_ = &transaction_;
+    }
+    // Every write in it was committed as it ran; letting go rolls back only what never finished.
+    ~FirebirdReservation() override { active_ = outer_; }
+    FirebirdReservation(const FirebirdReservation&) = delete;
+    FirebirdReservation& operator=(const FirebirdReservation&) = delete;
+
+  private:
+    Transaction transaction_;
+    Transaction*& active_;
+    Transaction* outer_;  // a reservation of another table taken before this one, if any
+};
+
 class FirebirdBackend final : public Backend {
   public:
-    FirebirdBackend(std::string path, Firebird::IAttachment* attachment)
-        : path_(std::move(path)), attachment_(attachment) {}
+    FirebirdBackend(std::string path, Firebird::IAttachment* attachment,
+                    std::chrono::seconds lockWait)
+        : path_(std::move(path)), attachment_(attachment), lockWait_(lockWait) {}
 
     ~FirebirdBackend() override {
         Firebird::CheckStatusWrapper status(master()->getStatus());
@@ -32,10 +55,25 @@ class FirebirdBackend final : public Backend {
         status.dispose();
     }
 
+    // The reservation must be let go before the connection.
+    std::unique_ptr<ReservaInclusao> reservarInclusao(std::string_view table) override {
+        try {
+            return std::make_unique<FirebirdReservation>(attachment_, lockWait_, table, reserved_);
+        } catch (const Firebird::FbException& failure) {
+            if (isLockWait(failure.getStatus())) {
+                throw databaseError(
+                    path_, fmt::format("a tabela {} continua em uso por outra execução ou "
+                                       "programa após {} s de espera; nada foi gravado nela. "
+                                       "Tente novamente.",
+                                       table, lockWait_.count()));
+            }
+            throw databaseError(path_, statusText(failure.getStatus()));
+        }
+    }
+
     std::unique_ptr<ResultSet> select(std::string_view sql,
                                       const std::vector<Value>& parameters) override {
-        try {
-            Transaction transaction(attachment_, Transaction::Mode::Read);
+        return inTransaction(Transaction::Mode::Read, [&](const Transaction& transaction) {
             ThrowingStatus status;
             Ref<Firebird::IStatement> statement = prepare(transaction, sql, parameters.size());
             ParameterMessage input(parameters);
@@ -52,27 +90,19 @@ class FirebirdBackend final : public Backend {
             }
             cursor->close(status.get());  // releases the interface on success
             cursor.releaseOwnership();
-            transaction.commit();
             return makeFetchedResultSet(reader.columnNames(), std::move(rows));
-        } catch (const Firebird::FbException& failure) {
-            throw databaseError(path_, statusText(failure.getStatus()));
-        }
+        });
     }
 
     std::int64_t execute(std::string_view sql, const std::vector<Value>& parameters) override {
-        try {
-            Transaction transaction(attachment_, Transaction::Mode::Write);
+        return inTransaction(Transaction::Mode::Write, [&](const Transaction& transaction) {
             ThrowingStatus status;
             Ref<Firebird::IStatement> statement = prepare(transaction, sql, parameters.size());
             ParameterMessage input(parameters);
             statement->execute(status.get(), transaction.get(), input.metadata(), input.buffer(),
                                nullptr, nullptr);
-            auto changed = static_cast<std::int64_t>(statement->getAffectedRecords(status.get()));
-            transaction.commit();
-            return changed;
-        } catch (const Firebird::FbException& failure) {
-            throw databaseError(path_, statusText(failure.getStatus()));
-        }
+            return static_cast<std::int64_t>(statement->getAffectedRecords(status.get()));
+        });
     }
 
     std::unique_ptr<TableCursor> openTable(std::string_view) override {
@@ -80,6 +110,34 @@ class FirebirdBackend final : public Backend {
     }
 
   private:
+    // Runs `work` in the reservation's transaction when one is held (committing what it wrote
+    // but keeping the reservation), else in a transaction of its own committed at the end.
+    template <class Work>
+    std::invoke_result_t<Work&, const Transaction&> inTransaction(Transaction::Mode mode,
+                                                                  Work&& work) {
+        try {
+            if (reserved_ != nullptr) {
+                auto result = work(*reserved_);
+                if (mode == Transaction::Mode::Write) {
+                    reserved_->commitRetaining();
+                }
+                return result;
+            }
+            Transaction transaction(attachment_, mode, lockWait_);
+            auto result = work(transaction);
+            transaction.commit();
+            return result;
+        } catch (const Firebird::FbException& failure) {
+            if (isLockWait(failure.getStatus())) {
+                throw databaseError(
+                    path_, fmt::format("dados em uso por outra execução ou programa após {} s de "
+                                       "espera; nada foi gravado. Tente novamente. ({})",
+                                       lockWait_.count(), statusText(failure.getStatus())));
+            }
+            throw databaseError(path_, statusText(failure.getStatus()));
+        }
+    }
+
     Ref<Firebird::IStatement> prepare(const Transaction& transaction, std::string_view sql,
                                       std::size_t parameterCount) {
         ThrowingStatus status;
@@ -97,6 +155,8 @@ class FirebirdBackend final : public Backend {
 
     std::string path_;
     Firebird::IAttachment* attachment_;
+    std::chrono::seconds lockWait_;
+    Transaction* reserved_ = nullptr;  // the innermost reservation held, if any
 };
 
 struct Disposer {
@@ -114,7 +174,8 @@ std::string withoutSecret(std::string text, const std::string& secret) {
 }
 
 std::unique_ptr<Backend> attach(const std::string& path, const std::string& user,
-                                const std::string& password, bool create) {
+                                const std::string& password, bool create,
+                                std::chrono::seconds lockWait) {
     ThrowingStatus status;
     try {
         std::unique_ptr<Firebird::IXpbBuilder, Disposer> parameters(
@@ -135,7 +196,7 @@ std::unique_ptr<Backend> attach(const std::string& path, const std::string& user
         Firebird::IAttachment* attachment =
             create ? provider->createDatabase(status.get(), path.c_str(), length, buffer)
                    : provider->attachDatabase(status.get(), path.c_str(), length, buffer);
-        return std::make_unique<FirebirdBackend>(path, attachment);
+        return std::make_unique<FirebirdBackend>(path, attachment, lockWait);
     } catch (const Firebird::FbException& failure) {
         throw databaseError(path, withoutSecret(statusText(failure.getStatus()), password));
     }
@@ -149,13 +210,15 @@ std::string senhaConfigurada(std::string_view senhaDoIni) {
 }
 
 std::unique_ptr<Backend> configuraConexaoBD(const std::string& caminhoBanco,
-                                            const std::string& usuario, const std::string& senha) {
-    return attach(caminhoBanco, usuario, senha, false);
+                                            const std::string& usuario, const std::string& senha,
+                                            std::chrono::seconds espera) {
+    return attach(caminhoBanco, usuario, senha, false, espera);
 }
 
 std::unique_ptr<Backend> criaBancoDeDados(const std::string& caminhoBanco,
-                                          const std::string& usuario, const std::string& senha) {
-    return attach(caminhoBanco, usuario, senha, true);
+                                          const std::string& usuario, const std::string& senha,
+                                          std::chrono::seconds espera) {
+    return attach(caminhoBanco, usuario, senha, true, espera);
 }
 
 std::string mensagemErroConexao(std::string_view falha) {

@@ -75,8 +75,8 @@ BancoDeTeste::~BancoDeTeste() {
     }
 }
 
-std::unique_ptr<db::Backend> BancoDeTeste::conecta() const {
-    return db::firebird::configuraConexaoBD(caminho_, db::firebird::kUsuarioPadrao, senha_);
+std::unique_ptr<db::Backend> BancoDeTeste::conecta(std::chrono::seconds espera) const {
+    return db::firebird::configuraConexaoBD(caminho_, db::firebird::kUsuarioPadrao, senha_, espera);
 }
 
 }  // namespace firebird_testing

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "db/backend.h"
+#include "db/firebird/conexao.h"
 
 // Where the Firebird tests run: the engine inside the test process on a temporary file, or
 // the private server that scripts/firebird-server started (QVCTE_FIREBIRD_TESTE names its
@@ -42,7 +44,8 @@ class BancoDeTeste {
 
     const std::string& caminho() const { return caminho_; }  // as the client library takes it
     const std::string& senha() const { return senha_; }
-    std::unique_ptr<db::Backend> conecta() const;
+    std::unique_ptr<db::Backend> conecta(
+        std::chrono::seconds espera = db::firebird::kEsperaPadrao) const;
 
   private:
     std::string caminho_;
