@@ -264,7 +264,10 @@ void TableFile::checkWritable() const {
     if (!writable_) {
         throw Error(fmt::format("A tabela {} foi aberta somente para leitura.", path_.string()));
     }
-    checkRowCount(storedRecordCount(), fileSize(file_.get(), path_));
+    // The count before the size: another program's append grows the file before it counts the
+    // row, so read in this order a sound table never looks short.
+    const std::uint32_t count = storedRecordCount();
+    checkRowCount(count, fileSize(file_.get(), path_));
     for (const auto& index : indexes_) {
         try {
             index->checkWritable();
