@@ -366,8 +366,8 @@ void EnvioLote::enviarSozinho(std::size_t indice) {
                     ? std::string(falha.what())
                     : mensagemFalhaTransmissao(noLote_[indice].numero, falha.what(), 0, {}));
         }
-        const int status = componente_.Conhecimentos[0].cStat();
-        if (status == 0 || status == kDuplicidade) {
+        // A duplicate is settled by key when its answer is recorded, as in a lot.
+        if (componente_.Conhecimentos[0].cStat() == 0) {
             consultarPelaChave();
         }
     });
@@ -385,8 +385,8 @@ void EnvioLote::consultarPelaChave() {
     }
 }
 
-// A CT-e of a 3.00 lot answered as a duplicate (204, or 539 for its number) may be one an
-// earlier lot got authorised and whose answer was lost: consulted by key alone, it counts as
+// A CT-e answered as a duplicate (204, or 539 for its number) may be one an earlier send got
+// authorised and whose answer was lost: consulted by key alone, it counts as
 // authorised only with status 100 and its protocol number. Otherwise it keeps the lot's answer.
 bool EnvioLote::autorizadoPelaConsulta(std::size_t indice) {
     const cte::model::Conhecimento respondido = documento(indice);
@@ -423,7 +423,7 @@ void EnvioLote::registrarResposta(std::size_t indice) {
         return;
     }
     const int status = documento(indice).cStat();
-    if (!umAUm_ && (status == kDuplicidade || status == kDuplicidadeChaveDiferente) &&
+    if ((status == kDuplicidade || status == kDuplicidadeChaveDiferente) &&
         autorizadoPelaConsulta(indice)) {
         jaAutorizado(indice);
         return;
@@ -520,12 +520,16 @@ void EnvioLote::imprimirRegistrado(std::string_view numero, const std::function<
 void EnvioLote::jaAutorizado(std::size_t indice) {
     const ConhecimentoNoLote& conhecimento = noLote_[indice];
     const cte::model::Conhecimento& consultado = documento(indice);
-    const auto anterior = records::lerUltimoRetorno(*execucao_.bancoDados, tipo_,
-                                                    conhecimento.numero, conhecimento.serie);
-    const std::string recibo = reciboQueAutorizou(
-        componente_, chave(indice), anterior ? trim(anterior->recibo) : "",
-        envio_.retRecepcao.Recibo,
-        [this](std::string_view falha) { execucao_.logEventos.GravaLogCTe(falha); });
+    // Sent alone there is no receipt to keep.
+    std::string recibo;
+    if (!umAUm_) {
+        const auto anterior = records::lerUltimoRetorno(*execucao_.bancoDados, tipo_,
+                                                        conhecimento.numero, conhecimento.serie);
+        recibo = reciboQueAutorizou(
+            componente_, chave(indice), anterior ? trim(anterior->recibo) : "",
+            envio_.retRecepcao.Recibo,
+            [this](std::string_view falha) { execucao_.logEventos.GravaLogCTe(falha); });
+    }
     autorizado(indice,
                {.recibo = recibo,
                 .momento = consultado.CTe.procCTe.dhRecbto,

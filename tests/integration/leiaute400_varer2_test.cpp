@@ -295,6 +295,45 @@ TEST_P(Leiaute400Varer2, RespostaPerdidaRegistradaPelaConsulta) {
     validarTudo();
 }
 
+// A bill of the send met as a duplicate is settled by its key as a 3.00 lot settles it: held
+// authorised, it is recorded once with the line of an earlier authorisation; held otherwise
+// (here cancelled), it keeps the duplicate's answer, its line and its mail.
+TEST_P(Leiaute400Varer2, LoteDuplicidadeResolvidaPelaChave) {
+    const std::string autorizada = autorizar("000101");
+    const std::string cancelada = autorizar("000102");
+    executar("6", "000102", {}, std::string(kMotivo) + "\n");
+    ASSERT_EQ(sictereg("CANCELADA", "000102"), "S");
+    for (const std::string numero : {"000101", "000102"}) {
+        banco()->execute("DELETE FROM SICTEREG WHERE CODIGO_CTE = ?", {"000" + numero});
+        banco()->execute(
+            "UPDATE SICRTC SET SITUAC_CTE = '', CH_CTE = '', CTE_CD_RET = '' WHERE CODIGO_CRT = ?",
+            {numero});
+    }
+    cenario("[Rejeicoes]\n" + cancelada + "=204\n");
+    // The mail queued for it earlier is gone: the duplicate's own mail is seen.
+    banco()->execute("DELETE FROM CTEENV WHERE CHAVE_CTE = ?", {cancelada});
+
+    const std::string saida = executar("18", "000101", {"--respostas=N"}, "101\n102\n001\n2\n");
+    EXPECT_TRUE(contem(saida, " - 000101 - 001 : CT-e nº 000101 já autorizado anteriormente."))
+        << saida;
+    EXPECT_TRUE(contem(saida, "Chave de acesso: " + autorizada)) << saida;
+    EXPECT_FALSE(contem(saida, " - 000101 - 001 : Autorizado")) << saida;
+    EXPECT_EQ(sicrtc("SITUAC_CTE", "000101"), "A");
+    EXPECT_EQ(sicrtc("CH_CTE", "000101"), autorizada);
+    EXPECT_EQ(sictereg("CHAVE", "000101"), autorizada);
+    EXPECT_EQ(sictereg("RECIBO", "000101"), "");
+    EXPECT_EQ(quantos("SELECT COUNT(*) AS N FROM SICTEREG WHERE CODIGO_CTE = ?", "000000101"), 1);
+
+    EXPECT_TRUE(
+        contem(saida, " - 000102 - 001: Conhecimento não autorizado! Envie-o separadamente!"))
+        << saida;
+    EXPECT_NE(sicrtc("SITUAC_CTE", "000102"), "A");
+    EXPECT_EQ(sictereg("CHAVE", "000102"), "(sem linha)");
+    EXPECT_EQ(quantos("SELECT COUNT(*) AS N FROM CTEENV WHERE CHAVE_CTE = ?", cancelada), 1)
+        << "o e-mail do 204";
+    validarTudo();
+}
+
 // Operation 18 has no lot in 4.00: each bill goes alone, is recorded at once, and one refused
 // does not stop the next; the summary is the lot's.
 TEST_P(Leiaute400Varer2, LoteEnviaUmAUmEResume) {
