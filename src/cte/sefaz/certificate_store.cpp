@@ -1,6 +1,7 @@
 // Finds and loads the company certificate from the folder of PKCS#12 files.
 #include "cte/sefaz/certificate_store.h"
 
+#include "cte/sefaz/base64.h"
 #include "cte/xml/dfe_exception.h"
 #include "platform/paths.h"
 
@@ -95,8 +96,7 @@ std::string Certificado::base64() const {
     if (tamanho <= 0) {
         return {};
     }
-    std::string texto(static_cast<std::size_t>(4 * ((tamanho + 2) / 3)), '\0');
-    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(texto.data()), der, tamanho);
+    std::string texto = CodificarBase64(der, static_cast<std::size_t>(tamanho));
     OPENSSL_free(der);
     return texto;
 }

@@ -1,12 +1,12 @@
 // Compresses the 4.00 reception message: gzip, then base64.
 #include "cte/sefaz/mensagem_compactada.h"
 
-#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <limits>
 #include <vector>
 
+#include "cte/sefaz/base64.h"
 #include "cte/xml/dfe_exception.h"
 
 namespace cte::sefaz {
@@ -43,11 +43,7 @@ std::vector<unsigned char> gzip(std::string_view documento) {
 
 std::string CompactarMensagem(std::string_view documento) {
     const std::vector<unsigned char> compactado = gzip(documento);
-    std::string texto(4 * ((compactado.size() + 2) / 3), '\0');
-    const int escritos = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(texto.data()),
-                                         compactado.data(), static_cast<int>(compactado.size()));
-    texto.resize(static_cast<std::size_t>(escritos));
-    return texto;
+    return CodificarBase64(compactado.data(), compactado.size());
 }
 
 }  // namespace cte::sefaz

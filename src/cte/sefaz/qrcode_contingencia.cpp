@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "cte/sefaz/base64.h"
 #include "cte/xml/dfe_exception.h"
 #include "cte/xml/qrcode_cte.h"
 
@@ -26,10 +27,7 @@ std::string AssinaturaQRCode(const Certificado& certificado, std::string_view ch
     if (EVP_DigestSign(contexto.get(), assinatura.data(), &tamanho, dados, chave.size()) != 1) {
         throw xml::DFeException("Não foi possível assinar a chave de acesso do QR Code.");
     }
-    std::string texto(4 * ((tamanho + 2) / 3), '\0');
-    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(texto.data()), assinatura.data(),
-                    static_cast<int>(tamanho));
-    return texto;
+    return CodificarBase64(assinatura.data(), tamanho);
 }
 
 std::string ComQRCode(std::string_view xml, std::string_view qrCode) {

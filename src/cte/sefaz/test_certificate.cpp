@@ -1,6 +1,7 @@
 // Makes a throw-away authority and company certificate for tests and demos.
 #include "cte/sefaz/test_certificate.h"
 
+#include "cte/sefaz/base64.h"
 #include "cte/sefaz/certificate_data.h"
 #include "cte/sefaz/secret_text.h"
 #include "cte/xml/dfe_exception.h"
@@ -123,8 +124,7 @@ std::string emMemoria(Escrever escrever) {
 Senha senhaAleatoria() {
     unsigned char bytes[18];
     exigir(RAND_bytes(bytes, sizeof bytes) == 1, "senha");
-    std::string texto(24, '\0');
-    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(texto.data()), bytes, sizeof bytes);
+    std::string texto = CodificarBase64(bytes, sizeof bytes);
     OPENSSL_cleanse(bytes, sizeof bytes);
     return Senha(std::move(texto));
 }
