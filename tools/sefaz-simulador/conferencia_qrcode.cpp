@@ -4,9 +4,12 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <memory>
-#include <vector>
+#include <optional>
+#include <string>
 
+#include "base64_estrito.h"
 #include "cte/model/enum_codes.h"
 #include "cte/model/enumerations.h"
 #include "cte/xml/qrcode_cte.h"
@@ -16,32 +19,16 @@
 namespace simulador {
 namespace {
 
-std::vector<unsigned char> deBase64(const std::string& texto) {
-    std::vector<unsigned char> bytes(texto.size() / 4 * 3 + 3);
-    const int tamanho =
-        EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(texto.data()),
-                        static_cast<int>(texto.size()));
-    if (tamanho < 0) {
-        return {};
-    }
-    std::size_t fim = static_cast<std::size_t>(tamanho);
-    for (auto it = texto.rbegin(); it != texto.rend() && *it == '=' && fim > 0; ++it) {
-        --fim;
-    }
-    bytes.resize(fim);
-    return bytes;
-}
-
 // The sign is the RSA-SHA1 signature of the key by the certificate in the document.
 bool assinaturaConfere(xmlNodePtr cte, const std::string& chave, const std::string& sign) {
-    const std::vector<unsigned char> der = deBase64(Texto(cte, "X509Certificate"));
-    const std::vector<unsigned char> assinatura = deBase64(sign);
-    if (der.empty() || assinatura.empty()) {
+    const std::optional<std::string> der = DecodificarBase64(Texto(cte, "X509Certificate"));
+    const std::optional<std::string> assinatura = DecodificarBase64(sign);
+    if (!der || !assinatura) {
         return false;
     }
-    const unsigned char* inicio = der.data();
+    const auto* inicio = reinterpret_cast<const unsigned char*>(der->data());
     std::unique_ptr<X509, decltype(&X509_free)> certificado(
-        d2i_X509(nullptr, &inicio, static_cast<long>(der.size())), &X509_free);
+        d2i_X509(nullptr, &inicio, static_cast<long>(der->size())), &X509_free);
     if (!certificado) {
         return false;
     }
@@ -50,9 +37,10 @@ bool assinaturaConfere(xmlNodePtr cte, const std::string& chave, const std::stri
                                                                      &EVP_MD_CTX_free);
     return chavePublica != nullptr && contexto &&
            EVP_DigestVerifyInit(contexto.get(), nullptr, EVP_sha1(), nullptr, chavePublica) == 1 &&
-           EVP_DigestVerify(contexto.get(), assinatura.data(), assinatura.size(),
-                            reinterpret_cast<const unsigned char*>(chave.data()),
-                            chave.size()) == 1;
+           EVP_DigestVerify(
+               contexto.get(), reinterpret_cast<const unsigned char*>(assinatura->data()),
+               assinatura->size(), reinterpret_cast<const unsigned char*>(chave.data()),
+               chave.size()) == 1;
 }
 
 std::string parametro(const std::string& consulta, const std::string& nome) {

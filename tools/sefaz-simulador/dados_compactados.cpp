@@ -1,13 +1,11 @@
 // Reads the compressed data area of the 4.00 reception services: base64, then gzip.
 #include "dados_compactados.h"
 
+#include "base64_estrito.h"
 #include "forma_mensagem.h"
 
-#include <openssl/evp.h>
 #include <zlib.h>
 
-#include <algorithm>
-#include <cctype>
 #include <vector>
 
 namespace simulador {
@@ -16,30 +14,6 @@ namespace {
 
 constexpr int kFalhaDescompactacao = 244;
 constexpr int kTamanhoExcedido = 214;
-
-bool alfabetoBase64(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/';
-}
-
-// Strict base64 (line breaks and blanks between its characters allowed); nothing otherwise.
-std::optional<std::string> deBase64(const std::string& texto) {
-    std::string limpo;
-    for (char c : texto)
-        if (!std::isspace(static_cast<unsigned char>(c)))
-            limpo += c;
-    const std::size_t preenchimento = limpo.ends_with("==") ? 2 : limpo.ends_with("=") ? 1 : 0;
-    if (limpo.empty() || limpo.size() % 4 != 0 ||
-        !std::all_of(limpo.begin(), limpo.end() - static_cast<long>(preenchimento), alfabetoBase64))
-        return std::nullopt;
-    std::string bytes(limpo.size() / 4 * 3, '\0');
-    const int tamanho = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-                                        reinterpret_cast<const unsigned char*>(limpo.data()),
-                                        static_cast<int>(limpo.size()));
-    if (tamanho < 0)
-        return std::nullopt;
-    bytes.resize(static_cast<std::size_t>(tamanho) - preenchimento);
-    return bytes;
-}
 
 // One whole gzip member and nothing after it; inflating stops past `limite` bytes.
 DadosDescompactados gunzip(const std::string& compactado, std::size_t limite) {
@@ -78,7 +52,7 @@ DadosDescompactados Descompactar(xmlNodePtr dadosMsg) {
         if (filho->type == XML_TEXT_NODE || filho->type == XML_CDATA_SECTION_NODE)
             texto += reinterpret_cast<const char*>(filho->content);
     }
-    const std::optional<std::string> compactado = deBase64(texto);
+    const std::optional<std::string> compactado = DecodificarBase64(texto);
     if (!compactado)
         return {"", kFalhaDescompactacao};
     return gunzip(*compactado, kLimiteMensagem);
