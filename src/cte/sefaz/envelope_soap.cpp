@@ -3,13 +3,13 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <array>
 #include <cctype>
 #include <optional>
 #include <utility>
 
 #include "cte/xml/xml_reader_markup.h"
+#include "cte/xml/xml_text.h"
 
 namespace cte::sefaz {
 
@@ -35,14 +35,6 @@ char minuscula(char c) {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
-std::size_t procurarSemCaixa(std::string_view texto, std::string_view alvo, std::size_t de = 0) {
-    auto it = std::search(texto.begin() + static_cast<std::ptrdiff_t>(std::min(de, texto.size())),
-                          texto.end(), alvo.begin(), alvo.end(),
-                          [](char a, char b) { return minuscula(a) == minuscula(b); });
-    return it == texto.end() ? std::string_view::npos
-                             : static_cast<std::size_t>(it - texto.begin());
-}
-
 // The opening tag must end right after the name (">", "/" or an attribute follows).
 bool fimDeNome(std::string_view texto, std::size_t pos) {
     if (pos >= texto.size())
@@ -54,7 +46,7 @@ bool fimDeNome(std::string_view texto, std::size_t pos) {
 std::optional<std::string> conteudo(std::string_view resposta, std::string_view nome) {
     std::string abertura = "<" + std::string(nome);
     std::size_t pos = 0;
-    while ((pos = procurarSemCaixa(resposta, abertura, pos)) != std::string_view::npos) {
+    while ((pos = xml::ProcurarSemCaixa(resposta, abertura, pos)) != std::string_view::npos) {
         std::size_t depoisNome = pos + abertura.size();
         if (!fimDeNome(resposta, depoisNome)) {
             pos = depoisNome;
@@ -65,7 +57,7 @@ std::optional<std::string> conteudo(std::string_view resposta, std::string_view 
             return std::nullopt;
         if (resposta[fimTag - 1] == '/')
             return std::string();
-        std::size_t fecho = procurarSemCaixa(resposta, "</" + std::string(nome), fimTag + 1);
+        std::size_t fecho = xml::ProcurarSemCaixa(resposta, "</" + std::string(nome), fimTag + 1);
         if (fecho == std::string_view::npos)
             fecho = resposta.size();
         return std::string(resposta.substr(fimTag + 1, fecho - fimTag - 1));
@@ -177,7 +169,8 @@ std::string MontarEnvelopeSoapEvento(const CabecalhoSoap& cabecalho,
 }
 
 std::string EnvelopeParaEnvio(std::string envelope, std::string_view mimeType) {
-    bool mimeXml = mimeType.empty() || procurarSemCaixa(mimeType, "xml") != std::string_view::npos;
+    bool mimeXml =
+        mimeType.empty() || xml::ProcurarSemCaixa(mimeType, "xml") != std::string_view::npos;
     bool assinado = envelope.find("<Signature") != std::string::npos;
     bool declarado = envelope.starts_with("<?xml");
     if (mimeXml && !assinado && !declarado)
